@@ -200,11 +200,19 @@ bool VentanaCatalogo::Graba(bool pregunta)
 {
     if (!editando())
         return true;
+    const bool nuevo = m_tabla->state() == db::Dataset::State::Insert;
+    if (!nuevo) {
+        const QString rechazo = rechazoModificacion();
+        if (!rechazo.isEmpty()) {
+            muestraAdvertencia(rechazo);
+            cancela();
+            return true;
+        }
+    }
     if (pregunta && !DialogService::actual().confirma(kPreguntaCambios)) {
         cancela();
         return true;
     }
-    const bool nuevo = m_tabla->state() == db::Dataset::State::Insert;
     m_bitacora.clear();
     try {
         for (const Enlace &e : m_enlaces)
@@ -263,7 +271,15 @@ void VentanaCatalogo::Borra()
         QApplication::beep();
         return;
     }
-    const QString rechazo = rechazoBorrado();
+    QString rechazo;
+    try {
+        rechazo = rechazoBorrado();
+    } catch (const db::DbError &e) {
+        // Whether the row is in use could not be read: it stays.
+        qWarning().noquote() << "No se pudo revisar el borrado en" << m_config.tabla << ":" << e.message();
+        dmMain()->MuestraErrorBD(e, e.table().isEmpty() ? m_config.tabla : e.table());
+        return;
+    }
     if (!rechazo.isEmpty()) {
         muestraAdvertencia(rechazo);
         return;

@@ -107,6 +107,9 @@ protected:
     virtual void antesDeGrabar(bool /*nuevo*/) {}
     // After the store committed.
     virtual void despuesDeGrabar(bool /*nuevo*/) {}
+    // The refusal of any change to the current stored row (a warning), empty when it may be
+    // changed. Asked before the save question; the changes go with the refusal.
+    virtual QString rechazoModificacion() { return {}; }
     // The refusal of deleting the current row (a warning), empty when it may go.
     virtual QString rechazoBorrado() { return {}; }
     virtual QString preguntaBorrado() = 0;
