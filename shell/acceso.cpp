@@ -140,7 +140,12 @@ void TfrmAcceso::btAceptarClick()
             [&](const QSqlQuery &q) {
                 existe = true;
                 guardado = q.value(0).toString();
-                nivel = q.value(1).toInt();
+                // An empty or unknown level is no level at all: read as a number it would be 0,
+                // full access.
+                bool esNumero = false;
+                nivel = q.value(1).isNull() ? -1 : q.value(1).toInt(&esNumero);
+                if (!esNumero || nivel < 0 || nivel > 3)
+                    nivel = -1;
                 nombre = q.value(2).toString();
             },
             QStringLiteral("tEmps"));
@@ -157,6 +162,12 @@ void TfrmAcceso::btAceptarClick()
     if (!verificaContrasena(guardado, edPass->text())) {
         advierte(QStringLiteral("El Password de la Clave de Entrada: ") + clave + QStringLiteral("\res incorrecto."));
         edPass->setFocus();
+        return;
+    }
+    if (nivel < 0) {
+        advierte(QStringLiteral("La Persona con Clave de Entrada: ") + clave +
+                 QStringLiteral("\rno tiene asignado un Nivel de Acceso."));
+        edUsuario->setFocus();
         return;
     }
     QString computadora;

@@ -123,9 +123,13 @@ TEST_F(InicioTfrmMainTest, LoginRefusesUnknownKeysWrongPasswordsAndPeopleWorking
 {
     carpetaEnUso();
     TIniFile(pravedb()).WriteInteger(QStringLiteral("Control"), QStringLiteral("UseSQL"), 1);
+    // A row left without a level (an old one) would read as full access.
+    ponEmpleado(QStringLiteral("SINNIVEL"), QStringLiteral("TRES"), 2, QStringLiteral("LUIS RUIZ"));
+    dm->dbMain().exec(QStringLiteral("UPDATE tEmps SET Nivel = NULL WHERE ClaveEmp = 'SINNIVEL'"));
     arranca();
     tecleaAcceso(QString(), QStringLiteral("x"));
     tecleaAcceso(QStringLiteral("NADIE"), QStringLiteral("x"));
+    tecleaAcceso(QStringLiteral("SINNIVEL"), QStringLiteral("tres"));
     tecleaAcceso(QStringLiteral("CAJERO1"), QStringLiteral("mal"));
     tecleaAcceso(QStringLiteral("OTRA"), QStringLiteral("dos"));
     tecleaAcceso(QStringLiteral("cajero1"), QStringLiteral("uno"));
@@ -135,6 +139,8 @@ TEST_F(InicioTfrmMainTest, LoginRefusesUnknownKeysWrongPasswordsAndPeopleWorking
     EXPECT_EQ(dialogos.mensajes(),
               (QStringList{QStringLiteral("Debe escribir la Clave de Entrada."),
                            QStringLiteral("La Clave de Entrada: NADIE\rno está registrada."),
+                           QStringLiteral("La Persona con Clave de Entrada: SINNIVEL\rno tiene asignado un Nivel de "
+                                          "Acceso."),
                            QStringLiteral("El Password de la Clave de Entrada: CAJERO1\res incorrecto."),
                            QStringLiteral("La Persona con Clave de Entrada: OTRA\rIngresó en la computadora: CAJA2\r\r"
                                           "El Sistema no permite el Acceso a la misma Persona\ren dos estaciones "
