@@ -355,8 +355,7 @@ void TfrmPrefer::PreparaVentana(int modo)
     muestraValores();
     TdmMain *dm = dmMain();
     dm->AplicaNivelAcceso(this, dm->NivelEmpActual);
-    if (dm->NivelEmpActual == 0)
-        estadoDependientes();
+    estadoDependientes();
     pcPrefer->setCurrentWidget(modo == 1 ? tsFactElect : tsGeneral);
     m_foco = modo == 1 ? nullptr : edLeyenda;
     if (m_foco)
@@ -407,6 +406,7 @@ void TfrmPrefer::muestraValores()
 
 void TfrmPrefer::estadoDependientes()
 {
+    lbNotaPAC->setVisible(!chCFDIUsarPAC->isChecked());
     if (dmMain()->NivelEmpActual != 0)
         return;
     chRepsVerCajUts->setEnabled(chRepsVerCajero->isChecked());
@@ -418,7 +418,6 @@ void TfrmPrefer::estadoDependientes()
     const bool pac = chCFDIUsarPAC->isChecked();
     for (QWidget *w : std::initializer_list<QWidget *>{edUsrPAC, edCvePAC, btLogoCFDI, btQuitarLogo})
         w->setEnabled(pac);
-    lbNotaPAC->setVisible(!pac);
 }
 
 bool TfrmPrefer::rechaza(const QString &texto, QWidget *pagina, QWidget *campo)

@@ -143,6 +143,27 @@ TEST_F(PreferTest, UnaGrabacionRehusadaDejaElArchivoComoEstaba)
     }
 }
 
+TEST_F(PreferTest, UnArchivoQueNoSePuedeEscribirNoCambiaNadaNiAvisa)
+{
+    TfrmPrefer w;
+    w.PreparaVentana(0);
+    w.edLeyenda->setText(QStringLiteral("Nueva leyenda"));
+    w.edCvePAC->setText(QStringLiteral("Pac$Secreta9"));
+    const QByteArray bytes = archivo();
+    ASSERT_TRUE(QFile::setPermissions(pravedb(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    const Preferencias antes = dm->Pref;
+    w.show();
+    w.btAceptar->click();
+    const QStringList mensajes = dialogos.mensajes();
+    ASSERT_EQ(mensajes.size(), 1);
+    EXPECT_TRUE(mensajes[0].contains(QStringLiteral("solo lectura"))) << mensajes[0].toStdString();
+    EXPECT_FALSE(mensajes[0].contains(QStringLiteral("Pac$Secreta9")));
+    EXPECT_EQ(archivo(), bytes);
+    EXPECT_TRUE(dm->Pref == antes);
+    EXPECT_TRUE(avisos.isEmpty());
+    EXPECT_TRUE(w.isVisible());
+}
+
 TEST_F(PreferTest, GrabaCadaClaveYAvisaATodas)
 {
     ponClave(QStringLiteral("SQLServerName"), QStringLiteral("central.casa.mx"));
