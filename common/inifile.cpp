@@ -429,6 +429,22 @@ void TIniFile::WriteString(const QString &Section, const QString &Ident, const Q
     modifica(F_FileName, [&](Documento &doc) { return doc.pon(seccion, clave, valor); });
 }
 
+void TIniFile::WriteStrings(const QString &Section, const QList<std::pair<QString, QString>> &Values)
+{
+    const QString seccion = nombreLimpio(Section);
+    QList<std::pair<QString, QByteArray>> lineas;
+    for (const auto &[ident, value] : Values) {
+        const QString clave = nombreLimpio(ident);
+        lineas.append({clave, validaEscritura(F_FileName, seccion, clave, value)});
+    }
+    modifica(F_FileName, [&](Documento &doc) {
+        bool cambio = false;
+        for (const auto &[clave, valor] : lineas)
+            cambio = doc.pon(seccion, clave, valor) || cambio;
+        return cambio;
+    });
+}
+
 int TIniFile::ReadInteger(const QString &Section, const QString &Ident, int Default) const
 {
     return aEntero(ReadString(Section, Ident, QString())).value_or(Default);

@@ -17,8 +17,10 @@
 #include "common/codec1252.h"
 
 #include <QDate>
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <utility>
 
 // A settings file that could not be read or written, or a name or value that cannot be
 // stored in one. Carries a Spanish message naming the file.
@@ -40,6 +42,9 @@ public:
     // (read-only file or folder, lock not obtained, a name or value that cannot be stored).
     QString ReadString(const QString &Section, const QString &Ident, const QString &Default) const;
     void WriteString(const QString &Section, const QString &Ident, const QString &Value);
+    // Several keys of one section in one replacement of the file: every value is checked
+    // first, so either all of them are written or, on an error, none is.
+    void WriteStrings(const QString &Section, const QList<std::pair<QString, QString>> &Values);
 
     // Decimal, or hexadecimal with "0x" or "$"; a value that is not a 32-bit integer gives the default.
     int ReadInteger(const QString &Section, const QString &Ident, int Default) const;

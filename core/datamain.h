@@ -260,6 +260,14 @@ public:
     // is accepted and stored protected at once); written protected.
     QString LeeClaveProtegida(const QString &clave);
     void GrabaClaveProtegida(const QString &clave, const QString &valor);
+    // Keys of section Control of Pravedb.zel written in one replacement of the file, the
+    // password keys protected: all of them or, when one cannot be stored, none. No notice
+    // is sent. Throws IniFileError.
+    void GrabaClavesControl(const QList<std::pair<QString, QString>> &valores);
+    // The notice "Cambio en Prefer" to every computer, this one included.
+    void AvisaCambioPreferencias();
+    // The integrity check of the day close (CkSeFeRev); a missing key is written as 1.
+    int LeeCkSeFeRev();
     // The four mail sending settings: written to the shared settings file, then taken as the
     // loaded ones. No notice goes to the other computers; they read them at their next start.
     // Throws IniFileError when the file cannot be written.
@@ -465,7 +473,6 @@ public:
                                    bool vaciar);
     int CargaOperacionesPeriodo(int divisa, const QString &tipo, const QDate &primerDia, const QDate &ultimoDia,
                                 const QString &claveCliente, bool conCancelados, bool enTablaTrabajo, bool progreso);
-
 
 private:
     // ==== start-up and shutdown ====

@@ -111,20 +111,56 @@ QString TdmMain::LeeClaveProtegida(const QString &clave)
     return valor.valor;
 }
 
+namespace {
+
+// What the file holds for a password: its protected form (an empty one stays empty).
+QString formaProtegida(const QString &carpetaLlave, const QString &clave, const QString &valor)
+{
+    if (valor.isEmpty())
+        return {};
+    QString motivo;
+    const std::optional<ClaveInstalacion> llave = ClaveInstalacion::abre(carpetaLlave, &motivo);
+    const std::optional<QString> protegido = llave ? llave->protege(valor, &motivo) : std::nullopt;
+    if (!protegido)
+        throw IniFileError(QStringLiteral("No se pudo proteger la contraseña %1: %2").arg(clave, motivo));
+    return *protegido;
+}
+
+} // namespace
+
 void TdmMain::GrabaClaveProtegida(const QString &clave, const QString &valor)
 {
     if (!m_iniPravedb)
         throw IniFileError(QStringLiteral("No se ha abierto el archivo de configuración compartido."));
-    if (valor.isEmpty()) {
-        m_iniPravedb->WriteString(kControl, clave, QString());
-        return;
+    m_iniPravedb->WriteString(kControl, clave, formaProtegida(RutaAplicacion, clave, valor));
+}
+
+void TdmMain::GrabaClavesControl(const QList<std::pair<QString, QString>> &valores)
+{
+    if (!m_iniPravedb)
+        throw IniFileError(QStringLiteral("No se ha abierto el archivo de configuración compartido."));
+    QList<std::pair<QString, QString>> guardados;
+    for (const auto &[clave, valor] : valores)
+        guardados.append(
+            {clave, Preferencias::esSecreta(clave) ? formaProtegida(RutaAplicacion, clave, valor) : valor});
+    m_iniPravedb->WriteStrings(kControl, guardados);
+}
+
+int TdmMain::LeeCkSeFeRev()
+{
+    const QString clave = QStringLiteral("CkSeFeRev");
+    if (!m_iniPravedb)
+        return 1;
+    const TIniFile &z = *m_iniPravedb;
+    const int valor = leeSeguro(z, clave, -1, [&] { return z.ReadInteger(kControl, clave, -1); });
+    if (valor != -1)
+        return valor;
+    try {
+        m_iniPravedb->WriteInteger(kControl, clave, 1);
+    } catch (const IniFileError &e) {
+        qCWarning(lcPreferencias).noquote() << "No se pudo escribir" << clave << ":" << e.mensaje();
     }
-    QString motivo;
-    const std::optional<ClaveInstalacion> llave = ClaveInstalacion::abre(RutaAplicacion, &motivo);
-    const std::optional<QString> protegido = llave ? llave->protege(valor, &motivo) : std::nullopt;
-    if (!protegido)
-        throw IniFileError(QStringLiteral("No se pudo proteger la contraseña %1: %2").arg(clave, motivo));
-    m_iniPravedb->WriteString(kControl, clave, *protegido);
+    return 1;
 }
 
 void TdmMain::GrabaConfigCorreo(const QString &dirMail, const QString &smtpDir, const QString &portDir,
@@ -374,8 +410,7 @@ namespace {
 
 // One key changed, then every computer is told to read the preferences again. A file that
 // cannot be written is said so, and nobody is told of a change that did not happen.
-template <typename Escritura>
-void grabaYAvisa(const TdmMain::Enlaces &enlaces, const QString &clave, Escritura escritura)
+template <typename Escritura> void grabaYAvisa(TdmMain &dm, const QString &clave, Escritura escritura)
 {
     try {
         escritura();
@@ -384,19 +419,24 @@ void grabaYAvisa(const TdmMain::Enlaces &enlaces, const QString &clave, Escritur
         DialogService::actual().mensaje(e.mensaje(), TipoMensaje::Advertencia);
         return;
     }
+    dm.AvisaCambioPreferencias();
+}
+
+} // namespace
+
+void TdmMain::AvisaCambioPreferencias()
+{
     if (enlaces.enviaAvisoATodas)
         enlaces.enviaAvisoATodas(kAvisoPreferencias);
     else
         ConsultaSistema::EnviaAvisoATodas(kAvisoPreferencias);
 }
 
-} // namespace
-
 void TdmMain::GrabaPreferencia(const QString &clave, bool esEntero, const QString &texto, int entero)
 {
     if (!m_iniPravedb)
         return;
-    grabaYAvisa(enlaces, clave, [&] {
+    grabaYAvisa(*this, clave, [&] {
         if (esEntero)
             m_iniPravedb->WriteInteger(kControl, clave, entero);
         else if (Preferencias::esSecreta(clave))
@@ -410,7 +450,7 @@ void TdmMain::GrabaNumPoliza()
 {
     if (!m_iniPravedb)
         return;
-    grabaYAvisa(enlaces, QStringLiteral("NumPoliza"),
+    grabaYAvisa(*this, QStringLiteral("NumPoliza"),
                 [&] { m_iniPravedb->WriteInteger(kControl, QStringLiteral("NumPoliza"), Pref.NumPoliza); });
 }
 
@@ -418,7 +458,7 @@ void TdmMain::GrabaFecUltCotiza()
 {
     if (!m_iniPravedb)
         return;
-    grabaYAvisa(enlaces, QStringLiteral("FecUltCotiza"), [&] {
+    grabaYAvisa(*this, QStringLiteral("FecUltCotiza"), [&] {
         if (Pref.FecUltCotiza.isValid())
             m_iniPravedb->WriteDate(kControl, QStringLiteral("FecUltCotiza"), Pref.FecUltCotiza);
         else

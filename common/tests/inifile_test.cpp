@@ -237,6 +237,23 @@ TEST_F(IniFile, RefusedWritesRaiseAndLeaveTheFileAlone)
     EXPECT_THROW(TIniFile(dir.filePath(u"no/hay/carpeta.ini"_qs)).WriteString(u"A"_qs, u"b"_qs, u"c"_qs), IniFileError);
 }
 
+TEST_F(IniFile, SeveralKeysAreWrittenAllOrNone)
+{
+    TIniFile ini(ruta);
+    // One value that cannot be stored: nothing of the batch reaches the file.
+    EXPECT_THROW(ini.WriteStrings(u"Control"_qs, {{u"EmpresaActiva"_qs, u"5"_qs}, {u"Dos"_qs, u"uno\r\n[Otra]"_qs}}),
+                 IniFileError);
+    EXPECT_EQ(leeBytes(ruta), kFixture);
+
+    ini.WriteStrings(u"control"_qs, {{u"EmpresaActiva"_qs, u"5"_qs}, {u"Nueva"_qs, u"1"_qs}, {u"Otra"_qs, u"2"_qs}});
+    EXPECT_EQ(ini.ReadString(u"Control"_qs, u"EmpresaActiva"_qs, QString()), u"5"_qs);
+    EXPECT_EQ(ini.ReadSection(u"Control"_qs).mid(4, 2), (QStringList{u"Nueva"_qs, u"Otra"_qs}));
+    // The same values again change nothing.
+    const QByteArray antes = leeBytes(ruta);
+    ini.WriteStrings(u"Control"_qs, {{u"EmpresaActiva"_qs, u"5"_qs}, {u"Nueva"_qs, u"1"_qs}});
+    EXPECT_EQ(leeBytes(ruta), antes);
+}
+
 TEST_F(IniFile, FileInAnotherEncodingIsRefusedNotMisread)
 {
     const QByteArray utf16 = QByteArray("\xFF\xFE[\0A\0]\0\r\0\n\0k\0=\0v\0", 20);
