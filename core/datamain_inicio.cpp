@@ -281,6 +281,15 @@ db::Database TdmMain::abreBase(const QString &conexion) const
             // The marks go to the shared settings file, whose folder a server database
             // does not make.
             QDir().mkpath(QFileInfo(RutaPravedb).path());
+            // A new folder's shared settings file opens with the line that marks it as a
+            // database folder of the system, which the database-folder window looks for.
+            if (!QFileInfo::exists(RutaPravedb)) {
+                try {
+                    codec1252::escribeArchivoTexto(RutaPravedb, QStringLiteral("; Base de Datos del Tavrin\r\n"));
+                } catch (const std::exception &e) {
+                    pitido(QStringLiteral("No se pudo crear %1").arg(RutaPravedb), e);
+                }
+            }
             marcas = enlaces.marcaActualizacionesHechas ? enlaces.marcaActualizacionesHechas : [this] {
                 esquema::MarcaActualizacionesHechas(RutaPravedb, RutaIni);
             };

@@ -131,16 +131,6 @@ protected:
             r << AliasStore(ini()).lee(a);
         return r;
     }
-    // Puts the reference line at the top of the fixture's own shared settings file.
-    void marcaDatosComoReferencia()
-    {
-        QFile f(pravedb());
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        const QByteArray resto = f.readAll();
-        f.close();
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(kReferencia.toLatin1() + "\r\n" + resto);
-    }
     qint64 cuentaDiasNo(int anio) const
     {
         return dm->dbMain()
@@ -320,7 +310,7 @@ TEST_F(SelDBTest, SinEleccionAvisaYLaMismaCarpetaSoloCierra)
     EXPECT_EQ(dialogos.mensajes(), QStringList{QStringLiteral("No seleccionó una nueva Base de Datos.")});
     EXPECT_TRUE(w->isVisible());
 
-    marcaDatosComoReferencia();
+    // The fresh data folder's shared settings file is its reference file.
     cambiaA(*w, datos());
     EXPECT_EQ(w->result(), QDialog::Accepted);
     EXPECT_FALSE(w->isVisible());
