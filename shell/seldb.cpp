@@ -17,6 +17,7 @@
 #include <QLoggingCategory>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 Q_LOGGING_CATEGORY(lcSelDB, "tavrin.shell.seldb")
@@ -111,6 +112,14 @@ void TfrmSelDB::Muestra(QWidget *duenio)
     ventana->exec();
 }
 
+void TfrmSelDB::cierraPrograma()
+{
+    // Once this window is done: closing the main window closes the windows it owns, this one
+    // among them, which must not go while its button is still being handled.
+    if (enlaces.cierraPrincipal)
+        QTimer::singleShot(0, qApp, enlaces.cierraPrincipal);
+}
+
 void TfrmSelDB::btSeleccionarClick()
 {
     const QString archivo = enlaces.eligeArchivo ? enlaces.eligeArchivo(dmMain()->RutaBaseDatos) : QString();
@@ -162,14 +171,12 @@ void TfrmSelDB::btAceptarClick()
         // Back on the current database; only when even that one could not be opened again
         // is there nothing left to work on.
         if (dm->InicioFallido) {
-            if (enlaces.cierraPrincipal)
-                enlaces.cierraPrincipal();
+            cierraPrograma();
             accept();
         }
         return;
     case TdmMain::ResultadoCambioBD::Reiniciar:
-        if (enlaces.cierraPrincipal)
-            enlaces.cierraPrincipal();
+        cierraPrograma();
         accept();
         return;
     case TdmMain::ResultadoCambioBD::Cambiada:
@@ -191,8 +198,7 @@ void TfrmSelDB::reingresa()
     int nivel = -1;
     if (!enlaces.pideAcceso || !enlaces.pideAcceso(clave, nivel, nombre)) {
         advierte(kCerrarPrograma);
-        if (enlaces.cierraPrincipal)
-            enlaces.cierraPrincipal();
+        cierraPrograma();
         return;
     }
     dm->ClaveEmpActual = clave;

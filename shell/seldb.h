@@ -29,7 +29,7 @@ public:
         std::function<bool(QString &clave, int &nivel, QString &nombre)> pideAcceso;
         // The main window's status bar shows the person logged in.
         std::function<void()> muestraUsuario;
-        // Closes the main window, which ends the program.
+        // Closes the main window, which ends the program; called once the window's own work is done.
         std::function<void()> cierraPrincipal;
         // The progress window with the text; an empty text closes it.
         std::function<void(const QString &texto)> progreso;
@@ -53,4 +53,5 @@ private:
     // After the switch: the login, then next year's holidays and the active company.
     void reingresa();
     void generaDiasNoSigAnio(int anio);
+    void cierraPrograma();
 };

@@ -6,6 +6,7 @@
 #include "platform/rutas.h"
 #include "shell/seldb.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -112,6 +113,7 @@ protected:
     {
         elige(w, carpeta + QStringLiteral("/Pravedb.zel"));
         w.btAceptarClick();
+        QCoreApplication::processEvents(); // what the window left for after it
     }
     QString empresa() const
     {
