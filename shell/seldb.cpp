@@ -105,10 +105,12 @@ TfrmSelDB::TfrmSelDB(QWidget *duenio) : QDialog(duenio)
     enlaces.hoy = [] { return QDate::currentDate(); };
 }
 
-void TfrmSelDB::Muestra(QWidget *duenio)
+void TfrmSelDB::Muestra(QWidget *duenio, const std::function<void(TfrmSelDB &)> &prepara)
 {
     auto *ventana = new TfrmSelDB(duenio);
     ventana->setAttribute(Qt::WA_DeleteOnClose);
+    if (prepara)
+        prepara(*ventana);
     ventana->exec();
 }
 

@@ -16,8 +16,9 @@ class TfrmSelDB : public QDialog
 public:
     explicit TfrmSelDB(QWidget *duenio = nullptr);
 
-    // The window shown modally; it frees itself when it closes.
-    static void Muestra(QWidget *duenio);
+    // The window shown modally; it frees itself when it closes. `prepara` puts the caller's
+    // links in (the main window's status bar and its own close) before it shows.
+    static void Muestra(QWidget *duenio, const std::function<void(TfrmSelDB &)> &prepara = {});
 
     // What the window asks of the windows around it. Each is filled with the program's own
     // at creation; the main window and the tests put theirs in its place.

@@ -110,6 +110,23 @@ TEST_F(CfgRecibosTest, MuestraLosRecibosDeLaCajaConSuMedidaEImpresora)
     }
 }
 
+TEST_F(CfgRecibosTest, DesdeElMenuEsperaAQueSeCierre)
+{
+    QStringList pasos;
+    QTimer::singleShot(0, [&] {
+        auto *w = qobject_cast<TfrmCfgRecibos *>(QApplication::activeModalWidget());
+        pasos << (w ? w->windowTitle() : QStringLiteral("sin ventana"));
+        if (w)
+            w->btCerrar->click();
+    });
+    TfrmCfgRecibos::Muestra(nullptr);
+    pasos << QStringLiteral("cerrada");
+    EXPECT_EQ(pasos, (QStringList{QStringLiteral("Configuración de Recibos e Impresoras"), QStringLiteral("cerrada")}));
+    const QWidgetList ventanas = QApplication::topLevelWidgets();
+    EXPECT_TRUE(std::none_of(ventanas.begin(), ventanas.end(),
+                             [](QWidget *v) { return qobject_cast<TfrmCfgRecibos *>(v) != nullptr; }));
+}
+
 TEST_F(CfgRecibosTest, LaImpresoraSeGrabaAlElegirlaOAlUsarLaPredeterminada)
 {
     TfrmCfgRecibos w;

@@ -6,10 +6,13 @@
 #include "platform/rutas.h"
 #include "shell/seldb.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPushButton>
+#include <QTimer>
 #include <optional>
 
 namespace {
@@ -320,6 +323,18 @@ TEST_F(SelDBTest, SinEleccionAvisaYLaMismaCarpetaSoloCierra)
     EXPECT_TRUE(registros.isEmpty());
     EXPECT_TRUE(actualizaciones.isEmpty());
     EXPECT_EQ(dm->ClaveEmpActual, QStringLiteral("ADMIN"));
+
+    // Shown from the menu: modal, with the caller's links, and cancelled without a change.
+    QStringList pasos;
+    QTimer::singleShot(0, [&] {
+        auto *d = qobject_cast<TfrmSelDB *>(QApplication::activeModalWidget());
+        pasos << (d ? d->txBDActual->text() : QStringLiteral("sin ventana"));
+        if (d)
+            d->btCancelar->click();
+    });
+    TfrmSelDB::Muestra(nullptr, [&](TfrmSelDB &) { pasos << QStringLiteral("prepara"); });
+    EXPECT_EQ(pasos, (QStringList{QStringLiteral("prepara"), datos()}));
+    EXPECT_EQ(dm->RutaBaseDatos, datos());
 }
 
 TEST_F(SelDBTest, SinNuevoAccesoOConReinicioElProgramaSeCierra)
