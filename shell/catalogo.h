@@ -52,19 +52,21 @@ class VentanaCatalogo : public QWidget
 public:
     struct Configuracion
     {
-        QString tabla;                  // in the database below
-        QString base = db::names::Main; // its connection: the main database or this computer's own
-        bool conBitacora = true;        // stores and deletes go to the change journal
-        QString titulo;                 // the window's caption
-        QStringList columnas;           // fields of the grid
-        QStringList encabezados;        // their headings
-        QString indice;                 // the grid's order; empty: the primary key
-        db::Filter filtro;              // the rows the window shows
-        bool conBusqueda = true;        // "Buscar:" with "B&uscar"
-        QString campoClave;             // drawn at the store of a new row; empty: typed by the user
-        qint64 primeraClave = 1;        // the key of the first row of an empty table
+        QString tabla;           // in the database `base`
+        QString titulo;          // the window's caption
+        QStringList columnas;    // fields of the grid
+        QStringList encabezados; // their headings
+        QString indice;          // the grid's order; empty: the primary key
+        db::Filter filtro;       // the rows the window shows
+        bool conBusqueda = true; // "Buscar:" with "B&uscar"
+        QString campoClave;      // drawn at the store of a new row; empty: typed by the user
+        qint64 primeraClave = 1; // the key of the first row of an empty table
         // Adds lookup and calculated fields to the dataset before it opens.
         std::function<void(db::Dataset &)> prepara;
+        // The table's database: the main one, or this computer's own (db::names::Local).
+        QString base = db::names::Main;
+        // Stores and deletes of its rows are written to the change journal.
+        bool conBitacora = true;
     };
 
     explicit VentanaCatalogo(const Configuracion &config, QWidget *parent = nullptr);
