@@ -224,6 +224,20 @@ public:
     bool DameRutaAliasListaCPs(QString &ruta) const;
     void MigraListaPEPsPropia();
 
+    // ---- another database folder, while the program runs ----
+    enum class ResultadoCambioBD {
+        Cambiada,      // the program works on the new folder, its base tables open; login and company follow
+        Reiniciar,     // the new folder's upgrade changed the structure: the program must end and start again
+        SinReferencia, // the folder holds no reference file: nothing changed
+        Rechazada,     // the person logged in is not of level 0: nothing changed
+        Fallida        // the new folder's database could not be used (the box was shown): back on the old one
+    };
+    // Points the program at the database folder `carpeta`: this computer's row leaves the
+    // current database, the aliases, list folders and working folders follow the new folder,
+    // its Pravedb.zel is read (password and preferences) before its database opens, the
+    // upgrade runs and the base tables open again. Only a level-0 person may switch.
+    ResultadoCambioBD CambiaBaseDatos(const QString &carpeta);
+
     QString ClaveBaseDatos; // protected setting DataBasePass; never logged or shown
     QString RutaIni;        // RutaAplicacion + TituloAplicacion + ".INI"
     QString RutaPravedb;    // RutaBaseDatos + "/Pravedb.zel"
@@ -514,6 +528,13 @@ namespace DataMain {
 // A null-terminated Windows-1252 copy of the text for an outside library; throws
 // std::runtime_error "Falla en la conversión String a PAnsiChar" when it cannot hold the text.
 QByteArray StringToPAnsiChar(const QString &texto);
+
+// The reference file of a database folder: a "*.zel" file of the folder (normally its
+// Pravedb.zel) whose first line is exactly "; Base de Datos del Tavrin" or "Base de Datos del Tavrin".
+enum class ReferenciaBD { Valida, Ilegible, Ajena };
+ReferenciaBD RevisaReferenciaBD(const QString &archivo);
+// True when some "*.zel" file of the folder is a valid reference file.
+bool CarpetaConReferenciaBD(const QString &carpeta);
 } // namespace DataMain
 
 // The program's one data module, set by whoever creates it (the program's start, or a test).

@@ -2,6 +2,7 @@
 // the PEP-list library; then the base tables and the active company, which the main window
 // asks for; and the database-error box every window shows.
 
+#include "common/codec1252.h"
 #include "common/dialogservice.h"
 #include "common/inifile.h"
 #include "core/datamain.h"
@@ -280,6 +281,15 @@ db::Database TdmMain::abreBase(const QString &conexion) const
             // The marks go to the shared settings file, whose folder a server database
             // does not make.
             QDir().mkpath(QFileInfo(RutaPravedb).path());
+            // A new folder's shared settings file opens with the line that marks it as a
+            // database folder of the system, which the database-folder window looks for.
+            if (!QFileInfo::exists(RutaPravedb)) {
+                try {
+                    codec1252::escribeArchivoTexto(RutaPravedb, QStringLiteral("; Base de Datos del Tavrin\r\n"));
+                } catch (const std::exception &e) {
+                    pitido(QStringLiteral("No se pudo crear %1").arg(RutaPravedb), e);
+                }
+            }
             marcas = enlaces.marcaActualizacionesHechas ? enlaces.marcaActualizacionesHechas : [this] {
                 esquema::MarcaActualizacionesHechas(RutaPravedb, RutaIni);
             };
@@ -680,6 +690,248 @@ bool TdmMain::ActivaEmpresa(bool aviso)
     NombreEmpresaActiva = QStringLiteral("Belmora, Inc.");
     registraComputadora(true, false);
     return false;
+}
+
+// ---- another database folder ---------------------------------------------------------
+
+DataMain::ReferenciaBD DataMain::RevisaReferenciaBD(const QString &archivo)
+{
+    QFile f(archivo);
+    if (!QFileInfo(archivo).isFile() || !f.open(QIODevice::ReadOnly))
+        return ReferenciaBD::Ilegible;
+    // The first line ends at the first CR or LF, as the system's line readers split.
+    QByteArray linea = f.read(4096);
+    if (f.error() != QFileDevice::NoError)
+        return ReferenciaBD::Ilegible;
+    for (qsizetype i = 0; i < linea.size(); ++i) {
+        if (linea[i] == '\r' || linea[i] == '\n') {
+            linea.truncate(i);
+            break;
+        }
+    }
+    const QString texto = codec1252::decodifica(linea);
+    const QString marca = QStringLiteral("Base de Datos del Tavrin");
+    return texto == marca || texto == QStringLiteral("; ") + marca ? ReferenciaBD::Valida : ReferenciaBD::Ajena;
+}
+
+bool DataMain::CarpetaConReferenciaBD(const QString &carpeta)
+{
+    const QDir dir(carpeta);
+    if (carpeta.isEmpty() || !dir.exists())
+        return false;
+    for (const QString &nombre : dir.entryList({QStringLiteral("*.zel")}, QDir::Files))
+        if (RevisaReferenciaBD(dir.filePath(nombre)) == ReferenciaBD::Valida)
+            return true;
+    return false;
+}
+
+TdmMain::ResultadoCambioBD TdmMain::CambiaBaseDatos(const QString &carpetaNueva)
+{
+    if (!m_creado)
+        return ResultadoCambioBD::Fallida;
+    // Another folder is other books: a supervisor must not point a till at books of his own.
+    if (NivelEmpActual != 0) {
+        qCWarning(lcInicio).noquote() << "Cambio de base de datos rechazado para" << ClaveEmpActual << "nivel"
+                                      << NivelEmpActual;
+        return ResultadoCambioBD::Rechazada;
+    }
+    const QString carpeta = QDir::cleanPath(QFileInfo(carpetaNueva).absoluteFilePath());
+    if (carpetaNueva.trimmed().isEmpty() || !DataMain::CarpetaConReferenciaBD(carpeta))
+        return ResultadoCambioBD::SinReferencia;
+    const QString tituloBD = QStringLiteral("Base de Datos");
+    // The new folder's database is opened, never made: an empty folder is no set of books.
+    const QString archivo = carpeta + QLatin1Char('/') + base(db::names::Main).archivo;
+    if (!QFileInfo(archivo).isFile()) {
+        MuestraErrorBD(
+            db::DbError(db::DbErrorKind::MissingTable, QStringLiteral("No existe %1").arg(archivo), db::names::Main),
+            tituloBD);
+        return ResultadoCambioBD::Fallida;
+    }
+
+    // What the switch changes, put back when the new folder cannot be used.
+    const QStringList clavesIni = {QStringLiteral("DataBasePath"), QStringLiteral("DataBaseListaPSR"),
+                                   QStringLiteral("DataBaseListaPEPs"), QStringLiteral("DataBaseListaSAT"),
+                                   QStringLiteral("DBListaCPs")};
+    const QStringList conexiones = {db::names::Main, db::names::ListaPSR, db::names::ListaPEPs, db::names::ListaSAT,
+                                    db::names::ListaCPs};
+    struct Anterior
+    {
+        QString rutaBaseDatos, rutaPravedb, clave, imagenes, bitacora, archTexto, dbMensuales, cfdi;
+        bool listaPSR = false;
+        QList<std::optional<QString>> ini;
+        QStringList aliases;
+    } antes{RutaBaseDatos,
+            RutaPravedb,
+            ClaveBaseDatos,
+            RutaImagenes,
+            RutaBitacora,
+            RutaArchTexto,
+            RutaDbMensuales,
+            RutaArchivosCFDI,
+            ListaPSRDisponible,
+            {},
+            {}};
+    try {
+        for (const QString &k : clavesIni)
+            antes.ini << (m_iniTavrin->ValueExists(kControl, k)
+                              ? std::optional<QString>(m_iniTavrin->ReadString(kControl, k, QString()))
+                              : std::nullopt);
+        const AliasStore aliases(RutaIni);
+        for (const QString &c : conexiones)
+            antes.aliases << aliases.lee(base(c).alias);
+    } catch (const IniFileError &e) {
+        DialogService::actual().mensaje(e.mensaje(), TipoMensaje::Advertencia);
+        return ResultadoCambioBD::Fallida;
+    }
+
+    const auto cierra = [&] {
+        FUsoTablas.clear();
+        for (std::unique_ptr<db::Dataset> *ds :
+             {&tAllDiasNo, &tAllCuentas, &tDivisas, &tDivParaBarra, &tDiasNo, &tDivMN, &tEmpresa})
+            ds->reset();
+        for (const QString &c : conexiones)
+            db::Database::close(c);
+    };
+    const auto registra = [&](bool quitar, bool agregar) {
+        try {
+            registraComputadora(quitar, agregar);
+        } catch (const db::DbError &e) {
+            qCWarning(lcInicio).noquote() << "No se registró la computadora:" << e.message();
+        }
+    };
+    // Back on the folder the program worked on, as it was before the switch began.
+    const auto vuelve = [&] {
+        cierra();
+        RutaBaseDatos = antes.rutaBaseDatos;
+        RutaPravedb = antes.rutaPravedb;
+        ClaveBaseDatos = antes.clave;
+        RutaImagenes = antes.imagenes;
+        RutaBitacora = antes.bitacora;
+        RutaArchTexto = antes.archTexto;
+        RutaDbMensuales = antes.dbMensuales;
+        RutaArchivosCFDI = antes.cfdi;
+        m_iniPravedb = std::make_unique<TIniFile>(RutaPravedb);
+        try {
+            for (qsizetype i = 0; i < clavesIni.size(); ++i) {
+                if (antes.ini[i])
+                    m_iniTavrin->WriteString(kControl, clavesIni[i], *antes.ini[i]);
+                else
+                    m_iniTavrin->DeleteKey(kControl, clavesIni[i]);
+            }
+            AliasStore aliases(RutaIni);
+            for (qsizetype i = 0; i < conexiones.size(); ++i) {
+                if (antes.aliases[i].isEmpty())
+                    aliases.borra(base(conexiones[i]).alias);
+                else
+                    aliases.escribe(base(conexiones[i]).alias, antes.aliases[i]);
+            }
+        } catch (const std::exception &e) {
+            pitido(QStringLiteral("No se pudieron restituir los alias de la base de datos anterior"), e);
+        }
+        try {
+            abreBase(db::names::Main);
+        } catch (const db::DbError &e) {
+            qCWarning(lcInicio).noquote() << "No se volvió a abrir la base principal:" << e.message();
+            MuestraErrorBD(e, tituloBD);
+            InicioFallido = true;
+            return;
+        }
+        ListaPSRDisponible = antes.listaPSR;
+        if (ListaPSRDisponible) {
+            try {
+                abreBase(db::names::ListaPSR);
+            } catch (const std::exception &e) {
+                qCInfo(lcInicio).noquote() << "Lista de personas bloqueadas no disponible:" << e.what();
+                ListaPSRDisponible = false;
+            }
+        }
+        AbreTablasIniciales();
+        registra(false, true);
+    };
+
+    // 2. This computer leaves the current database.
+    registra(true, false);
+    cierra();
+
+    // 3. The main alias and DataBasePath follow the folder; its shared settings are read
+    // now, so the password and the upgrade's marks are the new folder's own.
+    RutaBaseDatos = carpeta;
+    PonAliasBD();
+    RutaPravedb = RutaBaseDatos + QStringLiteral("/Pravedb.zel");
+    m_iniPravedb = std::make_unique<TIniFile>(RutaPravedb);
+    ClaveBaseDatos = LeeClaveProtegida(QStringLiteral("DataBasePass"));
+
+    // 4. The lists at their default folders under the new one.
+    PonAliasListaPSR(0, RutaBaseDatos + QStringLiteral("/ListaPSRDb"));
+    PonAliasListaPEPs(0, RutaBaseDatos + QStringLiteral("/ListaPEPs"));
+    PonAliasListaSAT(0, RutaBaseDatos + QStringLiteral("/ListaSAT"));
+    PonAliasListaCPs(0, RutaBaseDatos + QStringLiteral("/ListaCPsDb"));
+
+    // 6. The main database, through the alias just written: an alias left on the old
+    // database would have the program work on the old books under the new folder's name.
+    try {
+        QString rutaAlias;
+        if (!DameRutaAliasBD(rutaAlias) || QDir::cleanPath(rutaAlias) != archivo)
+            throw db::DbError(db::DbErrorKind::CannotOpen, QStringLiteral("El alias no nombra %1").arg(archivo),
+                              db::names::Main);
+        const db::Database bd = db::Database::open(db::names::Main, db::ConnectionSpec::sqlite(archivo, false));
+        if (esquema::sinTablas(bd, db::names::Main))
+            throw db::DbError(db::DbErrorKind::MissingTable, QStringLiteral("%1 no tiene tablas").arg(archivo),
+                              db::names::Main);
+    } catch (const db::DbError &e) {
+        qCWarning(lcInicio).noquote() << "No se abrió la base de" << carpeta << ":" << e.message();
+        MuestraErrorBD(e, tituloBD);
+        vuelve();
+        return ResultadoCambioBD::Fallida;
+    }
+    ListaPSRDisponible = true;
+    try {
+        abreBase(db::names::ListaPSR);
+    } catch (const std::exception &e) {
+        qCInfo(lcInicio).noquote() << "Lista de personas bloqueadas no disponible:" << e.what();
+        ListaPSRDisponible = false;
+    }
+
+    // 5. The working folders; the monthly databases' folder is not made here.
+    RutaImagenes = RutaBaseDatos + QStringLiteral("/Imagenes");
+    RutaBitacora = RutaBaseDatos + QStringLiteral("/Bitacora");
+    RutaArchTexto = RutaBaseDatos + QStringLiteral("/ArchTexto");
+    RutaDbMensuales = RutaBaseDatos + QStringLiteral("/DbMensuales");
+    RutaArchivosCFDI = RutaBaseDatos + QStringLiteral("/Archivos CFDI");
+    for (const QString &c :
+         {RutaBitacora, RutaArchTexto, RutaArchivosCFDI, RutaArchivosCFDI + QStringLiteral("/Cancelados")}) {
+        if (!QFileInfo(c).isDir() && !QDir().mkdir(c))
+            qCWarning(lcInicio).noquote() << "No se pudo crear la carpeta" << c;
+    }
+
+    // 6. The upgrade; a changed structure needs a fresh start, on the new folder.
+    try {
+        if (enlaces.actualizaEsquema ? enlaces.actualizaEsquema(*this) : ActualizaEstructuraBD()) {
+            ReiniciarAlSalir = true;
+            return ResultadoCambioBD::Reiniciar;
+        }
+    } catch (const db::DbError &e) {
+        qCWarning(lcInicio).noquote() << "Falló la actualización de la estructura:" << e.message();
+        MuestraErrorBD(e, e.table().isEmpty() ? tituloBD : e.table());
+        vuelve();
+        return ResultadoCambioBD::Fallida;
+    } catch (const IniFileError &e) {
+        qCWarning(lcInicio).noquote() << "Falló la actualización de la estructura:" << e.mensaje();
+        DialogService::actual().mensaje(e.mensaje(), TipoMensaje::Advertencia);
+        vuelve();
+        return ResultadoCambioBD::Fallida;
+    }
+
+    // 7. The base tables (the box names the one that failed).
+    InicioFallido = false;
+    AbreTablasIniciales();
+    if (InicioFallido) {
+        InicioFallido = false;
+        vuelve();
+        return ResultadoCambioBD::Fallida;
+    }
+    LeePreferencias();
+    return ResultadoCambioBD::Cambiada;
 }
 
 // ---- the database-error box -----------------------------------------------------------

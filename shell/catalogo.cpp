@@ -40,8 +40,9 @@ db::Filter filtroClave(const db::TableDef &def, const QVariantList &clave)
 VentanaCatalogo::VentanaCatalogo(const Configuracion &config, QWidget *parent) : QWidget(parent), m_config(config)
 {
     setWindowTitle(config.titulo);
-    const db::TableDef &def = esquema::tabla(db::names::Main, config.tabla);
-    m_tabla = std::make_unique<db::Dataset>(dmMain()->dbMain(), def);
+    const db::TableDef &def = esquema::tabla(config.base, config.tabla);
+    m_tabla =
+        std::make_unique<db::Dataset>(config.base == db::names::Local ? dmMain()->dbLocal() : dmMain()->dbMain(), def);
     m_tabla->setIndex(config.indice);
     m_tabla->setFilter(config.filtro);
     creaControles();
@@ -232,7 +233,8 @@ bool VentanaCatalogo::Graba(bool pregunta)
         } else {
             m_tabla->post();
         }
-        anotaBitacora(m_config.tabla, m_tabla->keyValues(), 0);
+        if (m_config.conBitacora)
+            anotaBitacora(m_config.tabla, m_tabla->keyValues(), 0);
         t.commit();
     } catch (const RechazoCatalogo &r) {
         m_bitacora.clear();
@@ -290,7 +292,8 @@ void VentanaCatalogo::Borra()
     try {
         db::Transaction t(m_tabla->database());
         antesDeBorrar();
-        anotaBitacora(m_config.tabla, m_tabla->keyValues(), 1);
+        if (m_config.conBitacora)
+            anotaBitacora(m_config.tabla, m_tabla->keyValues(), 1);
         m_tabla->remove();
         t.commit();
     } catch (const RechazoCatalogo &r) {

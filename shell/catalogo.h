@@ -52,7 +52,7 @@ class VentanaCatalogo : public QWidget
 public:
     struct Configuracion
     {
-        QString tabla;           // in the main database
+        QString tabla;           // in the database `base`
         QString titulo;          // the window's caption
         QStringList columnas;    // fields of the grid
         QStringList encabezados; // their headings
@@ -63,6 +63,10 @@ public:
         qint64 primeraClave = 1; // the key of the first row of an empty table
         // Adds lookup and calculated fields to the dataset before it opens.
         std::function<void(db::Dataset &)> prepara;
+        // The table's database: the main one, or this computer's own (db::names::Local).
+        QString base = db::names::Main;
+        // Stores and deletes of its rows are written to the change journal.
+        bool conBitacora = true;
     };
 
     explicit VentanaCatalogo(const Configuracion &config, QWidget *parent = nullptr);
