@@ -373,6 +373,11 @@ public:
     bool ChecaDiaNoLaboral(const QString *diasSemNo, QDate &anterior, const QDate &fecha, QDate &siguiente,
                            QString &descripcion);
     void HayDiasNoSigAnio(bool &hayDias, bool &haySigAnio);
+    // Copies the non-working days of `anio` marked to be kept into the next year (29 February
+    // has no day there). A row that cannot be written stops the copy, or is skipped with
+    // `saltaFallidos`; `entreDias` runs after each day so the caller can keep the screen alive.
+    // Reading the days may throw db::DbError.
+    void CopiaDiasNoConservados(int anio, bool saltaFallidos, const std::function<void()> &entreDias = {});
     bool EsDiaHabilOficial(const QDate &fecha);
     bool EsDiaNoLaboralCNBV(const QDate &fecha);
     void DameDiaHabilAnterior(QDateTime &fecha, int dias);

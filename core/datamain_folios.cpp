@@ -4,10 +4,13 @@
 #include "common/dialogservice.h"
 #include "core/datamain.h"
 #include "core/datamain_p.h"
+#include "core/db/dataset.h"
 #include "core/db/nextnumber.h"
 #include "core/db/transaction.h"
 #include "core/fechastexto.h"
+#include "core/schema/esquema.h"
 
+#include <QDebug>
 #include <QHash>
 
 using namespace datamain_p;
@@ -163,6 +166,39 @@ void TdmMain::HayDiasNoSigAnio(bool &hayDias, bool &haySigAnio)
     };
     hayDias = hay(anio);
     haySigAnio = hay(anio + 1);
+}
+
+void TdmMain::CopiaDiasNoConservados(int anio, bool saltaFallidos, const std::function<void()> &entreDias)
+{
+    const db::TableDef &def = esquema::tabla(db::names::Main, QStringLiteral("tDiasNo"));
+    db::Dataset conservados(dbMain(), def);
+    conservados.setFilter(db::Filter::between(QStringLiteral("Fecha"), QDate(anio, 1, 1), QDate(anio, 12, 31)) &&
+                          db::Filter::eq(QStringLiteral("Conservar"), true));
+    conservados.open();
+    db::Dataset nuevos(dbMain(), def);
+    nuevos.setFilter(db::Filter::between(QStringLiteral("Fecha"), QDate(anio + 1, 1, 1), QDate(anio + 1, 12, 31)));
+    nuevos.open();
+    for (conservados.first(); !conservados.eof(); conservados.next()) {
+        const QDate fecha = conservados.date(QStringLiteral("Fecha"));
+        const QDate siguiente(anio + 1, fecha.month(), fecha.day());
+        if (!siguiente.isValid())
+            continue;
+        try {
+            nuevos.append();
+            nuevos.setValue(QStringLiteral("Fecha"), siguiente);
+            nuevos.setValue(QStringLiteral("Descrpcion"), conservados.value(QStringLiteral("Descrpcion")));
+            nuevos.setValue(QStringLiteral("Conservar"), true);
+            nuevos.post();
+        } catch (const db::DbError &e) {
+            qWarning().noquote() << "No se agregó el día no laborable" << siguiente.toString(Qt::ISODate) << ":"
+                                 << e.message();
+            nuevos.cancel();
+            if (!saltaFallidos)
+                break;
+        }
+        if (entreDias)
+            entreDias();
+    }
 }
 
 bool TdmMain::EsDiaHabilOficial(const QDate &fecha)

@@ -635,31 +635,7 @@ void TfrmMain::GeneraDiasNoSigAnio(const QDate &hoy)
         frmMensaje()->MuestraMensaje(generando);
     const int anio = hoy.year();
     try {
-        db::Dataset dias(dm->dbMain(), esquema::tabla(db::names::Main, QStringLiteral("tDiasNo")));
-        dias.setFilter(db::Filter::between(QStringLiteral("Fecha"), QDate(anio, 1, 1), QDate(anio, 12, 31)));
-        dias.open();
-        db::Dataset tDiasNoParaGen(dm->dbMain(), esquema::tabla(db::names::Main, QStringLiteral("tDiasNo")));
-        tDiasNoParaGen.open();
-        for (dias.first(); !dias.eof(); dias.next()) {
-            if (!dias.boolean(QStringLiteral("Conservar")))
-                continue;
-            const QDate fecha = dias.date(QStringLiteral("Fecha"));
-            const QDate siguiente(anio + 1, fecha.month(), fecha.day());
-            if (!siguiente.isValid())
-                continue; // 29 February has no day next year
-            try {
-                tDiasNoParaGen.append();
-                tDiasNoParaGen.setValue(QStringLiteral("Fecha"), siguiente);
-                tDiasNoParaGen.setValue(QStringLiteral("Descrpcion"), dias.value(QStringLiteral("Descrpcion")));
-                tDiasNoParaGen.setValue(QStringLiteral("Conservar"), true);
-                tDiasNoParaGen.post();
-            } catch (const db::DbError &e) {
-                qCWarning(lcMain).noquote() << "Se detuvo la generación de días no laborables:" << e.message();
-                tDiasNoParaGen.cancel();
-                break;
-            }
-            QApplication::processEvents();
-        }
+        dm->CopiaDiasNoConservados(anio, false, [] { QApplication::processEvents(); });
     } catch (const db::DbError &e) {
         qCWarning(lcMain).noquote() << "No se leyeron los días no laborables:" << e.message();
     }

@@ -247,33 +247,8 @@ void TfrmSelDB::generaDiasNoSigAnio(int anio)
     if (enlaces.progreso)
         enlaces.progreso(QStringLiteral("Generando Días No Laborables..."));
     try {
-        const db::TableDef &def = esquema::tabla(db::names::Main, QStringLiteral("tDiasNo"));
-        db::Dataset conservados(dm->dbMain(), def);
-        conservados.setFilter(db::Filter::between(QStringLiteral("Fecha"), QDate(anio, 1, 1), QDate(anio, 12, 31)) &&
-                              db::Filter::eq(QStringLiteral("Conservar"), true));
-        conservados.open();
-        db::Dataset nuevos(dm->dbMain(), def);
-        nuevos.setFilter(db::Filter::between(QStringLiteral("Fecha"), QDate(anio + 1, 1, 1), QDate(anio + 1, 12, 31)));
-        nuevos.open();
-        for (conservados.first(); !conservados.eof(); conservados.next()) {
-            const QDate fecha = conservados.date(QStringLiteral("Fecha"));
-            const QDate siguiente(anio + 1, fecha.month(), fecha.day());
-            if (!siguiente.isValid())
-                continue; // 29 February
-            try {
-                nuevos.append();
-                nuevos.setValue(QStringLiteral("Fecha"), siguiente);
-                nuevos.setValue(QStringLiteral("Descrpcion"), conservados.value(QStringLiteral("Descrpcion")));
-                nuevos.setValue(QStringLiteral("Conservar"), true);
-                nuevos.post();
-            } catch (const db::DbError &e) {
-                // A date that is there already is skipped; the others still go in.
-                qCInfo(lcSelDB).noquote()
-                    << "No se agregó el día" << siguiente.toString(Qt::ISODate) << ":" << e.message();
-                nuevos.cancel();
-            }
-            QApplication::processEvents();
-        }
+        // A date that is there already is skipped; the others still go in.
+        dm->CopiaDiasNoConservados(anio, true, [] { QApplication::processEvents(); });
     } catch (const db::DbError &e) {
         qCWarning(lcSelDB).noquote() << "No se generaron los días no laborables:" << e.message();
     }
