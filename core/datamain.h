@@ -252,6 +252,9 @@ public:
     Preferencias Pref;
     void LeePreferencias();
     void GrabaPreferencia(const QString &clave, bool esEntero, const QString &texto, int entero);
+    // A path of section External (RutaActKorvelDb, RutaBuscKorvelDb) in its stored form, taken
+    // as the loaded one; every computer is told as GrabaPreferencia tells them.
+    void GrabaRutaExterna(const QString &clave, const QString &ruta);
     void GrabaNumPoliza();
     void GrabaFecUltCotiza();
     void DameFuenteBarra(int &color, QString &nombre, short &estilo, int &tamano) const;
@@ -465,7 +468,6 @@ public:
                                    bool vaciar);
     int CargaOperacionesPeriodo(int divisa, const QString &tipo, const QDate &primerDia, const QDate &ultimoDia,
                                 const QString &claveCliente, bool conCancelados, bool enTablaTrabajo, bool progreso);
-
 
 private:
     // ==== start-up and shutdown ====
