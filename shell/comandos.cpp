@@ -28,69 +28,26 @@ public:
     {
     public:
         explicit Fila(Comando &c) : m_c(c) {}
-        Fila &espera(const char *texto)
-        {
-            m_c.espera = QString::fromUtf8(texto);
-            return *this;
-        }
-        Fila &conserva(Vida vida = Vida::Conservada)
-        {
-            m_c.vida = vida;
-            return *this;
-        }
+        Fila &espera(const char *texto) { return pon(&Comando::espera, QString::fromUtf8(texto)); }
+        Fila &conserva(Vida vida = Vida::Conservada) { return pon(&Comando::vida, vida); }
         Fila &restaura() { return conserva(Vida::ConservadaRestaurada); }
-        Fila &noModal()
-        {
-            m_c.noModal = true;
-            return *this;
-        }
-        Fila &delPrograma()
-        {
-            m_c.delPrograma = true;
-            return *this;
-        }
-        Fila &oculto()
-        {
-            m_c.ocultoAlIniciar = true;
-            return *this;
-        }
-        Fila &invisible()
-        {
-            m_c.invisible = true;
-            return *this;
-        }
-        Fila &ventana(const char *nombre)
-        {
-            m_c.ventana = QString::fromLatin1(nombre);
-            return *this;
-        }
-        Fila &rechazo(const QString &texto)
-        {
-            m_c.rechazo = texto;
-            return *this;
-        }
-        Fila &usa(int Preferencias::*ajuste)
-        {
-            m_c.usa = ajuste;
-            return *this;
-        }
-        Fila &codigo(int n)
-        {
-            m_c.codigo = n;
-            return *this;
-        }
-        Fila &antes(bool (*paso)(TfrmMain &))
-        {
-            m_c.antes = paso;
-            return *this;
-        }
-        Fila &despues(void (*paso)(TfrmMain &))
-        {
-            m_c.despues = paso;
-            return *this;
-        }
+        Fila &noModal() { return pon(&Comando::noModal, true); }
+        Fila &delPrograma() { return pon(&Comando::delPrograma, true); }
+        Fila &oculto() { return pon(&Comando::ocultoAlIniciar, true); }
+        Fila &invisible() { return pon(&Comando::invisible, true); }
+        Fila &ventana(const char *nombre) { return pon(&Comando::ventana, QString::fromLatin1(nombre)); }
+        Fila &rechazo(const QString &texto) { return pon(&Comando::rechazo, texto); }
+        Fila &usa(int Preferencias::*ajuste) { return pon(&Comando::usa, ajuste); }
+        Fila &codigo(int n) { return pon(&Comando::codigo, n); }
+        Fila &antes(bool (*paso)(TfrmMain &)) { return pon(&Comando::antes, paso); }
+        Fila &despues(void (*paso)(TfrmMain &)) { return pon(&Comando::despues, paso); }
 
     private:
+        template <class Campo, class Valor> Fila &pon(Campo Comando::*campo, Valor valor)
+        {
+            m_c.*campo = std::move(valor);
+            return *this;
+        }
         Comando &m_c;
     };
 

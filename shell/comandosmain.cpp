@@ -97,6 +97,7 @@ void TfrmMain::RegistraVentana(const QString &comando, Apertura apertura)
         qCWarning(lcComandos).noquote() << "Registro de ventana sin comando:" << comando;
         return;
     }
+    m_accionesComando.remove(comando);
     m_aperturas.insert(comando, std::move(apertura));
     actualizaComando(comando);
 }
@@ -112,6 +113,7 @@ void TfrmMain::RegistraAccion(const QString &comando, std::function<void()> acci
         qCWarning(lcComandos).noquote() << "Registro de acción sin comando:" << comando;
         return;
     }
+    m_aperturas.remove(comando);
     m_accionesComando.insert(comando, std::move(accion));
     actualizaComando(comando);
 }
