@@ -110,7 +110,10 @@ bool rechazaAdmin(TfrmMain &)
 void rehaceBarra(TfrmMain &ventana)
 {
     QString texto = ventana.TextoBarra();
-    dmMain()->ArmaTextoCotizaciones(true, texto);
+    if (ventana.enlaces.textoCotizaciones)
+        ventana.enlaces.textoCotizaciones(true, texto);
+    else
+        dmMain()->ArmaTextoCotizaciones(true, texto);
     ventana.PonTextoCotizaciones(texto);
 }
 

@@ -162,6 +162,18 @@ TEST_F(ComandosTest, RightsCodesFollowTheLevelAndTheRightsSettings)
               QStringList{QStringLiteral("No es posible cambiar el Password\rdel Administrador del Sistema.")});
     entra(QStringLiteral("CAJERO1"), 2);
     EXPECT_EQ(corre(QStringLiteral("mnuCambPass")), QStringList{QStringLiteral("mnuCambPass")});
+
+    // Another database folder: once its window closed, the ticker is built again from the currencies.
+    QList<bool> refrescos;
+    ventana->enlaces.textoCotizaciones = [&](bool refrescar, QString &texto) {
+        refrescos << refrescar;
+        texto = QStringLiteral("EUR: Compra 19.0000 Venta 20.0000");
+    };
+    registra(QStringLiteral("mnuSelDB"), [&] { EXPECT_TRUE(refrescos.isEmpty()) << "after the window, not before"; });
+    entra(QStringLiteral("JEFE"), 1);
+    EXPECT_EQ(corre(QStringLiteral("mnuSelDB")), QStringList{QStringLiteral("mnuSelDB")});
+    EXPECT_EQ(refrescos, QList<bool>{true});
+    EXPECT_EQ(ventana->TextoBarra(), QStringLiteral("EUR: Compra 19.0000 Venta 20.0000"));
 }
 
 TEST_F(ComandosTest, GuardsRefuseBusyCompaniesAndOtherPeopleAndMarkOneUserProcesses)
