@@ -8,51 +8,19 @@
 // second installation on the same computer.
 
 #include "shell/main.h"
+#include "app/enlacesapp.h"
 #include "core/datamain.h"
 #include "core/schema/actualizaesquema.h"
 #include "platform/procesos.h"
 #include "platform/qtdialogs.h"
 #include "shell/buscacts.h"
-#include "shell/confirma.h"
-#include "shell/empresa.h"
 #include "shell/instanciaunica.h"
-#include "shell/mensaje.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
 #include <memory>
-
-namespace {
-
-// What the data module shows through the main window and the common dialogs. Call point: the
-// windows behind the menus are filled in ventana.enlaces once they exist.
-void enlazaVentana(TfrmMain &ventana, TdmMain &dm)
-{
-    dm.Presentacion.estado = [&ventana](const QString &texto) { ventana.MuestraEstadoBDCentral(texto); };
-    dm.Presentacion.progreso = [](const QString &texto) { frmMensaje()->MuestraMensaje(texto); };
-    dm.Presentacion.cierraProgreso = [] { frmMensaje()->close(); };
-    dm.Presentacion.aviso = [](const QString &texto) {
-        frmConfirma()->MuestraAviso(QStringLiteral("Aviso de Control Interno"), texto, QString(), true, false, 255,
-                                    16777215, 255);
-    };
-    // The company window belongs to the application, blocks the other windows while it is
-    // open and frees itself when it closes.
-    ventana.enlaces.muestraEmpresa = [] {
-        auto *empresa = new TfrmEmpresa;
-        empresa->setAttribute(Qt::WA_DeleteOnClose);
-        empresa->setWindowModality(Qt::ApplicationModal);
-        empresa->show();
-    };
-    TfrmBuscActs::PonFuenteVersion([] {
-        QString version;
-        TfrmMain::DameVersion(version);
-        return version;
-    });
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -97,7 +65,7 @@ int main(int argc, char **argv)
     bool actualizar = false;
     {
         TfrmMain ventana;
-        enlazaVentana(ventana, dm);
+        enlacesapp::EnlazaVentana(ventana, dm);
         // The restart and the updater start once this instance let go of the desktop.
         ventana.enlaces.programasAlSalir = [&] {
             reiniciar = dm.ReiniciarAlSalir;

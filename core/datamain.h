@@ -266,6 +266,9 @@ public:
     Preferencias Pref;
     void LeePreferencias();
     void GrabaPreferencia(const QString &clave, bool esEntero, const QString &texto, int entero);
+    // A path of section External (RutaActKorvelDb, RutaBuscKorvelDb) in its stored form, taken
+    // as the loaded one; every computer is told as GrabaPreferencia tells them.
+    void GrabaRutaExterna(const QString &clave, const QString &ruta);
     void GrabaNumPoliza();
     void GrabaFecUltCotiza();
     void DameFuenteBarra(int &color, QString &nombre, short &estilo, int &tamano) const;

@@ -446,6 +446,19 @@ void TdmMain::GrabaPreferencia(const QString &clave, bool esEntero, const QStrin
     });
 }
 
+void TdmMain::GrabaRutaExterna(const QString &clave, const QString &ruta)
+{
+    if (!m_iniPravedb)
+        return;
+    grabaYAvisa(*this, clave, [&] {
+        m_iniPravedb->WriteString(QStringLiteral("External"), clave, ruta);
+        if (clave == u"RutaActKorvelDb")
+            Pref.RutaActKorvelDb = ruta;
+        else if (clave == u"RutaBuscKorvelDb")
+            Pref.RutaBuscKorvelDb = ruta;
+    });
+}
+
 void TdmMain::GrabaNumPoliza()
 {
     if (!m_iniPravedb)

@@ -603,9 +603,8 @@ QString VentanaCatalogo::nombreTipo(const QString &tipo, bool conDosPuntos)
     return conDosPuntos ? nombre + QStringLiteral(": ") : nombre;
 }
 
-bool VentanaCatalogo::imprimeListado(const QString &reporte, const QString &titulo,
-                                     const QList<QPair<QString, QVariant>> &valores, const QString &sql,
-                                     const QVariantList &parametros)
+bool ImprimeListadoMain(const QString &reporte, const QString &titulo, const QList<QPair<QString, QVariant>> &valores,
+                        const QString &sql, const QVariantList &parametros, const QString &archivoPdf)
 {
     TdmMain *dm = dmMain();
     ComponenteReporte rpt(QStringLiteral("rptMain"));
@@ -621,4 +620,11 @@ bool VentanaCatalogo::imprimeListado(const QString &reporte, const QString &titu
     const bool ok = rpt.ejecuta(filas, carpetas, dm->Pref.PausaShowRpt);
     rpt.limpiaValores();
     return ok;
+}
+
+bool VentanaCatalogo::imprimeListado(const QString &reporte, const QString &titulo,
+                                     const QList<QPair<QString, QVariant>> &valores, const QString &sql,
+                                     const QVariantList &parametros)
+{
+    return ImprimeListadoMain(reporte, titulo, valores, sql, parametros, archivoPdf);
 }

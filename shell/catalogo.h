@@ -46,6 +46,11 @@ private:
     bool m_descarta;
 };
 
+// Runs a listing through the data module's main report component with the named values, which
+// are cleared afterwards; the pages go to `archivoPdf` instead of the preview when it is set.
+bool ImprimeListadoMain(const QString &reporte, const QString &titulo, const QList<QPair<QString, QVariant>> &valores,
+                        const QString &sql, const QVariantList &parametros, const QString &archivoPdf);
+
 class VentanaCatalogo : public QWidget
 {
     Q_OBJECT

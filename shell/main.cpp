@@ -10,6 +10,7 @@
 #include "platform/rutas.h"
 #include "shell/acceso.h"
 #include "shell/acerca.h"
+#include "shell/comandos.h"
 #include "shell/confirma.h"
 #include "shell/creditos.h"
 #include "shell/marquesina.h"
@@ -28,6 +29,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTimer>
@@ -57,16 +59,6 @@ const QStringList &menusEmpresa()
         QStringLiteral("mnuPrestamos"),   QStringLiteral("mnuMainCons"),    QStringLiteral("mnuReps"),
         QStringLiteral("mnuGraficas"),    QStringLiteral("mnuUtil"),        QStringLiteral("mnuPrevencion"),
         QStringLiteral("mnuListas")};
-    return nombres;
-}
-
-const QStringList &botonesEmpresa()
-{
-    static const QStringList nombres = {
-        QStringLiteral("btDivisas"),  QStringLiteral("btClientes"), QStringLiteral("btEntSal"),
-        QStringLiteral("btCompVent"), QStringLiteral("btVentVent"), QStringLiteral("btGastos"),
-        QStringLiteral("btCyACtas"),  QStringLiteral("btPosicion"), QStringLiteral("btCalculo"),
-        QStringLiteral("btSetCotiz"), QStringLiteral("btDotsRets"), QStringLiteral("btFont")};
     return nombres;
 }
 
@@ -112,6 +104,10 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
 
     creaMenus();
     creaBarras();
+    registraPropios();
+    for (const comandos::Comando &c : comandos::tabla())
+        actualizaComando(c.nombre);
+    txCotizaciones->installEventFilter(this);
 
     tmEstado = new QTimer(this);
     tmEstado->setObjectName(QStringLiteral("tmEstado"));
@@ -143,109 +139,24 @@ TfrmMain::~TfrmMain()
 
 void TfrmMain::creaMenus()
 {
-    struct Top
-    {
-        const char *nombre;
-        const char *titulo;
-    };
-    const Top tops[] = {
-        {"mnuArchivo", "&Archivo"},     {"mnuProcesos", "&Procesos"},   {"mnuMainCltes", "Usuar&ios"},
-        {"mnuMainCuentas", "Cuen&tas"}, {"mnuMainOrdenes", "&Ordenes"}, {"mnuMainServicios", "S&ervicios"},
-        {"mnuPrestamos", "E&mpeños"},   {"mnuMainCons", "&Consultas"},  {"mnuReps", "&Reportes"},
-        {"mnuGraficas", "&Gráficas"},   {"mnuUtil", "&Utilerías"},      {"mnuPrevencion", "Pre&vención"},
-        {"mnuListas", "&Listas"},       {"mnuAbout", "Acerca de..."}};
-    for (const Top &t : tops) {
-        QMenu *m = menuBar()->addMenu(QString::fromUtf8(t.titulo));
-        m->setObjectName(QString::fromUtf8(t.nombre));
-        m->menuAction()->setObjectName(QString::fromUtf8(t.nombre));
-        menus.insert(m->objectName(), m);
+    for (const comandos::Comando &c : comandos::tabla()) {
+        if (c.clase == comandos::Clase::Menu) {
+            QMenu *m = c.menu.isEmpty() ? menuBar()->addMenu(c.titulo) : menus.value(c.menu)->addMenu(c.titulo);
+            m->setObjectName(c.nombre);
+            m->menuAction()->setObjectName(c.nombre);
+            menus.insert(c.nombre, m);
+            continue;
+        }
+        if (c.menu.isEmpty())
+            continue;
+        QMenu *m = menus.value(c.menu);
+        QAction *a = c.clase == comandos::Clase::Separador ? m->addSeparator() : m->addAction(c.titulo);
+        a->setObjectName(c.nombre);
+        a->setVisible(!c.invisible);
+        acciones.insert(c.nombre, a);
+        if (c.clase == comandos::Clase::Item)
+            connect(a, &QAction::triggered, this, [this, nombre = c.nombre] { EjecutaComando(nombre); });
     }
-
-    const auto item = [this](const QString &menuNombre, const QString &nombre, const QString &titulo) {
-        QAction *a = menus.value(menuNombre)->addAction(titulo);
-        a->setObjectName(nombre);
-        acciones.insert(nombre, a);
-        return a;
-    };
-    const auto separador = [this](const QString &menuNombre, const QString &nombre) {
-        QAction *a = menus.value(menuNombre)->addSeparator();
-        a->setObjectName(nombre);
-        acciones.insert(nombre, a);
-    };
-
-    const QString archivo = QStringLiteral("mnuArchivo");
-    connect(item(archivo, QStringLiteral("mnuEmpresas"), QStringLiteral("&1. Empresa...")), &QAction::triggered, this,
-            &TfrmMain::mnuEmpresasClick);
-    item(archivo, QStringLiteral("mnuSetCotiz"),
-         QStringLiteral("&5. (Shift-F4) Establecer Cotizaciones de Compra / Venta de Divisas..."));
-    connect(item(archivo, QStringLiteral("mnuSalir"), QStringLiteral("&F. Salir")), &QAction::triggered, this,
-            &QWidget::close);
-
-    const QString procesos = QStringLiteral("mnuProcesos");
-    item(procesos, QStringLiteral("mnuEntSal"),
-         QStringLiteral("&1. (F2) Entradas y Salidas Directas de Caja o Efectivo y Productos..."));
-    item(procesos, QStringLiteral("mnuOpCompVent"), QStringLiteral("&2. (F3) Compra de Divisas..."));
-    item(procesos, QStringLiteral("mnuOpVentVent"), QStringLiteral("&3. (F4) Venta de Divisas..."));
-    item(procesos, QStringLiteral("mnuGastos"), QStringLiteral("&4. (F5) Gastos Generales..."));
-    item(procesos, QStringLiteral("mnuSelOpsComprob"),
-         QStringLiteral("&5. Generación de CFDI de Compra / Venta de Divisas..."));
-    item(procesos, QStringLiteral("mnuSelOpsFactura"),
-         QStringLiteral("&6. Generación e Impresión de Facturas de Comisiones..."));
-    item(procesos, QStringLiteral("mnuCancComprob"), QStringLiteral("&7. Cancelación de CFDI..."));
-    item(procesos, QStringLiteral("mnuCalculo"), QStringLiteral("&8. Cierre del Día..."));
-    item(procesos, QStringLiteral("mnuRevertir"), QStringLiteral("&9. Revertir último Cierre..."));
-    item(procesos, QStringLiteral("mnuDotsRets"), QStringLiteral("&A. (Shift-F5) Traspasos o Retiros a Cajeros..."));
-    item(procesos, QStringLiteral("mnuRetiroGral"), QStringLiteral("&B. Retiro General a Todos los Cajeros..."));
-    item(procesos, QStringLiteral("mnuAuxCaja"), QStringLiteral("&C. Auxiliar o Corte Físico del Cajero..."));
-    separador(procesos, QStringLiteral("mnuSepCheqCamb"));
-    item(procesos, QStringLiteral("mnuCheqCamb"), QStringLiteral("&D. Cambio de Cheques con Comisión..."));
-    item(procesos, QStringLiteral("mnuCobroCheq"),
-         QStringLiteral("&E. Cobro directo de Cheques Cambiados con Comisión..."));
-
-    const QString cltes = QStringLiteral("mnuMainCltes");
-    separador(cltes, QStringLiteral("mnuSepCierreCltes"));
-    item(cltes, QStringLiteral("mnuCierrClte"), QStringLiteral("&B. Cierre Mensual de Usuarios y Proveedores..."));
-    item(cltes, QStringLiteral("mnuRevCClte"),
-         QStringLiteral("&C. Revertir último Cierre de Usuarios y Proveedores..."));
-
-    const QString cons = QStringLiteral("mnuMainCons");
-    item(cons, QStringLiteral("mnuRptExistAll"),
-         QStringLiteral("&6. (Shift-F3) Existencias Generales de Todas las Divisas..."));
-    separador(cons, QStringLiteral("sepOpsDesg"));
-    item(cons, QStringLiteral("mnuRptOpsDesg"),
-         QStringLiteral("&E. Operaciones de Venta de Documento con desglose..."));
-    separador(cons, QStringLiteral("mnuSepRepsCheq"));
-    item(cons, QStringLiteral("mnuRptCheqCamb"),
-         QStringLiteral("&F. Relación de Cheques Cambiados con Comisión del Día..."));
-
-    const QString util = QStringLiteral("mnuUtil");
-    connect(item(util, QStringLiteral("mnuCambUs"),
-                 QStringLiteral("&3. Re-ingresar al Sistema con otra Clave de Entrada...")),
-            &QAction::triggered, this, &TfrmMain::mnuCambUsClick);
-    connect(item(util, QStringLiteral("mnuReenvASQL"),
-                 QStringLiteral("&B. Re-enviar Información a la Base de Datos Central...")),
-            &QAction::triggered, this, &TfrmMain::ReenviaABDCentral);
-
-    const QString listas = QStringLiteral("mnuListas");
-    item(listas, QStringLiteral("mnuPEPsZut"),
-         QStringLiteral("&6. Lista Propia de Personas Políticamente Expuestas (PEPs), (Búsqueda directa, "
-                        "Actualización y Mantenimiento)..."));
-    item(listas, QStringLiteral("mnuActKorvelDb"),
-         QStringLiteral("&7. Actualización de Base de Datos de KorvelDb®..."));
-    item(listas, QStringLiteral("mnuBuscKorvelDb"),
-         QStringLiteral("&8. Búsqueda directa en Base de Datos de KorvelDb®..."));
-    item(listas, QStringLiteral("mnuBuscQeQ"),
-         QStringLiteral("&9. Búsqueda directa en Base de Datos Quién es Quién®..."));
-    item(listas, QStringLiteral("mnuSAT"),
-         QStringLiteral("&10. Lista SAT, (Búsqueda directa, Actualización y Mantenimiento)..."));
-
-    connect(item(QStringLiteral("mnuAbout"), QStringLiteral("mnuAcercaDe"), QStringLiteral("Acerca de...")),
-            &QAction::triggered, this, [this] {
-                if (enlaces.muestraAcercaDe)
-                    enlaces.muestraAcercaDe();
-                else
-                    TfrmAbout::Muestra(this);
-            });
 }
 
 void TfrmMain::creaBarras()
@@ -253,36 +164,18 @@ void TfrmMain::creaBarras()
     tbMain = addToolBar(QStringLiteral("tbMain"));
     tbMain->setObjectName(QStringLiteral("tbMain"));
     tbMain->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    struct Boton
-    {
-        const char *nombre;
-        const char *titulo;
-    };
-    const Boton botones[] = {{"btEmpresa", "Empresa"},  {"btDivisas", "Divisas"},      {"btClientes", "Usuarios"},
-                             {"btEntSal", "Ents/Sals"}, {"btCompVent", "Compra"},      {"btVentVent", "Venta"},
-                             {"btGastos", "Gastos"},    {"btCyACtas", "Deps/Rets"},    {"btPosicion", "Posición"},
-                             {"btCalculo", "Cierre"},   {"btZutEnLinea", "Zut Línea"}, {"btSalir", "Salir"}};
-    for (const Boton &b : botones) {
-        QAction *a = tbMain->addAction(QString::fromUtf8(b.titulo));
-        a->setObjectName(QString::fromUtf8(b.nombre));
-        acciones.insert(a->objectName(), a);
-    }
-    connect(accion(QStringLiteral("btSalir")), &QAction::triggered, this, &QWidget::close);
-    connect(accion(QStringLiteral("btEmpresa")), &QAction::triggered, this, &TfrmMain::mnuEmpresasClick);
-
     tbLSide = new QToolBar(QStringLiteral("tbLSide"), this);
     tbLSide->setObjectName(QStringLiteral("tbLSide"));
     addToolBar(Qt::LeftToolBarArea, tbLSide);
-    const Boton lado[] = {{"btSetCotiz", "$"}, {"btDotsRets", "⇄"}, {"btFont", "A"}};
-    const QString hints[] = {QStringLiteral("(Shift-F4) Establecer Cotización de Compra / Venta| "),
-                             QStringLiteral("(Shift-F5) Traspasos o Retiros a Cajeros| "),
-                             QStringLiteral("Cambiar el Tipo de Letra de la Barra de Cotizaciones| ")};
-    for (int i = 0; i < 3; ++i) {
-        QAction *a = tbLSide->addAction(QString::fromUtf8(lado[i].titulo));
-        a->setObjectName(QString::fromUtf8(lado[i].nombre));
-        a->setToolTip(hints[i].section(QLatin1Char('|'), 0, 0));
-        a->setStatusTip(parteLarga(hints[i]));
+    for (const comandos::Boton &b : comandos::botones()) {
+        QAction *a = (b.lateral ? tbLSide : tbMain)->addAction(b.titulo);
+        a->setObjectName(b.nombre);
+        if (!b.hint.isEmpty()) {
+            a->setToolTip(b.hint.section(QLatin1Char('|'), 0, 0));
+            a->setStatusTip(parteLarga(b.hint));
+        }
         acciones.insert(a->objectName(), a);
+        connect(a, &QAction::triggered, this, [this, comando = b.comando] { EjecutaComando(comando); });
     }
 
     // The company marquee and the central-link label above the desktop; the rates ticker
@@ -375,11 +268,14 @@ void TfrmMain::FormShow()
     if (!dm || dm->InicioFallido)
         return;
     setWindowTitle(dm->TituloAplicacion);
-    for (const char *nombre : {"mnuSelOpsFactura", "mnuSepCheqCamb", "mnuCheqCamb", "mnuCobroCheq", "mnuSepRepsCheq",
-                               "mnuRptCheqCamb", "mnuSepCierreCltes", "mnuCierrClte", "mnuRevCClte"})
-        accion(QString::fromLatin1(nombre))->setVisible(false);
-    for (const char *nombre : {"mnuMainOrdenes", "mnuMainServicios", "mnuPrestamos"})
-        menu(QString::fromLatin1(nombre))->menuAction()->setVisible(false);
+    for (const comandos::Comando &c : comandos::tabla()) {
+        if (!c.ocultoAlIniciar)
+            continue;
+        if (c.clase == comandos::Clase::Menu)
+            menu(c.nombre)->menuAction()->setVisible(false);
+        else
+            accion(c.nombre)->setVisible(false);
+    }
     PonRegresoACompra(false);
     MuestraEstadoBDCentral(QString());
     PonImagenFondo();
@@ -459,6 +355,8 @@ void TfrmMain::PideCotizacionesDia()
         return;
     if (enlaces.setCotizaciones)
         enlaces.setCotizaciones();
+    else
+        EjecutaComando(QStringLiteral("mnuSetCotiz"));
     dm->Pref.FecUltCotiza = ahora().date();
     try {
         dm->GrabaFecUltCotiza();
@@ -469,17 +367,27 @@ void TfrmMain::PideCotizacionesDia()
 
 void TfrmMain::AbreVentanaTrabajo(int codigo)
 {
-    static const QList<int> validos = {vCompra,  vVenta,   vEntSal,  vDotsRets, vOrdenes, vServicios,
-                                       vEmpenos, vCyACtas, vPagEmpe, vVtaArts,  vGastos};
-    if (validos.contains(codigo) && enlaces.abreVentanaTrabajo)
-        enlaces.abreVentanaTrabajo(codigo);
+    const QString comando = comandos::comandoDeCodigo(codigo);
+    if (comando.isEmpty())
+        return;
+    // The wait window of one command handles pending messages: a request that arrives then
+    // waits its turn, so windows open in the order they were asked for.
+    if (m_abriendoTrabajo) {
+        PostMensaje(WM_AbreVentanaTrabajo, codigo);
+        return;
+    }
+    m_abriendoTrabajo = true;
+    const auto libera = qScopeGuard([this] { m_abriendoTrabajo = false; });
+    EjecutaComando(comando);
 }
 
 void TfrmMain::PideEmpresa()
 {
+    // Levels 0 and 1 here, without the command's own rights and its closing of the others.
     const int nivel = dmMain()->NivelEmpActual;
-    if ((nivel == 0 || nivel == 1) && enlaces.muestraEmpresa)
-        enlaces.muestraEmpresa();
+    const QString comando = QStringLiteral("mnuEmpresas");
+    if ((nivel == 0 || nivel == 1) && ComandoDisponible(comando))
+        abreVentana(*comandos::busca(comando));
 }
 
 void TfrmMain::MuestraAvisosInicio()
@@ -651,11 +559,9 @@ void TfrmMain::GeneraDiasNoSigAnio(const QDate &hoy)
 void TfrmMain::AplicaPreferencias()
 {
     const Preferencias &p = dmMain()->Pref;
-    accion(QStringLiteral("mnuActKorvelDb"))->setEnabled(p.UseKorvelDB == 1);
-    accion(QStringLiteral("mnuBuscKorvelDb"))->setEnabled(p.UseKorvelDB == 1);
-    accion(QStringLiteral("mnuBuscQeQ"))->setEnabled(p.UseQeQDB == 1);
-    accion(QStringLiteral("mnuSAT"))->setEnabled(p.UseSATdb == 1);
-    accion(QStringLiteral("mnuReenvASQL"))->setEnabled(p.UseSQL == 1);
+    for (const comandos::Comando &c : comandos::tabla())
+        if (c.usa)
+            actualizaComando(c.nombre);
     const int minutos = p.SQLReenTim < 0 ? 10 : p.SQLReenTim;
     tmReenvio->setInterval(qMax(1, minutos) * 60000);
     if (p.SQLReen == 1 && p.UseSQL == 1)
@@ -668,8 +574,9 @@ void TfrmMain::AplicaPreferencias()
 
 void TfrmMain::HabilitaMenus(bool habilitar)
 {
-    for (const QString &b : botonesEmpresa())
-        accion(b)->setEnabled(habilitar);
+    m_botonesHabilitados = habilitar;
+    for (const comandos::Boton &b : comandos::botones())
+        actualizaComando(b.comando);
     // The menu itself, not its bar entry: enabling the window again would turn the entry back on.
     for (const QString &m : menusEmpresa())
         menu(m)->setEnabled(habilitar);
@@ -829,8 +736,7 @@ void TfrmMain::tmEstadoTimer()
             ++m_segInactivo;
         } else {
             PonRegresoACompra(false);
-            if (enlaces.abreVentanaTrabajo)
-                enlaces.abreVentanaTrabajo(vCompra);
+            AbreVentanaTrabajo(vCompra);
         }
     }
     if (m_ticks == 0) {
@@ -919,6 +825,10 @@ bool TfrmMain::eventFilter(QObject *obj, QEvent *event)
 {
     if (obj == wpMain && event->type() == QEvent::Resize && m_fondoEstirado && !m_fondo.isNull())
         aplicaFondo();
+    if (obj == txCotizaciones && event->type() == QEvent::MouseButtonDblClick) {
+        EjecutaComando(QStringLiteral("btFont"));
+        return true;
+    }
     if (event->type() == QEvent::KeyPress && obj->isWidgetType()) {
         // A key travels from the focused widget up to its parents; it counts once, where it
         // started: at the focused widget, or at the window when nothing has the focus.
@@ -1015,6 +925,8 @@ void TfrmMain::ciclaTeclaTrabajo(int tecla, bool shift)
         if (shift) {
             if (enlaces.posicion)
                 enlaces.posicion();
+            else
+                EjecutaComando(QStringLiteral("btPosicion"));
         } else if (!visible(vEntSal)) {
             abreCodigo(vEntSal);
         }
@@ -1023,6 +935,8 @@ void TfrmMain::ciclaTeclaTrabajo(int tecla, bool shift)
         if (shift) {
             if (enlaces.existenciasGenerales)
                 enlaces.existenciasGenerales();
+            else
+                EjecutaComando(QStringLiteral("mnuRptExistAll"));
         } else if (!visible(vCompra)) {
             abreCodigo(vCompra);
         }
@@ -1032,6 +946,8 @@ void TfrmMain::ciclaTeclaTrabajo(int tecla, bool shift)
             m_shift = false;
             if (enlaces.setCotizaciones)
                 enlaces.setCotizaciones();
+            else
+                EjecutaComando(QStringLiteral("mnuSetCotiz"));
         } else if (!visible(vVenta)) {
             abreCodigo(vVenta);
         }
@@ -1056,15 +972,7 @@ void TfrmMain::ciclaTeclaTrabajo(int tecla, bool shift)
 
 void TfrmMain::mnuEmpresasClick()
 {
-    if (dmMain()->NivelEmpActual != 0) {
-        DialogService::actual().mensaje(
-            QStringLiteral("Esta opción solo está disponible\rpara Personas con Nivel Acceso Total."),
-            TipoMensaje::Advertencia);
-        return;
-    }
-    CierraVentanas();
-    if (enlaces.muestraEmpresa)
-        enlaces.muestraEmpresa();
+    EjecutaComando(QStringLiteral("mnuEmpresas"));
 }
 
 // ---- change of person -------------------------------------------------------------------

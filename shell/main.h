@@ -2,16 +2,18 @@
 // TfrmMain: the main window. Its start-up (run on its first private message: base tables,
 // splash, login, menus, key hook, notices), its furniture (status bar, rates ticker,
 // company marquee, wallpaper, central-link label), its one-second status timer and re-send
-// timer, the application-wide key hook and its private messages. The commands behind the
-// menus live elsewhere and are reached through `Enlaces`.
+// timer, the application-wide key hook and its private messages. The menus and tool bars are
+// built from the command table (shell/comandos.h); the windows behind them register here.
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QFont>
 #include <QHash>
 #include <QMainWindow>
 #include <QPixmap>
 #include <QPointer>
 #include <functional>
+#include <optional>
 
 class QAction;
 class QLabel;
@@ -21,7 +23,12 @@ class QStatusBar;
 class QTimer;
 class QToolBar;
 class QToolButton;
+class QUrl;
 class TfrmSplash;
+class TfrmWait;
+namespace comandos {
+struct Comando;
+}
 
 class TfrmMain : public QMainWindow
 {
@@ -70,14 +77,14 @@ public:
         // runs, an empty text closing it (empty: TfrmMensaje).
         std::function<void(const QString &titulo, const QString &texto)> avisoControlInterno;
         std::function<void(const QString &texto)> mensajeEspera;
-        // Commands and windows of the menus; each does nothing when empty.
-        std::function<void(int codigo)> abreVentanaTrabajo; // the command behind code n of 0x406
-        std::function<void()> setCotizaciones;              // mnuSetCotizClick
-        std::function<void()> posicion;                     // btPosicion, with its rights
-        std::function<void()> existenciasGenerales;         // mnuRptExistAll
-        std::function<void()> muestraEmpresa;               // TfrmEmpresa, modal
-        std::function<void()> actualizaListasCierre;        // message 0x411
-        std::function<void()> abreListaPEPs;                // message 0x412
+        // What the key hook and the start-up run, unless a test puts its own in their place;
+        // empty: the command of that name (mnuSetCotiz, btPosicion, mnuRptExistAll).
+        std::function<void()> setCotizaciones;
+        std::function<void()> posicion;
+        std::function<void()> existenciasGenerales;
+        // Routines of later subsystems; each does nothing when empty.
+        std::function<void()> actualizaListasCierre; // message 0x411
+        std::function<void()> abreListaPEPs;         // message 0x412
         std::function<void()> avisaAlertasPendientes;
         std::function<void()> avisaVencimientos;
         std::function<void()> actualizaPaises;                           // TfrmActPaises, modal
@@ -92,6 +99,15 @@ public:
         std::function<qint64()> reloj;
         // Today's date and time for the status panel and the start-up; empty: the system's.
         std::function<QDateTime()> ahora;
+        // The dialogs of the window's own commands, unless a test answers them: the ticker's
+        // font dialog `ftdCotiz` (nothing: cancelled; empty: QFontDialog), the open dialog for
+        // outside programs `dlgBuscExe` (the file chosen, empty when cancelled; empty:
+        // QFileDialog) and the opening of a web page (empty: QDesktopServices).
+        std::function<std::optional<QFont>(const QFont &actual)> ftdCotiz;
+        std::function<QString(const QString &carpeta)> dlgBuscExe;
+        std::function<bool(const QUrl &direccion)> abreDireccion;
+        // The customer list goes to this PDF file instead of its preview when it is set.
+        QString archivoPdfReportes;
     };
     Enlaces enlaces;
 
@@ -140,6 +156,48 @@ public:
     // which are visible). A window that is destroyed leaves its place empty by itself.
     void PonVentanaTrabajo(int codigo, QWidget *ventana);
     QWidget *DameVentanaTrabajo(int codigo) const;
+
+    // ---- commands (shell/comandos.cpp) ----
+    // How a command's window is made. `crea` builds it, owned by `duenio` (the main window, or
+    // nobody for the windows of the application), not shown. `muestra`, when given, is the
+    // window's entry routine (with the command's arguments); it shows the window, and waits
+    // when the window is modal, in place of the command's own show, and it owns the life of a
+    // window the command does not keep (such a routine frees its window itself).
+    struct Apertura
+    {
+        std::function<QWidget *(QWidget *duenio)> crea;
+        std::function<void(QWidget *ventana)> muestra;
+    };
+    // The command checks the rights, runs its guards, keeps or frees the window as its row of
+    // the table says; registering enables its menu item and tool button.
+    void RegistraVentana(const QString &comando, Apertura apertura);
+    void RegistraVentana(const QString &comando, std::function<QWidget *(QWidget *duenio)> crea);
+    // A command whose routine makes and shows its own window (an entry routine of another
+    // subsystem) or has no window; it runs after the rights test and the guards.
+    void RegistraAccion(const QString &comando, std::function<void()> accion);
+    bool ComandoDisponible(const QString &comando) const;
+    // What the command's menu item or button does; a command that is not available does nothing.
+    void EjecutaComando(const QString &comando);
+    // The kept window of that name (the command's, or the one several commands share), if alive.
+    QWidget *VentanaConservada(const QString &nombre) const;
+
+    // Commands the window carries out itself.
+    void btFontClick();
+    void mnuImprCltesClick();
+    void mnuRptOpsDesgClick();
+    void mnuZutEnLineaClick();
+    void AbreChatSoporte();
+    void mnuSwWebGobClick();
+    void mnuActKorvelDbClick();
+    void mnuBuscKorvelDbClick();
+    void mnuBuscActsClick() { EjecutaComando(QStringLiteral("mnuBuscActs")); }
+    // The path of an outside program in section External of Pravedb.zel, in its stored form.
+    QString DameRutaAplicacionExterna(const QString &clave) const;
+    // Starts it and waits for it to end; false when it could not be started.
+    bool EjecutaAplicacionExterna(const QString &ruta);
+    // The house's default pages when the settings name none.
+    static const QString ChatSoportePredeterminado;
+    static const QString WebGobiernoPredeterminado;
 
     // ---- handlers ----
     void IniciaSistema();
@@ -196,6 +254,12 @@ private:
     void FormDestroy();
     void creaMenus();
     void creaBarras();
+    void registraPropios();
+    void actualizaComando(const QString &comando);
+    void abreVentana(const comandos::Comando &c);
+    void muestraModal(QWidget *ventana);
+    void ejecutaKorvelDb(const QString &clave, const QString &sinAbrir);
+    void abreDireccionWeb(const QString &direccion);
     void manejaMensaje(int codigo, int wparam);
     void ciclaTeclaTrabajo(int tecla, bool conShift);
     void abreCodigo(int codigo);
@@ -219,6 +283,11 @@ private:
     QPixmap m_fondo;
     bool m_fondoEstirado = false;
     QHash<int, QPointer<QWidget>> m_ventanas;
+    QHash<QString, Apertura> m_aperturas;
+    QHash<QString, std::function<void()>> m_accionesComando;
+    QHash<QString, QPointer<QWidget>> m_conservadas;
+    bool m_botonesHabilitados = true;
+    bool m_abriendoTrabajo = false;
 };
 
 // The one main window of the program, set while it exists; nullptr before and after.

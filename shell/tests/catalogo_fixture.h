@@ -12,6 +12,10 @@ namespace cattest {
 
 class CatalogoTest : public dmtest::DataMainArrancadoTest
 {
+public:
+    // The text of a PDF (pdftotext), empty when it cannot be read.
+    static QString textoPdf(const QString &archivo);
+
 protected:
     void SetUp() override;
 
@@ -21,8 +25,6 @@ protected:
     qint64 cuenta(const QString &tabla, const QString &donde = {}, const QVariantList &params = {});
     // Today's journal lines.
     QStringList bitacora() const;
-    // The text of a PDF (pdftotext), empty when it cannot be read.
-    static QString textoPdf(const QString &archivo);
     // Places a layout of the program's reports in the data folder, where the main report
     // component reads its templates.
     void copiaFormato(const QString &nombre);

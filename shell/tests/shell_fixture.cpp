@@ -2,6 +2,7 @@
 
 #include "common/inifile.h"
 #include "shell/acceso.h"
+#include "shell/comandos.h"
 #include "shell/contrasenas.h"
 
 #include <QApplication>
@@ -125,12 +126,15 @@ void VentanaMainTest::creaVentana()
     w.enlaces.textoCotizaciones = [](bool, QString &texto) {
         texto = QStringLiteral("USD: Compra 17.5000 Venta 18.2000");
     };
-    w.enlaces.abreVentanaTrabajo = [this](int codigo) { ventanasAbiertas << codigo; };
+    // The working windows of message 0x406 and the company window stand in as recording commands.
+    for (int codigo = 1; codigo <= 13; ++codigo)
+        if (const QString comando = comandos::comandoDeCodigo(codigo); !comando.isEmpty())
+            w.RegistraAccion(comando, [this, codigo] { ventanasAbiertas << codigo; });
     const auto registra = [this](const char *que) { return [this, que] { llamadas << QString::fromLatin1(que); }; };
+    w.RegistraAccion(QStringLiteral("mnuEmpresas"), registra("muestraEmpresa"));
     w.enlaces.setCotizaciones = registra("setCotizaciones");
     w.enlaces.posicion = registra("posicion");
     w.enlaces.existenciasGenerales = registra("existenciasGenerales");
-    w.enlaces.muestraEmpresa = registra("muestraEmpresa");
     w.enlaces.avisaAlertasPendientes = registra("avisaAlertasPendientes");
     w.enlaces.avisaVencimientos = registra("avisaVencimientos");
     w.enlaces.muestraCreditos = registra("muestraCreditos");

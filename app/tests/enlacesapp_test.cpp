@@ -1,0 +1,72 @@
+// The program's wiring: the windows that exist are behind their commands, owned and shown as
+// the command table says.
+
+#include "app/enlacesapp.h"
+#include "shell/divisas.h"
+#include "shell/grupos.h"
+#include "shell_fixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QPointer>
+#include <QTimer>
+
+using namespace shelltest;
+
+class EnlacesAppTest : public VentanaMainTest
+{
+protected:
+    void SetUp() override
+    {
+        VentanaMainTest::SetUp();
+        if (IsSkipped())
+            return;
+        creaEmpresa();
+        creaVentana();
+        enlacesapp::RegistraVentanas(*ventana, *dm);
+        dm->ClaveEmpActual = QStringLiteral("ADMIN");
+        dm->NivelEmpActual = 0;
+    }
+};
+
+TEST_F(EnlacesAppTest, EveryWindowThatExistsIsBehindItsCommand)
+{
+    for (const char *comando :
+         {"mnuEmpresas", "mnuGrupos", "mnuDivisas", "mnuConceptos", "mnuBancos", "mnuDiasNo", "mnuConfEmail",
+          "mnuBuscActs", "mnuCambUs", "mnuReenvASQL", "mnuAcercaDe", "mnuZutEnLinea", "btFont", "mnuUsuarios",
+          "mnuCambPass", "mnuPrefer", "mnuSelDB", "mnuCfgRecibos"})
+        EXPECT_TRUE(ventana->ComandoDisponible(QString::fromLatin1(comando))) << comando;
+    for (const char *comando : {"mnuCalculo", "mnuClientes", "mnuRepOpsDia"}) {
+        EXPECT_FALSE(ventana->ComandoDisponible(QString::fromLatin1(comando))) << comando;
+        EXPECT_FALSE(ventana->accion(QString::fromLatin1(comando))->isEnabled()) << comando;
+    }
+}
+
+TEST_F(EnlacesAppTest, CatalogueOpensModallyAndGoesWhenClosedGroupsStayOpen)
+{
+    QPointer<TfrmDivisas> divisas;
+    bool modal = false;
+    QTimer vigia;
+    vigia.setInterval(5);
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<TfrmDivisas *>(w); d && d->isVisible()) {
+                divisas = d;
+                modal = d->isModal() && d->parentWidget() == ventana.get();
+                d->close();
+            }
+    });
+    vigia.start();
+    ventana->EjecutaComando(QStringLiteral("mnuDivisas"));
+    vigia.stop();
+    EXPECT_TRUE(modal);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(divisas.isNull()) << "freed once closed";
+
+    ventana->EjecutaComando(QStringLiteral("mnuGrupos"));
+    TfrmGrupos *grupos = ventana->findChild<TfrmGrupos *>();
+    ASSERT_NE(grupos, nullptr);
+    EXPECT_TRUE(grupos->isVisible()) << "non-modal: still open after the command returned";
+    EXPECT_FALSE(grupos->isModal());
+    grupos->close();
+}
