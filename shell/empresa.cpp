@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QToolButton>
 #include <QUrl>
@@ -293,18 +294,18 @@ void TfrmEmpresa::llenaCiudades()
         lista->clear();
     }
     try {
-        db::Dataset ciudades(dmMain()->dbMain(), esquema::tabla(db::names::Main, QStringLiteral("tCiudad")));
-        ciudades.setIndex(QStringLiteral("Ciudad"));
-        ciudades.open();
-        for (; !ciudades.eof(); ciudades.next()) {
-            const QString clave = ciudades.text(QStringLiteral("ClaveCiudad"));
-            const QString entrada =
-                QStringLiteral("(") + clave + QStringLiteral(") ") + ciudades.text(QStringLiteral("Ciudad"));
-            for (QComboBox *lista : {cbCiudad, cbCiudSuc}) {
-                const QSignalBlocker bloqueo(lista);
-                lista->addItem(entrada, clave);
-            }
-        }
+        // In the order of their names: the table has no index on them to give that order.
+        dmMain()->dbMain().forEach(
+            QStringLiteral("SELECT ClaveCiudad, Ciudad FROM tCiudad ORDER BY Ciudad, ClaveCiudad"), {},
+            [this](const QSqlQuery &q) {
+                const QString clave = q.value(0).toString();
+                const QString entrada = QStringLiteral("(") + clave + QStringLiteral(") ") + q.value(1).toString();
+                for (QComboBox *lista : {cbCiudad, cbCiudSuc}) {
+                    const QSignalBlocker bloqueo(lista);
+                    lista->addItem(entrada, clave);
+                }
+            },
+            QStringLiteral("tCiudad"));
     } catch (const db::DbError &e) {
         dmMain()->MuestraErrorBD(e, QStringLiteral("tCiudad"));
     }

@@ -252,6 +252,10 @@ void TfrmPersonal::btGrabarClick()
         {edFecNac, kFecNac, "Llene el campo Fecha de Nacimiento"},
     };
     for (const Prueba &p : pruebas) {
+        // A new installation has no cities yet, and the person could never be stored; the
+        // city is asked for only when there is one to choose.
+        if (p.control == cbCiudad && cbCiudad->count() == 0)
+            continue;
         QVariant valor;
         try {
             valor = valorEditado(p.campo);
