@@ -2,6 +2,7 @@
 
 #include "core/datamain.h"
 #include "interchange/confmail.h"
+#include "interchange/correodatamain.h"
 #include "shell/buscacts.h"
 #include "shell/cambpass.h"
 #include "shell/cfgrecibos.h"
@@ -85,6 +86,9 @@ void registraVersiones(TfrmMain &ventana, TdmMain &dm)
 
 void EnlazaPresentacion(TfrmMain &ventana, TdmMain &dm)
 {
+    // The data module's mails (the authorization code, the notices) leave through the mail window.
+    static EnvioCorreoVentana envioCorreo;
+    DataMain::instalaEnvioCorreo(&envioCorreo);
     dm.Presentacion.estado = [&ventana](const QString &texto) { ventana.MuestraEstadoBDCentral(texto); };
     dm.Presentacion.progreso = [](const QString &texto) { frmMensaje()->MuestraMensaje(texto); };
     dm.Presentacion.cierraProgreso = [] { frmMensaje()->close(); };

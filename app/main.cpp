@@ -9,6 +9,7 @@
 
 #include "shell/main.h"
 #include "app/enlacesapp.h"
+#include "core/correo.h"
 #include "core/datamain.h"
 #include "core/schema/actualizaesquema.h"
 #include "platform/procesos.h"
@@ -80,6 +81,7 @@ int main(int argc, char **argv)
         resultado = QApplication::exec();
     }
     dm.Presentacion = {};
+    DataMain::instalaEnvioCorreo(nullptr);
     dm.dmMainDestroy();
     unica.reset();
     // The program starts itself again with the same arguments (the same data folder), then

@@ -2,6 +2,7 @@
 // the command table says.
 
 #include "app/enlacesapp.h"
+#include "interchange/correodatamain.h"
 #include "shell/divisas.h"
 #include "shell/grupos.h"
 #include "shell_fixture.h"
@@ -69,4 +70,12 @@ TEST_F(EnlacesAppTest, CatalogueOpensModallyAndGoesWhenClosedGroupsStayOpen)
     EXPECT_TRUE(grupos->isVisible()) << "non-modal: still open after the command returned";
     EXPECT_FALSE(grupos->isModal());
     grupos->close();
+}
+
+TEST_F(EnlacesAppTest, TheDataModulesMailsLeaveThroughTheMailWindow)
+{
+    enlacesapp::EnlazaPresentacion(*ventana, *dm);
+    EXPECT_NE(dynamic_cast<EnvioCorreoVentana *>(DataMain::envioCorreo()), nullptr);
+    DataMain::instalaEnvioCorreo(nullptr);
+    dm->Presentacion = {};
 }
