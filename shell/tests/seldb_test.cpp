@@ -220,7 +220,7 @@ TEST_F(SelDBTest, ElCambioLlevaTodoAlaNuevaCarpetaYPideOtroAcceso)
     EXPECT_EQ(AliasStore(ini()).destino(QStringLiteral("ListaPSRDb")).ruta,
               otra + QStringLiteral("/ListaPSRDb/ListaPSR.db"));
     EXPECT_FALSE(dm->ListaPSRDisponible); // the new folder has no list: screening against it is off
-    // Working folders: made where the Part of the program needs them, the monthly ones not.
+    // Working folders: made where the program needs them, the monthly ones not.
     EXPECT_EQ(dm->RutaImagenes, otra + QStringLiteral("/Imagenes"));
     for (const char *c : {"Bitacora", "ArchTexto", "Archivos CFDI", "Archivos CFDI/Cancelados"})
         EXPECT_TRUE(QFileInfo(otra + QLatin1Char('/') + QLatin1String(c)).isDir()) << c;
