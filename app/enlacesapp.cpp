@@ -74,7 +74,10 @@ void registraVersiones(TfrmMain &ventana, TdmMain &dm)
     TfrmMain::Apertura busca;
     busca.crea = [](QWidget *duenio) -> QWidget * { return new TfrmBuscActs(duenio); };
     busca.muestra = [&ventana, &dm](QWidget *w) {
-        if (static_cast<TfrmBuscActs *>(w)->BuscaActualizacion(true) == TfrmBuscActs::Aceptada) {
+        const auto respuesta = static_cast<TfrmBuscActs *>(w)->BuscaActualizacion(true);
+        // A new window each time, so this routine frees it once it answered.
+        w->deleteLater();
+        if (respuesta == TfrmBuscActs::Aceptada) {
             dm.ActualizarAlSalir = true;
             QMetaObject::invokeMethod(&ventana, &QWidget::close, Qt::QueuedConnection);
         }
