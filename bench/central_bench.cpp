@@ -139,9 +139,9 @@ int main(int argc, char **argv)
         g_dm = &dm;
         dm.EmpresaActiva = 7;
         dm.ControladorSQL = "PostgreSQL Unicode";
-        dm.SQLServerName = QString("127.0.0.1,%1").arg(port);
-        dm.SQLDBName = nombre;
-        dm.SQLUID = user;
+        dm.Pref.SQLServerName = QString("127.0.0.1,%1").arg(port);
+        dm.Pref.SQLDBName = nombre;
+        dm.Pref.SQLUID = user;
         dm.SQLUPS = "sin uso con confianza local";
         dm.PonAliasSQL();
         dm.Presentacion.estado = [](const QString &) {};

@@ -408,15 +408,9 @@ public:
                              bool bancos, double &pesos, double &cantidad);
 
     // ---- central server link and its re-send queue (datamain_central.cpp) ----
-    // Settings of the central link, with the preference names; SQLUPS holds the value as the
-    // settings file stores it (protected), and is read back only to connect.
-    int UseSQL = 0;
-    QString SQLServerName;
-    QString SQLDBName;
-    QString SQLDSNName = QStringLiteral("TavrinSQLDB");
-    QString SQLUID;
+    // The central link's settings are those of Pref; its password is kept here as the settings
+    // file stores it (protected), and is read back only to connect.
     QString SQLUPS;
-    int UtiLiIdInu = 1;
     // The ODBC driver of the central data source.
     QString ControladorSQL = CreateSQLODBC::ControladorSQLServer;
     // What the central link shows goes through the main window once it installs these; unset,

@@ -154,8 +154,9 @@ void TdmMain::PonAliasSQL()
     // The data source holds the driver and the server; the login is never written there, it
     // is added from the settings each time the link connects.
     QString mensaje;
-    if (!CreateSQLODBC::CreaDSNSQL(SQLDSNName, SQLServerName, ControladorSQL, &mensaje) && !mensaje.isEmpty())
-        registra(QStringLiteral("no se pudo crear el origen de datos ") + SQLDSNName + QStringLiteral(": ") + mensaje);
+    if (!CreateSQLODBC::CreaDSNSQL(Pref.SQLDSNName, Pref.SQLServerName, ControladorSQL, &mensaje) && !mensaje.isEmpty())
+        registra(QStringLiteral("no se pudo crear el origen de datos ") + Pref.SQLDSNName + QStringLiteral(": ") +
+                 mensaje);
 }
 
 bool TdmMain::HayConexionInternet() const
@@ -165,7 +166,7 @@ bool TdmMain::HayConexionInternet() const
 
 bool TdmMain::EcoServidorCentral() const
 {
-    const central::Servidor s = central::Servidor::interpreta(SQLServerName);
+    const central::Servidor s = central::Servidor::interpreta(Pref.SQLServerName);
     const int puerto = s.puertoSondeo();
     if (puerto == 0) // a named instance: only the connection can tell
         return true;
@@ -176,20 +177,20 @@ bool TdmMain::ConectaServidorCentral()
 {
     CierraBDCentral();
     try {
-        const QString servidor = SQLServerName.trimmed();
+        const QString servidor = Pref.SQLServerName.trimmed();
         if (servidor.isEmpty() || servidor.toLower() == u"nulo")
             return false;
         if (!servidor.contains(QLatin1String("SQLEXPRESS"), Qt::CaseInsensitive) && !EcoServidorCentral())
             return false;
         const std::optional<QString> clave = claveCentral();
-        if (SQLUID.trimmed().isEmpty() || !clave) {
+        if (Pref.SQLUID.trimmed().isEmpty() || !clave) {
             registra(QStringLiteral("faltan el usuario o la contraseña de la Base de Datos Central en las "
                                     "preferencias"));
             return false;
         }
         auto conexion = std::make_unique<central::ConexionCentral>();
-        const QString cadena =
-            central::cadenaConexion(SQLDSNName, central::Servidor::interpreta(servidor), SQLDBName, SQLUID, *clave);
+        const QString cadena = central::cadenaConexion(Pref.SQLDSNName, central::Servidor::interpreta(servidor),
+                                                       Pref.SQLDBName, Pref.SQLUID, *clave);
         if (!conexion->abre(cadena, SegundosLogin)) {
             registra(conexion->ultimoError());
             return false;
@@ -205,7 +206,7 @@ bool TdmMain::ConectaServidorCentral()
 
 bool TdmMain::HayConexionCentral()
 {
-    const central::Servidor s = central::Servidor::interpreta(SQLServerName);
+    const central::Servidor s = central::Servidor::interpreta(Pref.SQLServerName);
     if (!HayConexionInternet() && !central::esEsteEquipo(s.host))
         return false;
     return ConectaServidorCentral();
@@ -534,7 +535,7 @@ int TdmMain::DameAcumuladosCentral(int claveUnica, bool otrasSucursales, const Q
         s.texto += QStringLiteral(" AND NumSucursal <> ?");
         s.parametros << EmpresaActiva;
     }
-    const bool conLimite = UtiLiIdInu != 0;
+    const bool conLimite = Pref.UtiLiIdInu != 0;
     const bool ok = m_central->consulta(s, [&](const QSqlQuery &q) {
         const int f = q.value(0).toInt();
         const bool esDolar = dolares.contains(q.value(1).toInt());

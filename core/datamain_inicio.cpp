@@ -649,7 +649,6 @@ bool TdmMain::ActivaEmpresa(bool aviso)
                     Pref.SQLDBName = QStringLiteral("dbci") + centro;
                 else if (!registro.isEmpty())
                     Pref.SQLDBName = QStringLiteral("dbci") + registro;
-                SQLDBName = Pref.SQLDBName;
             }
             const QString comercial = empresa.text(QStringLiteral("NomComercial"));
             NombreEmpresaActiva = empresa.text(QStringLiteral("Empresa"));

@@ -392,16 +392,10 @@ void TdmMain::LeePreferencias()
 
     Pref = p;
     BaseCentralDisponible = false;
-    // The central link keeps its own copies; its password stays in the protected form the
-    // file holds and is read back only to connect.
-    UseSQL = p.UseSQL;
-    SQLServerName = p.SQLServerName;
-    SQLDBName = p.SQLDBName;
-    SQLDSNName = p.SQLDSNName;
-    SQLUID = p.SQLUID;
+    // The central link's password stays in the protected form the file holds and is read back
+    // only to connect.
     SQLUPS = leeSeguro(z, QStringLiteral("SQLUPS"), QString(),
                        [&] { return z.ReadString(kControl, QStringLiteral("SQLUPS"), QString()); });
-    UtiLiIdInu = p.UtiLiIdInu;
 }
 
 // ---- writers --------------------------------------------------------------------------

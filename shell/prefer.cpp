@@ -580,9 +580,6 @@ bool TfrmPrefer::GrabaPreferencias()
         return false;
     }
     dm->Pref = p;
-    dm->UseSQL = p.UseSQL;
-    dm->SQLServerName = p.SQLServerName;
-    dm->SQLDBName = p.SQLDBName;
     if (p.UseSQL == 1) {
         if (dm->enlaces.ponAliasSQL)
             dm->enlaces.ponAliasSQL();
@@ -602,13 +599,13 @@ void TfrmPrefer::btProbarClick()
         rechaza(QStringLiteral("Debe escribir el Nombre o Dirección IP del Servidor"), tsBaseCentral, edSQLServerName);
         return;
     }
-    if (dm->SQLDBName == kBaseSinRegistro) {
+    if (dm->Pref.SQLDBName == kBaseSinRegistro) {
         apoyo::advierte(QStringLiteral("No ha establecido el Registro del Centro Cambiario\ren la ventana de la "
                                        "Empresa\r\rEl Nombre de la Base de Datos incluye dicho Registro.\r\rNo es "
                                        "posible probar la Conexión."));
         return;
     }
-    if (servidor != dm->SQLServerName.trimmed()) {
+    if (servidor != dm->Pref.SQLServerName.trimmed()) {
         apoyo::advierte(QStringLiteral("Cambió el Nombre o Dirección del Servidor.\r\rPara poder Probar la conexión "
                                        "debe grabar la información\ry volver a entrar a esta ventana."));
         return;

@@ -167,10 +167,10 @@ protected:
         setDmMain(dm.get());
         dm->RutaAplicacion = carpeta.path() + u'/';
         dm->EmpresaActiva = 7;
-        dm->UseSQL = 1;
+        dm->Pref.UseSQL = 1;
         dm->ControladorSQL = QStringLiteral("PostgreSQL Unicode");
-        dm->SQLDBName = g_central.nombre;
-        dm->SQLUID = pg.user;
+        dm->Pref.SQLDBName = g_central.nombre;
+        dm->Pref.SQLUID = pg.user;
         // The password as the settings keep it, protected under this installation's key.
         const auto clave = ClaveInstalacion::abre(carpeta.path());
         ASSERT_TRUE(clave);
@@ -191,8 +191,8 @@ protected:
         qunsetenv("ODBCINI");
     }
 
-    void enLinea() { dm->SQLServerName = QStringLiteral("127.0.0.1,%1").arg(puertoPg); }
-    void caido() { dm->SQLServerName = QStringLiteral("127.0.0.1,%1").arg(puertoCerrado()); }
+    void enLinea() { dm->Pref.SQLServerName = QStringLiteral("127.0.0.1,%1").arg(puertoPg); }
+    void caido() { dm->Pref.SQLServerName = QStringLiteral("127.0.0.1,%1").arg(puertoCerrado()); }
 
     static QSqlDatabase centralDb()
     {
@@ -358,7 +358,7 @@ TEST_F(Central, ProbeConnectsOnlyToAServerThatAnswersWithALogin)
         {"nombre-que-no-existe.invalid", false},
     };
     for (const Caso &c : casos) {
-        dm->SQLServerName = c.servidor;
+        dm->Pref.SQLServerName = c.servidor;
         EXPECT_EQ(dm->ConectaBDCentral(false), c.conecta) << c.servidor.toStdString();
         EXPECT_EQ(dm->BaseCentralDisponible, c.conecta);
         EXPECT_EQ(estados.takeLast(),
@@ -366,7 +366,7 @@ TEST_F(Central, ProbeConnectsOnlyToAServerThatAnswersWithALogin)
     }
 
     // A host that never answers: given up within the two attempts' time.
-    dm->SQLServerName = QStringLiteral("192.0.2.1");
+    dm->Pref.SQLServerName = QStringLiteral("192.0.2.1");
     QElapsedTimer reloj;
     reloj.start();
     EXPECT_FALSE(dm->HayConexionCentral());
@@ -381,7 +381,7 @@ TEST_F(Central, ProbeConnectsOnlyToAServerThatAnswersWithALogin)
     dm->SQLUPS = QStringLiteral("enc1:AAAA"); // protected under another key
     EXPECT_FALSE(dm->ConectaBDCentral(false));
     dm->SQLUPS = clave;
-    dm->SQLUID.clear();
+    dm->Pref.SQLUID.clear();
     EXPECT_FALSE(dm->ConectaBDCentral(false));
 }
 
@@ -422,7 +422,7 @@ TEST_F(Central, TotalsOfACustomerAtTheOtherBranches)
     int numOps = 0;
     const QDate ini(2024, 3, 1), fin(2024, 3, 5);
     // Every branch, without a limit.
-    dm->UtiLiIdInu = 0;
+    dm->Pref.UtiLiIdInu = 0;
     ASSERT_EQ(dm->DameAcumuladosCentral(44, false, fin, ini, 20.0, 150, pesosDia, pesosPeriodo, todoEnUSD, usdDia,
                                         usdPeriodo, numOps),
               0);
@@ -434,7 +434,7 @@ TEST_F(Central, TotalsOfACustomerAtTheOtherBranches)
     EXPECT_EQ(numOps, 4);
     // Added to the caller's totals, the own branch left out; the euro row (2000 / 20 = 100 USD)
     // is under the limit of 150 USD.
-    dm->UtiLiIdInu = 1;
+    dm->Pref.UtiLiIdInu = 1;
     pesosDia = pesosPeriodo = usdDia = usdPeriodo = 1;
     todoEnUSD = true;
     numOps = 1;

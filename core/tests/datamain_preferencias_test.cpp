@@ -112,7 +112,7 @@ TEST_F(PreferenciasTest, PasswordsRestProtectedAndAPlainOneIsProtectedOnceRead)
     EXPECT_EQ(dm->Pref.SQLUPS, QStringLiteral("central-789"));
     EXPECT_EQ(dm->SQLUPS, enArchivo(QStringLiteral("SQLUPS")));
     EXPECT_TRUE(ClaveInstalacion::estaProtegido(dm->SQLUPS));
-    EXPECT_EQ(dm->UseSQL, 1);
+    EXPECT_EQ(dm->Pref.UseSQL, 1);
 
     escribe(QStringLiteral("PassMail"), QStringLiteral("claro123"));
     escribe(QStringLiteral("DataBasePass"), QStringLiteral("base456"));

@@ -223,7 +223,7 @@ TEST_F(PreferTest, GrabaCadaClaveYAvisaATodas)
     const Preferencias enMemoria = dm->Pref;
     dm->LeePreferencias();
     EXPECT_TRUE(dm->Pref == enMemoria);
-    EXPECT_EQ(dm->SQLServerName, QStringLiteral("central.casa.mx"));
+    EXPECT_EQ(dm->Pref.SQLServerName, QStringLiteral("central.casa.mx"));
     EXPECT_EQ(aliasSQL, alias); // the link is not in use
 
     // With the link in use: the server and the minutes are written, the data source refreshed.
@@ -241,7 +241,7 @@ TEST_F(PreferTest, GrabaCadaClaveYAvisaATodas)
     EXPECT_EQ(clave(QStringLiteral("SQLServerName")), QStringLiteral("10.0.0.5,1433"));
     EXPECT_EQ(clave(QStringLiteral("SQLReenTim")), QStringLiteral("10"));
     EXPECT_EQ(clave(QStringLiteral("ImgFondo")), QStringLiteral("\\sucursal.bmp"));
-    EXPECT_EQ(dm->SQLServerName, QStringLiteral("10.0.0.5,1433"));
+    EXPECT_EQ(dm->Pref.SQLServerName, QStringLiteral("10.0.0.5,1433"));
     EXPECT_EQ(aliasSQL, alias + 1);
     EXPECT_EQ(avisos.size(), 2);
 }
@@ -275,10 +275,10 @@ TEST_F(PreferTest, LasContrasenasNoQuedanEnClaroYSeLeenDeVuelta)
 
 TEST_F(PreferTest, ProbarConexionConLaBaseCentral)
 {
-    dm->SQLServerName = QStringLiteral("127.0.0.1,1"); // nothing listens there
-    dm->SQLDBName = QStringLiteral("dbci0CC123");
-    dm->SQLUID = QStringLiteral("tavrin");
-    dm->Pref.SQLServerName = dm->SQLServerName;
+    dm->Pref.SQLServerName = QStringLiteral("127.0.0.1,1"); // nothing listens there
+    dm->Pref.SQLDBName = QStringLiteral("dbci0CC123");
+    dm->Pref.SQLUID = QStringLiteral("tavrin");
+    dm->Pref.SQLServerName = dm->Pref.SQLServerName;
     dm->Pref.UseSQL = 1;
     TfrmPrefer w;
     w.PreparaVentana(0);
@@ -301,7 +301,7 @@ TEST_F(PreferTest, ProbarConexionConLaBaseCentral)
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.mensaje.toStdString());
-        dm->SQLDBName = c.baseEnMemoria;
+        dm->Pref.SQLDBName = c.baseEnMemoria;
         w.edSQLServerName->setText(c.servidor);
         const qsizetype vistos = dialogos.mensajes().size();
         w.btProbar->click();
