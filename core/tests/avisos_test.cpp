@@ -2,7 +2,7 @@
 // polled by each), the system-data row and the internal messages.
 #include "common/inifile.h"
 #include "core/consultasistema.h"
-#include "dmfixture.h"
+#include "datamaintest.h"
 
 using namespace dmtest;
 

@@ -3,7 +3,7 @@
 #include "core/consultaemp.h"
 #include "core/consultas.h"
 #include "core/utilsarchivos.h"
-#include "dmfixture.h"
+#include "datamaintest.h"
 
 #include <QDir>
 #include <QFile>

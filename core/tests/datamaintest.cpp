@@ -1,14 +1,30 @@
 #include "datamaintest.h"
 
+#include "common/codec1252.h"
 #include "core/db/dataset.h"
 #include "core/db/lease.h"
 #include "core/schema/esquema.h"
+
+#include <QFile>
+
+using namespace db;
 
 namespace dmtest {
 
 bool DatosMain::s_creadas = false;
 
 namespace {
+
+// A data module on the test database as a till would hold it: company 1, computer CAJA1.
+std::unique_ptr<TdmMain> moduloDePrueba(const QString &carpeta, const QString &clave)
+{
+    auto dm = std::make_unique<TdmMain>();
+    dm->EmpresaActiva = 1;
+    dm->NombreComputadora = QStringLiteral("CAJA1");
+    dm->ClaveEmpActual = clave;
+    dm->RutaBaseDatos = carpeta;
+    return dm;
+}
 
 const QStringList kTablasDeTrabajo{"tMovtos", "tProces",  "tTempExist",  "tTempMovtos", "tDotsRets",
                                    "tDiasNo", "tEmpresa", "tDiasNoCNBV", "tRelCltes"};
@@ -37,12 +53,8 @@ void DatosMain::SetUp()
         {QStringLiteral("Casa de Cambio Prueba"), QStringLiteral("1000000"), QStringLiteral("oficial@casa.example")});
 
     DialogService::instala(&m_dialogos);
-    m_dm = std::make_unique<TdmMain>();
-    m_dm->EmpresaActiva = 1;
-    m_dm->NombreComputadora = QStringLiteral("CAJA1");
-    m_dm->ClaveEmpActual = QStringLiteral("CAJ1");
+    m_dm = moduloDePrueba(m_carpeta.path(), QStringLiteral("CAJ1"));
     m_dm->RutaAplicacion = m_carpeta.path() + QLatin1Char('/');
-    m_dm->RutaBaseDatos = m_carpeta.path();
     m_dm->PonClaveInstalacion(*ClaveInstalacion::deBytes(QByteArray(ClaveInstalacion::Largo, 'k')));
 }
 
@@ -88,4 +100,68 @@ qint64 DatosMain::filas(const QString &tabla, const QString &donde, const QVaria
     return m_db.scalar(sql, params).toLongLong();
 }
 
+// ---- the fixture of the smaller set of tables ----
+namespace {
+
+// The tables these routines work on, with the program's definitions.
+const QStringList Tablas{"tCompUsr",      "tMensaje",    "tDivisas",    "tSistema",   "tAuxCaja",
+                         "tCotizOficial", "tDiasNoCNBV", "tMsgInterno", "tTempMovtos"};
+
+QList<TableDef> definiciones()
+{
+    QList<TableDef> t;
+    for (const QString &nombre : Tablas)
+        t << esquema::tabla(names::Main, nombre);
+    return t;
+}
+
+} // namespace
+
+TableDef tabla(const QString &nombre)
+{
+    return esquema::tabla(names::Main, nombre);
+}
+
+void DataModuleTest::SetUp()
+{
+    TV_SKIP_WITHOUT_BACKEND();
+    const QList<TableDef> tablas = definiciones();
+    m_db = dbtest::openClean(names::Main, tablas);
+    for (const TableDef &t : tablas)
+        m_db.createTable(t);
+    m_dm = moduloDePrueba(m_carpeta.path(), QStringLiteral("ANA"));
+    setDmMain(m_dm.get());
+    m_dm->TituloAplicacion = QStringLiteral("Tavrin");
+    m_dm->RutaBitacora = m_carpeta.path();
+    m_dm->RutaPravedb = m_carpeta.filePath("Pravedb.zel");
+    m_servicio = std::make_unique<ScopedDialogService>(m_dialogos);
+}
+
+void DataModuleTest::TearDown()
+{
+    m_servicio.reset();
+    m_dialogos.verifica();
+    m_dm.reset();
+    Database::closeAll();
+}
+
+void DataModuleTest::registra(const QString &computadora, const QString &clave, int empresa, bool ocupado)
+{
+    m_db.exec(QStringLiteral("INSERT INTO tCompUsr (CompName, ClaveEmp, NumEmp, OcupadoCR) VALUES (?, ?, ?, ?)"),
+              {computadora, clave, empresa, ocupado ? 1 : 0});
+}
+
+qint64 DataModuleTest::cuenta(const QString &sql, const QVariantList &params)
+{
+    return m_db.scalar(sql, params).toLongLong();
+}
+
 } // namespace dmtest
+
+QStringList dmtest::DataModuleTest::bitacoraErrores() const
+{
+    const QString archivo = m_dm->ArchivoErrores(QDate::currentDate());
+    if (!QFile::exists(archivo))
+        return {};
+    return codec1252::leeArchivoTexto(archivo).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+}

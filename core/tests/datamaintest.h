@@ -1,13 +1,15 @@
 #pragma once
-// The data module's routines on a fresh main database of the real structure: the fixture
-// makes the tables once per suite, empties what the routines write before each test, and
-// gives a data module with company 1 active.
+// The data module's routines on a main database of the real structure, with company 1 active
+// and a scripted dialog service. Two ways: `DatosMain` makes every table once per suite and
+// empties what the routines write before each test; `DataModuleTest` makes only the tables of
+// computers, notices, currencies and the few others those routines use, fresh for each test.
 
 #include "common/testing/scripteddialogs.h"
 #include "core/datamain.h"
 #include "core/db/database.h"
 #include "dbtest.h"
 
+#include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -52,6 +54,28 @@ protected:
 
 private:
     static bool s_creadas;
+};
+
+// The definition the program uses for one of the tables above.
+db::TableDef tabla(const QString &nombre);
+
+class DataModuleTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Adds a row to tCompUsr.
+    void registra(const QString &computadora, const QString &clave, int empresa, bool ocupado = false);
+    qint64 cuenta(const QString &sql, const QVariantList &params = {});
+    // Today's error log, line by line (each failed statement writes two).
+    QStringList bitacoraErrores() const;
+
+    QTemporaryDir m_carpeta;
+    db::Database m_db;
+    std::unique_ptr<TdmMain> m_dm;
+    ScriptedDialogs m_dialogos;
+    std::unique_ptr<ScopedDialogService> m_servicio;
 };
 
 } // namespace dmtest

@@ -2,7 +2,7 @@
 // regulator's files; the highlighted caption; the emptying of the work tables.
 #include "core/consultas.h"
 #include "core/general.h"
-#include "dmfixture.h"
+#include "datamaintest.h"
 
 #include <QComboBox>
 #include <QLabel>

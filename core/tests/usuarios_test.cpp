@@ -1,6 +1,6 @@
 // Computers and users working now, the one-user-process mark (also taken by several
 // processes at once), the access level over a window's controls, and the cashier's count.
-#include "dmfixture.h"
+#include "datamaintest.h"
 
 #include <QCheckBox>
 #include <QComboBox>
