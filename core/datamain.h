@@ -295,6 +295,8 @@ public:
     // tCompUsr holds one row per computer and user working now, with the mark of a
     // one-user process (day close, its reversal, company closes, another site's data).
     void RegistraComputadora(bool quitar, bool agregar);
+    // The same through the installed registration when there is one (tests put theirs).
+    void registraComputadora(bool quitar, bool agregar);
     // True when the user works on another computer, whose name is given back.
     bool RegistroEnUso(const QString &clave, QString &computadora) const;
     // True when another user works in that company (-1: in any); the first such key is given back.
@@ -493,7 +495,6 @@ public:
 private:
     // ==== start-up and shutdown ====
     void secuenciaInicio(const QString &archivoPrograma);
-    void registraComputadora(bool quitar, bool agregar);
     db::Database abreBase(const QString &conexion) const;
     db::Dataset &dataset(std::unique_ptr<db::Dataset> &ds, const db::Database &base, const QString &tabla);
     void reglaAliasLista(const QString &claveIni, const QString &subcarpeta, void (TdmMain::*pon)(int, const QString &),

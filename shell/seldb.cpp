@@ -1,7 +1,6 @@
 #include "shell/seldb.h"
 
 #include "common/dialogservice.h"
-#include "core/consultasistema.h"
 #include "core/datamain.h"
 #include "core/schema/esquema.h"
 #include "shell/acceso.h"
@@ -209,15 +208,8 @@ void TfrmSelDB::reingresa()
     if (enlaces.muestraUsuario)
         enlaces.muestraUsuario();
     try {
-        if (dm->enlaces.registraComputadora)
-            dm->enlaces.registraComputadora(false, true);
-        else
-            dm->RegistraComputadora(false, true);
-        const QString aviso = QStringLiteral("Cambio en Prefer");
-        if (dm->enlaces.enviaAvisoATodas)
-            dm->enlaces.enviaAvisoATodas(aviso);
-        else
-            ConsultaSistema::EnviaAvisoATodas(aviso);
+        dm->registraComputadora(false, true);
+        dm->AvisaCambioPreferencias();
     } catch (const db::DbError &e) {
         qCWarning(lcSelDB).noquote() << "No se registró la computadora en la nueva base:" << e.message();
         dm->MuestraErrorBD(e, QStringLiteral("tCompUsr"));

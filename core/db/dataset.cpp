@@ -17,21 +17,6 @@ constexpr int MaxFetch = 1024;
     throw DbError(DbErrorKind::Usage, message, table, field);
 }
 
-bool isIntegralVariant(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
 // Leaving an edit the old way: a changed row is posted, an unchanged one dropped.
@@ -1272,7 +1257,7 @@ Money Dataset::money(const QString &field) const
     if (v.typeId() == qMetaTypeId<Money>())
         return v.value<Money>();
     // An untyped query column holding a sum of ten-thousandths.
-    if (isIntegralVariant(v))
+    if (isIntegralValue(v))
         return Money::fromRaw(v.toLongLong());
     // PostgreSQL gives the sum of an integer column as numeric, which arrives as a double.
     if (v.typeId() == QMetaType::Double && std::abs(v.toDouble()) < 9.0e15 && v.toDouble() == std::floor(v.toDouble()))

@@ -44,9 +44,7 @@ QString typeName(FieldType type)
     return {};
 }
 
-namespace {
-
-bool isIntegral(const QVariant &v)
+bool isIntegralValue(const QVariant &v)
 {
     switch (v.typeId()) {
     case QMetaType::Int:
@@ -65,6 +63,8 @@ bool isIntegral(const QVariant &v)
         return false;
     }
 }
+
+namespace {
 
 [[noreturn]] void refuse(const ColumnDef &c, const QString &table, const QString &why)
 {
@@ -119,7 +119,7 @@ QString isoText(const ColumnDef &c, const QVariant &v, const QString &table)
 
 qint64 integral(const ColumnDef &c, const QVariant &v, const QString &table, qint64 lo, qint64 hi)
 {
-    if (!isIntegral(v))
+    if (!isIntegralValue(v))
         refuse(c, table, QStringLiteral("no admite un valor de tipo %1 como %2").arg(v.typeName(), typeName(c.type)));
     bool ok = false;
     qint64 n = 0;
@@ -145,7 +145,7 @@ QVariant toStorage(const ColumnDef &c, const QVariant &value, const QString &tab
     case FieldType::Boolean:
         if (value.typeId() == QMetaType::Bool)
             return qint64(value.toBool() ? 1 : 0);
-        if (isIntegral(value) && (value.toLongLong() == 0 || value.toLongLong() == 1))
+        if (isIntegralValue(value) && (value.toLongLong() == 0 || value.toLongLong() == 1))
             return value.toLongLong();
         refuse(c, table, QStringLiteral("solo admite Verdadero o Falso"));
     case FieldType::Byte:
@@ -156,7 +156,7 @@ QVariant toStorage(const ColumnDef &c, const QVariant &value, const QString &tab
     case FieldType::AutoNumber:
         return integral(c, value, table, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max());
     case FieldType::Double:
-        if (isIntegral(value) || value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
+        if (isIntegralValue(value) || value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
             const double d = value.toDouble();
             if (!std::isfinite(d))
                 refuse(c, table, QStringLiteral("no admite un número no finito"));
@@ -207,7 +207,7 @@ QVariant toStorageUntyped(const QVariant &value)
     }
     if (value.typeId() == qMetaTypeId<Money>())
         return qint64(value.value<Money>().raw());
-    if (isIntegral(value))
+    if (isIntegralValue(value))
         return value.toLongLong();
     return value;
 }

@@ -44,6 +44,9 @@ QVariant toStorage(const ColumnDef &column, const QVariant &value, const QString
 // binding from its own C++ type.
 QVariant toStorageUntyped(const QVariant &value);
 
+// True for a value of any of the C++ integer types.
+bool isIntegralValue(const QVariant &value);
+
 // A stored value read back as the column's natural type (Money, QDate, bool, qint64, ...).
 QVariant fromStorage(FieldType type, const QVariant &stored);
 

@@ -4,9 +4,6 @@
 
 namespace db {
 
-namespace {
-
-// The parts of a parenthesised list separated by top-level commas, outside quotes.
 QStringList splitTopLevel(const QString &body)
 {
     QStringList out;
@@ -35,6 +32,9 @@ QStringList splitTopLevel(const QString &body)
     return out;
 }
 
+namespace {
+
+// The parts of a parenthesised list separated by top-level commas, outside quotes.
 QString unquoted(QString name)
 {
     name = name.trimmed();

@@ -7,6 +7,7 @@
 #include "core/db/database.h"
 #include "core/db/tabledef.h"
 
+#include <QStringList>
 #include <optional>
 
 namespace db {
@@ -17,6 +18,10 @@ namespace db {
 // one of them: on SQLite a date, time or date-time column without a clock default reads
 // as memo, on PostgreSQL as a text of its width; both generate the same DDL again.
 std::optional<TableDef> describeTable(const Database &db, const QString &table);
+
+// The comma-separated parts of a column list or a CREATE body at the outer level: commas
+// inside parentheses or quotes do not split; each part trimmed.
+QStringList splitTopLevel(const QString &body);
 
 // The statement that removes one of the table's indexes, by the name it was created under.
 QString dropIndexSql(const Database &db, const QString &table, const QString &index);

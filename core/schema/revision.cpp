@@ -1,5 +1,6 @@
 #include "core/schema/revision.h"
 
+#include "core/db/tableinfo.h"
 #include "core/schema/esquema.h"
 
 #include <QHash>
@@ -67,35 +68,11 @@ struct TablaReal
 // stand outside quotes and parentheses.
 QStringList partesDeCreate(const QString &sql)
 {
-    QStringList out;
     const int abre = int(sql.indexOf(u'('));
     const int cierra = int(sql.lastIndexOf(u')'));
     if (abre < 0 || cierra <= abre)
-        return out;
-    int nivel = 0;
-    QChar comilla;
-    QString actual;
-    for (int i = abre + 1; i < cierra; ++i) {
-        const QChar ch = sql[i];
-        if (!comilla.isNull()) {
-            if (ch == comilla)
-                comilla = QChar();
-        } else if (ch == u'\'' || ch == u'"') {
-            comilla = ch;
-        } else if (ch == u'(') {
-            ++nivel;
-        } else if (ch == u')') {
-            --nivel;
-        } else if (ch == u',' && nivel == 0) {
-            out << actual.trimmed();
-            actual.clear();
-            continue;
-        }
-        actual += ch;
-    }
-    if (!actual.trimmed().isEmpty())
-        out << actual.trimmed();
-    return out;
+        return {};
+    return db::splitTopLevel(sql.mid(abre + 1, cierra - abre - 1));
 }
 
 QStringList nombresEntreComillas(const QString &lista)
