@@ -4,6 +4,31 @@ function(tavrin_library folder)
     add_library(tavrin_${folder} STATIC ${ARG_SOURCES})
     target_include_directories(tavrin_${folder} PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(tavrin_${folder} PUBLIC ${ARG_DEPS})
+    tavrin_precompile(tavrin_${folder} ${ARG_DEPS})
+endfunction()
+
+# tavrin_precompile(<target> <deps>...): the Qt (and GoogleTest) headers nearly every file of
+# the target includes, compiled once per target. Which ones depends on what the target links,
+# so a library without widgets never sees their headers.
+function(tavrin_precompile target)
+    if(NOT TAVRIN_PCH)
+        return()
+    endif()
+    set(deps "${ARGN}")
+    set(headers <memory> <vector> <functional> <optional>
+        <QtCore/QString> <QtCore/QStringList> <QtCore/QVariant> <QtCore/QList> <QtCore/QHash>
+        <QtCore/QMap> <QtCore/QDate> <QtCore/QDateTime> <QtCore/QObject> <QtCore/QFile> <QtCore/QDir>)
+    if(deps MATCHES "Qt6::Sql|tavrin_(common|core|platform|shell|customers|till|compliance|dayclose|cash|orders|pawn|interchange|cfdigen|app)")
+        list(APPEND headers <QtSql/QSqlDatabase> <QtSql/QSqlQuery> <QtSql/QSqlError> <QtSql/QSqlRecord>)
+    endif()
+    if(deps MATCHES "Qt6::Widgets|tavrin_(core|platform|shell|customers|till|compliance|dayclose|cash|orders|pawn|interchange|cfdigen|updater|app)|tavrin_testmain")
+        list(APPEND headers <QtWidgets/QWidget> <QtWidgets/QDialog> <QtWidgets/QLabel> <QtWidgets/QLineEdit>
+             <QtWidgets/QPushButton> <QtWidgets/QLayout>)
+    endif()
+    if(deps MATCHES "GTest")
+        list(APPEND headers <gtest/gtest.h>)
+    endif()
+    target_precompile_headers(${target} PRIVATE ${headers})
 endfunction()
 
 # Where the shared test material lies: beside the checkout by default; a checkout elsewhere
@@ -26,6 +51,7 @@ function(tavrin_tests folder)
     set(exe ${folder}_tests)
     add_executable(${exe} ${ARG_SOURCES})
     target_link_libraries(${exe} PRIVATE ${ARG_DEPS} tavrin_testsupport tavrin_testmain GTest::gtest GTest::gmock)
+    tavrin_precompile(${exe} ${ARG_DEPS} tavrin_testmain GTest::gtest)
     target_compile_definitions(${exe} PRIVATE
         TAVRIN_TESTDATA="${TAVRIN_TESTDATA_DIR}"
         TAVRIN_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
