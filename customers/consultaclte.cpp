@@ -26,8 +26,8 @@ const QString RelCltes = QStringLiteral("tRelCltes");
 const QString Cliente = QStringLiteral("tCliente");
 
 // The sub-record windows' kinds of customer-to-person relation with a detail row.
-constexpr int KindSocio = 2;
-constexpr int KindEstructuraCorp = 4;
+constexpr int TipoSocio = 2;
+constexpr int TipoEstructuraCorp = 4;
 
 // The surname that stands for none.
 const QString SinApellido = QStringLiteral("XXXX");
@@ -343,13 +343,13 @@ bool AbrePropietariosReales(Consultas::ConsultaPtr &consulta, const QString &cla
 
 bool AbreSocios(Consultas::ConsultaPtr &consulta, const QString &claveCliente)
 {
-    return abreRelacionesConDetalle(consulta, claveCliente, KindSocio, Socios, QStringLiteral("IdSocio"),
+    return abreRelacionesConDetalle(consulta, claveCliente, TipoSocio, Socios, QStringLiteral("IdSocio"),
                                     QStringLiteral("d.Capital, d.Porcentaje, d.RFC, d.CURP, d.Observaciones"));
 }
 
 bool AbreEstructuraCorp(Consultas::ConsultaPtr &consulta, const QString &claveCliente)
 {
-    return abreRelacionesConDetalle(consulta, claveCliente, KindEstructuraCorp, EstrucCorp,
+    return abreRelacionesConDetalle(consulta, claveCliente, TipoEstructuraCorp, EstrucCorp,
                                     QStringLiteral("idEstrucCorp"), QStringLiteral("d.Cargo, d.Observaciones"));
 }
 
