@@ -130,6 +130,7 @@ void Consulta::open()
     def.sql = m_sql;
     def.params = m_params;
     def.tableForErrors = m_tabla;
+    def.keyColumns = m_columnasLlave;
     m_datos = std::make_unique<db::Dataset>(db::Database::get(m_conexion), def);
     m_datos->open();
 }
@@ -306,6 +307,12 @@ bool EjecutaConsultaMainSilenciosa(const QString &sql, const QVariantList &param
     const bool hecho = EjecutaConsultaSilenciosa(consulta, sql, params);
     LiberaConsulta(consulta);
     return hecho;
+}
+
+int EjecutaConsultaMainFilas(const QString &sql, const QVariantList &params, const QString &tabla)
+{
+    Consulta consulta(db::names::Main);
+    return ejecutaMostrando(consulta, sql, params, tabla) ? consulta.rowsAffected() : -1;
 }
 
 int DameMaxIdMain(const QString &tabla, const QString &campo)

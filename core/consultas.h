@@ -12,6 +12,7 @@
 #include "core/db/dataset.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <memory>
 
@@ -36,6 +37,9 @@ public:
     const QVariantList &params() const { return m_params; }
     // The table the error messages name.
     void setTabla(const QString &tabla) { m_tabla = tabla; }
+    // Result columns that order the rows and tell each apart (none may be null): with them
+    // the opened rows are read page by page, as a grid needs; without them all at once.
+    void setColumnasLlave(const QStringList &columnas) { m_columnasLlave = columnas; }
 
     // Both throw db::DbError; the database is looked up by name at that moment.
     void open();
@@ -57,6 +61,7 @@ private:
     QString m_sql;
     QVariantList m_params;
     QString m_tabla;
+    QStringList m_columnasLlave;
     std::unique_ptr<db::Dataset> m_datos;
     int m_filasAfectadas = 0;
     QVariant m_resultado;
@@ -88,6 +93,8 @@ bool EjecutaConsultaListaPSR(const QString &sql, const QVariantList &params, con
 bool EjecutaConsultaListaSAT(const QString &sql, const QVariantList &params, const QString &tabla);
 bool EjecutaConsultaSQLMain(const QString &sql, const QVariantList &params, const QString &tabla);
 bool EjecutaConsultaMainSilenciosa(const QString &sql, const QVariantList &params = {});
+// The rows the statement changed; -1 when it failed (its error box was shown).
+int EjecutaConsultaMainFilas(const QString &sql, const QVariantList &params, const QString &tabla);
 
 // ---- keys: -1 means no value ----
 int DameMaxIdMain(const QString &tabla, const QString &campo);

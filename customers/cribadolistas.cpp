@@ -1,0 +1,40 @@
+#include "customers/cribadolistas.h"
+
+#include <QDebug>
+
+namespace {
+
+// Before the compliance subsystem is wired in, every search answers "could not check".
+class SinCribado final : public CribadoListas
+{
+public:
+    int BuscaNombreEnListas(const QString &, const QString &, const QString &, const QString &, bool,
+                            QString &motivo) override
+    {
+        qWarning() << "Búsqueda en listas sin cribado instalado: se responde que no se pudo buscar";
+        motivo.clear();
+        return -1;
+    }
+    QString DameErrorLista(int) override { return QStringLiteral("Lista desconocida"); }
+    QString DameNombreLista(int) override { return QStringLiteral("Lista desconocida"); }
+};
+
+SinCribado &sinCribado()
+{
+    static SinCribado instancia;
+    return instancia;
+}
+
+CribadoListas *g_cribado = nullptr;
+
+} // namespace
+
+CribadoListas &CribadoListas::actual()
+{
+    return g_cribado ? *g_cribado : sinCribado();
+}
+
+void CribadoListas::instala(CribadoListas *cribado)
+{
+    g_cribado = cribado;
+}
