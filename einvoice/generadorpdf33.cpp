@@ -3,7 +3,7 @@
 #include "common/manejadorini.h"
 #include "einvoice/erroresgenpdf33.h"
 #include "einvoice/formatoscfdi33.h"
-#include "einvoice/importeletra.h"
+#include "common/importeletra.h"
 
 #include <QFileInfo>
 #include <QLocale>

@@ -1,8 +1,14 @@
-#include "einvoice/importeletra.h"
-
-#include "imprimeqt.h"
+#include "common/importeletra.h"
 
 #include <gtest/gtest.h>
+
+#include <ostream>
+
+// Readable failures: texts print as text, not as arrays of code units.
+inline void PrintTo(const QString &texto, std::ostream *os)
+{
+    *os << '"' << texto.toStdString() << '"';
+}
 
 using ImporteLetra::ImporteEnLetra;
 
