@@ -7,6 +7,13 @@
 
 #include <QByteArray>
 #include <QVariantMap>
+#include <ostream>
+
+// Readable failures: texts print as text.
+inline void PrintTo(const QString &texto, std::ostream *os)
+{
+    *os << '"' << texto.toStdString() << '"';
+}
 
 namespace cajatest {
 
