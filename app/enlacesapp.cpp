@@ -101,8 +101,8 @@ void EnlazaPresentacion(TfrmMain &ventana, TdmMain &dm)
                                     16777215, 255);
     };
     dm.Presentacion.avisoControl = [](const QString &texto) {
-        frmConfirma()->MuestraAviso(QStringLiteral("Aviso de Control Interno"), texto, QString(), true, false,
-                                    16777215, 8388608, 65535);
+        frmConfirma()->MuestraAviso(QStringLiteral("Aviso de Control Interno"), texto, QString(), true, false, 16777215,
+                                    8388608, 65535);
     };
     // The receipts of the till's operations.
     static ImpresoraRecibos impresionRecibos;

@@ -5,10 +5,10 @@
 
 #include "core/centralsql.h"
 #include "core/datamain_preferencias.h"
-#include "core/recibos.h"
 #include "core/db/database.h"
 #include "core/db/dataset.h"
 #include "core/db/lease.h"
+#include "core/recibos.h"
 #include "platform/clavesinstalacion.h"
 
 #include <QColor>

@@ -48,8 +48,8 @@ class ImpresionRecibos
 public:
     virtual ~ImpresionRecibos() = default;
     // What TdmMain::ImprimeRecibo and TdmMain::ImprimeReciboTexto do; see there.
-    virtual int ImprimeRecibo(TdmMain &dm, int folio, const QString &tipo, const QString &claveEmp,
-                              bool nuevaOperacion, bool tablaActiva, bool mostrarNoEncontrado) = 0;
+    virtual int ImprimeRecibo(TdmMain &dm, int folio, const QString &tipo, const QString &claveEmp, bool nuevaOperacion,
+                              bool tablaActiva, bool mostrarNoEncontrado) = 0;
     virtual bool ImprimeReciboTexto(TdmMain &dm, const QString &puerto, const QString &cantLetra,
                                     const RCR_DatosMovto &datos) = 0;
 };

@@ -99,8 +99,8 @@ Cliente LeeCliente(TdmMain &dm, const QString &claveCliente)
                        "p.ClavePais = e.ClavePais WHERE c.NumEmp = ? AND c.ClaveCliente = ?"),
         {dm.EmpresaActiva, claveCliente},
         [&c](const QSqlQuery &q) {
-            c.claveYDesc = QStringLiteral("(") + q.value(0).toString() + QStringLiteral(") ") +
-                           q.value(1).toString() + u' ' + q.value(2).toString() + u' ' + q.value(3).toString();
+            c.claveYDesc = QStringLiteral("(") + q.value(0).toString() + QStringLiteral(") ") + q.value(1).toString() +
+                           u' ' + q.value(2).toString() + u' ' + q.value(3).toString();
             c.domicilio = q.value(4).toString();
             c.colonia = q.value(5).toString();
             c.ciudEstPais = q.value(6).toString().trimmed() + u' ' + q.value(7).toString().trimmed() + u' ' +

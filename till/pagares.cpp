@@ -44,8 +44,7 @@ QLineEdit *edit(QWidget *padre, const QString &nombre, int largo)
 
 } // namespace
 
-TfrmPagares::TfrmPagares(int folio, const QString &tipo, const QString &claveCliente, QWidget *duenio)
-    : QDialog(duenio)
+TfrmPagares::TfrmPagares(int folio, const QString &tipo, const QString &claveCliente, QWidget *duenio) : QDialog(duenio)
 {
     setObjectName(QStringLiteral("frmPagares"));
     setWindowTitle(QStringLiteral("Información de Documento"));

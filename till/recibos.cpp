@@ -191,17 +191,15 @@ std::optional<RCR_DatosMovto> ImpresoraRecibos::LeeOperacion(TdmMain &dm, bool t
     for (const CampoRecibo &c : kCampos)
         columnas << QString::fromLatin1(c.expresion);
     const QString tabla = tablaActiva ? QStringLiteral("tMovtos") : QStringLiteral("tTempMovtos");
-    QString sql = QStringLiteral("SELECT ") + columnas.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + tabla +
-                  QStringLiteral(" m LEFT JOIN tEmpresa e ON e.NumEmp = m.NumEmp") +
-                  ciudadDe(QStringLiteral("e.ClaveCiudad"), QStringLiteral("ce"), QStringLiteral("ee"),
-                           QStringLiteral("pe")) +
-                  ciudadDe(QStringLiteral("e.CveCiudSuc"), QStringLiteral("cs"), QStringLiteral("es"),
-                           QStringLiteral("ps")) +
-                  QStringLiteral(" LEFT JOIN tCliente c ON c.NumEmp = m.NumEmp AND c.ClaveCliente = m.ClaveCliente") +
-                  ciudadDe(QStringLiteral("c.ClaveCiudad"), QStringLiteral("cc"), QStringLiteral("ec"),
-                           QStringLiteral("pc")) +
-                  QStringLiteral(" LEFT JOIN tTipos t ON t.Tipo = m.Tipo LEFT JOIN tDivisas d ON d.NumeroDivisa = "
-                                 "m.NumeroDivisa WHERE m.NumEmp = ? AND m.Tipo = ? AND m.Folio = ?");
+    QString sql =
+        QStringLiteral("SELECT ") + columnas.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + tabla +
+        QStringLiteral(" m LEFT JOIN tEmpresa e ON e.NumEmp = m.NumEmp") +
+        ciudadDe(QStringLiteral("e.ClaveCiudad"), QStringLiteral("ce"), QStringLiteral("ee"), QStringLiteral("pe")) +
+        ciudadDe(QStringLiteral("e.CveCiudSuc"), QStringLiteral("cs"), QStringLiteral("es"), QStringLiteral("ps")) +
+        QStringLiteral(" LEFT JOIN tCliente c ON c.NumEmp = m.NumEmp AND c.ClaveCliente = m.ClaveCliente") +
+        ciudadDe(QStringLiteral("c.ClaveCiudad"), QStringLiteral("cc"), QStringLiteral("ec"), QStringLiteral("pc")) +
+        QStringLiteral(" LEFT JOIN tTipos t ON t.Tipo = m.Tipo LEFT JOIN tDivisas d ON d.NumeroDivisa = "
+                       "m.NumeroDivisa WHERE m.NumEmp = ? AND m.Tipo = ? AND m.Folio = ?");
     QVariantList valores{empresa, tipo, folio};
     if (!claveEmp.isEmpty()) {
         sql += QStringLiteral(" AND m.ClaveEmp = ?");
@@ -286,8 +284,7 @@ int ImpresoraRecibos::ImprimeRecibo(TdmMain &dm, int folio, const QString &tipo,
                                     bool nuevaOperacion, bool tablaActiva, bool mostrarNoEncontrado)
 {
     CursorEspera cursor;
-    const std::optional<RCR_DatosMovto> datos =
-        LeeOperacion(dm, tablaActiva, dm.EmpresaActiva, tipo, folio, claveEmp);
+    const std::optional<RCR_DatosMovto> datos = LeeOperacion(dm, tablaActiva, dm.EmpresaActiva, tipo, folio, claveEmp);
     QCoreApplication::processEvents();
     if (!datos) {
         cursor.restaura();
@@ -356,8 +353,8 @@ int ImpresoraRecibos::copiasTexto(TdmMain &dm, CursorEspera &cursor, const Formu
     return 1;
 }
 
-int ImpresoraRecibos::copiasPlantilla(TdmMain &dm, CursorEspera &cursor, const Formulario &f,
-                                      const QString &cantLetra, const RCR_DatosMovto &datos, bool nuevaOperacion)
+int ImpresoraRecibos::copiasPlantilla(TdmMain &dm, CursorEspera &cursor, const Formulario &f, const QString &cantLetra,
+                                      const RCR_DatosMovto &datos, bool nuevaOperacion)
 {
     // Lets a just-saved operation reach the database every till reads.
     if (nuevaOperacion)
@@ -426,32 +423,34 @@ bool ImpresoraRecibos::ImprimeReciboTexto(TdmMain &dm, const QString &puerto, co
     const db::Database base = dm.dbMain();
     if (entrada.ajustes.swDesglose) {
         // What the house delivered: pesos for a purchase, the currency for every other type.
-        base.forEach(QStringLiteral("SELECT Importe, Cantidad FROM tDesglose WHERE NumEmp = ? AND Tipo = ? AND "
-                                    "Folio = ? AND NumeroDivisa = ? ORDER BY NumEmp, Tipo, NumDesg"),
-                     {dm.EmpresaActiva, datos.Tipo, datos.Folio, datos.Tipo == u"C" ? 0 : datos.NumeroDivisa},
-                     [&](const QSqlQuery &q) {
-                         entrada.desglose.push_back({q.value(0).toDouble(), q.value(1).toDouble()});
-                     },
-                     QStringLiteral("tDesglose"));
+        base.forEach(
+            QStringLiteral("SELECT Importe, Cantidad FROM tDesglose WHERE NumEmp = ? AND Tipo = ? AND "
+                           "Folio = ? AND NumeroDivisa = ? ORDER BY NumEmp, Tipo, NumDesg"),
+            {dm.EmpresaActiva, datos.Tipo, datos.Folio, datos.Tipo == u"C" ? 0 : datos.NumeroDivisa},
+            [&](const QSqlQuery &q) {
+                entrada.desglose.push_back({q.value(0).toDouble(), q.value(1).toDouble()});
+            },
+            QStringLiteral("tDesglose"));
     }
     if (!datos.ClteRel.isEmpty()) {
-        base.forEach(QStringLiteral("SELECT Nombre, ApellidoPaterno, ApellidoMaterno, PersonaMoral FROM tCliente "
-                                    "WHERE NumEmp = ? AND ClaveCliente = ?"),
-                     {dm.EmpresaActiva, datos.ClteRel},
-                     [&](const QSqlQuery &q) {
-                         QString nombre = q.value(0).toString();
-                         for (int i : {1, 2})
-                             if (!q.value(i).toString().isEmpty())
-                                 nombre += u' ' + q.value(i).toString();
-                         entrada.relacionado = ReciboTexto::Relacionado{nombre, q.value(3).toLongLong() != 0};
-                     },
-                     QStringLiteral("tCliente"));
+        base.forEach(
+            QStringLiteral("SELECT Nombre, ApellidoPaterno, ApellidoMaterno, PersonaMoral FROM tCliente "
+                           "WHERE NumEmp = ? AND ClaveCliente = ?"),
+            {dm.EmpresaActiva, datos.ClteRel},
+            [&](const QSqlQuery &q) {
+                QString nombre = q.value(0).toString();
+                for (int i : {1, 2})
+                    if (!q.value(i).toString().isEmpty())
+                        nombre += u' ' + q.value(i).toString();
+                entrada.relacionado = ReciboTexto::Relacionado{nombre, q.value(3).toLongLong() != 0};
+            },
+            QStringLiteral("tCliente"));
     }
     const QStringList lineas = ReciboTexto::Lineas(entrada);
 
     PortWriter salida;
     const bool abierta = PortWriter::esPuertoDirecto(puerto) ? salida.abrePuerto(puerto, dm.RutaIni)
-                                                              : salida.abreImpresora(dm.ImpresoraActual);
+                                                             : salida.abreImpresora(dm.ImpresoraActual);
     if (!abierta)
         return false;
     for (const QString &linea : lineas)

@@ -17,27 +17,28 @@ const QString kPublicoEnGeneral = QStringLiteral("10000000");
 // The widths of one mode, in characters.
 struct Medidas
 {
-    QList<int> empresa;  // pieces of the company's name
-    QList<int> leyenda;  // pieces of the legend
-    int w;               // the amount column and the separators
-    QList<int> enLetra;  // pieces of the amount in words
+    QList<int> empresa; // pieces of the company's name
+    QList<int> leyenda; // pieces of the legend
+    int w;              // the amount column and the separators
+    QList<int> enLetra; // pieces of the amount in words
     int denominacion, piezas, totalLinea;
     QString etiquetaCent, etiquetaTotal;
 };
 
 const Medidas &medidas(bool angosto)
 {
-    static const Medidas normal{{35, 35, 35, 35, 9}, {28, 28, 28}, 28, {35, 35, 35, 35},
-                                4,  6,  12,  QStringLiteral("Cent          = "), QStringLiteral("Total:        = ")};
-    static const Medidas estrecho{{27, 27, 27, 27, 27, 14},
-                                  {24, 24, 24},
-                                  24,
-                                  {28, 28, 28, 28},
-                                  4,
-                                  4,
-                                  10,
-                                  QStringLiteral("Cent        = "),
-                                  QStringLiteral("Total:      = ")};
+    static const Medidas normal{{35, 35, 35, 35, 9},
+                                {28, 28, 28},
+                                28,
+                                {35, 35, 35, 35},
+                                4,
+                                6,
+                                12,
+                                QStringLiteral("Cent          = "),
+                                QStringLiteral("Total:        = ")};
+    static const Medidas estrecho{
+        {27, 27, 27, 27, 27, 14},        {24, 24, 24}, 24, {28, 28, 28, 28}, 4, 4, 10, QStringLiteral("Cent        = "),
+        QStringLiteral("Total:      = ")};
     return angosto ? estrecho : normal;
 }
 

@@ -15,7 +15,10 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         // Two queues of the printing system: one of this machine, one of another.
-        Impresoras::ponFuente({[] { return QStringList{"Caja", "Oficina"}; }, [] { return QStringLiteral("Caja"); },
+        Impresoras::ponFuente({[] {
+                                   return QStringList{"Caja", "Oficina"};
+                               },
+                               [] { return QStringLiteral("Caja"); },
                                [](const QString &n) -> std::optional<bool> {
                                    if (n == u"Caja" || n == u"Oficina")
                                        return n == u"Oficina";

@@ -1,5 +1,5 @@
-#include "einvoice/generadorpdf33.h"
 #include "common/importeletra.h"
+#include "einvoice/generadorpdf33.h"
 #include "pruebascfdi.h"
 
 #include <QDir>

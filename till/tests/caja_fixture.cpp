@@ -33,8 +33,7 @@ void CajaTest::SetUp()
     CatalogoTest::SetUp();
     if (IsSkipped() || HasFatalFailure())
         return;
-    inserta(QStringLiteral("tCiudad"),
-            {{"ClaveCiudad", "0001"}, {"Ciudad", "GUADALAJARA"}, {"ClaveEstado", "114"}});
+    inserta(QStringLiteral("tCiudad"), {{"ClaveCiudad", "0001"}, {"Ciudad", "GUADALAJARA"}, {"ClaveEstado", "114"}});
     inserta(QStringLiteral("tCiudad"), {{"ClaveCiudad", "0002"}, {"Ciudad", "ZAPOPAN"}, {"ClaveEstado", "114"}});
     inserta(QStringLiteral("tEmpresa"), {{"NumEmp", 1},
                                          {"Empresa", "CASA DE CAMBIO DEMO"},

@@ -29,8 +29,8 @@ protected:
 
     // The row into tMovtos (or another table of the same columns).
     void registra(const QVariantMap &campos, const QString &tabla = QStringLiteral("tMovtos"));
-    void cliente(const QString &clave, const QString &nombre, const QString &paterno = {},
-                 const QString &materno = {}, bool personaMoral = false);
+    void cliente(const QString &clave, const QString &nombre, const QString &paterno = {}, const QString &materno = {},
+                 bool personaMoral = false);
     // This computer's receipt form of that number.
     void formulario(int numero, const QString &nomCorto, const QString &medida, int veces,
                     const QString &impresora = {});

@@ -186,8 +186,9 @@ TEST_F(ImprimeReciboTest, UnaCopiaFallidaDetieneLasDemas)
 // ones too: the record comes from the table it was read from, with its own values.
 TEST_F(ImprimeReciboTest, UnaFilaDeLaTablaDeTrabajoSeImprimeConSusValores)
 {
-    registra({{"IdRenglon", 1}, {"Folio", 7}, {"Cantidad", 55.0}, {"ClaveEmp", "CAJ2"}, {"FechaProceso", QDate(2024, 3, 5)}},
-             QStringLiteral("tTempMovtos"));
+    registra(
+        {{"IdRenglon", 1}, {"Folio", 7}, {"Cantidad", 55.0}, {"ClaveEmp", "CAJ2"}, {"FechaProceso", QDate(2024, 3, 5)}},
+        QStringLiteral("tTempMovtos"));
     registra({{"IdRenglon", 2}, {"Folio", 7}, {"Cantidad", 66.0}, {"ClaveEmp", "CAJ2"}}, QStringLiteral("tTempMovtos"));
     ASSERT_EQ(dm->ImprimeRecibo(7, QStringLiteral("C"), QStringLiteral("CAJ2"), false, false, false), 1);
     ASSERT_EQ(corridas.size(), 1);

@@ -34,8 +34,8 @@ protected:
                                              {"ClaveGrupo", "1000"},
                                              {"Pagare", true},
                                              {"DivisaRel", 1}});
-        for (auto [numero, banco, esBanco] : {std::tuple{1, "BANORTE", true}, std::tuple{2, "ENVIOS RAPIDOS", false},
-                                              std::tuple{7, "BANAMEX", true}})
+        for (auto [numero, banco, esBanco] :
+             {std::tuple{1, "BANORTE", true}, std::tuple{2, "ENVIOS RAPIDOS", false}, std::tuple{7, "BANAMEX", true}})
             inserta(QStringLiteral("tBancos"), {{"NumeroBanco", numero}, {"Banco", banco}, {"EsBanco", esBanco}});
         cliente(QStringLiteral("00000123"), QStringLiteral("JUAN"), QStringLiteral("PEREZ"), QStringLiteral("LOPEZ"));
         dm->dbMain().exec(QStringLiteral("UPDATE tCliente SET Ident = 'INE123' WHERE ClaveCliente = '00000123'"));
@@ -100,11 +100,12 @@ TEST_F(PagaresTest, ElPrimerDocumentoEsElUnoYReabrirEditaLaMismaFila)
     }
     ASSERT_EQ(cuenta(QStringLiteral("tPagares")), 1);
     EXPECT_EQ(numeroDe(5), 1);
-    EXPECT_EQ(cuenta(QStringLiteral("tPagares"),
-                     QStringLiteral("NoDocto = 'CH-001' AND NumeroBanco = 7 AND ClaveCliente = '00000123' AND Fecha = ? "
-                                    "AND FechaLimite = ?"),
-                     {hoy.toString(Qt::ISODate), hoy.addDays(30).toString(Qt::ISODate)}),
-              1);
+    EXPECT_EQ(
+        cuenta(QStringLiteral("tPagares"),
+               QStringLiteral("NoDocto = 'CH-001' AND NumeroBanco = 7 AND ClaveCliente = '00000123' AND Fecha = ? "
+                              "AND FechaLimite = ?"),
+               {hoy.toString(Qt::ISODate), hoy.addDays(30).toString(Qt::ISODate)}),
+        1);
     // Without the lists' search the document is stored all the same, and the cashier is told.
     ASSERT_EQ(dialogos.mensajes().size(), 1);
     EXPECT_TRUE(dialogos.mensajes()[0].contains(QStringLiteral("no fue posible verificarlo")));
@@ -121,8 +122,9 @@ TEST_F(PagaresTest, ElPrimerDocumentoEsElUnoYReabrirEditaLaMismaFila)
     }
     EXPECT_EQ(cuenta(QStringLiteral("tPagares")), 1);
     EXPECT_EQ(numeroDe(5), 1);
-    EXPECT_EQ(cuenta(QStringLiteral("tPagares"), QStringLiteral("Girador = 'ACME SA DE CV' AND FechaLimite = '2030-12-31'")),
-              1);
+    EXPECT_EQ(
+        cuenta(QStringLiteral("tPagares"), QStringLiteral("Girador = 'ACME SA DE CV' AND FechaLimite = '2030-12-31'")),
+        1);
     EXPECT_EQ(bitacora().filter(QStringLiteral("tPagares")).size(), 2);
 
     // The next document of the company, and the first of another company.
@@ -188,8 +190,8 @@ TEST_F(PagaresTest, ElPagareLlevaLaCantidadYElImporteConLetra)
     EXPECT_FALSE(w.isVisible()) << dialogos.textos().join(u'|').toStdString();
     EXPECT_EQ(numeroDe(5), 1);
     const QString texto = textoPdf(w.archivoPdf).simplified();
-    for (const char *parte : {"(MIL 00/100)", "(DIECISIETE MIL QUINIENTOS PESOS 00/100)", "CH-001", "ACME",
-                              "JUAN PEREZ LOPEZ", "No. 1"})
+    for (const char *parte :
+         {"(MIL 00/100)", "(DIECISIETE MIL QUINIENTOS PESOS 00/100)", "CH-001", "ACME", "JUAN PEREZ LOPEZ", "No. 1"})
         EXPECT_TRUE(texto.contains(QString::fromLatin1(parte))) << parte << "\n" << texto.toStdString();
 }
 

@@ -27,8 +27,7 @@ std::string diferencias(const QByteArray &obtenido, const QByteArray &esperado)
     for (qsizetype i = 0; i < std::max(a.size(), b.size()); ++i) {
         const QByteArray x = a.value(i), y = b.value(i);
         if (x != y)
-            r += "línea " + std::to_string(i + 1) + ": [" + x.toStdString() + "] en vez de [" + y.toStdString() +
-                 "]\n";
+            r += "línea " + std::to_string(i + 1) + ": [" + x.toStdString() + "] en vez de [" + y.toStdString() + "]\n";
     }
     return r;
 }
@@ -49,7 +48,8 @@ protected:
 
     void comparaCon(const QString &archivo, int folio, const QString &tipo = QStringLiteral("C"))
     {
-        ASSERT_EQ(dm->ImprimeRecibo(folio, tipo, {}, false, true, true), 1) << dialogos.textos().join(u'|').toStdString();
+        ASSERT_EQ(dm->ImprimeRecibo(folio, tipo, {}, false, true, true), 1)
+            << dialogos.textos().join(u'|').toStdString();
         const QByteArray bytes = puerto();
         const QByteArray esperados = esperado(archivo);
         ASSERT_FALSE(esperados.isEmpty()) << archivo.toStdString();
