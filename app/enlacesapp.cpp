@@ -18,6 +18,7 @@
 #include "shell/personal.h"
 #include "shell/prefer.h"
 #include "shell/seldb.h"
+#include "till/recibos.h"
 
 #include <QMetaObject>
 
@@ -99,6 +100,13 @@ void EnlazaPresentacion(TfrmMain &ventana, TdmMain &dm)
         frmConfirma()->MuestraAviso(QStringLiteral("Aviso de Control Interno"), texto, QString(), true, false, 255,
                                     16777215, 255);
     };
+    dm.Presentacion.avisoControl = [](const QString &texto) {
+        frmConfirma()->MuestraAviso(QStringLiteral("Aviso de Control Interno"), texto, QString(), true, false, 16777215,
+                                    8388608, 65535);
+    };
+    // The receipts of the till's operations.
+    static ImpresoraRecibos impresionRecibos;
+    DataMain::instalaImpresionRecibos(&impresionRecibos);
 }
 
 void RegistraVentanas(TfrmMain &ventana, TdmMain &dm)

@@ -8,6 +8,7 @@
 #include "core/db/database.h"
 #include "core/db/dataset.h"
 #include "core/db/lease.h"
+#include "core/recibos.h"
 #include "platform/clavesinstalacion.h"
 
 #include <QColor>
@@ -424,6 +425,9 @@ public:
         std::function<void()> cierraProgreso;
         std::function<void(const QString &)> aviso;       // the red "Aviso de Control Interno"
         std::function<void(const QString &)> avisoATodas; // a notice to every computer
+        // The yellow-titled "Aviso de Control Interno" (navy on white) with the given text;
+        // unset, the text goes to the dialog service as a warning.
+        std::function<void(const QString &)> avisoControl;
     } Presentacion;
 
     void PonAliasSQL();
@@ -491,6 +495,36 @@ public:
                                    bool vaciar);
     int CargaOperacionesPeriodo(int divisa, const QString &tipo, const QDate &primerDia, const QDate &ultimoDia,
                                 const QString &claveCliente, bool conCancelados, bool enTablaTrabajo, bool progreso);
+
+    // ---- receipts and the printer of each job (datamain_recibos.cpp) ----
+    // True when a day close took operation `tipo`/`folio` (of any company: folios are drawn
+    // per type) into tProces; then, when `aviso` is not empty, the notice says why the action
+    // `aviso` names is refused.
+    bool EstaProcesada(int folio, const QString &tipo, const QString &aviso);
+    // A peso amount in words with the national currency's name and symbol (DescCortaMN or
+    // DivisaMN, SimboloMN); empty when it cannot be worded.
+    QString DameCantidadEnLetra(double importe);
+    // The printer later jobs go to: the name of `impresora` (the text before " en " or " on "),
+    // when the printing system has it. The system's default printer is never changed. True
+    // when the printer was taken (the caller then puts the former one back).
+    bool PonImpresoraPredeterminada(const QString &impresora);
+    // Back to the printer of the start (the system's default).
+    void RestauraImpresoraPredeterminada();
+    QString ImpresoraActual; // the printer of the next job; empty: the system's default
+    // The port of a printer named as "name en port" (or " on "); for a bare name the printing
+    // system's queue stands in for the spooler: "NET" for a queue of another machine,
+    // "CUPS" for one of this machine, empty for a printer it does not know. `impresora`
+    // empty: the printer of the next job.
+    void DamePuertoImpresora(const QString &impresora, QString &puerto);
+    // The receipt of operation `tipo`/`folio` of the active company (with `claveEmp` not
+    // empty, only when that cashier recorded it), from tMovtos (`tablaActiva`) or tTempMovtos:
+    // 0 not found, 1 printed, 3 a copy failed and the message was shown. The till prints it
+    // (DataMain::instalaImpresionRecibos); without it installed, 3. Database errors reach the caller.
+    int ImprimeRecibo(int folio, const QString &tipo, const QString &claveEmp, bool nuevaOperacion, bool tablaActiva,
+                      bool mostrarNoEncontrado);
+    // The text receipt of `datos` to `puerto`: false when the output cannot be opened; throws
+    // PortError when it fails after that.
+    bool ImprimeReciboTexto(const QString &puerto, const QString &cantLetra, const RCR_DatosMovto &datos);
 
 private:
     // ==== start-up and shutdown ====

@@ -1,9 +1,9 @@
 #include "einvoice/generadorpdf33.h"
 
+#include "common/importeletra.h"
 #include "common/manejadorini.h"
 #include "einvoice/erroresgenpdf33.h"
 #include "einvoice/formatoscfdi33.h"
-#include "einvoice/importeletra.h"
 
 #include <QFileInfo>
 #include <QLocale>

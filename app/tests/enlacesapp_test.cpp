@@ -6,6 +6,7 @@
 #include "shell/divisas.h"
 #include "shell/grupos.h"
 #include "shell_fixture.h"
+#include "till/recibos.h"
 
 #include <QAction>
 #include <QApplication>
@@ -76,6 +77,16 @@ TEST_F(EnlacesAppTest, TheDataModulesMailsLeaveThroughTheMailWindow)
 {
     enlacesapp::EnlazaPresentacion(*ventana, *dm);
     EXPECT_NE(dynamic_cast<EnvioCorreoVentana *>(DataMain::envioCorreo()), nullptr);
+    DataMain::instalaEnvioCorreo(nullptr);
+    dm->Presentacion = {};
+}
+
+TEST_F(EnlacesAppTest, TheTillPrintsTheDataModulesReceipts)
+{
+    enlacesapp::EnlazaPresentacion(*ventana, *dm);
+    EXPECT_NE(dynamic_cast<ImpresoraRecibos *>(DataMain::impresionRecibos()), nullptr);
+    EXPECT_TRUE(dm->Presentacion.avisoControl);
+    DataMain::instalaImpresionRecibos(nullptr);
     DataMain::instalaEnvioCorreo(nullptr);
     dm->Presentacion = {};
 }

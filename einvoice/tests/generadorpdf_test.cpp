@@ -1,5 +1,5 @@
+#include "common/importeletra.h"
 #include "einvoice/generadorpdf33.h"
-#include "einvoice/importeletra.h"
 #include "pruebascfdi.h"
 
 #include <QDir>

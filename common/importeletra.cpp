@@ -1,4 +1,4 @@
-#include "einvoice/importeletra.h"
+#include "common/importeletra.h"
 
 #include <QRegularExpression>
 
@@ -35,10 +35,10 @@ QString MilesEnLetra(qint64 n)
     return texto;
 }
 
-// The amount taken to the nearest hundredth, halves up, as "###0.00"; worked on the
-// decimal digits themselves so that 1.005 is 1.01 whatever its binary value. Empty when
-// the text is not a plain non-negative number.
-QString FormatoDosDecimales(const QString &texto)
+} // namespace
+
+// Worked on the decimal digits themselves so that 1.005 is 1.01 whatever its binary value.
+QString DosDecimales(const QString &texto)
 {
     static const QRegularExpression plano(QStringLiteral("^(\\d*)(?:\\.(\\d*))?$"));
     const auto m = plano.match(texto);
@@ -48,7 +48,7 @@ QString FormatoDosDecimales(const QString &texto)
         const double valor = texto.toDouble(&ok);
         if (!ok || valor < 0 || !std::isfinite(valor) || valor >= 1e15)
             return {};
-        return FormatoDosDecimales(QString::number(valor, 'f', 6));
+        return DosDecimales(QString::number(valor, 'f', 6));
     }
     QString entero = m.captured(1);
     const QString fraccion = m.captured(2) + QLatin1String("000");
@@ -74,6 +74,8 @@ QString FormatoDosDecimales(const QString &texto)
         entero = QStringLiteral("0");
     return entero + QLatin1Char('.') + digitos.right(2);
 }
+
+namespace {
 
 bool EsEnteroValido(const QString &texto, qint64 &n)
 {
@@ -142,9 +144,9 @@ QString ImporteEnLetra(const QString &sImporte)
     QString f;
     qint64 entero = 0;
     if (EsEnteroValido(sImporte, entero)) {
-        f = FormatoDosDecimales(QString::number(entero));
+        f = DosDecimales(QString::number(entero));
     } else if (EsDecimalValido(sImporte)) {
-        f = FormatoDosDecimales(sImporte.trimmed());
+        f = DosDecimales(sImporte.trimmed());
         bool ok = false;
         entero = f.left(f.indexOf(QLatin1Char('.'))).toLongLong(&ok);
         if (!ok)

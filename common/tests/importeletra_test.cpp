@@ -1,8 +1,17 @@
-#include "einvoice/importeletra.h"
+#include "common/importeletra.h"
+#include "common/valmeno3.h"
 
-#include "imprimeqt.h"
+#include <cmath>
 
 #include <gtest/gtest.h>
+
+#include <ostream>
+
+// Readable failures: texts print as text, not as arrays of code units.
+inline void PrintTo(const QString &texto, std::ostream *os)
+{
+    *os << '"' << texto.toStdString() << '"';
+}
 
 using ImporteLetra::ImporteEnLetra;
 
@@ -53,6 +62,29 @@ TEST(ImporteLetra, TextosQueNoSonImportesDanError)
 {
     for (const char *texto : {"", ".", "1.", "-1", "-0.5", "abc", "12a", "1,5", "1000000000000", "1e13"})
         EXPECT_EQ(ImporteEnLetra(QString::fromLatin1(texto)), QStringLiteral("ERROR")) << texto;
+}
+
+} // namespace
+
+namespace {
+
+TEST(Valmeno3, ImportesConMonedaYSimbolo)
+{
+    using Valmeno3::TLibCantALetraWithSimbol;
+    using Valmeno3::TLibCantidadALetras;
+    EXPECT_EQ(TLibCantALetraWithSimbol(1750.5, "Pesos", "M.N.", true, true),
+              QStringLiteral("MIL SETECIENTOS CINCUENTA PESOS 50/100 M.N."));
+    EXPECT_EQ(TLibCantALetraWithSimbol(1750.5, "Pesos", "M.N.", true, false),
+              QStringLiteral("MIL SETECIENTOS CINCUENTA PESOS 50/100"));
+    EXPECT_EQ(TLibCantALetraWithSimbol(100, "Dólares", "USD", false, true), QStringLiteral("CIEN DÓLARES USD"));
+    // Cents on the decimal digits, halves up; the words follow the rounded amount.
+    EXPECT_EQ(TLibCantidadALetras(1.005, {}, true, false), QStringLiteral("UN 01/100"));
+    EXPECT_EQ(TLibCantidadALetras(1.999, "Pesos", true, true), QStringLiteral("DOS PESOS 00/100"));
+    EXPECT_EQ(TLibCantidadALetras(2500000, "Pesos", true, false), QStringLiteral("DOS MILLONES QUINIENTOS MIL 00/100"));
+    // Names of more than 32 characters are cut, as the old library's areas did.
+    EXPECT_EQ(TLibCantidadALetras(1, QString(40, u'x'), false, true), QStringLiteral("UN ") + QString(32, u'X'));
+    for (double malo : {-0.01, 1e12, std::nan("")})
+        EXPECT_FALSE(TLibCantALetraWithSimbol(malo, "Pesos", "M.N.", true, true)) << malo;
 }
 
 } // namespace

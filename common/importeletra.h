@@ -1,5 +1,7 @@
 #pragma once
-// The amount of a printed invoice in Spanish words: "UN PESO (50/100) M.N.".
+// Amounts in Spanish words, one set of word tables for the whole system: the printed
+// invoice's line ("UN PESO (50/100) M.N.") and, through common/valmeno3.h, the receipts'
+// and promissory notes' amounts in any currency.
 
 #include <QString>
 
@@ -15,5 +17,9 @@ QString NumeroEnLetra(qint64 n);
 
 // Words of 0 to 999.
 QString CentenasEnLetra(int n);
+
+// A plain non-negative decimal text taken to the nearest hundredth, halves up, worked on its
+// digits ("1.005" -> "1.01"), as "###0.00"; empty when the text is not such a number.
+QString DosDecimales(const QString &texto);
 
 } // namespace ImporteLetra
