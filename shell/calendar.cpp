@@ -80,3 +80,12 @@ TfrmCalendar *frmCalendar()
         instancia = new TfrmCalendar;
     return instancia;
 }
+
+std::optional<QDate> EligeFecha(const QDate &inicial)
+{
+    TfrmCalendar *calendario = frmCalendar();
+    calendario->PonFecha(inicial);
+    if (calendario->exec() != QDialog::Accepted)
+        return std::nullopt;
+    return calendario->DameFecha();
+}

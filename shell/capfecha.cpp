@@ -133,11 +133,8 @@ void TfrmCapFecha::btAceptarClick()
 
 void TfrmCapFecha::btFechaClick()
 {
-    TfrmCalendar *calendario = frmCalendar();
-    const QDate escrita = FechaEscrita();
-    calendario->PonFecha(escrita.isValid() ? escrita : QDate::currentDate());
-    if (calendario->exec() == QDialog::Accepted) {
-        PonFechaEscrita(calendario->DameFecha());
+    if (const std::optional<QDate> elegida = EligeFecha(FechaEscrita())) {
+        PonFechaEscrita(*elegida);
         btAceptar->setFocus();
     }
 }

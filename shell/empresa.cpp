@@ -755,13 +755,11 @@ void TfrmEmpresa::BorraOperaciones()
 
 void TfrmEmpresa::eligeFecha(QLineEdit *campo)
 {
-    const QDate actual = QDate::fromString(campo->text().trimmed(), kFormatoFecha);
-    TfrmCalendar *calendario = frmCalendar();
-    calendario->PonFecha(actual.isValid() ? actual : QDate::currentDate());
-    if (calendario->exec() != QDialog::Accepted)
+    const std::optional<QDate> elegida = EligeFecha(QDate::fromString(campo->text().trimmed(), kFormatoFecha));
+    if (!elegida)
         return;
     marcaCambio();
-    campo->setText(calendario->DameFecha().toString(kFormatoFecha));
+    campo->setText(elegida->toString(kFormatoFecha));
 }
 
 void TfrmEmpresa::closeEvent(QCloseEvent *event)
