@@ -4,6 +4,7 @@
 #include "core/datamain.h"
 #include "core/db/dberror.h"
 #include "shell/contrasenas.h"
+#include "shell/geometria.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -51,6 +52,7 @@ void enfoca(QLineEdit *edit)
 
 TfrmAcceso::TfrmAcceso(QWidget *owner) : QDialog(owner)
 {
+    geometria::alMostrarse(this);
     setObjectName(QStringLiteral("frmAcceso"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint);
 

@@ -3,6 +3,7 @@
 #include "core/datamain.h"
 #include "shell/apoyodialogos.h"
 #include "shell/calendar.h"
+#include "shell/geometria.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,6 +19,7 @@ const QString kFormato = QStringLiteral("dd/MM/yyyy");
 
 TfrmCapFecha::TfrmCapFecha(QWidget *owner) : QDialog(owner)
 {
+    geometria::alMostrarse(this);
     setObjectName(QStringLiteral("frmCapFecha"));
     txFecha = new QLabel(QStringLiteral("Fecha de Pago:"), this);
     txFecha->setObjectName(QStringLiteral("txFecha"));
