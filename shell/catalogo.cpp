@@ -101,6 +101,8 @@ void VentanaCatalogo::creaControles()
 
     campos = new QFormLayout;
     if (m_config.camposAlLado) {
+        // Room for the fields to be read beside a wide grid.
+        campos->addItem(new QSpacerItem(400, 0, QSizePolicy::Minimum, QSizePolicy::Fixed));
         auto *lado = new QHBoxLayout;
         lado->addLayout(lista, 3);
         lado->addLayout(campos, 2);
