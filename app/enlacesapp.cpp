@@ -20,7 +20,12 @@
 #include "shell/seldb.h"
 #include "till/recibos.h"
 
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QLoggingCategory>
 #include <QMetaObject>
+#include <QTranslator>
 
 namespace enlacesapp {
 
@@ -115,6 +120,20 @@ void RegistraVentanas(TfrmMain &ventana, TdmMain &dm)
     registraCatalogos(ventana, dm);
     registraUtilerias(ventana, dm);
     registraVersiones(ventana, dm);
+}
+
+QTranslator *CargaTraduccionesQt()
+{
+    auto *traductor = new QTranslator(QCoreApplication::instance());
+    const QString carpeta = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!traductor->load(QLocale(QLocale::Spanish, QLocale::Mexico), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         carpeta)) {
+        qWarning().noquote() << "No se encontraron las traducciones de Qt al español en" << carpeta;
+        delete traductor;
+        return nullptr;
+    }
+    QCoreApplication::installTranslator(traductor);
+    return traductor;
 }
 
 void EnlazaVentana(TfrmMain &ventana, TdmMain &dm)

@@ -28,6 +28,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tavrin"));
     QApplication::setApplicationVersion(QStringLiteral(TAVRIN_VERSION));
+    enlacesapp::CargaTraduccionesQt();
 
     QCommandLineParser opciones;
     opciones.setApplicationDescription(QStringLiteral("Tavrin: sistema para casas de cambio."));

@@ -4,6 +4,7 @@
 #include "core/datamain.h"
 #include "core/db/dberror.h"
 #include "shell/contrasenas.h"
+#include "shell/geometria.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -39,10 +40,19 @@ void advierte(const QString &texto)
     DialogService::actual().mensaje(texto, TipoMensaje::Advertencia);
 }
 
+// The edit gets the focus with its text selected: what is typed next replaces a refused key or
+// password (one that is masked cannot be seen to be there) instead of being added to it.
+void enfoca(QLineEdit *edit)
+{
+    edit->setFocus();
+    edit->selectAll();
+}
+
 } // namespace
 
 TfrmAcceso::TfrmAcceso(QWidget *owner) : QDialog(owner)
 {
+    geometria::alMostrarse(this);
     setObjectName(QStringLiteral("frmAcceso"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint);
 
@@ -110,7 +120,7 @@ bool TfrmAcceso::eventFilter(QObject *obj, QEvent *event)
         const int tecla = static_cast<QKeyEvent *>(event)->key();
         if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
             if (obj == edUsuario) {
-                edPass->setFocus();
+                enfoca(edPass);
             } else if (obj == edPass) {
                 btAceptar->setFocus();
                 btAceptarClick();
@@ -126,7 +136,7 @@ void TfrmAcceso::btAceptarClick()
     const QString clave = edUsuario->text();
     if (clave.isEmpty()) {
         advierte(QStringLiteral("Debe escribir la Clave de Entrada."));
-        edUsuario->setFocus();
+        enfoca(edUsuario);
         return;
     }
 
@@ -156,18 +166,18 @@ void TfrmAcceso::btAceptarClick()
     }
     if (!existe) {
         advierte(QStringLiteral("La Clave de Entrada: ") + clave + QStringLiteral("\rno está registrada."));
-        edUsuario->setFocus();
+        enfoca(edUsuario);
         return;
     }
     if (!verificaContrasena(guardado, edPass->text())) {
         advierte(QStringLiteral("El Password de la Clave de Entrada: ") + clave + QStringLiteral("\res incorrecto."));
-        edPass->setFocus();
+        enfoca(edPass);
         return;
     }
     if (nivel < 0) {
         advierte(QStringLiteral("La Persona con Clave de Entrada: ") + clave +
                  QStringLiteral("\rno tiene asignado un Nivel de Acceso."));
-        edUsuario->setFocus();
+        enfoca(edUsuario);
         return;
     }
     QString computadora;
@@ -184,7 +194,7 @@ void TfrmAcceso::btAceptarClick()
             QStringLiteral("La Persona con Clave de Entrada: ") + clave +
             QStringLiteral("\rIngresó en la computadora: ") + computadora +
             QStringLiteral("\r\rEl Sistema no permite el Acceso a la misma Persona\ren dos estaciones diferentes."));
-        edUsuario->setFocus();
+        enfoca(edUsuario);
         return;
     }
     m_clave = clave;

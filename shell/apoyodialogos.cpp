@@ -16,7 +16,16 @@ namespace apoyo {
 void ponHint(QWidget *w, const QString &hint)
 {
     w->setToolTip(hint.section(u'|', 0, 0));
-    w->setStatusTip(hint.section(u'|', 1).trimmed());
+    w->setStatusTip(textoEstado(hint));
+}
+
+QString textoEstado(const QString &hint)
+{
+    const qsizetype barra = hint.indexOf(u'|');
+    if (barra < 0)
+        return hint.trimmed();
+    const QString larga = hint.mid(barra + 1).trimmed();
+    return larga.isEmpty() ? hint.left(barra).trimmed() : larga;
 }
 
 void mayusculas(QLineEdit *edit)

@@ -15,8 +15,11 @@ class QWidget;
 
 namespace apoyo {
 
-// The short part goes to the tooltip, the long one to the status tip.
+// The short part goes to the tooltip, textoEstado to the status tip.
 void ponHint(QWidget *w, const QString &hint);
+// What the status bar shows of a hint: its long part, or its short one when the long part is
+// blank ("Mes anterior| "), or the whole hint when it has no bar.
+QString textoEstado(const QString &hint);
 // Everything typed into `edit` becomes upper case, the cursor kept where it was.
 void mayusculas(QLineEdit *edit);
 // "%n": thousands separators and two decimals ("1,650.00").

@@ -3,6 +3,7 @@
 #include "core/datamain.h"
 #include "shell/apoyodialogos.h"
 #include "shell/contrasenas.h"
+#include "shell/geometria.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -59,6 +60,7 @@ Empleado buscaEmpleado(const QString &clave)
 
 TfrmAutoriza::TfrmAutoriza(QWidget *owner) : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
+    geometria::alMostrarse(this);
     setObjectName(QStringLiteral("frmAutoriza"));
     setWindowTitle(QStringLiteral("Autorización"));
 

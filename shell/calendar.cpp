@@ -1,6 +1,7 @@
 #include "shell/calendar.h"
 
 #include "shell/apoyodialogos.h"
+#include "shell/geometria.h"
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>
@@ -12,6 +13,7 @@
 
 TfrmCalendar::TfrmCalendar(QWidget *owner) : QDialog(owner)
 {
+    geometria::alMostrarse(this);
     setObjectName(QStringLiteral("frmCalendar"));
     setWindowTitle(QStringLiteral("Calendario"));
     const QLocale mexico(QLocale::Spanish, QLocale::Mexico);
@@ -79,4 +81,13 @@ TfrmCalendar *frmCalendar()
     if (!instancia)
         instancia = new TfrmCalendar;
     return instancia;
+}
+
+std::optional<QDate> EligeFecha(const QDate &inicial)
+{
+    TfrmCalendar *calendario = frmCalendar();
+    calendario->PonFecha(inicial);
+    if (calendario->exec() != QDialog::Accepted)
+        return std::nullopt;
+    return calendario->DameFecha();
 }

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QDialog>
+#include <optional>
 
 class QCalendarWidget;
 class QLabel;
@@ -29,3 +30,6 @@ private:
 
 // The one instance of the run, created on first use.
 TfrmCalendar *frmCalendar();
+// The shared picker shown modally on `inicial` (today when it is not a date): the date chosen,
+// nothing when cancelled.
+std::optional<QDate> EligeFecha(const QDate &inicial);

@@ -3,6 +3,7 @@
 #include "core/datamain.h"
 #include "shell/apoyodialogos.h"
 #include "shell/calendar.h"
+#include "shell/geometria.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,6 +19,7 @@ const QString kFormato = QStringLiteral("dd/MM/yyyy");
 
 TfrmCapFecha::TfrmCapFecha(QWidget *owner) : QDialog(owner)
 {
+    geometria::alMostrarse(this);
     setObjectName(QStringLiteral("frmCapFecha"));
     txFecha = new QLabel(QStringLiteral("Fecha de Pago:"), this);
     txFecha->setObjectName(QStringLiteral("txFecha"));
@@ -133,11 +135,8 @@ void TfrmCapFecha::btAceptarClick()
 
 void TfrmCapFecha::btFechaClick()
 {
-    TfrmCalendar *calendario = frmCalendar();
-    const QDate escrita = FechaEscrita();
-    calendario->PonFecha(escrita.isValid() ? escrita : QDate::currentDate());
-    if (calendario->exec() == QDialog::Accepted) {
-        PonFechaEscrita(calendario->DameFecha());
+    if (const std::optional<QDate> elegida = EligeFecha(FechaEscrita())) {
+        PonFechaEscrita(*elegida);
         btAceptar->setFocus();
     }
 }

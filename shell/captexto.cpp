@@ -1,6 +1,7 @@
 #include "shell/captexto.h"
 
 #include "shell/apoyodialogos.h"
+#include "shell/geometria.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -10,6 +11,7 @@
 
 TfrmCapTexto::TfrmCapTexto(QWidget *owner) : QDialog(owner)
 {
+    geometria::alMostrarse(this);
     setObjectName(QStringLiteral("frmCapTexto"));
     setWindowTitle(QStringLiteral("Capturar Texto"));
     txMensaje = new QLabel(this);

@@ -76,7 +76,8 @@ void VentanaCatalogo::creaControles()
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->verticalHeader()->hide();
-    principal->addWidget(grid, 1);
+    auto *lista = new QVBoxLayout;
+    lista->addWidget(grid, 1);
 
     navegador = new QWidget(this);
     navegador->setObjectName(QStringLiteral("DBNavigator1"));
@@ -96,10 +97,20 @@ void VentanaCatalogo::creaControles()
           [this] { return std::min(m_modelo->rowCount() - 1, filaActual() + 1); });
     boton(QStringLiteral(">|"), QStringLiteral("nbLast"), [this] { return m_modelo->rowCount() - 1; });
     nav->addStretch(1);
-    principal->addWidget(navegador);
+    lista->addWidget(navegador);
 
     campos = new QFormLayout;
-    principal->addLayout(campos);
+    if (m_config.camposAlLado) {
+        // Room for the fields to be read beside a wide grid.
+        campos->addItem(new QSpacerItem(400, 0, QSizePolicy::Minimum, QSizePolicy::Fixed));
+        auto *lado = new QHBoxLayout;
+        lado->addLayout(lista, 3);
+        lado->addLayout(campos, 2);
+        principal->addLayout(lado, 1);
+    } else {
+        principal->addLayout(lista, 1);
+        principal->addLayout(campos);
+    }
 
     botones = new QHBoxLayout;
     btNuevo = new QPushButton(QStringLiteral("Nue&vo"), this);

@@ -72,6 +72,8 @@ public:
         QString base = db::names::Main;
         // Stores and deletes of its rows are written to the change journal.
         bool conBitacora = true;
+        // The fields beside the grid instead of under it: a form too tall to fit under it.
+        bool camposAlLado = false;
     };
 
     explicit VentanaCatalogo(const Configuracion &config, QWidget *parent = nullptr);

@@ -10,6 +10,7 @@
 #include "shell/acerca.h"
 #include "shell/catalogo.h"
 #include "shell/comandos.h"
+#include "shell/geometria.h"
 #include "shell/main.h"
 #include "shell/wait.h"
 
@@ -121,6 +122,15 @@ void TfrmMain::RegistraAccion(const QString &comando, std::function<void()> acci
 bool TfrmMain::ComandoDisponible(const QString &comando) const
 {
     return m_aperturas.contains(comando) || m_accionesComando.contains(comando);
+}
+
+QStringList TfrmMain::ComandosConVentana() const
+{
+    QStringList nombres;
+    for (const Comando &c : comandos::tabla())
+        if (m_aperturas.contains(c.nombre))
+            nombres << c.nombre;
+    return nombres;
 }
 
 QWidget *TfrmMain::VentanaConservada(const QString &nombre) const
@@ -252,6 +262,7 @@ void TfrmMain::abreVentana(const Comando &c)
             return;
         if (!ventana->isWindow())
             ventana->setWindowFlag(Qt::Window, true);
+        geometria::alMostrarse(ventana, this);
         if (conservada)
             m_conservadas.insert(clave, ventana);
         else if (!apertura.muestra)

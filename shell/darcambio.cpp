@@ -2,6 +2,7 @@
 
 #include "core/redondeo.h"
 #include "shell/apoyodialogos.h"
+#include "shell/geometria.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -12,6 +13,7 @@
 
 TfrmDarCambio::TfrmDarCambio(QWidget *owner) : QDialog(owner)
 {
+    geometria::alMostrarse(this);
     setObjectName(QStringLiteral("frmDarCambio"));
     setWindowTitle(QStringLiteral("Cantidad Recibida"));
     txImporteOp = new QLabel(QStringLiteral("Importe de la Op.:"), this);

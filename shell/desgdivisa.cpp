@@ -5,6 +5,7 @@
 #include "core/redondeo.h"
 #include "shell/apoyodialogos.h"
 #include "shell/confirma.h"
+#include "shell/geometria.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -44,6 +45,7 @@ constexpr int kAmarillo = 65535;
 
 TfrmDesgDivisa::TfrmDesgDivisa(QWidget *owner) : QDialog(owner)
 {
+    geometria::alMostrarse(this);
     setObjectName(QStringLiteral("frmDesgDivisa"));
     setWindowTitle(QStringLiteral("Desglose Divisa"));
     pnEnc = new QLabel(this);

@@ -3,6 +3,7 @@
 #include "core/datamain.h"
 #include "core/fechastexto.h"
 #include "core/schema/esquema.h"
+#include "shell/calendar.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -110,12 +111,8 @@ void TfrmDiasNo::muestraDiasSemana()
 
 void TfrmDiasNo::btFechaClick()
 {
-    if (!pideFecha)
-        return;
-    QDate actual = QDate::fromString(edFecha->text().trimmed(), QStringLiteral("dd/MM/yyyy"));
-    if (!actual.isValid())
-        actual = QDate::currentDate();
-    const std::optional<QDate> elegida = pideFecha(actual);
+    const std::optional<QDate> elegida =
+        EligeFecha(QDate::fromString(edFecha->text().trimmed(), QStringLiteral("dd/MM/yyyy")));
     if (!elegida)
         return;
     if (!editando()) {

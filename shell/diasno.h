@@ -6,8 +6,6 @@
 #include "shell/catalogo.h"
 
 #include <QDate>
-#include <functional>
-#include <optional>
 
 class QCheckBox;
 class QLineEdit;
@@ -20,8 +18,7 @@ class TfrmDiasNo : public VentanaCatalogo
 public:
     explicit TfrmDiasNo(QWidget *parent = nullptr);
 
-    // The shared date picker, preset with a date; nothing when cancelled. Unset: no picker.
-    std::function<std::optional<QDate>(const QDate &)> pideFecha;
+    // The shared date picker on the field's date (today when empty); the date chosen goes in.
     void btFechaClick();
 
     QLineEdit *edFecha, *edDescrpcion;

@@ -30,6 +30,7 @@ VentanaCatalogo::Configuracion configDivisas()
     VentanaCatalogo::Configuracion c;
     c.tabla = QStringLiteral("tDivisas");
     c.titulo = QStringLiteral("Divisas para Compra/Venta");
+    c.camposAlLado = true;
     c.columnas = {kNumero,
                   kDivisa,
                   QStringLiteral("NombreGrupo"),

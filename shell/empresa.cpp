@@ -185,32 +185,41 @@ TfrmEmpresa::TfrmEmpresa(QWidget *parent) : VentanaCatalogo(configEmpresa(), par
             h->addWidget(w);
         return h;
     };
-    campos->addRow(QStringLiteral("Número:"), edNumEmp);
-    campos->addRow(QStringLiteral("Razón Social:"), edEmpresa);
-    campos->addRow(QStringLiteral("Calle:"), edDireccion1);
-    campos->addRow(QStringLiteral("No. Ext. / Int.:"), fila({edNumExt, edNumInt}));
-    campos->addRow(QStringLiteral("Colonia:"), edDireccion2);
-    campos->addRow(QStringLiteral("Ciudad:"), fila({cbCiudad, btCiudades}));
-    campos->addRow(QString(), lbEdoPais);
-    campos->addRow(QStringLiteral("Municipio o Delegación:"), edMunicipio);
-    campos->addRow(QStringLiteral("Código Postal:"), edCodigoPostal);
-    campos->addRow(lbRFC, edRFC);
-    campos->addRow(QStringLiteral("Teléfono:"), edTel);
-    campos->addRow(QStringLiteral("Registro Centro Cambiario:"),
-                   fila({edRegistroCC, edFechaRegistro, btFechaRegistro}));
-    campos->addRow(QStringLiteral("Fec. Ini. Ops.:"), fila({edFecIniOps, btFecIniOps}));
-    campos->addRow(QStringLiteral("Último Cierre:"), txUltCierre);
-    campos->addRow(QStringLiteral("e-Mail Oficial de Cumplimiento:"), edEMailOficial);
-    campos->addRow(gbDiasSemNo);
-    campos->addRow(QStringLiteral("Aviso de Privacidad:"), fila({edLinkAvisoPriv, btAvisoPriv}));
-    campos->addRow(QStringLiteral("Nombre:"), edNomComercial);
-    campos->addRow(QStringLiteral("Calle:"), edDomSuc1);
-    campos->addRow(QStringLiteral("No. Ext. / Int.:"), fila({edNExtSuc, edNIntSuc}));
-    campos->addRow(QStringLiteral("Colonia:"), edDomSuc2);
-    campos->addRow(QStringLiteral("Ciudad:"), fila({cbCiudSuc, btCiudadesSuc}));
-    campos->addRow(QString(), lbEdoPaisSuc);
-    campos->addRow(QStringLiteral("Municipio o Delegación:"), edMunicSuc);
-    campos->addRow(QStringLiteral("Código Postal:"), edCodPostSuc);
+    auto *fiscales = new QFormLayout;
+    fiscales->addRow(QStringLiteral("Número:"), edNumEmp);
+    fiscales->addRow(QStringLiteral("Razón Social:"), edEmpresa);
+    fiscales->addRow(QStringLiteral("Calle:"), edDireccion1);
+    fiscales->addRow(QStringLiteral("No. Ext. / Int.:"), fila({edNumExt, edNumInt}));
+    fiscales->addRow(QStringLiteral("Colonia:"), edDireccion2);
+    fiscales->addRow(QStringLiteral("Ciudad:"), fila({cbCiudad, btCiudades}));
+    fiscales->addRow(QString(), lbEdoPais);
+    fiscales->addRow(QStringLiteral("Municipio o Delegación:"), edMunicipio);
+    fiscales->addRow(QStringLiteral("Código Postal:"), edCodigoPostal);
+    fiscales->addRow(lbRFC, edRFC);
+    fiscales->addRow(QStringLiteral("Teléfono:"), edTel);
+    fiscales->addRow(QStringLiteral("Registro Centro Cambiario:"),
+                     fila({edRegistroCC, edFechaRegistro, btFechaRegistro}));
+    fiscales->addRow(QStringLiteral("Fec. Ini. Ops.:"), fila({edFecIniOps, btFecIniOps}));
+    fiscales->addRow(QStringLiteral("Último Cierre:"), txUltCierre);
+    fiscales->addRow(QStringLiteral("e-Mail Oficial de Cumplimiento:"), edEMailOficial);
+    fiscales->addRow(gbDiasSemNo);
+    fiscales->addRow(QStringLiteral("Aviso de Privacidad:"), fila({edLinkAvisoPriv, btAvisoPriv}));
+    // The branch beside the fiscal data: one column of both is taller than a screen.
+    gbSucursal = new QGroupBox(QStringLiteral("Sucursal"), this);
+    gbSucursal->setObjectName(QStringLiteral("gbSucursal"));
+    auto *sucursal = new QFormLayout(gbSucursal);
+    sucursal->addRow(QStringLiteral("Nombre:"), edNomComercial);
+    sucursal->addRow(QStringLiteral("Calle:"), edDomSuc1);
+    sucursal->addRow(QStringLiteral("No. Ext. / Int.:"), fila({edNExtSuc, edNIntSuc}));
+    sucursal->addRow(QStringLiteral("Colonia:"), edDomSuc2);
+    sucursal->addRow(QStringLiteral("Ciudad:"), fila({cbCiudSuc, btCiudadesSuc}));
+    sucursal->addRow(QString(), lbEdoPaisSuc);
+    sucursal->addRow(QStringLiteral("Municipio o Delegación:"), edMunicSuc);
+    sucursal->addRow(QStringLiteral("Código Postal:"), edCodPostSuc);
+    auto *columnas = new QHBoxLayout;
+    columnas->addLayout(fiscales, 3);
+    columnas->addWidget(gbSucursal, 2, Qt::AlignTop);
+    campos->addRow(columnas);
 
     btNuevo->setText(QStringLiteral("Nue&va"));
     btNuevo->setProperty("tag", 1);
@@ -240,11 +249,7 @@ TfrmEmpresa::TfrmEmpresa(QWidget *parent) : VentanaCatalogo(configEmpresa(), par
     });
     for (QPushButton *b : {btCiudades, btCiudadesSuc}) {
         QComboBox *lista = b == btCiudades ? cbCiudad : cbCiudSuc;
-        connect(b, &QPushButton::clicked, this, [this, lista] {
-            llenaCiudades();
-            muestraRegistro();
-            lista->setFocus();
-        });
+        connect(b, &QPushButton::clicked, this, [this, lista] { btCiudadesClick(lista); });
     }
     connect(cbCiudad, &QComboBox::currentIndexChanged, this, &TfrmEmpresa::muestraEdoPais);
     connect(cbCiudSuc, &QComboBox::currentIndexChanged, this, &TfrmEmpresa::muestraEdoPais);
@@ -285,6 +290,27 @@ TfrmEmpresa::TfrmEmpresa(QWidget *parent) : VentanaCatalogo(configEmpresa(), par
           << edMunicSuc << edCodPostSuc;
     ordenEnter(orden);
     muestraRegistro();
+}
+
+void TfrmEmpresa::btCiudadesClick(QComboBox *lista)
+{
+    if (!abreCiudades) {
+        DialogService::actual().mensaje(QStringLiteral("El Catálogo de Ciudades todavía no está disponible."),
+                                        TipoMensaje::Informacion);
+        lista->setFocus();
+        return;
+    }
+    abreCiudades();
+    // Only the lists are read again: what was typed in the other fields stays.
+    const QVariant fiscal = cbCiudad->currentData();
+    const QVariant deSucursal = cbCiudSuc->currentData();
+    llenaCiudades();
+    for (auto [combo, clave] : {std::pair{cbCiudad, fiscal}, std::pair{cbCiudSuc, deSucursal}}) {
+        const QSignalBlocker bloqueo(combo);
+        combo->setCurrentIndex(clave.isValid() ? combo->findData(clave) : -1);
+    }
+    muestraEdoPais();
+    lista->setFocus();
 }
 
 void TfrmEmpresa::llenaCiudades()
@@ -445,6 +471,10 @@ void TfrmEmpresa::antesDeGrabar(bool nuevo)
             throw RechazoCatalogo(QString());
         }
         t.setValue(kDiasSemNo, mascara);
+    }
+    if (t.text(kEmpresa).trimmed().isEmpty()) {
+        edEmpresa->setFocus();
+        throw RechazoCatalogo(QStringLiteral("Debe escribir la Razón Social de la Empresa."));
     }
     const QDate inicio = t.date(kFecIniOps);
     const QDate laborable = fechaLaborable(inicio, t.text(kDiasSemNo));
@@ -725,13 +755,11 @@ void TfrmEmpresa::BorraOperaciones()
 
 void TfrmEmpresa::eligeFecha(QLineEdit *campo)
 {
-    const QDate actual = QDate::fromString(campo->text().trimmed(), kFormatoFecha);
-    TfrmCalendar *calendario = frmCalendar();
-    calendario->PonFecha(actual.isValid() ? actual : QDate::currentDate());
-    if (calendario->exec() != QDialog::Accepted)
+    const std::optional<QDate> elegida = EligeFecha(QDate::fromString(campo->text().trimmed(), kFormatoFecha));
+    if (!elegida)
         return;
     marcaCambio();
-    campo->setText(calendario->DameFecha().toString(kFormatoFecha));
+    campo->setText(elegida->toString(kFormatoFecha));
 }
 
 void TfrmEmpresa::closeEvent(QCloseEvent *event)

@@ -28,6 +28,8 @@ public:
     void BorraOperaciones();
     void btPredeterminarClick();
 
+    // The city catalogue, modal, once the program has one; empty: the user is told it has not.
+    std::function<void()> abreCiudades;
     // The new start date of "Borrar Operaciones"; empty: the date-capture dialog.
     std::function<bool(QDate &fecha)> pideFechaInicio;
 
@@ -36,7 +38,7 @@ public:
         *edNomComercial, *edDomSuc1, *edNExtSuc, *edNIntSuc, *edDomSuc2, *edMunicSuc, *edCodPostSuc;
     QComboBox *cbCiudad, *cbCiudSuc;
     QLabel *lbEdoPais, *lbEdoPaisSuc, *lbRFC, *txUltCierre;
-    QGroupBox *gbDiasSemNo;
+    QGroupBox *gbDiasSemNo, *gbSucursal;
     QCheckBox *chDia[7];
     QPushButton *btBorraOps, *btPredeterminar, *btCiudades, *btCiudadesSuc;
     QToolButton *btFecIniOps, *btFechaRegistro, *btAvisoPriv;
@@ -55,6 +57,7 @@ private:
     bool hayEmpresa() const;
     bool esActiva() const;
     QString mascaraDias() const;
+    void btCiudadesClick(QComboBox *lista);
     void llenaCiudades();
     void muestraEdoPais();
     void eligeFecha(QLineEdit *campo);

@@ -3,6 +3,7 @@
 #include "common/dialogservice.h"
 #include "core/datamain.h"
 #include "core/schema/esquema.h"
+#include "shell/geometria.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -17,6 +18,7 @@
 
 TfrmGetMoneda::TfrmGetMoneda(QWidget *parent) : QDialog(parent)
 {
+    geometria::alMostrarse(this);
     setWindowTitle(QStringLiteral("Obtener Clave (Símbolo) de la Moneda desde Catálogo Oficial"));
     auto *v = new QVBoxLayout(this);
     auto *fila = new QHBoxLayout;

@@ -1,6 +1,7 @@
 #include "shell/imprs.h"
 
 #include "common/dialogservice.h"
+#include "shell/geometria.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>
@@ -30,6 +31,7 @@ QStringList TfrmImprs::Impresoras()
 
 TfrmImprs::TfrmImprs(QWidget *duenio) : QDialog(duenio)
 {
+    geometria::alMostrarse(this);
     setObjectName(QStringLiteral("frmImprs"));
     setWindowTitle(QStringLiteral("Selección de Impresora"));
     lbImpresoras = new QListWidget(this);

@@ -10,6 +10,7 @@
 #include "platform/rutas.h"
 #include "shell/acceso.h"
 #include "shell/acerca.h"
+#include "shell/apoyodialogos.h"
 #include "shell/comandos.h"
 #include "shell/confirma.h"
 #include "shell/creditos.h"
@@ -77,12 +78,26 @@ bool esVentanaEspera(const QWidget *w)
     return w->objectName() == QLatin1String("frmWait") || w->inherits("TfrmWait");
 }
 
-// "Corto|Largo" hints keep the long part for the status bar.
-QString parteLarga(const QString &hint)
+// The hints of the program's other windows: Qt hands a status tip up to the window it
+// belongs to and no further, so the main window's status bar would never hear of them.
+class HintsDeVentanas : public QObject
 {
-    const qsizetype barra = hint.indexOf(QLatin1Char('|'));
-    return barra < 0 ? hint : hint.mid(barra + 1).trimmed();
-}
+public:
+    explicit HintsDeVentanas(TfrmMain *principal) : QObject(principal), m_principal(principal) {}
+    bool eventFilter(QObject *obj, QEvent *event) override
+    {
+        if (event->type() == QEvent::StatusTip && obj->isWidgetType()) {
+            const auto *w = static_cast<QWidget *>(obj);
+            // Once, where the event stops: at the window of the control.
+            if (w->isWindow() && w != m_principal)
+                m_principal->MuestraHint(static_cast<QStatusTipEvent *>(event)->tip());
+        }
+        return false;
+    }
+
+private:
+    TfrmMain *m_principal;
+};
 
 } // namespace
 
@@ -108,6 +123,7 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     for (const comandos::Comando &c : comandos::tabla())
         actualizaComando(c.nombre);
     txCotizaciones->installEventFilter(this);
+    qApp->installEventFilter(new HintsDeVentanas(this));
 
     tmEstado = new QTimer(this);
     tmEstado->setObjectName(QStringLiteral("tmEstado"));
@@ -172,7 +188,7 @@ void TfrmMain::creaBarras()
         a->setObjectName(b.nombre);
         if (!b.hint.isEmpty()) {
             a->setToolTip(b.hint.section(QLatin1Char('|'), 0, 0));
-            a->setStatusTip(parteLarga(b.hint));
+            a->setStatusTip(apoyo::textoEstado(b.hint));
         }
         acciones.insert(a->objectName(), a);
         connect(a, &QAction::triggered, this, [this, comando = b.comando] { EjecutaComando(comando); });
@@ -608,7 +624,7 @@ void TfrmMain::MuestraEstadoBDCentral(const QString &texto)
 
 void TfrmMain::MuestraHint(const QString &hint)
 {
-    stbPanel[1]->setText(parteLarga(hint));
+    stbPanel[1]->setText(apoyo::textoEstado(hint));
 }
 
 void TfrmMain::PonTextoCotizaciones(const QString &texto)

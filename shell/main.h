@@ -12,6 +12,7 @@
 #include <QMainWindow>
 #include <QPixmap>
 #include <QPointer>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -176,6 +177,8 @@ public:
     // subsystem) or has no window; it runs after the rights test and the guards.
     void RegistraAccion(const QString &comando, std::function<void()> accion);
     bool ComandoDisponible(const QString &comando) const;
+    // The commands behind which a window is registered (not a routine of their own).
+    QStringList ComandosConVentana() const;
     // What the command's menu item or button does; a command that is not available does nothing.
     void EjecutaComando(const QString &comando);
     // The kept window of that name (the command's, or the one several commands share), if alive.

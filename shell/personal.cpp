@@ -49,6 +49,7 @@ VentanaCatalogo::Configuracion configPersonal()
     c.encabezados = {QStringLiteral("Clave de Acceso"), QStringLiteral("Nombre Completo"), QStringLiteral("Puesto"),
                      QStringLiteral("Nivel de Acceso")};
     c.conBusqueda = false;
+    c.camposAlLado = true;
     c.prepara = [](db::Dataset &ds) {
         db::LookupField nivel;
         nivel.name = kDescNivel;

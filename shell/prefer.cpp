@@ -22,7 +22,6 @@
 #include <QLoggingCategory>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -222,15 +221,29 @@ TfrmPrefer::TfrmPrefer(QWidget *parent) : QDialog(parent)
         vPermCambCj->addWidget(rbPermCambCj[i]);
     }
     vPermCambCj->addWidget(new QLabel(QStringLiteral("al Máximo establecido para cada Divisa"), rgPermCambCj));
-    auto *fCajeros = new QFormLayout(tsCajeros);
+    auto *vCajeros = new QVBoxLayout(tsCajeros);
+    auto *fCajeros = new QFormLayout;
     fCajeros->addRow(QStringLiteral("Regresar a la ventana de Compra de Divisas después de una Venta en: "),
                      edTimeRetCompra);
+    vCajeros->addLayout(fCajeros);
+    // Two columns, the second from the rate setting on: one would be taller than a screen.
+    auto *columnas = new QHBoxLayout;
+    QVBoxLayout *columna = new QVBoxLayout;
     for (const Casilla &c : kCajeros) {
-        fCajeros->addRow(this->*c.caja);
+        if (c.caja == &TfrmPrefer::chCajTCamb) {
+            columna->addStretch();
+            columnas->addLayout(columna);
+            columna = new QVBoxLayout;
+        }
+        columna->addWidget(this->*c.caja);
         // The rate change at the till sits between the rate setting and the requirements.
         if (c.caja == &TfrmPrefer::chCajTCamb)
-            fCajeros->addRow(rgPermCambCj);
+            columna->addWidget(rgPermCambCj);
     }
+    columna->addStretch();
+    columnas->addLayout(columna);
+    vCajeros->addLayout(columnas);
+    vCajeros->addStretch();
     pcPrefer->addTab(tsCajeros, QStringLiteral("Cajeros"));
 
     // ---- Base Central ----
@@ -343,10 +356,6 @@ TfrmPrefer::TfrmPrefer(QWidget *parent) : QDialog(parent)
 void TfrmPrefer::MuestraPreferencias(int modo)
 {
     PreparaVentana(modo);
-    const QScreen *pantalla = screen();
-    const QRect area = pantalla ? pantalla->availableGeometry() : QRect();
-    if (area.isValid() && (area.width() <= 1280 || area.height() <= 768))
-        setWindowState(windowState() | Qt::WindowMaximized);
     exec();
 }
 

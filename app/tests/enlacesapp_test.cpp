@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QPointer>
 #include <QTimer>
+#include <QTranslator>
 
 using namespace shelltest;
 
@@ -89,4 +90,14 @@ TEST_F(EnlacesAppTest, TheTillPrintsTheDataModulesReceipts)
     DataMain::instalaImpresionRecibos(nullptr);
     DataMain::instalaEnvioCorreo(nullptr);
     dm->Presentacion = {};
+}
+
+TEST(TraduccionesQt, LosDialogosDeQtHablanEspanol)
+{
+    QTranslator *traductor = enlacesapp::CargaTraduccionesQt();
+    ASSERT_NE(traductor, nullptr) << "Falta el paquete qt6-translations-l10n (scripts/setup lo instala).";
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancelar"));
+    EXPECT_NE(QCoreApplication::translate("QFileDialog", "File &name:"), QStringLiteral("File &name:"));
+    QCoreApplication::removeTranslator(traductor);
+    delete traductor;
 }

@@ -1,6 +1,7 @@
 #include "platform/reportes/componentereporte.h"
 
 #include "common/dialogservice.h"
+#include "platform/procesos.h"
 #include "platform/rutas.h"
 
 #include <QDir>
@@ -97,7 +98,17 @@ QString ComponenteReporte::rutaPlantilla(const CarpetasReporte &carpetas) const
         carpeta = carpetas.aplicacion;
         break;
     }
-    return QDir(rutas::aLocal(carpeta)).filePath(F_ReportName);
+    const QString propia = QDir(rutas::aLocal(carpeta)).filePath(F_ReportName);
+    if (!ReportEngine::buscaFormato(propia).isEmpty())
+        return propia;
+    const QString delPrograma = QDir(carpetaFormatosPrograma()).filePath(F_ReportName);
+    // Neither: the message names the folder the installation is expected to use.
+    return ReportEngine::buscaFormato(delPrograma).isEmpty() ? propia : delPrograma;
+}
+
+QString ComponenteReporte::carpetaFormatosPrograma()
+{
+    return QDir(Procesos::carpetaPrograma()).filePath(QStringLiteral("reportes"));
 }
 
 bool ComponenteReporte::ejecuta(RowSource &filas, const CarpetasReporte &carpetas, int pausaShowRpt)

@@ -87,8 +87,12 @@ public:
     // Milliseconds of a steady clock (tests give their own).
     void setReloj(std::function<qint64()> reloj) { F_Reloj = std::move(reloj); }
 
-    // The full path of the template: the component's folder and the bare name.
+    // The full path of the template: the bare name in the component's folder, where an
+    // installation keeps the copies it edited; when that folder has none, the program's own
+    // layout of that name (the folder "reportes" beside the program).
     QString rutaPlantilla(const CarpetasReporte &carpetas) const;
+    // The folder of the program's own layouts.
+    static QString carpetaFormatosPrograma();
 
     // Runs the report: the template from the component's folder; for the components that wait,
     // when `pausaShowRpt` (the setting PausaShowRpt, seconds) is above 0, a wait of that many

@@ -17,23 +17,6 @@ using namespace reportes;
 
 namespace {
 
-// The file at `ruta`, or one in the same folder whose name differs only in letter case
-// (templates are named as the windows spell them, "Divisas.Rpt", whatever the disk holds).
-QString buscaArchivo(const QString &ruta)
-{
-    const QFileInfo info(ruta);
-    if (info.isFile())
-        return info.absoluteFilePath();
-    const QDir carpeta = info.absoluteDir();
-    if (!carpeta.exists())
-        return {};
-    const QStringList nombres = carpeta.entryList(QDir::Files);
-    for (const QString &nombre : nombres)
-        if (nombre.compare(info.fileName(), Qt::CaseInsensitive) == 0)
-            return carpeta.filePath(nombre);
-    return {};
-}
-
 // The value converted to the parameter's type; nothing when it is not of that type.
 std::optional<QVariant> convierte(const QVariant &v, TipoParametro tipo)
 {
@@ -121,11 +104,28 @@ bool ReportEngine::falla(const QString &mensaje)
     return false;
 }
 
+// The file at `ruta`, or one in the same folder whose name differs only in letter case
+// (templates are named as the windows spell them, "Divisas.Rpt", whatever the disk holds).
+QString ReportEngine::buscaFormato(const QString &ruta)
+{
+    const QFileInfo info(ruta);
+    if (info.isFile())
+        return info.absoluteFilePath();
+    const QDir carpeta = info.absoluteDir();
+    if (!carpeta.exists())
+        return {};
+    const QStringList nombres = carpeta.entryList(QDir::Files);
+    for (const QString &nombre : nombres)
+        if (nombre.compare(info.fileName(), Qt::CaseInsensitive) == 0)
+            return carpeta.filePath(nombre);
+    return {};
+}
+
 bool ReportEngine::cargaFormato(const QString &ruta)
 {
     F_Formato.reset();
     F_UltimoError.clear();
-    const QString archivo = buscaArchivo(ruta);
+    const QString archivo = buscaFormato(ruta);
     if (archivo.isEmpty())
         return falla(QStringLiteral("No se encontró el formato del reporte:\r%1").arg(QDir::toNativeSeparators(ruta)));
     QString error;

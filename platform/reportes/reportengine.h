@@ -34,6 +34,8 @@ public:
     // The layout at `ruta`; a file whose name differs only in letter case is taken too. False,
     // with a message, when it is missing or not a valid layout.
     bool cargaFormato(const QString &ruta);
+    // The file cargaFormato reads for `ruta`; empty when there is none.
+    static QString buscaFormato(const QString &ruta);
     bool formatoCargado() const { return F_Formato.has_value(); }
     const reportes::ReportLayout &formato() const { return *F_Formato; }
 

@@ -1,6 +1,7 @@
 #include "common/codec1252.h"
 #include "common/testing/scripteddialogs.h"
 #include "common/testing/testsupport.h"
+#include "platform/procesos.h"
 #include "platform/reportes/codigos.h"
 #include "platform/reportes/componentereporte.h"
 #include "platform/reportes/formatos.h"
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QPrinter>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTimer>
@@ -796,6 +798,31 @@ public:
 };
 
 } // namespace
+
+TEST_F(ReportesTest, UnFormatoEditadoEnLaCarpetaDeDatosGanaAlDelPrograma)
+{
+    // A new data folder has no layouts of its own: the program's are printed.
+    const QString programa = carpeta_.archivo(QStringLiteral("programa"));
+    const QString datos = carpeta_.archivo(QStringLiteral("DataBase"));
+    QDir().mkpath(programa + QStringLiteral("/reportes"));
+    QDir().mkpath(datos);
+    Procesos::setCarpetaPrograma(programa);
+    const auto restaura = qScopeGuard([] { Procesos::setCarpetaPrograma({}); });
+    ASSERT_TRUE(
+        QFile::copy(rutaFormato(QStringLiteral("Divisas.Rpt")), programa + QStringLiteral("/reportes/Divisas.Rpt")));
+    const CarpetasReporte carpetas{datos, {}, {}, {}};
+    ComponenteReporte rpt(QStringLiteral("rptMain"));
+    rpt.setReportName(QStringLiteral("DIVISAS.RPT"));
+    EXPECT_EQ(rpt.rutaPlantilla(carpetas), programa + QStringLiteral("/reportes/DIVISAS.RPT"));
+
+    // The installation's own copy, once there, is the one used.
+    ASSERT_TRUE(QFile::copy(rutaFormato(QStringLiteral("Divisas.Rpt")), datos + QStringLiteral("/Divisas.Rpt")));
+    EXPECT_EQ(rpt.rutaPlantilla(carpetas), datos + QStringLiteral("/DIVISAS.RPT"));
+
+    // In neither folder: the message names the data folder, where an installation puts its layouts.
+    rpt.setReportName(QStringLiteral("FALTA.RPT"));
+    EXPECT_EQ(rpt.rutaPlantilla(carpetas), datos + QStringLiteral("/FALTA.RPT"));
+}
 
 TEST_F(ReportesTest, ComponentesDelModuloDeDatos)
 {

@@ -1,7 +1,13 @@
+#include "shell/acceso.h"
+#include "shell/autoriza.h"
 #include "shell/calendar.h"
 #include "shell/capfecha.h"
 #include "shell/captexto.h"
 #include "shell/confirma.h"
+#include "shell/darcambio.h"
+#include "shell/desgdivisa.h"
+#include "shell/geometria.h"
+#include "shell/imprs.h"
 #include "shell/mensaje.h"
 #include "ventanasprueba.h"
 
@@ -224,6 +230,38 @@ TEST_F(ShellTest, ElMensajeDeProgresoCambiaSinMostrarse)
     EXPECT_TRUE(frmMensaje()->isVisible());
     EXPECT_EQ(frmMensaje()->pos(), QPoint(50, 75));
     frmMensaje()->close();
+}
+
+using DialogosTest = ShellTest;
+
+TEST_F(DialogosTest, CadaDialogoMuestraSuTituloEnteroSobreLaVentanaPrincipal)
+{
+    struct Caso
+    {
+        QDialog *dialogo;
+        QString titulo; // empty: its own
+    };
+    const Caso casos[] = {
+        {new TfrmCapFecha, QStringLiteral("Nueva Fecha de Inicio de Operaciones.")},
+        {new TfrmCapTexto, QStringLiteral("Registrar Motivo")},
+        {new TfrmAcceso(nullptr), QStringLiteral("Acceso al Sistema de Casas de Cambio")},
+        {new TfrmCalendar, {}},
+        {new TfrmAutoriza, {}},
+        {new TfrmDarCambio, {}},
+        {new TfrmDesgDivisa, {}},
+        {new TfrmImprs, {}},
+    };
+    const QRect area = geometria::area();
+    for (const Caso &c : casos) {
+        std::unique_ptr<QDialog> dialogo(c.dialogo);
+        if (!c.titulo.isEmpty())
+            dialogo->setWindowTitle(c.titulo);
+        dialogo->show();
+        QCoreApplication::processEvents();
+        EXPECT_GE(dialogo->width(), geometria::anchoTitulo(dialogo.get())) << dialogo->windowTitle().toStdString();
+        EXPECT_TRUE(area.contains(dialogo->frameGeometry())) << dialogo->windowTitle().toStdString();
+        dialogo->hide();
+    }
 }
 
 } // namespace

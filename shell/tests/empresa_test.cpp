@@ -4,6 +4,7 @@
 #include "shell/empresa.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -297,6 +298,81 @@ TEST_F(EmpresaConDatosTest, UnCambioDeLaEmpresaActivaSeReleeYVaALaBitacora)
     const QStringList lineas = bitacora();
     ASSERT_EQ(lineas.size(), 1);
     EXPECT_TRUE(lineas[0].contains(QStringLiteral("\"tEmpresa\""))) << lineas[0].toStdString();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EmpresaConDatosTest, CiudadesConservaLoEscritoYSinCatalogoLoDice)
+{
+    inserta(QStringLiteral("tCiudad"), {{"ClaveCiudad", "0001"}, {"Ciudad", "TIJUANA"}});
+    TfrmEmpresa w;
+    w.show();
+    // A saved company: the change typed before "Ciudades..." is the one stored at the close.
+    QTest::keyClicks(w.edDireccion1, QStringLiteral("Revolucion 100"));
+    w.btCiudades->click();
+    EXPECT_EQ(dialogos.mensajes().constLast(), QStringLiteral("El Catálogo de Ciudades todavía no está disponible."));
+    EXPECT_EQ(w.edDireccion1->text(), QStringLiteral("Revolucion 100"));
+    ASSERT_TRUE(w.editando());
+
+    // With the catalogue, a city added there is offered, and what was typed and chosen stays.
+    w.cbCiudSuc->setCurrentIndex(w.cbCiudSuc->findData(QStringLiteral("0001")));
+    QTest::keyClicks(w.edMunicSuc, QStringLiteral("Tijuana"));
+    w.abreCiudades = [this] { inserta(QStringLiteral("tCiudad"), {{"ClaveCiudad", "0002"}, {"Ciudad", "ENSENADA"}}); };
+    w.btCiudadesSuc->click();
+    EXPECT_GE(w.cbCiudad->findData(QStringLiteral("0002")), 0);
+    EXPECT_EQ(w.cbCiudSuc->currentData().toString(), QStringLiteral("0001"));
+    EXPECT_EQ(w.edMunicSuc->text(), QStringLiteral("Tijuana"));
+    EXPECT_EQ(w.edDireccion1->text(), QStringLiteral("Revolucion 100"));
+    dialogos.esperaConfirma(true, QStringLiteral("Hizo cambios"));
+    w.close();
+    dialogos.verifica();
+    EXPECT_EQ(valor(QStringLiteral("SELECT Direccion1 FROM tEmpresa WHERE NumEmp = 2")).toString(),
+              QStringLiteral("Revolucion 100"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT CveCiudSuc FROM tEmpresa WHERE NumEmp = 2")).toString(),
+              QStringLiteral("0001"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT MunicSuc FROM tEmpresa WHERE NumEmp = 2")).toString(),
+              QStringLiteral("Tijuana"));
+}
+
+TEST_F(EmpresaTest, UnaEmpresaNuevaConservaLoEscritoTrasCiudades)
+{
+    TfrmEmpresa w;
+    w.show();
+    w.btNuevaClick();
+    QTest::keyClicks(w.edEmpresa, QStringLiteral("Cambios del Norte SA de CV"));
+    w.btCiudades->click();
+    EXPECT_TRUE(w.editando());
+    EXPECT_EQ(w.edEmpresa->text(), QStringLiteral("Cambios del Norte SA de CV"));
+    EXPECT_EQ(w.edNumEmp->text(), QStringLiteral("1"));
+    w.tabla().cancel();
+}
+
+TEST_F(EmpresaConDatosTest, SinRazonSocialSeNombraElCampo)
+{
+    const QString aviso = QStringLiteral("Debe escribir la Razón Social de la Empresa.");
+    TfrmEmpresa w;
+    w.show();
+    w.edEmpresa->clear();
+    QTest::keyClicks(w.edEmpresa, QStringLiteral("  "));
+    EXPECT_FALSE(w.Graba(false));
+    EXPECT_EQ(dialogos.mensajes().constLast(), aviso);
+    EXPECT_TRUE(w.editando());
+    EXPECT_EQ(valor(QStringLiteral("SELECT Empresa FROM tEmpresa WHERE NumEmp = 2")).toString(),
+              QStringLiteral("Divisas Sur"));
+    w.tabla().cancel();
+
+    dm->dbMain().exec(QStringLiteral("DELETE FROM tEmpresa"));
+    dm->EmpresaActiva = 0;
+    TfrmEmpresa nueva;
+    nueva.show();
+    nueva.btNuevaClick();
+    EXPECT_FALSE(nueva.Graba(false));
+    EXPECT_EQ(dialogos.mensajes().constLast(), aviso);
+    EXPECT_EQ(cuenta(QStringLiteral("tEmpresa")), 0);
+    EXPECT_EQ(cuenta(QStringLiteral("tCliente"), QStringLiteral("ClaveCliente = '10000000'")), 0);
+    nueva.tabla().cancel();
 }
 
 } // namespace

@@ -1,12 +1,16 @@
 #include "catalogo_fixture.h"
 
+#include "shell/calendar.h"
 #include "shell/diasno.h"
 #include "shell/grupos.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
+
+#include "ventanasprueba.h"
 
 namespace {
 
@@ -207,6 +211,30 @@ TEST_F(DiasNoTest, CambiarLaFechaMueveElFeriado)
     EXPECT_EQ(cuenta(QStringLiteral("tDiasNo")), 1);
     EXPECT_EQ(
         cuenta(QStringLiteral("tDiasNo"), QStringLiteral("Fecha = ?"), {QDate(anio, 9, 15).toString(Qt::ISODate)}), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DiasNoTest, ElBotonDeLaFechaAbreElCalendario)
+{
+    const int anio = QDate::currentDate().year();
+    dm->FechaTrabajo = QDate();
+    TfrmDiasNo w;
+    w.show();
+    shelltest::AlMostrarse<TfrmCalendar> calendario([&](TfrmCalendar &c) {
+        EXPECT_EQ(c.DameFecha(), QDate::currentDate()); // an empty field: today
+        c.PonFecha(QDate(anio, 5, 1));
+        c.btAceptar->click();
+    });
+    w.btFecha->click();
+    EXPECT_EQ(calendario.veces(), 1);
+    EXPECT_EQ(w.edFecha->text(), QDate(anio, 5, 1).toString(QStringLiteral("dd/MM/yyyy")));
+    QTest::keyClicks(w.edDescrpcion, QStringLiteral("Dia del Trabajo"));
+    ASSERT_TRUE(w.Graba(false)) << dialogos.textos().join(u'|').toStdString();
+    EXPECT_EQ(cuenta(QStringLiteral("tDiasNo"), QStringLiteral("Fecha = ?"), {QDate(anio, 5, 1).toString(Qt::ISODate)}),
+              1);
 }
 
 } // namespace

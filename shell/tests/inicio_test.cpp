@@ -166,6 +166,23 @@ TEST_F(InicioTfrmMainTest, LoginRefusesUnknownKeysWrongPasswordsAndPeopleWorking
         EXPECT_NE(r.tipo, ScriptedDialogs::Tipo::PideTexto) << r.texto.toStdString();
 }
 
+TEST_F(InicioTfrmMainTest, WhatIsTypedAfterARefusalReplacesTheRefusedText)
+{
+    carpetaEnUso();
+    // A wrong key, then the right one; Enter takes the person to the password typed before,
+    // and a wrong one typed over it is refused, then the right one.
+    tecleaAcceso(QStringLiteral("NADIE"), QStringLiteral("uno"));
+    reescribeClave(QStringLiteral("CAJERO1"));
+    reescribePassword(QStringLiteral("mal"));
+    reescribePassword(QStringLiteral("uno"));
+    muestraVentana();
+    ASSERT_TRUE(ventana->TeclasInstaladas()) << dialogos.textos().join(u'|').toStdString();
+    EXPECT_EQ(dialogos.mensajes(),
+              (QStringList{QStringLiteral("La Clave de Entrada: NADIE\rno está registrada."),
+                           QStringLiteral("El Password de la Clave de Entrada: CAJERO1\res incorrecto.")}));
+    EXPECT_EQ(dm->ClaveEmpActual, QStringLiteral("CAJERO1"));
+}
+
 TEST_F(InicioTfrmMainTest, CancelledLoginEndsTheProgramWithoutAComputerRow)
 {
     carpetaEnUso();

@@ -4,12 +4,16 @@
 #include "shell_fixture.h"
 
 #include "common/inifile.h"
+#include "shell/calendar.h"
 #include "shell/splash.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEnterEvent>
 #include <QImage>
 #include <QLabel>
+#include <QPushButton>
+#include <QToolBar>
 
 using namespace shelltest;
 
@@ -119,4 +123,37 @@ TEST_F(MobiliarioTest, VersionLabelsAndMarquee)
     EXPECT_EQ(ventana->TextoEmpresa(), QStringLiteral("Belmora, Inc."));
     EXPECT_FALSE(ventana->accion(QStringLiteral("btFont"))->isEnabled());
     EXPECT_TRUE(ventana->accion(QStringLiteral("btZutEnLinea"))->isEnabled());
+}
+
+TEST_F(MobiliarioTest, TheHintPanelShowsTheHintsOfEveryWindow)
+{
+    const auto pasa = [](QWidget *control) {
+        QEnterEvent entra(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+        QCoreApplication::sendEvent(control, &entra);
+    };
+    const auto sale = [](QWidget *control) {
+        QEvent deja(QEvent::Leave);
+        QCoreApplication::sendEvent(control, &deja);
+    };
+    ventana->show();
+    // A side-bar button of the main window: its hint has no long part, so its short one shows.
+    QWidget *letra = ventana->tbLSide->widgetForAction(ventana->accion(QStringLiteral("btFont")));
+    ASSERT_NE(letra, nullptr);
+    pasa(letra);
+    EXPECT_EQ(ventana->stbPanel[1]->text(), QStringLiteral("Cambiar el Tipo de Letra de la Barra de Cotizaciones"));
+    sale(letra);
+    EXPECT_EQ(ventana->stbPanel[1]->text(), QString());
+
+    // A control of another window, the shared date picker.
+    TfrmCalendar *calendario = frmCalendar();
+    calendario->show();
+    pasa(calendario->btSig);
+    EXPECT_EQ(ventana->stbPanel[1]->text(), QStringLiteral("Mes siguiente"));
+    sale(calendario->btSig);
+    EXPECT_EQ(ventana->stbPanel[1]->text(), QString());
+    calendario->hide();
+
+    // A hint with both parts shows its long one.
+    ventana->MuestraHint(QStringLiteral("Corto|Largo del hint"));
+    EXPECT_EQ(ventana->stbPanel[1]->text(), QStringLiteral("Largo del hint"));
 }

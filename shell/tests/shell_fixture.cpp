@@ -62,6 +62,22 @@ void VentanaMainTest::tecleaAcceso(const QString &clave, const QString &password
     };
 }
 
+void VentanaMainTest::reescribeClave(const QString &clave)
+{
+    acciones << [clave](TfrmAcceso &d) {
+        QTest::keyClicks(d.edUsuario, clave);
+        QTest::keyClick(d.edUsuario, Qt::Key_Return);
+    };
+}
+
+void VentanaMainTest::reescribePassword(const QString &password)
+{
+    acciones << [password](TfrmAcceso &d) {
+        QTest::keyClicks(d.edPass, password);
+        QTest::keyClick(d.edPass, Qt::Key_Return);
+    };
+}
+
 void VentanaMainTest::cancelaAcceso()
 {
     acciones << [](TfrmAcceso &d) { d.btCerrar->click(); };

@@ -23,6 +23,9 @@ protected:
     // What the person does the next time the login dialog is on screen.
     void tecleaAcceso(const QString &clave, const QString &password);
     void cancelaAcceso();
+    // Types into one edit of the dialog as it stands after a refusal (nothing cleared first), then Enter.
+    void reescribeClave(const QString &clave);
+    void reescribePassword(const QString &password);
     int accionesPendientes() const { return static_cast<int>(acciones.size()); }
 
     // A company the start can activate (number 1, "Casa de Cambio Demo").

@@ -1,0 +1,111 @@
+// Every window behind a command of the main window, as a person on a 1280x720 screen meets it:
+// centred over the main window and inside it, its content shown, its grids eight rows tall under
+// headings shown whole, its caption whole.
+
+#include "app/enlacesapp.h"
+#include "shell/geometria.h"
+#include "shell_fixture.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QHeaderView>
+#include <QMenu>
+#include <QTableView>
+#include <QTimer>
+
+using namespace shelltest;
+
+namespace {
+
+class VentanasTest : public VentanaMainTest
+{
+protected:
+    void SetUp() override
+    {
+        VentanaMainTest::SetUp();
+        if (IsSkipped())
+            return;
+        creaEmpresa();
+        ponEmpleado(QStringLiteral("ADMIN"), QStringLiteral("CLAVE"), 0, QStringLiteral("ADMINISTRADOR"));
+        ponEmpleado(QStringLiteral("JEFE"), QStringLiteral("JEFE"), 0, QStringLiteral("JEFE DE LA CASA"));
+        tecleaAcceso(QStringLiteral("JEFE"), QStringLiteral("jefe"));
+        creaVentana();
+        enlacesapp::RegistraVentanas(*ventana, *dm);
+        ventana->move(0, 0);
+        ventana->show();
+        ASSERT_TRUE(esperaHasta([this] { return ventana->TeclasInstaladas() || !ventana->isVisible(); }));
+        ASSERT_TRUE(ventana->TeclasInstaladas()) << dialogos.textos().join(u'|').toStdString();
+        // The frame, not only the inside, is the screen's 1280x720.
+        ventana->resize(QSize(1280, 720) - (ventana->frameGeometry().size() - ventana->geometry().size()));
+        QCoreApplication::processEvents();
+    }
+    // The window the command opened, once it is on screen (then closed); null when none came.
+    QWidget *abre(const QString &comando, const std::function<void(QWidget &)> &revisa)
+    {
+        QWidget *vista = nullptr;
+        QTimer vigia;
+        vigia.setInterval(10);
+        QObject::connect(&vigia, &QTimer::timeout, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (w == ventana.get() || qobject_cast<QMenu *>(w) || !w->isVisible() || w->isMinimized())
+                    continue;
+                vigia.stop();
+                vista = w;
+                revisa(*w);
+                if (auto *d = qobject_cast<QDialog *>(w))
+                    d->reject();
+                else
+                    w->close();
+                return;
+            }
+        });
+        vigia.start();
+        ventana->EjecutaComando(comando);
+        esperaHasta([&] { return vista != nullptr; });
+        return vista;
+    }
+};
+
+TEST_F(VentanasTest, EveryWindowFitsOverTheMainWindowWithItsGridsAndCaptionWhole)
+{
+    const QRect principal = ventana->frameGeometry();
+    ASSERT_EQ(principal.size(), QSize(1280, 720));
+    // The version check asks a server first; it is a small box of its own.
+    QStringList comandos = ventana->ComandosConVentana();
+    comandos.removeAll(QStringLiteral("mnuBuscActs"));
+    ASSERT_GE(comandos.size(), 10);
+    for (const QString &comando : comandos) {
+        SCOPED_TRACE(comando.toStdString());
+        QWidget *vista = abre(comando, [&](QWidget &w) {
+            const QRect marco = w.frameGeometry();
+            const QSize pide = w.minimumSizeHint();
+            EXPECT_TRUE(principal.contains(marco))
+                << w.metaObject()->className() << " at " << marco.x() << "," << marco.y() << " " << marco.width() << "x"
+                << marco.height() << ", asks at least " << pide.width() << "x" << pide.height();
+            EXPECT_FALSE(w.isMaximized());
+            // Centred, unless it had to move to stay inside.
+            EXPECT_LE((marco.center() - principal.center()).manhattanLength(), 4);
+            // Its content asks no more than it got.
+            EXPECT_GE(w.width(), w.minimumSizeHint().width());
+            EXPECT_GE(w.height(), w.minimumSizeHint().height());
+            EXPECT_GE(w.width(), geometria::anchoTitulo(&w)) << w.windowTitle().toStdString();
+            for (QTableView *grid : w.findChildren<QTableView *>()) {
+                if (!grid->isVisible())
+                    continue;
+                EXPECT_GE(grid->viewport()->height(),
+                          geometria::FilasGrid * grid->verticalHeader()->defaultSectionSize())
+                    << grid->objectName().toStdString();
+                const QHeaderView *cabeza = grid->horizontalHeader();
+                for (int i = 0; i < cabeza->count(); ++i)
+                    EXPECT_GE(cabeza->sectionSize(i), cabeza->sectionSizeHint(i))
+                        << grid->model()->headerData(i, Qt::Horizontal).toString().toStdString();
+            }
+        });
+        EXPECT_NE(vista, nullptr) << "no window came";
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w != ventana.get() && w->isVisible() && !qobject_cast<QMenu *>(w))
+                w->close();
+    }
+}
+
+} // namespace
