@@ -228,8 +228,8 @@ void TfrmDivisas::estadoCampos()
     if (nuevo) {
         cbGrupo->setVisible(true);
         lbGrupo->setVisible(false);
-        cbDivisaRel->setVisible(true);
-        edLimMinimo->setVisible(true);
+        campos->setRowVisible(cbDivisaRel, true);
+        campos->setRowVisible(edLimMinimo, true);
         cbDivisaRel->setEnabled(pagare);
     } else {
         chPagare->setEnabled(false);
@@ -238,8 +238,9 @@ void TfrmDivisas::estadoCampos()
         cbGrupo->setVisible(!sinLista);
         lbGrupo->setVisible(sinLista);
         lbGrupo->setText(hayFila ? t.value(QStringLiteral("NombreGrupo")).toString() : QString());
-        cbDivisaRel->setVisible(pagare);
-        edLimMinimo->setVisible(pagare);
+        // The whole row goes, caption included: a caption beside nothing reads as a fault.
+        campos->setRowVisible(cbDivisaRel, pagare);
+        campos->setRowVisible(edLimMinimo, pagare);
         if (bancos) {
             for (QWidget *w : std::initializer_list<QWidget *>{edDivisa, edSimbolo, edDescCorta, chMostrarBarra})
                 w->setEnabled(false);

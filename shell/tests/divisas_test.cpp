@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -365,6 +366,18 @@ TEST_F(DivisasTest, UnDocumentoGuardaSuDivisaRelacionada)
     ASSERT_TRUE(w.IrAFila(w.modelo().rowForKey({qint64(500)})));
     EXPECT_EQ(w.cbDivisaRel->currentData().toLongLong(), 1);
     EXPECT_TRUE(w.cbDivisaRel->isVisible());
+    // A currency that is no document shows neither list nor caption.
+    ASSERT_TRUE(w.IrAFila(w.modelo().rowForKey({qint64(1)})));
+    for (QWidget *campo : {static_cast<QWidget *>(w.cbDivisaRel), static_cast<QWidget *>(w.edLimMinimo)}) {
+        EXPECT_FALSE(campo->isVisible());
+        int rotulos = 0;
+        for (const QFormLayout *forma : w.findChildren<QFormLayout *>())
+            if (QWidget *rotulo = forma->labelForField(campo)) {
+                ++rotulos;
+                EXPECT_FALSE(rotulo->isVisible());
+            }
+        EXPECT_EQ(rotulos, 1);
+    }
 }
 
 } // namespace
