@@ -39,9 +39,16 @@ QString SoloNombre(QString sNombre)
     return sNombre.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
 }
 
+// The table never changes once loaded: one serves every voucher of the run.
+const ILogErroresPtr &TablaErrores()
+{
+    static const ILogErroresPtr tabla = CreaManejador<TErroresQuelvar>();
+    return tabla;
+}
+
 } // namespace
 
-TQuelvarlect::TQuelvarlect() : TInterfacedPadre(CreaManejador<TErroresQuelvar>()), F_Xml(NuevoComprobante())
+TQuelvarlect::TQuelvarlect() : TInterfacedPadre(TablaErrores()), F_Xml(NuevoComprobante())
 {
     F_Xml.Set_Version(QStringLiteral("3.3"));
 }
