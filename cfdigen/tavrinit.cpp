@@ -107,15 +107,17 @@ std::optional<QString> TTavrinIT::DameSecreto(const QString &sClave, QString *sE
             *sError = mensaje;
         return std::nullopt;
     }
-    const ClaveInstalacion::Desprotegido d = clave->desprotege(guardado);
+    const QString ajuste = ClaveInstalacion::ajuste(SeccionControl, sClave);
+    const ClaveInstalacion::Desprotegido d = clave->desprotege(guardado, ajuste);
     if (!d.ok) {
         if (sError)
             *sError = d.mensaje;
         return std::nullopt;
     }
-    if (d.eraPlano) {
-        // Found in clear from an older installation: stored protected from now on.
-        if (const auto protegido = clave->protege(d.valor)) {
+    if (d.porGuardar()) {
+        // Found in clear, or protected unbound, from an older installation: stored protected
+        // and bound from now on.
+        if (const auto protegido = clave->protege(d.valor, ajuste)) {
             try {
                 F_ZEL->PonParametro(SeccionControl, sClave, *protegido);
             } catch (const IniFileError &e) {

@@ -122,7 +122,9 @@ std::optional<QString> TdmMain::claveCentral() const
         registra(mensaje);
         return std::nullopt;
     }
-    const auto valor = clave->desprotege(SQLUPS);
+    // The preferences already stored an older form again; this only reads.
+    const auto valor =
+        clave->desprotege(SQLUPS, ClaveInstalacion::ajuste(QStringLiteral("Control"), QStringLiteral("SQLUPS")));
     if (!valor.ok) {
         registra(QStringLiteral("la contraseña guardada no se pudo leer: ") + valor.mensaje);
         return std::nullopt;

@@ -55,9 +55,9 @@ protected:
         ASSERT_TRUE(clave);
         TIniFile zel(datos() + QStringLiteral("/Pravedb.zel"));
         zel.WriteString(QStringLiteral("Control"), QStringLiteral("PassCert"),
-                        *clave->protege(PruebasCFDI::ClaveKey()));
+                        *clave->protege(PruebasCFDI::ClaveKey(), ClaveInstalacion::ajuste("Control", "PassCert")));
         zel.WriteString(QStringLiteral("Control"), QStringLiteral("CvePAC"),
-                        *clave->protege(QStringLiteral("clave.demo")));
+                        *clave->protege(QStringLiteral("clave.demo"), ClaveInstalacion::ajuste("Control", "CvePAC")));
 
         const db::Database bd = abreBD(true);
         CreaTablas(bd);

@@ -57,7 +57,8 @@ protected:
         const auto clave = ClaveInstalacion::abre(carpeta.path());
         ASSERT_TRUE(clave);
         TIniFile(carpeta.archivo(QStringLiteral("DataBase/Pravedb.zel")))
-            .WriteString(QStringLiteral("Control"), QStringLiteral("CvePAC"), *clave->protege(QStringLiteral("pac-1")));
+            .WriteString(QStringLiteral("Control"), QStringLiteral("CvePAC"),
+                         *clave->protege(QStringLiteral("pac-1"), ClaveInstalacion::ajuste("Control", "CvePAC")));
     }
 
     // Shows the window and waits for the end of its run; the status once it was shown,

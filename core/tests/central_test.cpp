@@ -177,7 +177,7 @@ protected:
         // The password as the settings keep it, protected under this installation's key.
         const auto clave = ClaveInstalacion::abre(carpeta.path());
         ASSERT_TRUE(clave);
-        dm->SQLUPS = *clave->protege(QStringLiteral("clave central"));
+        dm->SQLUPS = *clave->protege(QStringLiteral("clave central"), ClaveInstalacion::ajuste("Control", "SQLUPS"));
         puertoPg = pg.port;
         enLinea();
         dm->PonAliasSQL();
