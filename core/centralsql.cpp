@@ -440,7 +440,7 @@ bool ConexionCentral::intenta(const std::function<bool(bool &reintentable)> &pas
     return paso(reintentable);
 }
 
-bool ConexionCentral::prepara(QSqlQuery &q, const Sentencia &s)
+bool ConexionCentral::ejecutaEn(QSqlQuery &q, const Sentencia &s)
 {
     if (!abierta()) {
         error_ = QStringLiteral("sin conexión");
@@ -453,6 +453,10 @@ bool ConexionCentral::prepara(QSqlQuery &q, const Sentencia &s)
     }
     for (const QVariant &v : s.parametros)
         q.addBindValue(v);
+    if (!q.exec()) {
+        error_ = q.lastError().text();
+        return false;
+    }
     return true;
 }
 
@@ -460,12 +464,8 @@ bool ConexionCentral::ejecuta(const Sentencia &s, int *filas)
 {
     return intenta([&](bool &) {
         QSqlQuery q(db_);
-        if (!prepara(q, s))
+        if (!ejecutaEn(q, s))
             return false;
-        if (!q.exec()) {
-            error_ = q.lastError().text();
-            return false;
-        }
         if (filas)
             *filas = q.numRowsAffected();
         return true;
@@ -476,12 +476,8 @@ bool ConexionCentral::consulta(const Sentencia &s, const std::function<void(cons
 {
     return intenta([&](bool &reintentable) {
         QSqlQuery q(db_);
-        if (!prepara(q, s))
+        if (!ejecutaEn(q, s))
             return false;
-        if (!q.exec()) {
-            error_ = q.lastError().text();
-            return false;
-        }
         while (q.next()) {
             reintentable = false; // a row handed on is not handed on twice
             fila(q);

@@ -123,7 +123,8 @@ public:
     const QString &ultimoError() const { return error_; }
 
 private:
-    bool prepara(QSqlQuery &q, const Sentencia &s);
+    // Prepares, binds and runs the statement on `q`.
+    bool ejecutaEn(QSqlQuery &q, const Sentencia &s);
     // Runs `paso`; on a reused link whose first step fails, opens the link again and runs it
     // once more unless `paso` cleared `reintentable`.
     bool intenta(const std::function<bool(bool &reintentable)> &paso);
