@@ -1,8 +1,9 @@
 // The central link against PostgreSQL through its ODBC driver, standing in for the central
 // server: a re-send of 10,000 queued statements (half inserts found missing by their locate,
 // half cancellations), and a customer's central totals over 1,000,000 central operations, for
-// one month and for a whole year, beside the cost of the probe and login that every routine pays. The main database
-// with the queue is an SQLite file. Needs TAVRIN_TEST_PG_HOST/PORT (scripts/bench starts a server).
+// one month and for a whole year; the cost of the probe and login of a new link beside that of
+// a routine on the link kept from the one before. The main database with the queue is an
+// SQLite file. Needs TAVRIN_TEST_PG_HOST/PORT (scripts/bench starts a server).
 #include "core/centralsql.h"
 #include "core/datamain.h"
 #include "core/db/database.h"
@@ -63,7 +64,8 @@ void BM_ReenviaPendientes(benchmark::State &state)
 }
 BENCHMARK(BM_ReenviaPendientes)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-// What every routine pays before its first statement: the probe and the ODBC login.
+// What a routine pays for a new link: the probe and the ODBC login (the preferences' test of
+// the connection always pays it; a routine only after a failure).
 void BM_ConectaBDCentral(benchmark::State &state)
 {
     for (auto _ : state) {
@@ -72,6 +74,17 @@ void BM_ConectaBDCentral(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ConectaBDCentral)->Unit(benchmark::kMillisecond);
+
+// One routine on the link kept from the previous one: the cancellation of an operation the
+// server has (always the same one, so the totals below see the same data).
+void BM_CancelaOperacionCentral(benchmark::State &state)
+{
+    for (auto _ : state) {
+        if (g_dm->CancelaOperacionCentral(2, "V", 1) != 0)
+            state.SkipWithError("the cancellation failed");
+    }
+}
+BENCHMARK(BM_CancelaOperacionCentral)->Unit(benchmark::kMillisecond);
 
 void BM_DameAcumuladosCentral(benchmark::State &state)
 {

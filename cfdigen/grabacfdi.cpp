@@ -273,9 +273,9 @@ void TGrabaCFDI::GrabaComprobante(const RCR_Retorno &Resultado)
 {
     const TCabecera cabecera = DameCabecera();
     Paso(QStringLiteral("La tabla tStrucFact "), [&] { GrabaResultado(cabecera, Resultado); });
-    // A voucher only sealed has no folio fiscal: it is no invoice of the register and
-    // invoices no operation.
-    if (!Resultado.bExitoCFDI || Resultado.sUUID.trimmed().isEmpty())
+    // Every success is registered, also a voucher only sealed (stamping off), which has no
+    // folio fiscal: it exists as a file and must not be issued again for the same operations.
+    if (!Resultado.bExitoCFDI)
         return;
     int lFolio = 0;
     QString sTipo;

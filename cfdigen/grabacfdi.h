@@ -1,8 +1,9 @@
 #pragma once
 // The invoice hand-over tables from the generator's side: reads the header (tStrucFact)
 // and the lines (tConFact) the main program prepared, and writes the outcome back: the
-// result columns, and only for a stamped CFDI the invoice row (tFacturas) and the voucher's
-// folio and type on the invoiced operations (tMovtos, tProces) of the same company.
+// result columns, and for every CFDI generated (stamped, or only sealed) the invoice row
+// (tFacturas) and the voucher's folio and type on the invoiced operations (tMovtos, tProces)
+// of the same company.
 
 #include "cfdigen/datoscfdi.h"
 #include "cfdigen/tavrinbd.h"

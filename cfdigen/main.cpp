@@ -1,8 +1,8 @@
 // CFDITavrin: turns the invoice the main program left in the hand-over tables into a CFDI
 // and ends by itself. Started by the main program, without arguments.
 
+#include "cfdigen/colectorcfdi.h"
 #include "cfdigen/principal.h"
-#include "common/colectorconxs.h"
 #include "common/dialogservice.h"
 #include "platform/procesos.h"
 #include "platform/qtdialogs.h"
@@ -17,7 +17,7 @@ int main(int argc, char **argv)
     DialogService::instala(&dialogos);
     int resultado = 0;
     {
-        TColectorConxs colector;
+        TColectorCFDI colector;
         // The main program's files are beside it, and it is installed beside it: found from
         // the program's folder, whatever working folder the process was given.
         TfrmPrincipal ventana(colector, Procesos::carpetaPrograma());

@@ -138,11 +138,14 @@ bool TfrmPrincipal::ValidaArchivos()
         QString ruta;
         QString mensaje;
     } archivos[] = {
-        {F_Rutas.sRutaBD, QStringLiteral("No se encontró el archivo ") + TRutasTavrin::NombreBD},
+        {F_Rutas.sRutaBD, QStringLiteral("No se encontró el archivo ") + QFileInfo(F_Rutas.sRutaBD).fileName()},
         {F_Rutas.sRutaINI, QStringLiteral("No se encontró el archivo Tavrin.INI")},
         {F_Rutas.sRutaZEL, QStringLiteral("No se encontró el archivo .ZEL")},
     };
     for (const auto &a : archivos) {
+        // A main database on a server is no file: its connection tells whether it is there.
+        if (a.ruta.isEmpty() && F_Rutas.EnServidor())
+            continue;
         if (!QFileInfo(a.ruta).isFile()) {
             _MensajeroForm->MsjEnTx(a.mensaje);
             return false;
@@ -153,7 +156,7 @@ bool TfrmPrincipal::ValidaArchivos()
 
 void TfrmPrincipal::ConectaBDPrincipal()
 {
-    if (!QFileInfo(F_Rutas.sRutaBD).isFile()) {
+    if (!F_Rutas.EnServidor() && !QFileInfo(F_Rutas.sRutaBD).isFile()) {
         _MensajeroForm->MsjEnTx(QStringLiteral("El programa debe estar en la carpeta principal del Tavrin."));
         return;
     }
@@ -163,7 +166,7 @@ void TfrmPrincipal::ConectaBDPrincipal()
     const QString clave = tavrinIT.DameSecreto(QStringLiteral("DataBasePass"), &error).value_or(QString());
     if (!error.isEmpty())
         qWarning().noquote() << "CFDITavrin:" << error;
-    F_Colector.CreaBDPrinc(F_Rutas.sRutaBD, QString(), false, clave);
+    F_Colector.CreaBDPrinc(F_Rutas.EnServidor() ? F_Rutas.sServidorBD : F_Rutas.sRutaBD, QString(), false, clave);
     F_Colector.Conecta(TColectorConxs::BDPrincipal);
     QSqlDatabase conexion;
     if (!F_Colector.DameAccessConex(TColectorConxs::BDPrincipal, conexion) || !conexion.isOpen())

@@ -1,11 +1,13 @@
 #include "cfdigen/tavrinit.h"
 
 #include "common/inifile.h"
+#include "platform/aliasstore.h"
 #include "platform/clavesinstalacion.h"
 #include "platform/rutas.h"
 
 #include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 
 namespace {
 const QString kMarcaNulo = QStringLiteral("%NULO%");
@@ -23,14 +25,33 @@ TRutasTavrin TRutasTavrin::Busca(const QString &sCarpetaTrabajo)
         qWarning().noquote() << e.mensaje();
     }
     carpeta = carpeta.trimmed();
+    const bool conCarpeta = !carpeta.isEmpty();
     // As the main program: an empty setting means the folder "DataBase" beside it; a
     // relative one is taken from its folder.
-    carpeta = carpeta.isEmpty() ? trabajo.filePath(QStringLiteral("DataBase"))
-                                : trabajo.absoluteFilePath(rutas::aLocal(carpeta));
+    carpeta =
+        conCarpeta ? trabajo.absoluteFilePath(rutas::aLocal(carpeta)) : trabajo.filePath(QStringLiteral("DataBase"));
     r.sCarpetaBD = QDir::cleanPath(carpeta);
     const QDir bd(r.sCarpetaBD);
-    r.sRutaBD = bd.filePath(NombreBD);
     r.sRutaZEL = bd.filePath(NombreZEL);
+
+    // The data module keeps an alias that names a server, and one that names a file of the
+    // database folder while DataBasePath is set; any other (missing, unreadable, another
+    // folder) it points at the folder's Tavrin.db.
+    std::optional<AliasDestino> alias;
+    try {
+        alias = AliasStore(r.sRutaINI).destino(AliasBD);
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "CFDITavrin: alias" << AliasBD << ":" << e.what();
+    }
+    r.sRutaBD = bd.filePath(NombreBD);
+    if (alias && alias->tipo == AliasDestino::Tipo::PostgreSQL) {
+        r.sRutaBD.clear();
+        r.sServidorBD = alias->valor();
+    } else if (alias && conCarpeta) {
+        const QString archivo = QDir::cleanPath(trabajo.absoluteFilePath(alias->ruta));
+        if (QFileInfo(archivo).path() == r.sCarpetaBD)
+            r.sRutaBD = archivo;
+    }
     return r;
 }
 
@@ -86,15 +107,17 @@ std::optional<QString> TTavrinIT::DameSecreto(const QString &sClave, QString *sE
             *sError = mensaje;
         return std::nullopt;
     }
-    const ClaveInstalacion::Desprotegido d = clave->desprotege(guardado);
+    const QString ajuste = ClaveInstalacion::ajuste(SeccionControl, sClave);
+    const ClaveInstalacion::Desprotegido d = clave->desprotege(guardado, ajuste);
     if (!d.ok) {
         if (sError)
             *sError = d.mensaje;
         return std::nullopt;
     }
-    if (d.eraPlano) {
-        // Found in clear from an older installation: stored protected from now on.
-        if (const auto protegido = clave->protege(d.valor)) {
+    if (d.porGuardar()) {
+        // Found in clear, or protected unbound, from an older installation: stored protected
+        // and bound from now on.
+        if (const auto protegido = clave->protege(d.valor, ajuste)) {
             try {
                 F_ZEL->PonParametro(SeccionControl, sClave, *protegido);
             } catch (const IniFileError &e) {

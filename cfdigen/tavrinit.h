@@ -18,16 +18,22 @@ struct TDEnlace
 
 // The main program's files, found from the working folder (the main program's folder) as
 // the main program finds them: the database folder is `DataBasePath` of `Tavrin.INI`,
-// by default the folder "DataBase" there.
+// by default the folder "DataBase" there; the main database is the one the main program's
+// alias names, as its data module settles it at its start.
 struct TRutasTavrin
 {
-    QString sRutaINI;   // Tavrin.INI
-    QString sCarpetaBD; // the database folder
-    QString sRutaBD;    // the main database file
-    QString sRutaZEL;   // the shared settings file
+    QString sRutaINI;    // Tavrin.INI
+    QString sCarpetaBD;  // the database folder
+    QString sRutaBD;     // the main database file, when it is a file
+    QString sServidorBD; // the alias's value, when the main database is on a server
+    QString sRutaZEL;    // the shared settings file
+
+    bool EnServidor() const { return !sServidorBD.isEmpty(); }
 
     static TRutasTavrin Busca(const QString &sCarpetaTrabajo);
     static inline const QString NombreBD = QStringLiteral("Tavrin.db");
+    // The main program's alias of its main database (section Aliases of Tavrin.INI).
+    static inline const QString AliasBD = QStringLiteral("TavrinDb");
     static inline const QString NombreINI = QStringLiteral("Tavrin.INI");
     static inline const QString NombreZEL = QStringLiteral("Pravedb.zel");
 };

@@ -10,6 +10,11 @@ TConexion::TConexion(TTipoMotorBD tipoMotor) : F_TipoMotorBD(tipoMotor)
         F_Conector = std::make_shared<TConectAccess>();
 }
 
+TConexion::TConexion(TTipoMotorBD tipoMotor, IConectorPtr conector)
+    : F_TipoMotorBD(tipoMotor), F_Conector(std::move(conector))
+{
+}
+
 bool TConexion::ArmaStrConexion()
 {
     const QString partes[] = {F_sUsuario, F_sPassw, F_sBDNombre, F_sUbicacion, F_sInstancia, F_sPuerto};

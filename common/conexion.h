@@ -11,6 +11,9 @@ class TConexion
 {
 public:
     explicit TConexion(TTipoMotorBD tipoMotor);
+    // A connection over a connector the program brings (the CFDI generator's for a main
+    // database on a server); the engine still says which of the collector's calls hands it out.
+    TConexion(TTipoMotorBD tipoMotor, IConectorPtr conector);
 
     void setStrConexion(const QString &s) { F_sSrtConexion = s; }
     QString StrConexion() const { return F_sSrtConexion; }

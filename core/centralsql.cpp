@@ -371,6 +371,8 @@ bool ConexionCentral::abre(const QString &cadena, int segundos)
 {
     cierra();
     error_.clear();
+    cadena_ = cadena;
+    segundos_ = segundos;
     if (QSqlDatabase::contains(NombreConexion))
         QSqlDatabase::removeDatabase(NombreConexion);
     db_ = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), NombreConexion);
@@ -387,6 +389,8 @@ bool ConexionCentral::abre(const QString &cadena, int segundos)
 
 void ConexionCentral::cierra()
 {
+    reutilizada_ = false;
+    enTransaccion_ = false;
     if (!registrada_)
         return;
     if (db_.isOpen())
@@ -401,7 +405,42 @@ bool ConexionCentral::abierta() const
     return registrada_ && db_.isOpen();
 }
 
-bool ConexionCentral::prepara(QSqlQuery &q, const Sentencia &s)
+void ConexionCentral::reutiliza(std::function<bool()> sondeo)
+{
+    reutilizada_ = true;
+    sinServidor_ = false;
+    sondeo_ = std::move(sondeo);
+}
+
+bool ConexionCentral::reabre()
+{
+    const QString cadena = cadena_;
+    const QString error = error_;
+    if (sondeo_ && sondeo_() && abre(cadena, segundos_))
+        return true;
+    // The link stays closed: the next routine probes and connects anew.
+    cierra();
+    sinServidor_ = true;
+    error_ = error + QStringLiteral(" (y no se pudo conectar de nuevo)");
+    return false;
+}
+
+bool ConexionCentral::intenta(const std::function<bool(bool &reintentable)> &paso)
+{
+    const bool primero = reutilizada_;
+    reutilizada_ = false;
+    bool reintentable = true;
+    if (paso(reintentable))
+        return true;
+    if (!primero || !reintentable)
+        return false;
+    const bool enTransaccion = enTransaccion_;
+    if (!reabre() || (enTransaccion && !comienza()))
+        return false;
+    return paso(reintentable);
+}
+
+bool ConexionCentral::ejecutaEn(QSqlQuery &q, const Sentencia &s)
 {
     if (!abierta()) {
         error_ = QStringLiteral("sin conexión");
@@ -414,39 +453,41 @@ bool ConexionCentral::prepara(QSqlQuery &q, const Sentencia &s)
     }
     for (const QVariant &v : s.parametros)
         q.addBindValue(v);
+    if (!q.exec()) {
+        error_ = q.lastError().text();
+        return false;
+    }
     return true;
 }
 
 bool ConexionCentral::ejecuta(const Sentencia &s, int *filas)
 {
-    QSqlQuery q(db_);
-    if (!prepara(q, s))
-        return false;
-    if (!q.exec()) {
-        error_ = q.lastError().text();
-        return false;
-    }
-    if (filas)
-        *filas = q.numRowsAffected();
-    return true;
+    return intenta([&](bool &) {
+        QSqlQuery q(db_);
+        if (!ejecutaEn(q, s))
+            return false;
+        if (filas)
+            *filas = q.numRowsAffected();
+        return true;
+    });
 }
 
 bool ConexionCentral::consulta(const Sentencia &s, const std::function<void(const QSqlQuery &)> &fila)
 {
-    QSqlQuery q(db_);
-    if (!prepara(q, s))
-        return false;
-    if (!q.exec()) {
-        error_ = q.lastError().text();
-        return false;
-    }
-    while (q.next())
-        fila(q);
-    if (q.lastError().isValid()) {
-        error_ = q.lastError().text();
-        return false;
-    }
-    return true;
+    return intenta([&](bool &reintentable) {
+        QSqlQuery q(db_);
+        if (!ejecutaEn(q, s))
+            return false;
+        while (q.next()) {
+            reintentable = false; // a row handed on is not handed on twice
+            fila(q);
+        }
+        if (q.lastError().isValid()) {
+            error_ = q.lastError().text();
+            return false;
+        }
+        return true;
+    });
 }
 
 std::optional<bool> ConexionCentral::hayFilas(const Sentencia &s)
@@ -485,15 +526,24 @@ std::optional<qint64> ConexionCentral::insertaLeyendoId(const QString &tabla, co
 
 bool ConexionCentral::comienza()
 {
-    if (!abierta() || !db_.transaction()) {
-        error_ = db_.lastError().text();
-        return false;
+    // Some drivers begin a transaction without asking the server: a dead link then shows at
+    // its first statement, which is still tried again.
+    if (abierta() && db_.transaction()) {
+        enTransaccion_ = true;
+        return true;
     }
-    return true;
+    error_ = abierta() ? db_.lastError().text() : QStringLiteral("sin conexión");
+    if (reutilizada_ && reabre() && db_.transaction()) {
+        enTransaccion_ = true;
+        return true;
+    }
+    return false;
 }
 
 bool ConexionCentral::confirma()
 {
+    reutilizada_ = false;
+    enTransaccion_ = false;
     if (!abierta() || !db_.commit()) {
         error_ = db_.lastError().text();
         return false;
@@ -503,6 +553,8 @@ bool ConexionCentral::confirma()
 
 void ConexionCentral::deshace()
 {
+    reutilizada_ = false;
+    enTransaccion_ = false;
     if (abierta())
         db_.rollback();
 }

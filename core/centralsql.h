@@ -70,8 +70,10 @@ bool hayRedActiva();
 // Whether `host` names this computer (a loopback address or "localhost").
 bool esEsteEquipo(const QString &host);
 
-// The ODBC connection to the central server, open for the routine that holds it. Every failure
-// is a result, with the driver's text in ultimoError() for the log (never with the password).
+// The ODBC connection to the central server. It is kept from one routine to the next while
+// it works, so that a routine does not pay for the probe and the login each time. Every
+// failure is a result, with the driver's text in ultimoError() for the log (never with the
+// password).
 class ConexionCentral
 {
 public:
@@ -86,6 +88,21 @@ public:
     bool abre(const QString &cadena, int segundos);
     void cierra();
     bool abierta() const;
+
+    // What the link was made from (the settings it stands for), to tell whether it still
+    // serves when they may have changed.
+    void ponOrigen(const QString &origen) { origen_ = origen; }
+    const QString &origen() const { return origen_; }
+    // The link is handed to another routine. A kept link may have died while it waited (the
+    // server restarted, a firewall dropped it): when the routine's first statement fails,
+    // `sondeo` (the probe of the server) is asked, the link is opened again with the same
+    // connection string and the statement runs once more. Only a first statement is tried
+    // again, and a query only when it delivered no row: every routine begins with a statement
+    // that may run twice (a search, a transaction's first statement, a cancellation).
+    void reutiliza(std::function<bool()> sondeo);
+    // After a failure: the kept link had died and the server could not be reached again, so
+    // the routine has no connection rather than a failed statement.
+    bool sinServidor() const { return sinServidor_; }
 
     // Runs a statement; `filas` receives the rows it changed.
     bool ejecuta(const Sentencia &s, int *filas = nullptr);
@@ -106,10 +123,22 @@ public:
     const QString &ultimoError() const { return error_; }
 
 private:
-    bool prepara(QSqlQuery &q, const Sentencia &s);
+    // Prepares, binds and runs the statement on `q`.
+    bool ejecutaEn(QSqlQuery &q, const Sentencia &s);
+    // Runs `paso`; on a reused link whose first step fails, opens the link again and runs it
+    // once more unless `paso` cleared `reintentable`.
+    bool intenta(const std::function<bool(bool &reintentable)> &paso);
+    bool reabre();
     QSqlDatabase db_;
     bool registrada_ = false;
     QString error_;
+    QString cadena_;
+    int segundos_ = 0;
+    QString origen_;
+    bool reutilizada_ = false;
+    bool enTransaccion_ = false;
+    bool sinServidor_ = false;
+    std::function<bool()> sondeo_;
 };
 
 // Delivers queued rows in one transaction of the server: a row of action 0 whose locate finds

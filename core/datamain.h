@@ -549,7 +549,8 @@ private:
     const ClaveInstalacion &claveSello();
     std::optional<ClaveInstalacion> FClaveInstalacion;
 
-    // The link of the routine running now (dbSQLMain), open between ConectaBDCentral and CierraBDCentral.
+    // The central link (dbSQLMain): opened by ConectaBDCentral and kept for the next routine
+    // while nothing fails on it; CierraBDCentral drops it.
     std::unique_ptr<central::ConexionCentral> m_central;
     std::optional<QString> claveCentral() const;
     void muestraProgresoCentral(const QString &texto);

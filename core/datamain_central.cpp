@@ -1,4 +1,4 @@
-// The link to the central server: the probe, one connection per routine, the mirrored customers,
+// The link to the central server: the probe, one connection kept while it works, the mirrored customers,
 // operations, countries and invoices, the central totals of a customer, and the queue of
 // statements that wait to be re-sent. Every statement binds its values; the queue keeps them
 // typed beside the statement's text, and binds them again when it re-sends.
@@ -91,6 +91,21 @@ QVariant booleano(const QVariant &v)
     return QVariant(v.toInt() != 0 ? 1 : 0);
 }
 
+// A routine's failure on a kept link whose server could not be reached again is the routine's
+// "no connection", not a failed statement.
+int falla(const std::unique_ptr<central::ConexionCentral> &conexion, int codigo, int sinConexion)
+{
+    return conexion && !conexion->abierta() && conexion->sinServidor() ? sinConexion : codigo;
+}
+
+// The settings a central link is made from; a link made from other values is not reused.
+QString origenCentral(const TdmMain &dm)
+{
+    return QStringList{dm.Pref.SQLDSNName, dm.Pref.SQLServerName, dm.Pref.SQLDBName, dm.Pref.SQLUID,
+                       dm.SQLUPS,          dm.ControladorSQL,     dm.RutaAplicacion}
+        .join(QChar(0));
+}
+
 } // namespace
 
 // ---- settings, presentation ----
@@ -107,7 +122,9 @@ std::optional<QString> TdmMain::claveCentral() const
         registra(mensaje);
         return std::nullopt;
     }
-    const auto valor = clave->desprotege(SQLUPS);
+    // The preferences already stored an older form again; this only reads.
+    const auto valor =
+        clave->desprotege(SQLUPS, ClaveInstalacion::ajuste(QStringLiteral("Control"), QStringLiteral("SQLUPS")));
     if (!valor.ok) {
         registra(QStringLiteral("la contraseña guardada no se pudo leer: ") + valor.mensaje);
         return std::nullopt;
@@ -195,6 +212,7 @@ bool TdmMain::ConectaServidorCentral()
             registra(conexion->ultimoError());
             return false;
         }
+        conexion->ponOrigen(origenCentral(*this));
         m_central = std::move(conexion);
         return true;
     } catch (const std::exception &e) {
@@ -206,6 +224,20 @@ bool TdmMain::ConectaServidorCentral()
 
 bool TdmMain::HayConexionCentral()
 {
+    // The link of the last routine serves while nothing failed on it and the settings it was
+    // made from stand; a failure closed it, so the next routine probes again.
+    if (m_central && m_central->abierta() && m_central->origen() == origenCentral(*this)) {
+        m_central->reutiliza([this] {
+            const central::Servidor s = central::Servidor::interpreta(Pref.SQLServerName);
+            const bool hay =
+                (HayConexionInternet() || central::esEsteEquipo(s.host)) &&
+                (Pref.SQLServerName.contains(QLatin1String("SQLEXPRESS"), Qt::CaseInsensitive) || EcoServidorCentral());
+            if (!hay)
+                BaseCentralDisponible = false;
+            return hay;
+        });
+        return true;
+    }
     const central::Servidor s = central::Servidor::interpreta(Pref.SQLServerName);
     if (!HayConexionInternet() && !central::esEsteEquipo(s.host))
         return false;
@@ -214,6 +246,10 @@ bool TdmMain::HayConexionCentral()
 
 bool TdmMain::ConectaBDCentral(bool mantener)
 {
+    // Without `mantener` it is a check of the settings (the preferences' test): the server is
+    // probed afresh. Either way a link that works stays open for the next routine.
+    if (!mantener)
+        CierraBDCentral();
     if (!HayConexionCentral()) {
         BaseCentralDisponible = false;
         estadoCentral(QStringLiteral("*Base de Datos Central Sin Conexión."));
@@ -222,8 +258,6 @@ bool TdmMain::ConectaBDCentral(bool mantener)
     }
     BaseCentralDisponible = true;
     estadoCentral(QStringLiteral("Base de Datos Central Lista."));
-    if (!mantener)
-        CierraBDCentral();
     return true;
 }
 
@@ -357,7 +391,8 @@ bool TdmMain::ReenviaPendientes()
         }
     }
     cierraProgresoCentral();
-    CierraBDCentral();
+    if (!ok)
+        CierraBDCentral();
     return ok;
 }
 
@@ -412,7 +447,10 @@ int TdmMain::RegistraClienteCentral(const QString &claveCliente, const QString &
         return c.nombre != nombre || (!personaMoral && (c.apPaterno != apPaterno || c.apMaterno != apMaterno));
     };
     auto termina = [&](int resultado) {
-        CierraBDCentral();
+        if (resultado == -3) {
+            resultado = falla(m_central, resultado, -2);
+            CierraBDCentral();
+        }
         cierraProgresoCentral();
         return resultado;
     };
@@ -491,7 +529,8 @@ int TdmMain::RegistraClienteCentral(const QString &claveCliente, const QString &
             pendiente.valores = donde;
         }
     }
-    CierraBDCentral();
+    if (!pendiente.sentencia.vacia())
+        CierraBDCentral();
     if (resultado <= 0 && !pendiente.sentencia.vacia()) {
         EncolaLote({pendiente});
         AvisaSinConexionCentral();
@@ -555,11 +594,13 @@ int TdmMain::DameAcumuladosCentral(int claveUnica, bool otrasSucursales, const Q
         }
         ++numOps;
     });
-    if (!ok)
+    const int resultado = ok ? 0 : falla(m_central, 253, 254);
+    if (!ok) {
         registra(m_central->ultimoError());
-    CierraBDCentral();
+        CierraBDCentral();
+    }
     cierraProgresoCentral();
-    return ok ? 0 : 253;
+    return resultado;
 }
 
 // ---- operations ----
@@ -591,10 +632,12 @@ int TdmMain::AgregaOperacionCentral(int sucursal, const QString &tipo, int folio
     } else if (!*esta && !m_central->ejecuta({inserta.texto + valores, inserta.parametros})) {
         resultado = 252;
     }
-    if (resultado != 0 && resultado != 254)
+    if (resultado != 0 && resultado != 254) {
         registra(m_central->ultimoError());
-    CierraBDCentral();
+        resultado = falla(m_central, resultado, 254);
+    }
     if (resultado != 0) {
+        CierraBDCentral();
         EncolaReenvio(localiza, inserta, 0, valores);
         AvisaSinConexionCentral();
     }
@@ -621,10 +664,10 @@ int TdmMain::enviaCancelacion(const Sentencia &cancela, bool conEstado)
         resultado = 254;
     } else if (!m_central->ejecuta(cancela, &filas)) {
         registra(m_central->ultimoError());
-        resultado = 253;
+        resultado = falla(m_central, 253, 254);
     }
-    CierraBDCentral();
     if (resultado != 0) {
+        CierraBDCentral();
         EncolaReenvio({}, cancela, 2);
         AvisaSinConexionCentral();
     } else if (filas == 0) {
@@ -665,11 +708,13 @@ int TdmMain::ActualizaPaisCentral(const QString &pais, const QString &codigoTelI
         } else if (!m_central->ejecuta({inserta.texto + valores, datos})) {
             resultado = 252;
         }
-        if (resultado != 0)
+        if (resultado != 0) {
             registra(m_central->ultimoError());
+            resultado = falla(m_central, resultado, 254);
+        }
     }
-    CierraBDCentral();
     if (resultado != 0) {
+        CierraBDCentral();
         // Insert when missing, then the update by name, so that a change of a country already
         // at the server is not lost behind the insert's locate.
         Pendiente alta;
@@ -758,10 +803,12 @@ int TdmMain::AgregaFacturaCentral(const QString &tipo, int folio)
         // The header and its lines reach the server together or not at all.
         resultado = 252;
     }
-    if (resultado == 252 || resultado == 253)
+    if (resultado == 252 || resultado == 253) {
         registra(m_central->ultimoError());
-    CierraBDCentral();
+        resultado = falla(m_central, resultado, 254);
+    }
     if (resultado != 0) {
+        CierraBDCentral();
         EncolaLote(lote);
         AvisaSinConexionCentral();
     }

@@ -191,11 +191,14 @@ bool TdmMain::GrabaBitacora(db::Dataset &tabla, int operacion, const QString &us
 }
 
 // A failed statement or connection text may carry a password as a value (a staff row's
-// hash, a connection's PWD=): the log keeps the statement without it.
+// hash, a connection's PWD=): the log keeps the statement without it. A value may be quoted
+// as SQL quotes ('...', '' inside) or braced as connection strings brace one ({...}, }} inside,
+// and then holds blanks and ";"); a brace left open hides the rest of the text.
 static QString sinClaves(const QString &texto)
 {
     static const QRegularExpression clave(
-        QStringLiteral(R"(\b(\w*(?:Password|Contrase\w*|PWD|SQLUPS)\w*)(\s*=\s*)('(?:[^']|'')*'|[^\s;,)]+))"),
+        QStringLiteral(
+            R"(\b(\w*(?:Password|Contrase\w*|PWD|SQLUPS)\w*)(\s*=\s*)('(?:[^']|'')*'|\{(?:[^}]|\}\})*(?:\}|$)|[^\s;,)]+))"),
         QRegularExpression::CaseInsensitiveOption);
     QString limpio = texto;
     limpio.replace(clave, QStringLiteral("\\1\\2'***'"));

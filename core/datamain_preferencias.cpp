@@ -103,10 +103,19 @@ QString TdmMain::LeeClaveProtegida(const QString &clave)
         qCWarning(lcPreferencias).noquote() << "No se puede leer la contraseña" << clave << ":" << motivo;
         return {};
     }
-    const ClaveInstalacion::Desprotegido valor = llave->desprotege(guardado);
+    const ClaveInstalacion::Desprotegido valor = llave->desprotege(guardado, ClaveInstalacion::ajuste(kControl, clave));
     if (!valor.ok) {
         qCWarning(lcPreferencias).noquote() << "No se puede leer la contraseña" << clave << ":" << valor.mensaje;
         return {};
+    }
+    if (valor.porGuardar()) {
+        // Protected by an older version, without its setting's name: stored again bound to it.
+        try {
+            GrabaClaveProtegida(clave, valor.valor);
+        } catch (const IniFileError &e) {
+            qCWarning(lcPreferencias).noquote()
+                << "La contraseña" << clave << "sigue en la forma anterior:" << e.mensaje();
+        }
     }
     return valor.valor;
 }
@@ -120,7 +129,8 @@ QString formaProtegida(const QString &carpetaLlave, const QString &clave, const 
         return {};
     QString motivo;
     const std::optional<ClaveInstalacion> llave = ClaveInstalacion::abre(carpetaLlave, &motivo);
-    const std::optional<QString> protegido = llave ? llave->protege(valor, &motivo) : std::nullopt;
+    const std::optional<QString> protegido =
+        llave ? llave->protege(valor, ClaveInstalacion::ajuste(kControl, clave), &motivo) : std::nullopt;
     if (!protegido)
         throw IniFileError(QStringLiteral("No se pudo proteger la contraseña %1: %2").arg(clave, motivo));
     return *protegido;

@@ -1,6 +1,7 @@
 #pragma once
 // The issuer's seal certificate: its data for the voucher (number, base64 text, validity)
-// and whether a private key belongs to it.
+// and whether a private key belongs to it. A certificate read and a pair proved are kept
+// for the run while their files stay the same version (path, size, modification time).
 
 #include "einvoice/constantescfdi33.h"
 #include "einvoice/openssl33.h"
@@ -36,8 +37,12 @@ public:
     bool FueLeido() const { return FFueLeido; }
     QString RazonNoLeido() const { return FRazonNoLeido; }
 
+    // Forgets the certificates read and the pairs proved in this run.
+    static void VaciaCache();
+
 private:
-    std::unique_ptr<TX509Certificate> fx509Certificado;
+    std::shared_ptr<const struct TCertificadoLeido> fLeido;
+    std::shared_ptr<const TX509Certificate> fx509Certificado;
     TFETipoCertificado fTipoCertificado = tcSellos;
     TFECertificado fCertificadoFacturas;
     bool FFueLeido = false;

@@ -24,6 +24,10 @@ void TErroresQuelvar::CargaErrores()
     AgregaError("FE-PAC-102", "Falta especificar los datos del PAC.", true, "Falta especificar los datos del PAC.");
     AgregaError("FE-PAC-101", "Error al cargar el PAC. Favor de llamar a Soporte Técnico.", true,
                 "No se instanció correctamente el PAC.");
+    AgregaError("FE-PAC-103",
+                "El PAC devolvió un CFDI que no corresponde a la Factura enviada. No se guardó. Llame a Soporte "
+                "Técnico.",
+                true, "El CFDI timbrado no corresponde al enviado.");
     AgregaError("FE-CAN-101", "No se encontró el archivo Xml. Revise que la ruta sea correcta.", true,
                 "No se encontró el archivo Xml.");
     AgregaError("FE-CAN-102", "No fue posible abrir el Xml. Verifique que el archivo indicado sea un CFDI timbrado.",

@@ -120,6 +120,12 @@ QString TGeneradorPDF::FormatoImporte(const QString &sImporte)
     return Numeros().toString(valor, 'f', valor < 0.1 ? 4 : 2);
 }
 
+QString TGeneradorPDF::FormatoPorcentaje(const QString &sTasa)
+{
+    // The voucher keeps the rate as a fraction (0.160000); the invoice shows it as a percentage.
+    return Numeros().toString(FormatosCFDI::LeeNumero(sTasa) * 100, 'f', 2);
+}
+
 QString TGeneradorPDF::FormatoCantidad(const QString &sCantidad)
 {
     const QLocale local = Numeros();
@@ -225,8 +231,13 @@ QString TGeneradorPDF::TextoQR() const
     }
     QString total = QString::number(FormatosCFDI::LeeNumero(Dato("Total", "Comprobante")), 'f', 6);
     total = total.rightJustified(25, QLatin1Char('0'));
+    // An RFC may hold "&" (A&B010101AB1); bare, it would end the parameter. The authority
+    // writes it "&amp;", and its verification page reads it so.
+    const auto rfc = [this](const char *sElemento) {
+        return Dato("Rfc", sElemento).replace(QLatin1Char('&'), QStringLiteral("&amp;"));
+    };
     return direccion + QStringLiteral("?id=") + Dato("UUID", "TimbreFiscalDigital") + QStringLiteral("&re=") +
-           Dato("Rfc", "Emisor") + QStringLiteral("&rr=") + Dato("Rfc", "Receptor") + QStringLiteral("&tt=") + total +
+           rfc("Emisor") + QStringLiteral("&rr=") + rfc("Receptor") + QStringLiteral("&tt=") + total +
            QStringLiteral("&fe=") + Dato("Sello", "Comprobante").right(8);
 }
 
@@ -280,7 +291,7 @@ void TGeneradorPDF::LlenaVariables()
 
     if (F_ManejadorXML->DameTotalNodos(QStringLiteral("Impuestos")) > 0) {
         const TFETotalImpuestosTrasladados impuesto = F_ManejadorXML->DameTotalImpuestos(1);
-        PonVariable("ImpuestoPorcentaje", FormatoImporte(impuesto.TasaOCuota) + QStringLiteral("% $"));
+        PonVariable("ImpuestoPorcentaje", FormatoPorcentaje(impuesto.TasaOCuota) + QStringLiteral("% $"));
         static const QHash<QString, QString> nombres = {{"001", "ISR"}, {"002", "IVA"}, {"003", "IEPS"}};
         PonVariable("NombreImpuesto", nombres.value(impuesto.Impuesto, impuesto.Impuesto));
         PonVariable("ImpuestoTotal", FormatoImporte(impuesto.Importe));

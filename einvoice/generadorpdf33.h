@@ -48,6 +48,8 @@ public:
     // An amount as printed: 0.00 for zero or an unreadable text, four decimals below 0.1,
     // two otherwise, grouped as the machine's number settings say.
     static QString FormatoImporte(const QString &sImporte);
+    // A tax rate (0.160000) as the percentage printed (16.00).
+    static QString FormatoPorcentaje(const QString &sTasa);
     // A quantity as printed: up to two decimals, grouped.
     static QString FormatoCantidad(const QString &sCantidad);
     // The three lines of an address (CR LF between them).

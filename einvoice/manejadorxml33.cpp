@@ -9,18 +9,13 @@ const xmlChar *X(const QByteArray &texto)
     return reinterpret_cast<const xmlChar *>(texto.constData());
 }
 
-bool EsBlanco(xmlNodePtr nodo)
-{
-    return (nodo->type == XML_TEXT_NODE || nodo->type == XML_CDATA_SECTION_NODE) && xmlIsBlankNode(nodo);
-}
-
-// The nodes of a list as a document reader sees them: blank text between elements is
-// layout, not content.
+// The elements of a list: text between them, comments and processing instructions are no
+// part of the voucher (a comment among the concepts is no concept).
 QList<xmlNodePtr> Lista(xmlNodePtr primero)
 {
     QList<xmlNodePtr> nodos;
     for (xmlNodePtr n = primero; n; n = n->next) {
-        if (!EsBlanco(n))
+        if (n->type == XML_ELEMENT_NODE)
             nodos.append(n);
     }
     return nodos;
@@ -45,8 +40,6 @@ xmlNodePtr Busca(xmlNodePtr primero, const QByteArray &nombre, const QByteArray 
         }
     }
     for (xmlNodePtr n : nodos) {
-        if (n->type != XML_ELEMENT_NODE)
-            continue;
         if (xmlNodePtr hallado = Busca(n->children, nombre, atributo))
             return hallado;
     }

@@ -32,6 +32,7 @@ public:
     virtual QString DameDato(const QString &sAtributo, const QString &sElemento, int nIndex) const = 0;
     virtual bool TieneTimbre() const = 0;
     virtual bool TieneRFCExtr() const = 0;
+    // The child elements of the first element so named (comments and text do not count).
     virtual int DameTotalNodos(const QString &sElemento) const = 0;
     virtual TFETotalImpuestosTrasladados DameTotalImpuestos(int nTipoImpuesto) const = 0;
     virtual bool DameConcepto(int nCont, QString &sCantidad, QString &sUnidad, QString &sImporte, QString &sNoIdent,

@@ -22,6 +22,7 @@
 
 #include <ctime>
 #include <mutex>
+#include <sys/stat.h>
 
 namespace {
 
@@ -105,11 +106,11 @@ QString ModulusHex(EVP_PKEY *llave)
     return texto;
 }
 
-// Decrypted keys of this run, by file: reused while the file's contents and the password
-// stay the same. The password is kept only as a salted digest.
+// Decrypted keys of this run, by file: reused while the file stays the same version and the
+// password the same. The password is kept only as a salted digest.
 struct EntradaLlave
 {
-    QByteArray huellaArchivo;
+    THuellaArchivo huellaArchivo;
     QByteArray huellaClave;
     TLlaveAbierta llave;
 };
@@ -182,6 +183,24 @@ TLlaveAbierta Desencripta(const QByteArray &der, const QByteArray &clave)
 }
 
 } // namespace
+
+std::optional<THuellaArchivo> THuellaArchivo::De(const QString &sRuta)
+{
+    struct stat datos
+    {
+    };
+    if (sRuta.isEmpty() || ::stat(QFile::encodeName(sRuta).constData(), &datos) != 0 || !S_ISREG(datos.st_mode))
+        return std::nullopt;
+    const auto ns = [](const timespec &t) { return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec; };
+    THuellaArchivo h;
+    h.sRuta = QFileInfo(sRuta).absoluteFilePath();
+    h.nDispositivo = qint64(datos.st_dev);
+    h.nNodo = qint64(datos.st_ino);
+    h.nTamano = qint64(datos.st_size);
+    h.nModificado = ns(datos.st_mtim);
+    h.nCambiado = ns(datos.st_ctim);
+    return h;
+}
 
 EOpenSSL::EOpenSSL(const QString &sMensaje) : EFEExcepcion(sMensaje)
 {
@@ -334,30 +353,30 @@ unsigned int TX509Certificate::KeyUsage() const
 
 TLlaveAbierta TOpenSSL::AbrirLlavePrivada(const QString &Ruta, const QString &ClaveLlavePrivada)
 {
-    if (!QFileInfo(Ruta).isFile())
+    const std::optional<THuellaArchivo> huella = THuellaArchivo::De(Ruta);
+    if (!huella)
         throw ENoExisteArchivoException(QStringLiteral("El archivo de llave privada no existe."));
     if (Ruta.toUpper().contains(QLatin1String(".PEM")))
         throw ELlaveFormatoIncorrectoException(
             QStringLiteral("La llave privada debe de ser el archivo binario (.key, .cer) y no el formato base64 .pem"));
+
+    // A blank password never decrypted a key, so it is never found here.
+    const QByteArray clave = BytesClave(ClaveLlavePrivada);
+    CacheLlaves &cache = Cache();
+    const QByteArray huellaClave = cache.HuellaClave(clave);
+    std::lock_guard guarda(cache.mutex);
+    const auto it = cache.entradas.constFind(huella->sRuta);
+    if (it != cache.entradas.cend() && it->huellaArchivo == *huella && it->huellaClave == huellaClave)
+        return it->llave;
     QString razon;
     const QByteArray der = LeeArchivo(Ruta, &razon);
     if (!razon.isEmpty())
         throw ELlaveLecturaException("Error al leer llave privada. Error reportado: " + razon);
     if (FormatosCFDI::Recorta(ClaveLlavePrivada).isEmpty())
         throw ELlavePrivadaClaveIncorrectaException(QStringLiteral("La clave de la llave privada esta vacia"));
-
-    const QByteArray clave = BytesClave(ClaveLlavePrivada);
-    CacheLlaves &cache = Cache();
-    const QString llaveCache = QFileInfo(Ruta).absoluteFilePath();
-    const QByteArray huellaArchivo = QCryptographicHash::hash(der, QCryptographicHash::Sha256);
-    const QByteArray huellaClave = cache.HuellaClave(clave);
-    std::lock_guard guarda(cache.mutex);
-    const auto it = cache.entradas.constFind(llaveCache);
-    if (it != cache.entradas.cend() && it->huellaArchivo == huellaArchivo && it->huellaClave == huellaClave)
-        return it->llave;
     TLlaveAbierta llave = Desencripta(der, clave);
     ++cache.desencriptados;
-    cache.entradas.insert(llaveCache, EntradaLlave{huellaArchivo, huellaClave, llave});
+    cache.entradas.insert(huella->sRuta, EntradaLlave{*huella, huellaClave, llave});
     return llave;
 }
 

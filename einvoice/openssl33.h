@@ -10,6 +10,7 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
 
 typedef struct x509_st X509;
 typedef struct evp_pkey_st EVP_PKEY;
@@ -92,11 +93,27 @@ private:
 // A decrypted private key, shared by every use in the run.
 using TLlaveAbierta = std::shared_ptr<EVP_PKEY>;
 
+// Which version of a file a kept result came from: a file written again, or another file
+// put at the same path, has another size, modification time or identity.
+struct THuellaArchivo
+{
+    QString sRuta; // absolute
+    qint64 nDispositivo = 0;
+    qint64 nNodo = 0;
+    qint64 nTamano = 0;
+    qint64 nModificado = 0; // nanoseconds
+    qint64 nCambiado = 0;   // nanoseconds
+
+    // Nothing when the path names no regular file.
+    static std::optional<THuellaArchivo> De(const QString &sRuta);
+    bool operator==(const THuellaArchivo &) const = default;
+};
+
 class TOpenSSL
 {
 public:
     // The decrypted key of a ".key" file. The key is decrypted once per run: later calls
-    // with the same file contents and password reuse it.
+    // for the same version of the file with the same password reuse it.
     TLlaveAbierta AbrirLlavePrivada(const QString &Ruta, const QString &ClaveLlavePrivada);
     // The base64 signature of `sCadena` with the key (RSA PKCS#1 v1.5 over the digest).
     QString HacerDigestion(const QString &ArchivoLlavePrivada, const QString &ClaveLlavePrivada,

@@ -39,9 +39,16 @@ QString SoloNombre(QString sNombre)
     return sNombre.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
 }
 
+// The table never changes once loaded: one serves every voucher of the run.
+const ILogErroresPtr &TablaErrores()
+{
+    static const ILogErroresPtr tabla = CreaManejador<TErroresQuelvar>();
+    return tabla;
+}
+
 } // namespace
 
-TQuelvarlect::TQuelvarlect() : TInterfacedPadre(CreaManejador<TErroresQuelvar>()), F_Xml(NuevoComprobante())
+TQuelvarlect::TQuelvarlect() : TInterfacedPadre(TablaErrores()), F_Xml(NuevoComprobante())
 {
     F_Xml.Set_Version(QStringLiteral("3.3"));
 }
@@ -380,6 +387,25 @@ bool TQuelvarlect::Guarda(const TXMLIXmlCFDI33 &xml, const QString &sUUID, QStri
     return false;
 }
 
+QString TQuelvarlect::DiferenciaConElEnviado(const TXMLIXmlCFDI33 &timbrado, const TXMLNodo &timbre) const
+{
+    QStringList distintos;
+    const auto compara = [&](const TXMLNodo &enviado, const TXMLNodo &devuelto, const char *sAtributo) {
+        if (enviado.Atributo(sAtributo) != devuelto.Atributo(sAtributo))
+            distintos << QString::fromLatin1(sAtributo);
+    };
+    for (const char *atributo : {"Sello", "NoCertificado", "SubTotal", "Descuento", "Total"})
+        compara(F_Xml, timbrado, atributo);
+    for (const char *atributo : {"TotalImpuestosTrasladados", "TotalImpuestosRetenidos"})
+        compara(F_Xml.Busca_Impuestos(), timbrado.Busca_Impuestos(), atributo);
+    // The stamp is the provider's signature of this seal.
+    if (timbre.Atributo("SelloCFD") != F_Xml.Get_Sello())
+        distintos << QStringLiteral("SelloCFD del timbre");
+    return distintos.isEmpty() ? QString()
+                               : QStringLiteral("El CFDI que devolvió el PAC difiere del enviado en: ") +
+                                     distintos.join(QStringLiteral(", ")) + QLatin1Char('.');
+}
+
 bool TQuelvarlect::Timbra(QString &sUUID, QString &sError, QString &sMsj)
 {
     ProcesaMensajes();
@@ -422,6 +448,14 @@ bool TQuelvarlect::Timbra(QString &sUUID, QString &sError, QString &sMsj)
         sError = QStringLiteral("FE-CER-107");
         sMsj = DameErrorMsj(sError, xml ? QString() : QStringLiteral("El PAC no devolvió un CFDI legible: ") + razon,
                             false);
+        return false;
+    }
+    // Nor is a stamped voucher other than the one sent: its folio fiscal would be recorded for
+    // an invoice that is not this one.
+    if (const QString distinto = DiferenciaConElEnviado(xml, TXMLNodo(xml.Documento(), timbre)); !distinto.isEmpty()) {
+        sUUID.clear();
+        sError = QStringLiteral("FE-PAC-103");
+        sMsj = DameErrorMsj(sError, distinto, false);
         return false;
     }
 

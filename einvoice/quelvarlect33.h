@@ -92,6 +92,9 @@ private:
     void LimpiaImpuestos();
     void LimpiaComplemento();
     bool Timbra(QString &sUUID, QString &sError, QString &sMsj);
+    // What makes the provider's stamped voucher another than the one sent (seal, certificate
+    // number, totals, the stamp's seal); empty when it is the same.
+    QString DiferenciaConElEnviado(const TXMLIXmlCFDI33 &timbrado, const TXMLNodo &timbre) const;
     bool Guarda(const TXMLIXmlCFDI33 &xml, const QString &sUUID, QString &sError, QString &sMsj) const;
     QString RutaDestino(const char *sExtension) const;
 

@@ -12,6 +12,17 @@ void TErroresValidadorCFDI::CargaErrores()
     AgregaError("VAL-103", "Falta un dato que es obligatorio: ", true, "Falta un dato que es obligatorio.");
 }
 
+namespace {
+
+// The table never changes once loaded: one serves every voucher of the run.
+const ILogErroresPtr &TablaErrores()
+{
+    static const ILogErroresPtr tabla = CreaManejador<TErroresValidadorCFDI>();
+    return tabla;
+}
+
+} // namespace
+
 bool TValidador::XmlValido(const TXMLIXmlCFDI33 &XmlCFDI, TFEVersionCFDI VersionCFDI, QString &sError, QString &sMsj)
 {
     sError.clear();
@@ -28,11 +39,12 @@ void TValidador::LimpiaAtributos(xmlNodePtr nodo)
     for (xmlAttrPtr attr = nodo->properties; attr;) {
         xmlAttrPtr siguiente = attr->next;
         xmlChar *valor = xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(attr));
-        const QString texto = FormatosCFDI::Recorta(QString::fromUtf8(reinterpret_cast<const char *>(valor)));
+        const QString original = QString::fromUtf8(reinterpret_cast<const char *>(valor));
         xmlFree(valor);
+        const QString texto = FormatosCFDI::Recorta(original);
         if (texto.isEmpty())
             xmlRemoveProp(attr);
-        else
+        else if (texto.size() != original.size()) // trimming only ever shortens
             xmlSetNsProp(nodo, attr->ns, attr->name, reinterpret_cast<const xmlChar *>(texto.toUtf8().constData()));
         attr = siguiente;
     }
@@ -47,7 +59,7 @@ void TValidador::LimpiaNodo(xmlNodePtr nodo)
         LimpiaNodo(hijo);
 }
 
-TValidadorCFDI::TValidadorCFDI() : TValidador(CreaManejador<TErroresValidadorCFDI>()) {}
+TValidadorCFDI::TValidadorCFDI() : TValidador(TablaErrores()) {}
 
 bool TValidadorCFDI::ValidaDatos(QString &sError, QString &sMsj)
 {

@@ -66,16 +66,17 @@ std::optional<QString> TLibreriaPEP::DameClaveBD(QString &sMensaje)
     const auto clave = ClaveInstalacion::abre(QFileInfo(F_Ini.NomArchIni()).absolutePath(), &sMensaje);
     if (!clave)
         return std::nullopt;
-    const ClaveInstalacion::Desprotegido d = clave->desprotege(guardada);
+    const QString ajuste = ClaveInstalacion::ajuste(kSeccion, kSQLClaveBD);
+    const ClaveInstalacion::Desprotegido d = clave->desprotege(guardada, ajuste);
     if (!d.ok) {
         sMensaje = QStringLiteral("No se pudo leer la contraseña de la Base de Datos de la Lista PEPs de KorvelDB: %1")
                        .arg(d.mensaje);
         return std::nullopt;
     }
-    if (d.eraPlano) {
-        // The plain value still serves this connection when it cannot be rewritten.
+    if (d.porGuardar()) {
+        // The value read still serves this connection when it cannot be rewritten.
         QString error;
-        if (const auto protegida = clave->protege(d.valor, &error)) {
+        if (const auto protegida = clave->protege(d.valor, ajuste, &error)) {
             try {
                 F_Ini.PonParametro(kSeccion, kSQLClaveBD, *protegida);
             } catch (const IniFileError &e) {

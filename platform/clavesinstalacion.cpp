@@ -145,12 +145,17 @@ std::optional<ClaveInstalacion> ClaveInstalacion::abre(const QString &carpeta, Q
     return clave;
 }
 
+QString ClaveInstalacion::ajuste(const QString &seccion, const QString &clave)
+{
+    return seccion.toLower() + QLatin1Char('/') + clave.toLower();
+}
+
 bool ClaveInstalacion::estaProtegido(const QString &valor)
 {
     return valor.startsWith(QLatin1String(Prefijo));
 }
 
-std::optional<QString> ClaveInstalacion::protege(const QString &plano, QString *mensaje) const
+std::optional<QString> ClaveInstalacion::protege(const QString &plano, const QString &ajuste, QString *mensaje) const
 {
     auto falla = [&]() -> std::optional<QString> {
         const QString texto = QStringLiteral("No se pudo proteger la contraseña con la clave de instalación.");
@@ -168,10 +173,14 @@ std::optional<QString> ClaveInstalacion::protege(const QString &plano, QString *
     if (RAND_bytes(nonce, LargoNonce) != 1)
         return falla();
 
+    const QByteArray asociado = ajuste.toUtf8();
     Ctx ctx(EVP_CIPHER_CTX_new());
     int n = 0;
     int fin = 0;
+    int sinSalida = 0;
     if (!ctx || EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, clave_.data(), nonce) != 1 ||
+        EVP_EncryptUpdate(ctx.get(), nullptr, &sinSalida, reinterpret_cast<const unsigned char *>(asociado.constData()),
+                          static_cast<int>(asociado.size())) != 1 ||
         EVP_EncryptUpdate(ctx.get(), cifrado, &n, reinterpret_cast<const unsigned char *>(claro.constData()),
                           static_cast<int>(claro.size())) != 1 ||
         EVP_EncryptFinal_ex(ctx.get(), cifrado + n, &fin) != 1 ||
@@ -180,7 +189,42 @@ std::optional<QString> ClaveInstalacion::protege(const QString &plano, QString *
     return QString::fromLatin1(Prefijo) + QString::fromLatin1(salida.toBase64());
 }
 
-ClaveInstalacion::Desprotegido ClaveInstalacion::desprotege(const QString &guardado) const
+namespace {
+
+// Opens nonce | ciphertext | tag with `asociado` as the associated data (none when null);
+// false when the tag does not match.
+bool abreGcm(const std::array<unsigned char, ClaveInstalacion::Largo> &clave, const QByteArray &datos,
+             const QByteArray *asociado, QByteArray &claro)
+{
+    const auto *nonce = reinterpret_cast<const unsigned char *>(datos.constData());
+    const auto *cifrado = nonce + LargoNonce;
+    const int largo = static_cast<int>(datos.size()) - LargoNonce - LargoEtiqueta;
+    QByteArray etiqueta = datos.right(LargoEtiqueta);
+    claro = QByteArray(largo, Qt::Uninitialized);
+    Ctx ctx(EVP_CIPHER_CTX_new());
+    int n = 0;
+    int fin = 0;
+    int sinSalida = 0;
+    const bool ok =
+        ctx && EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, clave.data(), nonce) == 1 &&
+        (!asociado || EVP_DecryptUpdate(ctx.get(), nullptr, &sinSalida,
+                                        reinterpret_cast<const unsigned char *>(asociado->constData()),
+                                        static_cast<int>(asociado->size())) == 1) &&
+        EVP_DecryptUpdate(ctx.get(), reinterpret_cast<unsigned char *>(claro.data()), &n, cifrado, largo) == 1 &&
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, LargoEtiqueta, etiqueta.data()) == 1 &&
+        EVP_DecryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char *>(claro.data()) + n, &fin) == 1;
+    if (!ok) {
+        OPENSSL_cleanse(claro.data(), static_cast<size_t>(claro.size()));
+        claro.clear();
+        return false;
+    }
+    claro.truncate(n + fin);
+    return true;
+}
+
+} // namespace
+
+ClaveInstalacion::Desprotegido ClaveInstalacion::desprotege(const QString &guardado, const QString &ajuste) const
 {
     Desprotegido r;
     if (!estaProtegido(guardado)) {
@@ -189,8 +233,8 @@ ClaveInstalacion::Desprotegido ClaveInstalacion::desprotege(const QString &guard
         r.valor = guardado;
         return r;
     }
-    r.mensaje = QStringLiteral("La contraseña guardada no se puede leer: fue alterada o se protegió con otra clave "
-                               "de instalación (Tavrin.key).");
+    r.mensaje = QStringLiteral("La contraseña guardada no se puede leer: fue alterada, se protegió con otra clave "
+                               "de instalación (Tavrin.key) o pertenece a otro ajuste.");
 
     const auto decodificado = QByteArray::fromBase64Encoding(guardado.mid(int(std::strlen(Prefijo))).toLatin1(),
                                                              QByteArray::AbortOnBase64DecodingErrors);
@@ -199,27 +243,20 @@ ClaveInstalacion::Desprotegido ClaveInstalacion::desprotege(const QString &guard
         qWarning().noquote() << r.mensaje;
         return r;
     }
-    const auto *nonce = reinterpret_cast<const unsigned char *>(datos.constData());
-    const auto *cifrado = nonce + LargoNonce;
-    const int largo = static_cast<int>(datos.size()) - LargoNonce - LargoEtiqueta;
-    QByteArray etiqueta = datos.right(LargoEtiqueta);
-
-    QByteArray claro(largo, Qt::Uninitialized);
+    const QByteArray asociado = ajuste.toUtf8();
+    QByteArray claro;
     Borrador borra{claro};
-    Ctx ctx(EVP_CIPHER_CTX_new());
-    int n = 0;
-    int fin = 0;
-    const bool ok =
-        ctx && EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, clave_.data(), nonce) == 1 &&
-        EVP_DecryptUpdate(ctx.get(), reinterpret_cast<unsigned char *>(claro.data()), &n, cifrado, largo) == 1 &&
-        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, LargoEtiqueta, etiqueta.data()) == 1 &&
-        EVP_DecryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char *>(claro.data()) + n, &fin) == 1;
-    if (!ok) {
+    if (abreGcm(clave_, datos, &asociado, claro)) {
+        r.ok = true;
+    } else if (abreGcm(clave_, datos, nullptr, claro)) {
+        // Protected before values were bound to their setting: read this once.
+        r.ok = true;
+        r.antiguo = true;
+    } else {
         qWarning().noquote() << r.mensaje;
         return r;
     }
-    r.ok = true;
-    r.valor = QString::fromUtf8(claro.constData(), n + fin);
+    r.valor = QString::fromUtf8(claro);
     r.mensaje.clear();
     return r;
 }

@@ -25,14 +25,15 @@ std::optional<QString> leeClave(TIniFile &ini, const QString &carpetaClave, QStr
         *error = mensaje;
         return std::nullopt;
     }
-    const ClaveInstalacion::Desprotegido d = clave->desprotege(guardada);
+    const QString ajuste = ClaveInstalacion::ajuste(Seccion, QStringLiteral("Clave"));
+    const ClaveInstalacion::Desprotegido d = clave->desprotege(guardada, ajuste);
     if (!d.ok) {
         *error = QStringLiteral("No se pudo leer la contraseña de la cuenta del servidor de actualizaciones: %1")
                      .arg(d.mensaje);
         return std::nullopt;
     }
-    if (d.eraPlano) {
-        if (const auto protegida = clave->protege(d.valor)) {
+    if (d.porGuardar()) {
+        if (const auto protegida = clave->protege(d.valor, ajuste)) {
             try {
                 ini.WriteString(Seccion, QStringLiteral("Clave"), *protegida);
             } catch (const IniFileError &e) {

@@ -1,15 +1,19 @@
 // The program as the main program starts it: from the main program's folder, headless, on
-// a database folder named by DataBasePath, against the provider's stand-in.
+// a database folder named by DataBasePath, against the provider's stand-in; its main
+// database the shared file of that folder, or the server database of the main program's
+// alias.
 
 #include "common/inifile.h"
 #include "common/testing/testsupport.h"
 #include "einvoice/tests/imprimeqt.h"
 #include "einvoice/tests/pacprueba.h"
 #include "einvoice/tests/pruebascfdi.h"
+#include "platform/aliasstore.h"
 #include "platform/clavesinstalacion.h"
 #include "platform/rutas.h"
 #include "tablascfdi.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -43,13 +47,17 @@ protected:
         TIniFile(programa(QStringLiteral("Tavrin.INI")))
             .WriteString(QStringLiteral("Control"), QStringLiteral("DataBasePath"), rutas::aGuardada(datos()));
 
+        if (servidor) {
+            AliasStore(programa(QStringLiteral("Tavrin.INI"))).escribe(QStringLiteral("TavrinDb"), *servidor);
+            // No Tavrin.db lies in the folder: the program must not look for one.
+        }
         const auto clave = ClaveInstalacion::abre(programa({}));
         ASSERT_TRUE(clave);
         TIniFile zel(datos() + QStringLiteral("/Pravedb.zel"));
         zel.WriteString(QStringLiteral("Control"), QStringLiteral("PassCert"),
-                        *clave->protege(PruebasCFDI::ClaveKey()));
+                        *clave->protege(PruebasCFDI::ClaveKey(), ClaveInstalacion::ajuste("Control", "PassCert")));
         zel.WriteString(QStringLiteral("Control"), QStringLiteral("CvePAC"),
-                        *clave->protege(QStringLiteral("clave.demo")));
+                        *clave->protege(QStringLiteral("clave.demo"), ClaveInstalacion::ajuste("Control", "CvePAC")));
 
         const db::Database bd = abreBD(true);
         CreaTablas(bd);
@@ -57,12 +65,23 @@ protected:
         SiembraDosEmpresas(bd, {{"sRutaXMLDestino", raiz.archivo(QStringLiteral("xml"))}});
         db::Database::close(kConexion);
     }
-    void TearDown() override { db::Database::close(kConexion); }
+    void TearDown() override
+    {
+        db::Database::close(kConexion);
+        if (servidor) {
+            db::Database::get(QStringLiteral("cfdigen_admin"))
+                .exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(servidor->baseDatos));
+            db::Database::close(QStringLiteral("cfdigen_admin"));
+        }
+    }
 
     QString programa(const QString &nombre) const { return raiz.archivo(QStringLiteral("Tavrin/") + nombre); }
     QString datos() const { return raiz.archivo(QStringLiteral("Datos Compartidos")); }
     db::Database abreBD(bool crea = false) const
     {
+        if (servidor)
+            return db::Database::open(kConexion, db::ConnectionSpec::postgres(servidor->host, servidor->puerto,
+                                                                              servidor->usuario, servidor->baseDatos));
         return db::Database::open(kConexion, db::ConnectionSpec::sqlite(datos() + QStringLiteral("/Tavrin.db"), crea));
     }
 
@@ -87,12 +106,16 @@ protected:
         EXPECT_EQ(p.exitCode(), 0) << salida.toStdString();
     }
 
+    // Stamps the invoice of SiembraDosEmpresas and checks what the program wrote back.
+    void TimbraYDevuelveElResultado();
+
     TempDataFolder raiz;
     ServidorPacPrueba pac;
     QString salida;
+    std::optional<AliasDestino> servidor; // the main database on a server, set before SetUp
 };
 
-TEST_F(Programa, TimbraYDevuelveElResultadoALasTablas)
+void Programa::TimbraYDevuelveElResultado()
 {
     ASSERT_TRUE(QFile::copy(QStringLiteral(TAVRIN_LIBQUELVAR), programa(QStringLiteral("libQuelvar.so"))));
     pac.ponModo({{"modo", "timbra"}, {"uuid", kUUID}});
@@ -114,6 +137,39 @@ TEST_F(Programa, TimbraYDevuelveElResultadoALasTablas)
               "1C7001|" + kUUID);
     EXPECT_EQ(Marcas(bd), MarcasDeLaFactura());
     EXPECT_TRUE(QFile::exists(raiz.archivo(QStringLiteral("xml/C_7001.xml"))));
+}
+
+TEST_F(Programa, TimbraYDevuelveElResultadoALasTablas)
+{
+    TimbraYDevuelveElResultado();
+}
+
+// The tills of a branch that share one server database: the program invoices there, on the
+// main program's alias, with no database file in the folder.
+class ProgramaEnServidor : public Programa
+{
+protected:
+    void SetUp() override
+    {
+        TAVRIN_PG_TEST_CONNECTION(pg);
+        AliasDestino d;
+        d.tipo = AliasDestino::Tipo::PostgreSQL;
+        d.host = pg.host;
+        d.puerto = pg.port;
+        d.usuario = pg.user;
+        d.baseDatos = QStringLiteral("tv_cfdigen_%1").arg(QCoreApplication::applicationPid());
+        db::Database::open(QStringLiteral("cfdigen_admin"),
+                           db::ConnectionSpec::postgres(pg.host, pg.port, pg.user, QStringLiteral("postgres")))
+            .exec(QStringLiteral("CREATE DATABASE %1").arg(d.baseDatos));
+        servidor = d;
+        Programa::SetUp();
+    }
+};
+
+TEST_F(ProgramaEnServidor, TimbraEnLaBaseDelServidor)
+{
+    TimbraYDevuelveElResultado();
+    EXPECT_FALSE(QFile::exists(datos() + QStringLiteral("/Tavrin.db")));
 }
 
 TEST_F(Programa, SinLaLibreriaGrabaUnResultadoVacio)

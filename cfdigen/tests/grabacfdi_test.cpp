@@ -140,27 +140,28 @@ TEST_F(HandOver, TimbradoMarcaSoloLasOperacionesDeLaEmpresaYTipo)
     EXPECT_TRUE(dialogos.mensajes().isEmpty());
 }
 
-// Only a stamped CFDI is an invoice: a failure, or a voucher only sealed, writes the
-// result columns and nothing else.
-TEST_F(HandOver, SinFolioFiscalSoloSeGrabaElResultado)
+// A failure writes the result columns and nothing else.
+TEST_F(HandOver, UnaFallaSoloGrabaElResultado)
 {
     SiembraDosEmpresas(bd);
-    const struct
-    {
-        RCR_Retorno r;
-        QStringList columnas;
-    } casos[] = {
-        {{"PACDF-301", "El PAC rechazó el 'sello'", false, QString()},
-         {"", "0", "PACDF-301", "El PAC rechazó el 'sello'"}},
-        {{QString(), QString(), true, QString()}, {"", "1", "", ""}},
-    };
-    for (const auto &caso : casos) {
-        TGrabaCFDI(bd.qt()).GrabaComprobante(caso.r);
-        EXPECT_EQ(Resultado(bd, 1), caso.columnas);
-        EXPECT_EQ(bd.scalar("SELECT count(*) FROM tFacturas").toInt(), 0);
-        for (const QString &m : Marcas(bd))
-            EXPECT_EQ(m, "/");
-    }
+    TGrabaCFDI(bd.qt()).GrabaComprobante({"PACDF-301", "El PAC rechazó el 'sello'", false, QString()});
+    EXPECT_EQ(Resultado(bd, 1), QStringList({"", "0", "PACDF-301", "El PAC rechazó el 'sello'"}));
+    EXPECT_EQ(bd.scalar("SELECT count(*) FROM tFacturas").toInt(), 0);
+    for (const QString &m : Marcas(bd))
+        EXPECT_EQ(m, "/");
+    EXPECT_TRUE(dialogos.mensajes().isEmpty());
+}
+
+// With stamping off a sealed voucher is a success without folio fiscal: it is registered and
+// invoices its operations like a stamped one, so it exists beyond its file.
+TEST_F(HandOver, SelladoSinTimbrarTambienSeRegistraYMarca)
+{
+    SiembraDosEmpresas(bd);
+    TGrabaCFDI(bd.qt()).GrabaComprobante({QString(), QString(), true, QString()});
+    EXPECT_EQ(Resultado(bd, 1), QStringList({"", "1", "", ""}));
+    EXPECT_EQ(bd.scalar("SELECT count(*) FROM tFacturas").toInt(), 1);
+    EXPECT_EQ(bd.scalar("SELECT NumEmp || Tipo || Folio || '|' || CFDI_UUID FROM tFacturas").toString(), "1C7001|");
+    EXPECT_EQ(Marcas(bd), MarcasDeLaFactura());
     EXPECT_TRUE(dialogos.mensajes().isEmpty());
 }
 

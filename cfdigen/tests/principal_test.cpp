@@ -9,6 +9,7 @@
 #include "einvoice/tests/pruebascfdi.h"
 #include "platform/clavesinstalacion.h"
 #include "platform/procesos.h"
+#include "platform/rutas.h"
 #include "tablascfdi.h"
 
 #include <QDir>
@@ -56,7 +57,8 @@ protected:
         const auto clave = ClaveInstalacion::abre(carpeta.path());
         ASSERT_TRUE(clave);
         TIniFile(carpeta.archivo(QStringLiteral("DataBase/Pravedb.zel")))
-            .WriteString(QStringLiteral("Control"), QStringLiteral("CvePAC"), *clave->protege(QStringLiteral("pac-1")));
+            .WriteString(QStringLiteral("Control"), QStringLiteral("CvePAC"),
+                         *clave->protege(QStringLiteral("pac-1"), ClaveInstalacion::ajuste("Control", "CvePAC")));
     }
 
     // Shows the window and waits for the end of its run; the status once it was shown,
@@ -146,6 +148,46 @@ TEST_F(Ventana, MuestraLaEmpresaYGeneraConLaClaveProtegida)
 } // namespace
 
 namespace {
+
+TEST(AjustesTavrin, LaBasePrincipalEsLaQueFijaElModuloDeDatos)
+{
+    TempDataFolder carpeta;
+    const QString ini = carpeta.archivo(QStringLiteral("Tavrin.INI"));
+    const QString datos = carpeta.archivo(QStringLiteral("Datos")), otra = carpeta.archivo(QStringLiteral("Otra"));
+    const QString servidor = QStringLiteral("postgresql://tavrin@10.0.0.5:5432/sucursal");
+    const struct
+    {
+        QString dataBasePath, alias, rutaBD, servidorBD;
+    } casos[] = {
+        {{}, {}, carpeta.archivo(QStringLiteral("DataBase/Tavrin.db")), {}},
+        {datos, datos + QStringLiteral("/Principal.db"), datos + QStringLiteral("/Principal.db"), {}},
+        {datos, otra + QStringLiteral("/Tavrin.db"), datos + QStringLiteral("/Tavrin.db"), {}},
+        {{},
+         carpeta.archivo(QStringLiteral("DataBase/Principal.db")),
+         carpeta.archivo(QStringLiteral("DataBase/Tavrin.db")),
+         {}},
+        {datos, servidor, {}, servidor},
+        {{}, servidor, {}, servidor},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.alias.toStdString());
+        QFile::remove(ini);
+        TIniFile(ini).WriteString(QStringLiteral("Control"), QStringLiteral("DataBasePath"),
+                                  rutas::aGuardada(c.dataBasePath));
+        if (!c.alias.isEmpty())
+            TIniFile(ini).WriteString(QStringLiteral("Aliases"), QStringLiteral("TavrinDb"),
+                                      c.alias.startsWith(QLatin1String("postgresql")) ? c.alias
+                                                                                      : rutas::aGuardada(c.alias));
+        const TRutasTavrin r = TRutasTavrin::Busca(carpeta.path());
+        EXPECT_EQ(r.sRutaBD, c.rutaBD);
+        EXPECT_EQ(r.sServidorBD, c.servidorBD);
+        EXPECT_EQ(r.EnServidor(), !c.servidorBD.isEmpty());
+        // The shared settings file is the database folder's whatever the main database is.
+        EXPECT_EQ(r.sRutaZEL,
+                  (c.dataBasePath.isEmpty() ? carpeta.archivo(QStringLiteral("DataBase")) : c.dataBasePath) +
+                      QStringLiteral("/Pravedb.zel"));
+    }
+}
 
 TEST(AjustesTavrin, SecretosProtegidos)
 {

@@ -149,13 +149,15 @@ void SiembraDosEmpresas(const db::Database &bd, const QVariantMap &cambios)
 
 QMap<QString, QString> Marcas(const db::Database &bd)
 {
+    // A null of a number column reads as 0 from some drivers.
+    const auto texto = [](const QVariant &v) { return v.isNull() ? QString() : v.toString(); };
     QMap<QString, QString> m;
     for (const QString &tabla : {QStringLiteral("tMovtos"), QStringLiteral("tProces")})
         bd.forEach(QStringLiteral("SELECT NumEmp, Tipo, Folio, FolioComprob, TipoComprob FROM %1").arg(tabla), {},
                    [&](const QSqlQuery &q) {
                        m.insert(QStringLiteral("%1 %2 %3 %4")
                                     .arg(tabla, q.value(0).toString(), q.value(1).toString(), q.value(2).toString()),
-                                q.value(3).toString() + u'/' + q.value(4).toString());
+                                texto(q.value(3)) + u'/' + texto(q.value(4)));
                    });
     return m;
 }

@@ -18,8 +18,11 @@
 #include <QSqlRecord>
 
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 // Values shown as text when a comparison fails.
 void PrintTo(const QVariant &v, std::ostream *os)
@@ -174,7 +177,7 @@ protected:
         // The password as the settings keep it, protected under this installation's key.
         const auto clave = ClaveInstalacion::abre(carpeta.path());
         ASSERT_TRUE(clave);
-        dm->SQLUPS = *clave->protege(QStringLiteral("clave central"));
+        dm->SQLUPS = *clave->protege(QStringLiteral("clave central"), ClaveInstalacion::ajuste("Control", "SQLUPS"));
         puertoPg = pg.port;
         enLinea();
         dm->PonAliasSQL();
@@ -383,6 +386,171 @@ TEST_F(Central, ProbeConnectsOnlyToAServerThatAnswersWithALogin)
     dm->SQLUPS = clave;
     dm->Pref.SQLUID.clear();
     EXPECT_FALSE(dm->ConectaBDCentral(false));
+}
+
+// A TCP relay on a loopback port to the server: the network between the till and the central
+// office, which a test can cut (every open connection dropped) or take down (nothing answers).
+class Relevo
+{
+public:
+    explicit Relevo(int destino) : destino_(destino)
+    {
+        escucha_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in dir{};
+        dir.sin_family = AF_INET;
+        dir.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t largo = sizeof dir;
+        if (::bind(escucha_, reinterpret_cast<sockaddr *>(&dir), sizeof dir) != 0 || ::listen(escucha_, 16) != 0 ||
+            ::getsockname(escucha_, reinterpret_cast<sockaddr *>(&dir), &largo) != 0 || ::pipe(ordenes_) != 0 ||
+            ::pipe(hechas_) != 0)
+            throw std::runtime_error("no se pudo preparar el relevo");
+        puerto_ = ntohs(dir.sin_port);
+        hilo_ = std::thread([this] { corre(); });
+    }
+    ~Relevo()
+    {
+        orden('f');
+        hilo_.join();
+        for (int fd : {ordenes_[0], ordenes_[1], hechas_[0], hechas_[1]})
+            ::close(fd);
+    }
+    int puerto() const { return puerto_; }
+    void corta() { orden('c'); }
+    void apaga() { orden('a'); }
+
+private:
+    void orden(char c)
+    {
+        char r = 0;
+        if (::write(ordenes_[1], &c, 1) != 1 || ::read(hechas_[0], &r, 1) != 1)
+            ADD_FAILURE() << "el relevo no respondió";
+    }
+    void cierraPares()
+    {
+        for (const auto &[a, b] : pares_) {
+            ::close(a);
+            ::close(b);
+        }
+        pares_.clear();
+    }
+    void corre()
+    {
+        for (;;) {
+            std::vector<pollfd> fds{{ordenes_[0], POLLIN, 0}};
+            if (escucha_ >= 0)
+                fds.push_back({escucha_, POLLIN, 0});
+            const size_t primeroPar = fds.size();
+            for (const auto &[a, b] : pares_) {
+                fds.push_back({a, POLLIN, 0});
+                fds.push_back({b, POLLIN, 0});
+            }
+            if (::poll(fds.data(), fds.size(), -1) < 0)
+                continue;
+            if (fds[0].revents) {
+                char c = 0;
+                if (::read(ordenes_[0], &c, 1) != 1)
+                    return;
+                cierraPares();
+                if ((c == 'a' || c == 'f') && escucha_ >= 0) {
+                    ::close(escucha_);
+                    escucha_ = -1;
+                }
+                const char hecho = 1;
+                if (::write(hechas_[1], &hecho, 1) != 1 || c == 'f')
+                    return;
+                continue;
+            }
+            if (escucha_ >= 0 && fds[1].revents) {
+                const int cliente = ::accept4(escucha_, nullptr, nullptr, SOCK_CLOEXEC);
+                const int servidor = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+                sockaddr_in dir{};
+                dir.sin_family = AF_INET;
+                dir.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+                dir.sin_port = htons(quint16(destino_));
+                if (cliente >= 0 && ::connect(servidor, reinterpret_cast<sockaddr *>(&dir), sizeof dir) == 0) {
+                    pares_.emplace_back(cliente, servidor);
+                } else {
+                    ::close(cliente);
+                    ::close(servidor);
+                }
+                continue;
+            }
+            for (size_t i = primeroPar; i < fds.size(); ++i) {
+                if (!fds[i].revents)
+                    continue;
+                const auto &par = pares_[(i - primeroPar) / 2];
+                const int otro = fds[i].fd == par.first ? par.second : par.first;
+                char buf[16384];
+                const ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
+                if (n <= 0 || ::send(otro, buf, size_t(n), MSG_NOSIGNAL) != n) {
+                    ::close(par.first);
+                    ::close(par.second);
+                    pares_.erase(pares_.begin() + long((i - primeroPar) / 2));
+                }
+                break; // the list of pairs may have changed: poll again
+            }
+        }
+    }
+
+    int destino_;
+    int escucha_ = -1;
+    int puerto_ = 0;
+    int ordenes_[2] = {-1, -1};
+    int hechas_[2] = {-1, -1};
+    std::vector<std::pair<int, int>> pares_;
+    std::thread hilo_;
+};
+
+// The server's sessions on the central database other than the test's own: the link's.
+QList<int> sesionesDelEnlace()
+{
+    QList<int> pids;
+    QSqlQuery q(QSqlDatabase::database(QStringLiteral("central.prueba")));
+    if (!q.exec(QStringLiteral("SELECT pid FROM pg_stat_activity WHERE datname = current_database() AND pid <> "
+                               "pg_backend_pid() ORDER BY pid")))
+        ADD_FAILURE() << q.lastError().text().toStdString();
+    while (q.next())
+        pids << q.value(0).toInt();
+    return pids;
+}
+
+TEST_F(Central, TheLinkIsKeptBetweenRoutinesAndComesBackWhenTheNetworkDroppedIt)
+{
+    centralDb();
+    Relevo red(puertoPg);
+    dm->Pref.SQLServerName = QStringLiteral("127.0.0.1,%1").arg(red.puerto());
+    EXPECT_EQ(dm->AgregaOperacionCentral(7, "C", 31, "2024-03-05", "09:00:00", 1, 10, 17, 170, 44), 0);
+    const QList<int> primera = sesionesDelEnlace();
+    ASSERT_EQ(primera.size(), 1);
+    double a = 0, b = 0, c = 0, d = 0;
+    bool usd = true;
+    int n = 0;
+    EXPECT_EQ(dm->DameAcumuladosCentral(44, false, QDate(2024, 3, 5), QDate(2024, 3, 1), 17, 0, a, b, usd, c, d, n), 0);
+    EXPECT_EQ(dm->CancelaOperacionCentral(7, "C", 31), 0);
+    EXPECT_EQ(sesionesDelEnlace(), primera); // no new login
+
+    // The network drops the link while it waits: the next routine still gets through, on a
+    // new session, without queueing anything or alarming the cashier.
+    red.corta();
+    EXPECT_EQ(dm->AgregaOperacionCentral(7, "V", 32, "2024-03-05", "09:05:00", 1, 20, 18, 360, 44), 0);
+    EXPECT_NE(sesionesDelEnlace().value(0), primera[0]);
+    // Also when the first statement is a transaction's, as a re-send's are.
+    ASSERT_TRUE(dm->EncolaReenvio({}, {"UPDATE tMovtos SET Cancelado = 1 WHERE Folio = ?", {32}}, 2));
+    red.corta();
+    EXPECT_TRUE(dm->ReenviaPendientes());
+    EXPECT_EQ(filas("SELECT Folio, Cancelado FROM tMovtos ORDER BY Folio"), (QList<QVariantList>{{31, 1}, {32, 1}}));
+    EXPECT_EQ(enCola(), 0);
+    EXPECT_TRUE(avisos.isEmpty());
+
+    // The central office gone while the link waited: "no connection", as when the probe fails
+    // first, and the statement waits in the queue.
+    red.apaga();
+    EXPECT_EQ(dm->CancelaOperacionCentral(7, "V", 32), 254);
+    EXPECT_EQ(dm->DameAcumuladosCentral(44, false, QDate(2024, 3, 5), QDate(2024, 3, 1), 17, 0, a, b, usd, c, d, n),
+              254);
+    EXPECT_FALSE(dm->BaseCentralDisponible);
+    EXPECT_EQ(enCola(), 1);
+    EXPECT_EQ(avisos, QStringList{AvisoSinConexion});
 }
 
 TEST_F(Central, OperationsAreMirroredOnceAndCancelled)

@@ -138,6 +138,37 @@ TEST_F(PreferenciasTest, PasswordsRestProtectedAndAPlainOneIsProtectedOnceRead)
     EXPECT_EQ(dm->Pref.CvePAC, QStringLiteral("s3creto-PAC"));
 }
 
+TEST_F(PreferenciasTest, APasswordOpensOnlyInItsOwnSettingAndAnOlderFormIsStoredAgainBound)
+{
+    // This installation's key, known to the test.
+    const QByteArray bytes(ClaveInstalacion::Largo, 'k');
+    {
+        QFile llave(dm->RutaAplicacion + QLatin1String(ClaveInstalacion::NombreArchivo));
+        ASSERT_TRUE(llave.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        llave.write(bytes);
+    }
+    const auto clave = ClaveInstalacion::deBytes(bytes);
+
+    // The database password copied into the mail password does not open there.
+    dm->GrabaClaveProtegida(QStringLiteral("DataBasePass"), QStringLiteral("base456"));
+    escribe(QStringLiteral("PassMail"), enArchivo(QStringLiteral("DataBasePass")));
+    dm->LeePreferencias();
+    EXPECT_TRUE(dm->Pref.PassMail.isEmpty());
+    EXPECT_EQ(dm->LeeClaveProtegida(QStringLiteral("DataBasePass")), QStringLiteral("base456"));
+
+    // As an older version stored it: read once, then kept bound to its setting.
+    const QString anterior = QStringLiteral("enc1:AAECAwQFBgcICQoLCbKGXGG/qxEmtjLkEKB7X+K3NgK9rKkpzKu9YQFqPw==");
+    escribe(QStringLiteral("PassMail"), anterior);
+    dm->LeePreferencias();
+    EXPECT_EQ(dm->Pref.PassMail, QStringLiteral("correo-de-antes"));
+    const QString ahora = enArchivo(QStringLiteral("PassMail"));
+    EXPECT_NE(ahora, anterior);
+    const auto leido = clave->desprotege(ahora, ClaveInstalacion::ajuste(kControl, QStringLiteral("PassMail")));
+    EXPECT_TRUE(leido.ok);
+    EXPECT_FALSE(leido.antiguo);
+    EXPECT_EQ(leido.valor, QStringLiteral("correo-de-antes"));
+}
+
 TEST_F(PreferenciasTest, WritersStoreTheirKeyAndTellEveryComputer)
 {
     dm->GrabaPreferencia(QStringLiteral("DiasPlazo"), true, QString(), 60);

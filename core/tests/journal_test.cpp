@@ -219,6 +219,24 @@ TEST_F(Bitacora, ErrorLogEntryIsTheReasonLineThenTheStatement)
     EXPECT_TRUE(conClaves[2].contains(QStringLiteral("UID=sa")));
     EXPECT_EQ(conClaves[3], QStringLiteral("UPDATE tEmps SET Password = '***' WHERE ClaveEmp = 'ROB'"));
 
+    // A braced value holds blanks, ";" and doubled "}": all of it is hidden, and what follows
+    // it is kept; a brace left open hides the rest.
+    const struct
+    {
+        const char *texto, *secreto, *queda;
+    } braces[] = {
+        {"DSN=TavrinSQLDB;UID=sa;PWD={mi clave;secreta};SERVER=central", "secreta", "SERVER=central"},
+        {"Database Password={a}};b c};Mode=Share Deny None", "b c", "Mode=Share Deny None"},
+        {"UID=sa;PWD={sin cierre; ni fin", "ni fin", "UID=sa"},
+    };
+    for (const auto &b : braces) {
+        const qsizetype antes = lineasDe(dm.ArchivoErrores(QDate::currentDate())).size();
+        ASSERT_TRUE(dm.GrabaError(QString::fromUtf8(b.texto), QString()));
+        const QString linea = lineasDe(dm.ArchivoErrores(QDate::currentDate())).value(antes);
+        EXPECT_FALSE(linea.contains(QLatin1String(b.secreto))) << linea.toStdString();
+        EXPECT_TRUE(linea.contains(QLatin1String(b.queda))) << linea.toStdString();
+    }
+
     // A folder that cannot be written only makes the call answer false.
     dm.RutaBitacora = QStringLiteral("/proc/no-existe");
     EXPECT_FALSE(dm.GrabaError(QStringLiteral("x"), QStringLiteral("y")));

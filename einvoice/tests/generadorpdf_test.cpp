@@ -126,7 +126,7 @@ TEST_F(GeneradorPDF, FacturaTimbradaConComplementoYDomicilios)
         {"Moneda", "MXN"},
         {"Subtotal", "1,064.22"},
         {"ComplDivisas", "Compra"},
-        {"ImpuestoPorcentaje", "0.16% $"},
+        {"ImpuestoPorcentaje", "16.00% $"},
         {"NombreImpuesto", "IVA"},
         {"ImpuestoTotal", "170.28"},
         {"CadOrigCertSAT", "||1.1|ABCDEF01-2345-4678-9ABC-DEF012345678|2024-03-05T18:04:10|SPR190613I52|" +
@@ -198,6 +198,23 @@ TEST_F(GeneradorPDF, RegeneraElImprimibleDesdeElArchivo)
     EXPECT_TRUE(info.contains(QRegularExpression("Creator: *\n"))) << info.toStdString();
 }
 
+// An RFC holding "&" would split the QR's query: it is written as the authority writes it.
+TEST_F(GeneradorPDF, ElQrEscribeElAmpersandDelRfc)
+{
+    TQuelvarlect f;
+    TXMLIXmlCFDI33 xml = Timbrado(f, false);
+    xml.Get_Receptor().Set_Rfc("A&B010101AB1");
+    TGeneradorPDF generador(false, false, ini);
+    QString e, m;
+    ASSERT_TRUE(generador.GeneraYGuardaPDF(xml, dir.filePath("qr.pdf"), {}, e, m)) << m.toStdString();
+    const QString esperado = "&re=EKU9003173C9&rr=A&amp;B010101AB1&tt=000000000000001234.500000&fe=";
+    EXPECT_TRUE(generador.Reporte().TextoQR().contains(esperado)) << generador.Reporte().TextoQR().toStdString();
+    const QStringList leidos = CodigosQR(dir.filePath("qr.pdf"));
+    ASSERT_EQ(leidos.size(), 1);
+    EXPECT_TRUE(leidos[0].contains(esperado)) << leidos[0].toStdString();
+    EXPECT_EQ(generador.Reporte().Variable("RFCReceptor"), "A&B010101AB1"); // printed as it is
+}
+
 TEST_F(GeneradorPDF, Fallas)
 {
     QString e, m;
@@ -235,6 +252,10 @@ TEST_F(GeneradorPDF, FormatosDeImportesYDomicilios)
     };
     for (const auto &[texto, esperado] : importes)
         EXPECT_EQ(TGeneradorPDF::FormatoImporte(texto), esperado) << texto;
+    const std::pair<const char *, const char *> tasas[] = {
+        {"0.160000", "16.00"}, {"0.080000", "8.00"}, {"0.265000", "26.50"}, {"0", "0.00"}, {"", "0.00"}};
+    for (const auto &[texto, esperado] : tasas)
+        EXPECT_EQ(TGeneradorPDF::FormatoPorcentaje(texto), esperado) << texto;
     EXPECT_EQ(TGeneradorPDF::FormatoCantidad("1234.567"), "1,234.57");
     EXPECT_EQ(TGeneradorPDF::FormatoCantidad("1.50"), "1.5");
 

@@ -245,7 +245,8 @@ TEST_F(Timbrado, SinDivisasElXmlEnviadoNoLasDeclara)
     EXPECT_EQ(Archivos(destino), (QStringList{"A_1234.xml", "A_1234_Imprimible.pdf"}));
 }
 
-// A refusal, an answer without the stamp or without "|": no "stamped" file is written.
+// A refusal, an answer without the stamp or without "|", a stamped voucher other than the
+// one sent: no "stamped" file is written and no folio fiscal is handed back.
 TEST_F(Timbrado, FallasNoEscribenArchivos)
 {
     Concepto();
@@ -266,6 +267,14 @@ TEST_F(Timbrado, FallasNoEscribenArchivos)
         {{{"modo", "resultado"}, {"texto", "sin separador"}},
          "PACDF-(ERRD-01)",
          "Error desconocido. ERespuestaWS La respuesta del PAC no tiene la forma código|valor: sin separador"},
+        {{{"modo", "timbra"}, {"cambia", QJsonObject{{"NoCertificado", "30001000000500000000"}, {"Total", "1.00"}}}},
+         "FE-PAC-103",
+         "El PAC devolvió un CFDI que no corresponde a la Factura enviada. No se guardó. Llame a Soporte Técnico. "
+         "El CFDI que devolvió el PAC difiere del enviado en: NoCertificado, Total."},
+        {{{"modo", "timbra"}, {"sellocfd", "U2VsbG8gZGUgb3Rybw=="}},
+         "FE-PAC-103",
+         "El PAC devolvió un CFDI que no corresponde a la Factura enviada. No se guardó. Llame a Soporte Técnico. "
+         "El CFDI que devolvió el PAC difiere del enviado en: SelloCFD del timbre."},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.sError);

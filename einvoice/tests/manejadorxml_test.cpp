@@ -1,6 +1,10 @@
 #include "einvoice/manejadorxml33.h"
 #include "pruebascfdi.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace {
@@ -37,6 +41,37 @@ TEST(ManejadorXML, LeeElCfdiTimbradoDelSat)
     ASSERT_TRUE(lector.DameConcepto(1, cantidad, unidad, importe, ident, descripcion, precio, clave));
     EXPECT_EQ(QStringList({cantidad, unidad, importe, ident, descripcion, precio, clave}),
               QStringList({"1.6", "TONELADA", "2400", "00002", "ALUMINIO", "1500", "01010101"}));
+}
+
+// What is not an element is no part of the voucher: a comment among the concepts or the
+// taxes is neither a concept nor a tax line.
+TEST(ManejadorXML, LosComentariosNoSonConceptos)
+{
+    QFile original(PruebasCFDI::RutaSat("cfdi/cfdi33-valid.xml"));
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    QByteArray texto = original.readAll();
+    texto.replace("<cfdi:Conceptos>", "<cfdi:Conceptos><!-- partidas --><?aviso x?>");
+    texto.replace("</cfdi:Conceptos>", "<!-- fin --></cfdi:Conceptos>");
+    texto.replace("  <cfdi:Impuestos", "  <!-- impuestos --><cfdi:Impuestos");
+    const qsizetype resumen = texto.lastIndexOf("<cfdi:Traslados>");
+    ASSERT_GT(resumen, 0);
+    texto.insert(resumen + qsizetype(strlen("<cfdi:Traslados>")), "<!-- tasa general -->");
+    QTemporaryDir dir;
+    QFile copia(dir.filePath("comentado.xml"));
+    ASSERT_TRUE(copia.open(QIODevice::WriteOnly));
+    copia.write(texto);
+    copia.close();
+
+    TManejadorXML lector;
+    QString error, msj;
+    ASSERT_TRUE(lector.CargaArch(copia.fileName(), error, msj));
+    EXPECT_EQ(lector.DameTotalNodos("Conceptos"), 3);
+    QString cantidad, unidad, importe, ident, descripcion, precio, clave;
+    ASSERT_TRUE(lector.DameConcepto(0, cantidad, unidad, importe, ident, descripcion, precio, clave));
+    EXPECT_FALSE(descripcion.isEmpty());
+    ASSERT_TRUE(lector.DameConcepto(2, cantidad, unidad, importe, ident, descripcion, precio, clave));
+    EXPECT_FALSE(descripcion.isEmpty());
+    EXPECT_EQ(lector.DameTotalImpuestos(1).TasaOCuota, "0.160000");
 }
 
 TEST(ManejadorXML, ComprobanteEnMemoriaSinTimbreNiImpuestos)

@@ -8,6 +8,8 @@ the port on the first line of its output and runs until its standard input is cl
 What it answers is read from modo.json in the folder at every request, so a test sets the
 case before each call:
   {"modo": "timbra", "uuid": "..."}      -1|<the XML received with a TFD 1.1 added>
+      with "cambia": {"Total": "1.00"}   ... after changing those attributes of the Comprobante
+      with "sellocfd": "..."             ... whose SelloCFD is that text, not the voucher's seal
   {"modo": "sintimbre"}                  -1|<the XML received, unchanged>
   {"modo": "resultado", "texto": "..."}  the result text as given (codes, no "|", empty)
   {"modo": "html"}                       HTTP 200 with an HTML page
@@ -48,14 +50,25 @@ def genera_certificado(carpeta):
     return contexto
 
 
-def timbra(xml, uuid):
+def cambia(xml, atributos):
+    """The voucher with those attributes of its Comprobante element given other values."""
+    inicio = xml.index("<cfdi:Comprobante")
+    fin = xml.index(">", inicio)
+    raiz = xml[inicio:fin]
+    for atributo, valor in atributos.items():
+        raiz = re.sub(r'(\s%s=")[^"]*(")' % re.escape(atributo), lambda m: m.group(1) + valor + m.group(2), raiz,
+                      count=1)
+    return xml[:inicio] + raiz + xml[fin:]
+
+
+def timbra(xml, uuid, sello_cfd=None):
     """The received voucher with a digital tax stamp 1.1 in its complement, its bytes otherwise kept."""
     sello = re.search(r'\sSello="([^"]*)"', xml)
     timbre = (
         '<tfd:TimbreFiscalDigital xmlns:tfd="%s" xsi:schemaLocation="%s %s" Version="1.1" UUID="%s" '
         'FechaTimbrado="2024-03-05T18:04:10" RfcProvCertif="SPR190613I52" SelloCFD="%s" '
         'NoCertificadoSAT="30001000000500003456" SelloSAT="U2VsbG9EZWxTQVRkZVBydWViYQ=="/>'
-        % (TFD_NS, TFD_NS, TFD_ESQUEMA, uuid, sello.group(1) if sello else ""))
+        % (TFD_NS, TFD_NS, TFD_ESQUEMA, uuid, sello_cfd if sello_cfd is not None else (sello.group(1) if sello else "")))
     if "</cfdi:Complemento>" in xml:
         return xml.replace("</cfdi:Complemento>", timbre + "</cfdi:Complemento>", 1)
     return xml.replace("</cfdi:Comprobante>", "<cfdi:Complemento>" + timbre + "</cfdi:Complemento></cfdi:Comprobante>", 1)
@@ -114,7 +127,8 @@ class Manejador(BaseHTTPRequestHandler):
             self.responde(500, "text/xml; charset=utf-8", sobre(falla))
             return
         if caso == "timbra":
-            resultado = "-1|" + timbra(xml, modo.get("uuid", "6A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D"))
+            resultado = "-1|" + timbra(cambia(xml, modo.get("cambia", {})),
+                                       modo.get("uuid", "6A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D"), modo.get("sellocfd"))
         elif caso == "sintimbre":
             resultado = "-1|" + xml
         else:

@@ -8,6 +8,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <cstdio>
+#include <cstring>
+
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 #include <openssl/pkcs12.h>
@@ -36,6 +39,80 @@ QString EscribeLlaveAjena(const QTemporaryDir &dir, const char *clave)
     PKCS8_PRIV_KEY_INFO_free(info);
     EVP_PKEY_free(llave);
     return ruta;
+}
+
+// Puts `contenido` at `ruta` the way a file is replaced: written beside it and renamed.
+void Reemplaza(const QString &ruta, const QByteArray &contenido)
+{
+    QFile nuevo(ruta + ".nuevo");
+    ASSERT_TRUE(nuevo.open(QIODevice::WriteOnly));
+    nuevo.write(contenido);
+    nuevo.close();
+    ASSERT_EQ(::rename(QFile::encodeName(nuevo.fileName()).constData(), QFile::encodeName(ruta).constData()), 0);
+}
+
+QByteArray Contenido(const QString &ruta)
+{
+    QFile f(ruta);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A self-signed seal certificate of another issuer, its number in the serial as the
+// authority writes it, and its key encrypted as the authority ships keys.
+std::pair<QByteArray, QByteArray> ParAjeno(const char *clave, const char *numero)
+{
+    EVP_PKEY *llave = EVP_RSA_gen(2048);
+    X509 *cert = X509_new();
+    ASN1_STRING_set(X509_get_serialNumber(cert), numero, int(std::strlen(numero)));
+    X509_gmtime_adj(X509_getm_notBefore(cert), 0);
+    X509_gmtime_adj(X509_getm_notAfter(cert), 86400);
+    X509_NAME_add_entry_by_txt(X509_get_subject_name(cert), "CN", MBSTRING_ASC,
+                               reinterpret_cast<const unsigned char *>("OTRO EMISOR"), -1, -1, 0);
+    X509_set_issuer_name(cert, X509_get_subject_name(cert));
+    X509_set_pubkey(cert, llave);
+    X509_sign(cert, llave, EVP_sha256());
+    unsigned char *der = nullptr;
+    int largo = i2d_X509(cert, &der);
+    const QByteArray derCert(reinterpret_cast<const char *>(der), largo);
+    OPENSSL_free(der);
+    PKCS8_PRIV_KEY_INFO *info = EVP_PKEY2PKCS8(llave);
+    X509_SIG *cifrada = PKCS8_encrypt(-1, EVP_des_ede3_cbc(), clave, -1, nullptr, 0, 2048, info);
+    der = nullptr;
+    largo = i2d_X509_SIG(cifrada, &der);
+    const QByteArray derLlave(reinterpret_cast<const char *>(der), largo);
+    OPENSSL_free(der);
+    X509_SIG_free(cifrada);
+    PKCS8_PRIV_KEY_INFO_free(info);
+    X509_free(cert);
+    EVP_PKEY_free(llave);
+    return {derCert, derLlave};
+}
+
+TEST(Certificado, LoQueSeGuardaSigueALaVersionDelArchivo)
+{
+    QTemporaryDir dir;
+    const QString cer = dir.filePath("emisor.cer"), key = dir.filePath("emisor.key");
+    Reemplaza(cer, Contenido(RutaCer()));
+    Reemplaza(key, Contenido(RutaKey()));
+    EXPECT_TRUE(TCertificado(cer).esParejaDe({key, ClaveKey()}));
+    EXPECT_TRUE(TCertificado(cer).esParejaDe({key, ClaveKey()}));
+    // A proved pair does not stand in for the password.
+    EXPECT_THROW(TCertificado(cer).esParejaDe({key, "otra"}), ELlavePrivadaClaveIncorrectaException);
+
+    // Another issuer's key put in its place: neither the opened key nor the pair is reused.
+    const auto [otroCer, otraLlave] = ParAjeno("otra", "20001000000300000099");
+    Reemplaza(key, otraLlave);
+    TOpenSSL openssl;
+    EXPECT_THROW(openssl.AbrirLlavePrivada(key, ClaveKey()), ELlavePrivadaClaveIncorrectaException);
+    EXPECT_FALSE(TCertificado(cer).esParejaDe({key, "otra"}));
+
+    // And that issuer's certificate: read again, it pairs with the new key.
+    Reemplaza(cer, otroCer);
+    TCertificado nuevo(cer);
+    ASSERT_TRUE(nuevo.FueLeido()) << nuevo.RazonNoLeido().toStdString();
+    EXPECT_EQ(nuevo.DatosFactura().NumeroSerie, "20001000000300000099");
+    EXPECT_EQ(nuevo.DatosFactura().StrBase64, QString::fromLatin1(otroCer.toBase64()));
+    EXPECT_TRUE(nuevo.esParejaDe({key, "otra"}));
 }
 
 TEST(Certificado, DatosDelCertificadoDePruebaDelSat)

@@ -3,6 +3,10 @@
 #include "common/testing/testsupport.h"
 
 #include <QDir>
+
+namespace {
+const QString kAjuste = ClaveInstalacion::ajuste(QStringLiteral("Control"), QStringLiteral("DataBasePass"));
+} // namespace
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageAuthenticationCode>
@@ -46,7 +50,8 @@ TEST(ClaveInstalacion, SeCreaConModo0600YSeReusa)
     ASSERT_TRUE(segunda);
     EXPECT_EQ(leeArchivo(ruta), bytes);
     EXPECT_EQ(segunda->hmacSha256("x"), primera->hmacSha256("x"));
-    EXPECT_EQ(segunda->desprotege(*primera->protege(QStringLiteral("abc"))).valor, QStringLiteral("abc"));
+    EXPECT_EQ(segunda->desprotege(*primera->protege(QStringLiteral("abc"), kAjuste), kAjuste).valor,
+              QStringLiteral("abc"));
 }
 
 TEST(ClaveInstalacion, VariosQueLaCreanALaVezObtienenLaMisma)
@@ -94,14 +99,14 @@ TEST(ClaveInstalacion, ValorProtegidoNuncaQuedaEnClaroYSeLeeIgual)
     const auto clave = ClaveInstalacion::abre(carpeta.path());
     ASSERT_TRUE(clave);
     const QString secreto = QStringLiteral("Contraseña-Peña=1;\"x\"");
-    const auto protegido = clave->protege(secreto);
+    const auto protegido = clave->protege(secreto, kAjuste);
     ASSERT_TRUE(protegido);
     EXPECT_TRUE(ClaveInstalacion::estaProtegido(*protegido));
     EXPECT_TRUE(protegido->startsWith(QStringLiteral("enc1:")));
     // Printable and safe for an INI value.
     for (const QChar c : *protegido)
         EXPECT_TRUE(c.unicode() > 32 && c.unicode() < 127) << int(c.unicode());
-    EXPECT_NE(*clave->protege(secreto), *protegido); // fresh nonce each time
+    EXPECT_NE(*clave->protege(secreto, kAjuste), *protegido); // fresh nonce each time
 
     const QString ini = carpeta.archivo(QStringLiteral("Pravedb.zel"));
     {
@@ -115,12 +120,12 @@ TEST(ClaveInstalacion, ValorProtegidoNuncaQuedaEnClaroYSeLeeIgual)
     EXPECT_FALSE(enDisco.contains("Contrase"));
 
     const QByteArray linea = enDisco.split('\n').at(1).trimmed();
-    const auto leido = clave->desprotege(QString::fromLatin1(linea.mid(linea.indexOf('=') + 1)));
+    const auto leido = clave->desprotege(QString::fromLatin1(linea.mid(linea.indexOf('=') + 1)), kAjuste);
     EXPECT_TRUE(leido.ok);
     EXPECT_FALSE(leido.eraPlano);
     EXPECT_EQ(leido.valor, secreto);
 
-    const auto vacio = clave->desprotege(*clave->protege(QString()));
+    const auto vacio = clave->desprotege(*clave->protege(QString(), kAjuste), kAjuste);
     EXPECT_TRUE(vacio.ok);
     EXPECT_TRUE(vacio.valor.isEmpty());
 }
@@ -131,7 +136,7 @@ TEST(ClaveInstalacion, ValorPlanoSeReconoce)
     ASSERT_TRUE(clave);
     for (const QString &plano :
          {QStringLiteral("kavlet"), QString(), QStringLiteral("enc:abc"), QStringLiteral("ENC1x")}) {
-        const auto r = clave->desprotege(plano);
+        const auto r = clave->desprotege(plano, kAjuste);
         EXPECT_TRUE(r.ok);
         EXPECT_TRUE(r.eraPlano);
         EXPECT_EQ(r.valor, plano);
@@ -144,7 +149,7 @@ TEST(ClaveInstalacion, AlteradoOClaveAjenaFalla)
     const auto clave = ClaveInstalacion::deBytes(QByteArray(32, '\x11'));
     const auto otra = ClaveInstalacion::deBytes(QByteArray(32, '\x22'));
     ASSERT_TRUE(clave && otra);
-    const QString protegido = *clave->protege(QStringLiteral("secreto"));
+    const QString protegido = *clave->protege(QStringLiteral("secreto"), kAjuste);
     const QByteArray datos = QByteArray::fromBase64(protegido.mid(5).toLatin1());
     ASSERT_EQ(datos.size(), 12 + 7 + 16);
 
@@ -161,15 +166,43 @@ TEST(ClaveInstalacion, AlteradoOClaveAjenaFalla)
     }
     for (const QString &malo : malos) {
         SCOPED_TRACE(malo.toStdString());
-        const auto r = clave->desprotege(malo);
+        const auto r = clave->desprotege(malo, kAjuste);
         EXPECT_FALSE(r.ok);
         EXPECT_FALSE(r.eraPlano);
         EXPECT_TRUE(r.valor.isEmpty());
         EXPECT_TRUE(r.mensaje.contains(QStringLiteral("otra clave de instalación")));
     }
-    const auto ajeno = otra->desprotege(protegido);
+    const auto ajeno = otra->desprotege(protegido, kAjuste);
     EXPECT_FALSE(ajeno.ok);
     EXPECT_TRUE(ajeno.valor.isEmpty());
+}
+
+// Whoever can write the shared settings file must not be able to move the database password
+// into the mail password (and point the mail server at a host of his own).
+TEST(ClaveInstalacion, UnValorSoloAbreEnSuAjuste)
+{
+    const auto clave = ClaveInstalacion::deBytes(QByteArray(32, '\x11'));
+    ASSERT_TRUE(clave);
+    const QString base =
+        *clave->protege(QStringLiteral("secreto"), ClaveInstalacion::ajuste("Control", "DataBasePass"));
+    const auto copiado = clave->desprotege(base, ClaveInstalacion::ajuste("Control", "PassMail"));
+    EXPECT_FALSE(copiado.ok);
+    EXPECT_TRUE(copiado.valor.isEmpty());
+    EXPECT_FALSE(clave->desprotege(base, ClaveInstalacion::ajuste("KorvelDB", "DataBasePass")).ok);
+    // The key names of the settings files do not care for letter case.
+    const auto propio = clave->desprotege(base, ClaveInstalacion::ajuste("CONTROL", "databasepass"));
+    EXPECT_TRUE(propio.ok);
+    EXPECT_EQ(propio.valor, "secreto");
+    EXPECT_FALSE(propio.porGuardar());
+
+    // As an older version stored it, bound to no setting: read, and to be stored again.
+    const QString anterior = QStringLiteral("enc1:AAECAwQFBgcICQoLYIbVYR7XWsn9GYQY4clyvowN6X138ho=");
+    const auto leido = clave->desprotege(anterior, ClaveInstalacion::ajuste("Control", "PassMail"));
+    EXPECT_TRUE(leido.ok);
+    EXPECT_TRUE(leido.antiguo);
+    EXPECT_TRUE(leido.porGuardar());
+    EXPECT_EQ(leido.valor, "secreto");
+    EXPECT_FALSE(clave->desprotege(*clave->protege("x", kAjuste), kAjuste).porGuardar());
 }
 
 TEST(ClaveInstalacion, SelloHmacSha256)
