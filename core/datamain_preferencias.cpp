@@ -67,7 +67,9 @@ const QStringList &Preferencias::clavesSecretas()
     static const QStringList claves = {QStringLiteral("DataBasePass"), QStringLiteral("PassQeQ"),
                                        QStringLiteral("PassCert"),     QStringLiteral("CvePAC"),
                                        QStringLiteral("SQLUPS"),       QStringLiteral("PassFrom"),
-                                       QStringLiteral("PassMail")};
+                                       QStringLiteral("PassMail"),
+                                       // the PEP web service's test account
+                                       QStringLiteral("UsrQeQPrueba"), QStringLiteral("PassQeQPrueba")};
     return claves;
 }
 
