@@ -246,8 +246,7 @@ void render(const Filter::Node &n, const Dialect &d, const Filter::Resolver &res
         } else if (fold) {
             appendPrefixRange(lhs, value, binds, out);
         } else {
-            out += QStringLiteral("substr(%1, 1, %2) = ?").arg(quoted).arg(value.size());
-            binds << value;
+            appendPrefixRange(d.codePointSql(quoted), value, binds, out);
         }
         return;
     }

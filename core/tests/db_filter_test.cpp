@@ -41,11 +41,12 @@ QString whereOf(const Database &db, const TableDef &t, const Filter &f, QVariant
         binds, t.name);
 }
 
-QStringList found(const Database &db, const TableDef &t, const Filter &f)
+// The values of `column` in the rows the filter lets through, in the order they were written.
+QStringList found(const Database &db, const TableDef &t, const Filter &f, const QString &column)
 {
     QVariantList binds;
     const QString sql =
-        QStringLiteral("SELECT Nombre FROM %1 WHERE %2 ORDER BY Id").arg(t.name, whereOf(db, t, f, binds));
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY Id").arg(column, t.name, whereOf(db, t, f, binds));
     QStringList out;
     db.forEach(sql, binds, [&](const QSqlQuery &q) { out << q.value(0).toString(); });
     return out;
@@ -101,52 +102,99 @@ end
         << pg[0].toStdString();
 }
 
+// The test table with names that differ by case, accents and Ñ, and keys that a range
+// in a language's order would mix up with their capitals ("ab" between "A" and "B").
+void llena(const Database &db, const TableDef &t)
+{
+    db.dropTable(t.name);
+    db.createTable(t);
+    Transaction tx(db);
+    const QStringList nombres{"Ñandú", "ñoño", "Nando", "ÉLITE", "élite", "Elite", "nube", "NUÑEZ", "núñez"};
+    const QStringList claves{"Ab", "ab", "B", "A-1", "A.1", "a", "C1", "C10", "C2"};
+    for (qsizetype i = 0; i < nombres.size(); ++i)
+        db.exec(QStringLiteral("INSERT INTO tNombresPrueba (NumEmp, Nombre, Clave) VALUES (1, ?, ?)"),
+                {nombres[i], claves[i]});
+    db.exec(QStringLiteral("INSERT INTO tNombresPrueba (NumEmp, Nombre) VALUES (2, ?)"), {QStringLiteral("ñu")});
+    tx.commit();
+}
+
+// Every search finds what it should; `indexado` says whether the plan must read an index
+// for the case-sensitive prefixes too (not where the database sorts text by language).
+void revisaBusquedas(const Database &db, const TableDef &t, bool indexado)
+{
+    const auto ci = CaseSensitivity::Insensitive;
+    const auto cs = CaseSensitivity::Sensitive;
+    const Filter emp1 = Field(QStringLiteral("NumEmp")) == 1;
+    const QString nombre = QStringLiteral("Nombre");
+    const QString clave = QStringLiteral("Clave");
+    struct Caso
+    {
+        Filter filtro;
+        QStringList esperados;
+        QString indice;
+    };
+    // Where the plan cannot read the key's index the rows are still exactly these.
+    const QString porClave = indexado ? QStringLiteral("PorClave") : QStringLiteral("-");
+    const QStringList todos{"Ñandú", "ñoño", "Nando", "ÉLITE", "élite", "Elite", "nube", "NUÑEZ", "núñez"};
+    const QList<Caso> casos{
+        {emp1 && Filter::startsWith(nombre, QStringLiteral("Ñ"), ci), {"Ñandú", "ñoño"}, "PorNombre"},
+        {emp1 && Filter::startsWith(nombre, QStringLiteral("n"), ci), {"Nando", "nube", "NUÑEZ", "núñez"}, "PorNombre"},
+        {emp1 && Filter::startsWith(nombre, QStringLiteral("NÚ"), ci), {"núñez"}, "PorNombre"},
+        {emp1 && Filter::equalsText(nombre, QStringLiteral("ÑOÑO"), ci), {"ñoño"}, "PorNombre"},
+        {emp1 && Filter::equalsText(nombre, QStringLiteral("élite"), ci), {"ÉLITE", "élite"}, "PorNombre"},
+        {emp1 && Filter::startsWith(nombre, QString(), ci), todos, "PorNombre"},
+        {Filter::startsWith(clave, QStringLiteral("A"), cs), {"Ab", "A-1", "A.1"}, porClave},
+        {Filter::startsWith(clave, QStringLiteral("A-"), cs), {"A-1"}, porClave},
+        {Filter::startsWith(clave, QStringLiteral("C1"), cs), {"C1", "C10"}, porClave},
+        {Filter::equalsText(clave, QStringLiteral("ab"), cs), {"ab"}, "PorClave"},
+    };
+    for (const Caso &c : casos) {
+        const QString plan = planOf(db, t, c.filtro);
+        SCOPED_TRACE(plan.toStdString());
+        EXPECT_EQ(found(db, t, c.filtro, c.indice == QLatin1String("PorNombre") ? nombre : clave), c.esperados);
+        if (c.indice != QLatin1String("-")) {
+            EXPECT_TRUE(plan.contains(c.indice, Qt::CaseInsensitive));
+        }
+    }
+}
+
 class FilterTest : public dbtest::DbTest
 {
 protected:
     void SetUp() override
     {
         DbTest::SetUp();
-        if (IsSkipped())
-            return;
-        m_db.dropTable(m_t.name);
-        m_db.createTable(m_t);
-        Transaction tx(m_db);
-        int n = 0;
-        for (const char *nombre : {"Ñandú", "ñoño", "Nando", "ÉLITE", "élite", "Elite", "nube", "NUÑEZ", "núñez"})
-            m_db.exec(QStringLiteral("INSERT INTO tNombresPrueba (NumEmp, Nombre, Clave) VALUES (1, ?, ?)"),
-                      {QString::fromUtf8(nombre), QStringLiteral("C%1").arg(++n)});
-        m_db.exec(QStringLiteral("INSERT INTO tNombresPrueba (NumEmp, Nombre) VALUES (2, ?)"), {QStringLiteral("ñu")});
-        tx.commit();
+        if (!IsSkipped())
+            llena(m_db, m_t);
     }
     const TableDef m_t = nombres();
 };
 
-TEST_F(FilterTest, CaseInsensitiveSearchesFoldÑAsOneApartFromN)
+TEST_F(FilterTest, TextSearchesFoldÑAsOneApartFromNAndReadTheirIndexes)
 {
-    const auto ci = CaseSensitivity::Insensitive;
-    const Filter emp1 = Field(QStringLiteral("NumEmp")) == 1;
-    struct Caso
+    revisaBusquedas(m_db, m_t, true);
+}
+
+// A server whose databases sort text by a language's rules: the searches still find
+// exactly what they should, and the case-insensitive ones still read their index.
+TEST_F(FilterTest, ADatabaseSortingByLanguageFindsTheSameRows)
+{
+    if (m_db.backend() != Backend::PostgreSQL)
+        GTEST_SKIP() << "SQLite always compares text by code point";
+    const QString nombre = m_db.spec().database + QStringLiteral("_idioma");
+    m_db.exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 LOCALE_PROVIDER icu ICU_LOCALE 'es-MX' "
+                             "LOCALE 'C.UTF-8'")
+                  .arg(nombre));
     {
-        Filter filtro;
-        QStringList esperados;
-    };
-    const QList<Caso> casos{
-        {emp1 && Filter::startsWith(QStringLiteral("Nombre"), QStringLiteral("Ñ"), ci), {"Ñandú", "ñoño"}},
-        {emp1 && Filter::startsWith(QStringLiteral("Nombre"), QStringLiteral("n"), ci),
-         {"Nando", "nube", "NUÑEZ", "núñez"}},
-        {emp1 && Filter::startsWith(QStringLiteral("Nombre"), QStringLiteral("NÚ"), ci), {"núñez"}},
-        {emp1 && Filter::equalsText(QStringLiteral("Nombre"), QStringLiteral("ÑOÑO"), ci), {"ñoño"}},
-        {emp1 && Filter::equalsText(QStringLiteral("Nombre"), QStringLiteral("élite"), ci), {"ÉLITE", "élite"}},
-        {emp1 && Filter::startsWith(QStringLiteral("Nombre"), QString(), ci),
-         {"Ñandú", "ñoño", "Nando", "ÉLITE", "élite", "Elite", "nube", "NUÑEZ", "núñez"}},
-    };
-    for (const Caso &c : casos) {
-        const QString plan = planOf(m_db, m_t, c.filtro);
-        SCOPED_TRACE(plan.toStdString());
-        EXPECT_EQ(found(m_db, m_t, c.filtro), c.esperados);
-        EXPECT_TRUE(plan.contains(QStringLiteral("pornombre"), Qt::CaseInsensitive));
+        ConnectionSpec spec = m_db.spec();
+        spec.database = nombre;
+        const Database idioma = Database::open(QStringLiteral("dbIdioma"), spec);
+        EXPECT_EQ(idioma.dialect().codePointSql(QStringLiteral("x")), QStringLiteral("(x COLLATE \"C\")"));
+        llena(idioma, m_t);
+        revisaBusquedas(idioma, m_t, false);
+        Database::close(QStringLiteral("dbIdioma"));
     }
+    m_db.exec(QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(nombre));
 }
 
 TEST_F(FilterTest, TheFoldedIndexReadsBackAsDeclared)
