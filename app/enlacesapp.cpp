@@ -1,5 +1,8 @@
 #include "app/enlacesapp.h"
 
+#include "compliance/lists/boletin.h"
+#include "compliance/screening/buscqeq.h"
+#include "compliance/screening/cribado.h"
 #include "core/datamain.h"
 #include "interchange/confmail.h"
 #include "interchange/correodatamain.h"
@@ -63,6 +66,19 @@ void registraUtilerias(TfrmMain &ventana, TdmMain &)
     });
 }
 
+// The money-laundering prevention's list windows.
+void registraCumplimiento(TfrmMain &ventana, TdmMain &)
+{
+    registra<TfrmBoletin>(ventana, "mnuBoletin");
+    TfrmMain::Apertura qeq;
+    qeq.crea = [](QWidget *duenio) -> QWidget * { return new TfrmBuscQeQ(duenio); };
+    qeq.muestra = [](QWidget *w) {
+        static_cast<TfrmBuscQeQ *>(w)->MuestraBusqueda();
+        w->deleteLater();
+    };
+    ventana.RegistraVentana(QStringLiteral("mnuBuscQeQ"), std::move(qeq));
+}
+
 // An accepted new version ends the program, which starts the updater on its way out.
 void registraVersiones(TfrmMain &ventana, TdmMain &dm)
 {
@@ -95,6 +111,9 @@ void EnlazaPresentacion(TfrmMain &ventana, TdmMain &dm)
     dm.Presentacion.estado = [&ventana](const QString &texto) { ventana.MuestraEstadoBDCentral(texto); };
     dm.Presentacion.progreso = [](const QString &texto) { frmMensaje()->MuestraMensaje(texto); };
     dm.Presentacion.cierraProgreso = [] { frmMensaje()->close(); };
+    // Every screening of a person against the lists, for the data module's routines.
+    static CribadoListas cribado;
+    dm.PonServicioListas(&cribado);
     dm.Presentacion.aviso = [](const QString &texto) {
         frmConfirma()->MuestraAviso(QStringLiteral("Aviso de Control Interno"), texto, QString(), true, false, 255,
                                     16777215, 255);
@@ -106,6 +125,7 @@ void RegistraVentanas(TfrmMain &ventana, TdmMain &dm)
     registraAdministracion(ventana, dm);
     registraCatalogos(ventana, dm);
     registraUtilerias(ventana, dm);
+    registraCumplimiento(ventana, dm);
     registraVersiones(ventana, dm);
 }
 

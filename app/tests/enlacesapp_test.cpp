@@ -2,6 +2,7 @@
 // the command table says.
 
 #include "app/enlacesapp.h"
+#include "compliance/screening/cribado.h"
 #include "interchange/correodatamain.h"
 #include "shell/divisas.h"
 #include "shell/grupos.h"
@@ -33,9 +34,9 @@ protected:
 TEST_F(EnlacesAppTest, EveryWindowThatExistsIsBehindItsCommand)
 {
     for (const char *comando :
-         {"mnuEmpresas", "mnuGrupos", "mnuDivisas", "mnuConceptos", "mnuBancos", "mnuDiasNo", "mnuConfEmail",
-          "mnuBuscActs", "mnuCambUs", "mnuReenvASQL", "mnuAcercaDe", "mnuZutEnLinea", "btFont", "mnuUsuarios",
-          "mnuCambPass", "mnuPrefer", "mnuSelDB", "mnuCfgRecibos"})
+         {"mnuEmpresas", "mnuGrupos", "mnuDivisas",   "mnuConceptos",  "mnuBancos",     "mnuDiasNo", "mnuConfEmail",
+          "mnuBuscActs", "mnuCambUs", "mnuReenvASQL", "mnuAcercaDe",   "mnuZutEnLinea", "btFont",    "mnuUsuarios",
+          "mnuCambPass", "mnuPrefer", "mnuSelDB",     "mnuCfgRecibos", "mnuBoletin",    "mnuBuscQeQ"})
         EXPECT_TRUE(ventana->ComandoDisponible(QString::fromLatin1(comando))) << comando;
     for (const char *comando : {"mnuCalculo", "mnuClientes", "mnuRepOpsDia"}) {
         EXPECT_FALSE(ventana->ComandoDisponible(QString::fromLatin1(comando))) << comando;
@@ -76,6 +77,8 @@ TEST_F(EnlacesAppTest, TheDataModulesMailsLeaveThroughTheMailWindow)
 {
     enlacesapp::EnlazaPresentacion(*ventana, *dm);
     EXPECT_NE(dynamic_cast<EnvioCorreoVentana *>(DataMain::envioCorreo()), nullptr);
+    EXPECT_NE(dynamic_cast<CribadoListas *>(dm->DameServicioListas()), nullptr) << "and the screening is installed";
     DataMain::instalaEnvioCorreo(nullptr);
+    dm->PonServicioListas(nullptr);
     dm->Presentacion = {};
 }
