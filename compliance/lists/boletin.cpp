@@ -2,11 +2,10 @@
 
 #include "core/datamain.h"
 #include "core/schema/esquema.h"
+#include "shell/apoyodialogos.h"
 #include "shell/company.h"
 
 #include <QComboBox>
-#include <QEvent>
-#include <QEventLoop>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -56,19 +55,6 @@ VentanaCatalogo::Configuracion configBoletin()
     return c;
 }
 
-// What is typed goes in as capitals.
-void enMayusculas(QLineEdit *editor)
-{
-    QObject::connect(editor, &QLineEdit::textEdited, editor, [editor](const QString &texto) {
-        const QString mayusculas = texto.toUpper();
-        if (mayusculas == texto)
-            return;
-        const int cursor = editor->cursorPosition();
-        editor->setText(mayusculas);
-        editor->setCursorPosition(cursor);
-    });
-}
-
 // The RFC's small letters a to z in capitals; any other character as it is.
 QString rfcEnMayusculas(const QString &rfc)
 {
@@ -78,22 +64,6 @@ QString rfcEnMayusculas(const QString &rfc)
             c = c.toUpper();
     return r;
 }
-
-// Ends the modal loop of a window that is not a dialog once it is hidden (closed).
-class FinDeVentana : public QObject
-{
-public:
-    explicit FinDeVentana(QEventLoop &lazo) : m_lazo(lazo) {}
-    bool eventFilter(QObject *, QEvent *evento) override
-    {
-        if (evento->type() == QEvent::Hide)
-            m_lazo.quit();
-        return false;
-    }
-
-private:
-    QEventLoop &m_lazo;
-};
 
 } // namespace
 
@@ -122,7 +92,7 @@ void TfrmBoletin::creaCampos()
     edNoDocto = edita("edNoDocto");
     edMotivo = edita("edMotivo");
     for (QLineEdit *e : {edNombre, edRFC, edMotivo})
-        enMayusculas(e);
+        apoyo::mayusculas(e);
     cbBanco = new QComboBox(this);
     cbBanco->setObjectName(QStringLiteral("cbBanco"));
     cbBanco->setProperty("tag", 2);
@@ -275,13 +245,7 @@ void TfrmBoletin::btBancosClick()
 {
     TfrmCompany bancos(this);
     bancos.setWindowFlag(Qt::Window, true);
-    bancos.setWindowModality(Qt::ApplicationModal);
-    QEventLoop lazo;
-    FinDeVentana fin(lazo);
-    bancos.installEventFilter(&fin);
-    bancos.show();
-    if (bancos.isVisible())
-        lazo.exec();
+    apoyo::muestraModal(&bancos);
     const QVariant elegido = cbBanco->currentData();
     llenaBancos();
     cbBanco->setCurrentIndex(std::max(0, cbBanco->findData(elegido)));
