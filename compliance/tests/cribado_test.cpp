@@ -127,23 +127,21 @@ TEST_F(CribadoTest, SinPoderLeerUnaListaNuncaDiceNoEncontrado)
     EXPECT_EQ(buscaNombre({"Nadie"}, motivo), -3);
     dm->Pref.UseKorvelDB = 0;
 
-    // The own PEP list, the tax-authority list (after its error box) and the black list.
+    // The tax-authority list (after its error box), the own PEP list and the black list; the
+    // first that failed gives the code, and the lists after it are still asked.
+    db::Database::close(db::names::ListaSAT);
+    const int errores = dialogos.mensajes().size();
+    EXPECT_EQ(busca({"Nadie"}, motivo), -7);
+    EXPECT_EQ(motivo, "No se pudo cargar la lista SAT.");
+    EXPECT_EQ(buscaNombre({"Nadie"}, motivo), -7);
+    EXPECT_EQ(dialogos.mensajes().size(), errores + 2) << "each time its error box";
     db::Database::close(db::names::ListaPEPs);
     EXPECT_EQ(busca({"Nadie"}, motivo), -5);
     EXPECT_EQ(motivo, "No se pudo cargar la lista PEPs.");
-    EXPECT_EQ(buscaNombre({"Nadie"}, motivo), -5);
-    db::Database::close(db::names::ListaSAT);
-    const int errores = dialogos.mensajes().size();
     EXPECT_EQ(busca({"Rosa", "Negra"}, motivo), 1) << "the black list is still asked";
-    EXPECT_EQ(busca({"Nadie"}, motivo), -5) << "the first list that failed";
-    dm->Pref.UseKorvelDB = 0;
     db::Database::get(db::names::Main).dropTable(QStringLiteral("tBoletin"));
     EXPECT_EQ(busca({"Nadie"}, motivo), -5);
-    EXPECT_GT(dialogos.mensajes().size(), errores) << "the tax-authority list shows its error box";
-
-    QString sat, boletin;
-    dm->ListaPSRDisponible = true;
-    EXPECT_EQ(cribado.BuscaEnListaSAT(*dm, "Nadie", {}, {}, {}, sat), -7);
+    QString boletin;
     EXPECT_EQ(cribado.BuscaEnBoletin(*dm, "NADIE", {}, {}, 0, {}, boletin), -6);
 
     // Without the screening installed nothing is checked.
