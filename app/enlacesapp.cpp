@@ -1,6 +1,10 @@
 #include "app/enlacesapp.h"
 
+#include "compliance/lists/boletin.h"
+#include "compliance/screening/buscqeq.h"
+#include "compliance/screening/cribado.h"
 #include "core/datamain.h"
+#include "customers/cribadonombres.h"
 #include "interchange/confmail.h"
 #include "interchange/correodatamain.h"
 #include "shell/buscacts.h"
@@ -18,6 +22,7 @@
 #include "shell/personal.h"
 #include "shell/prefer.h"
 #include "shell/seldb.h"
+#include "till/cribadodocumento.h"
 #include "till/recibos.h"
 
 #include <QCoreApplication>
@@ -69,6 +74,19 @@ void registraUtilerias(TfrmMain &ventana, TdmMain &)
     });
 }
 
+// The money-laundering prevention's list windows.
+void registraCumplimiento(TfrmMain &ventana, TdmMain &)
+{
+    registra<TfrmBoletin>(ventana, "mnuBoletin");
+    TfrmMain::Apertura qeq;
+    qeq.crea = [](QWidget *duenio) -> QWidget * { return new TfrmBuscQeQ(duenio); };
+    qeq.muestra = [](QWidget *w) {
+        static_cast<TfrmBuscQeQ *>(w)->MuestraBusqueda();
+        w->deleteLater();
+    };
+    ventana.RegistraVentana(QStringLiteral("mnuBuscQeQ"), std::move(qeq));
+}
+
 // An accepted new version ends the program, which starts the updater on its way out.
 void registraVersiones(TfrmMain &ventana, TdmMain &dm)
 {
@@ -91,6 +109,33 @@ void registraVersiones(TfrmMain &ventana, TdmMain &dm)
     ventana.RegistraVentana(QStringLiteral("mnuBuscActs"), std::move(busca));
 }
 
+// The customer files' name screening, answered by the data module's.
+class CribadoNombresDataMain : public CribadoNombres
+{
+public:
+    explicit CribadoNombresDataMain(TdmMain &dm) : m_dm(dm) {}
+    int BuscaNombreEnListas(const QString &nombre, const QString &apPaterno, const QString &apMaterno,
+                            const QString &rfc, bool, QString &motivo) override
+    {
+        return m_dm.BuscaNombreEnListas(nombre, apPaterno, apMaterno, rfc, motivo);
+    }
+    QString DameErrorLista(int codigo) override
+    {
+        QString texto;
+        TdmMain::DameErrorLista(codigo, texto);
+        return texto;
+    }
+    QString DameNombreLista(int codigo) override
+    {
+        QString nombre;
+        TdmMain::DameNombreLista(codigo, nombre);
+        return nombre;
+    }
+
+private:
+    TdmMain &m_dm;
+};
+
 } // namespace
 
 void EnlazaPresentacion(TfrmMain &ventana, TdmMain &dm)
@@ -101,6 +146,15 @@ void EnlazaPresentacion(TfrmMain &ventana, TdmMain &dm)
     dm.Presentacion.estado = [&ventana](const QString &texto) { ventana.MuestraEstadoBDCentral(texto); };
     dm.Presentacion.progreso = [](const QString &texto) { frmMensaje()->MuestraMensaje(texto); };
     dm.Presentacion.cierraProgreso = [] { frmMensaje()->close(); };
+    // Every screening of a person against the lists, for the data module's routines.
+    static CribadoListas cribado;
+    dm.PonServicioListas(&cribado);
+    // The customer files and the document window ask the same screening through the data module.
+    static CribadoNombresDataMain cribadoNombres(dm);
+    CribadoNombres::instala(&cribadoNombres);
+    CribadoDocumento::PonBuscaEnListas([&dm](int numeroBanco, const QString &noDocto, QString &motivo) {
+        return dm.BuscaEnListas({}, {}, {}, {}, false, {}, numeroBanco, noDocto, false, motivo);
+    });
     dm.Presentacion.aviso = [](const QString &texto) {
         frmConfirma()->MuestraAviso(QStringLiteral("Aviso de Control Interno"), texto, QString(), true, false, 255,
                                     16777215, 255);
@@ -119,6 +173,7 @@ void RegistraVentanas(TfrmMain &ventana, TdmMain &dm)
     registraAdministracion(ventana, dm);
     registraCatalogos(ventana, dm);
     registraUtilerias(ventana, dm);
+    registraCumplimiento(ventana, dm);
     registraVersiones(ventana, dm);
 }
 

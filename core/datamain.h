@@ -35,6 +35,7 @@ class Dataset;
 
 class QLabel;
 class QWidget;
+class ServicioListas;
 
 class TdmMain
 {
@@ -526,6 +527,37 @@ public:
     // PortError when it fails after that.
     bool ImprimeReciboTexto(const QString &puerto, const QString &cantLetra, const RCR_DatosMovto &datos);
 
+    // ---- screening against the lists (datamain_listas.cpp) ----
+    // The searches run in the screening the program installs (core/listas.h, not owned;
+    // nullptr removes it). Codes and their meaning there.
+    void PonServicioListas(ServicioListas *servicio) { m_listas = servicio; }
+    ServicioListas *DameServicioListas() const { return m_listas; }
+    int BuscaEnListas(const QString &nombre, const QString &paterno, const QString &materno, const QString &rfc,
+                      bool personaMoral, const QString &identificacion, int numeroBanco, const QString &noDocto,
+                      bool muestraProgreso, QString &motivo);
+    int BuscaNombreEnListas(const QString &nombre, const QString &paterno, const QString &materno, const QString &rfc,
+                            QString &motivo);
+    int BuscaEnListaPSR(const QString &nombre, QString &motivo);
+    int BuscaEnListaBloqueados(const QString &nombre, bool esRazonSocial, int rol);
+    int ValidaUsuarioEnListas(const QString &nombre, const QString &paterno, const QString &materno,
+                              const QString &nombreAviso, const QString &rfc, const QString &identificacion,
+                              bool personaMoral, int rol, bool &agregaInusual24);
+    bool EvaluaRiesgoCliente(const QString &nombre, const QString &paterno, const QString &materno, const QString &rfc,
+                             const QString &identificacion, bool actividadRiesgo, const QString &claveActividad,
+                             bool paisRiesgo, bool personaMoral, bool muestraProgreso, QString &motivo, bool &esPEP);
+    int BuscaAlertasPrevias(const QString &claveCliente, QString &motivo);
+    // The list of a hit code ("Lista desconocida" for any other), the text of a negative one.
+    static void DameNombreLista(int codigo, QString &nombre);
+    static void DameErrorLista(int codigo, QString &texto);
+    // In a web-service reason: 5 when it holds "VENC" or "FUNC", else 4 when it holds "PPE",
+    // else 0; above 0, where (from 1) the text after the list word begins.
+    static int DamePosTextoPEP(const QString &motivo);
+    // A name as the lists hold it: trimmed, "XXXX" removed, accents folded (ñ, Ñ, ü, Ü and
+    // letter case kept), apostrophes removed, blanks single.
+    static void LimpiaNombre(QString &texto);
+    // The parts joined by single blanks, empty ones skipped.
+    static QString UneNombreCompleto(const QString &nombre, const QString &paterno, const QString &materno);
+
 private:
     // ==== start-up and shutdown ====
     void secuenciaInicio(const QString &archivoPrograma);
@@ -560,6 +592,8 @@ private:
     int enviaCancelacion(const central::Sentencia &cancela, bool conEstado);
     // ---- shared work tables ----
     std::map<QString, std::unique_ptr<db::ExclusiveLease>> FUsoTablas;
+    // ---- the screening installed by the program ----
+    ServicioListas *m_listas = nullptr;
 };
 
 namespace DataMain {

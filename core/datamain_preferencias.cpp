@@ -65,9 +65,10 @@ QDate leeFecha(const TIniFile &ini, const QString &clave, bool ayerSiNoEsFecha =
 const QStringList &Preferencias::clavesSecretas()
 {
     static const QStringList claves = {QStringLiteral("DataBasePass"), QStringLiteral("PassQeQ"),
-                                       QStringLiteral("PassCert"),     QStringLiteral("CvePAC"),
-                                       QStringLiteral("SQLUPS"),       QStringLiteral("PassFrom"),
-                                       QStringLiteral("PassMail")};
+                                       QStringLiteral("PassCert"), QStringLiteral("CvePAC"), QStringLiteral("SQLUPS"),
+                                       QStringLiteral("PassFrom"), QStringLiteral("PassMail"),
+                                       // the PEP web service's test account
+                                       QStringLiteral("UsrQeQPrueba"), QStringLiteral("PassQeQPrueba")};
     return claves;
 }
 

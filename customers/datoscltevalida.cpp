@@ -2,7 +2,7 @@
 
 #include "common/dialogservice.h"
 #include "core/datamain.h"
-#include "customers/cribadolistas.h"
+#include "customers/cribadonombres.h"
 #include "shell/confirma.h"
 #include "shell/mensaje.h"
 
@@ -101,7 +101,7 @@ int buscaEnListas(const QString &visible, const QString &nombre, const QString &
         ~Cierra() { frmMensaje()->close(); }
     } cierra;
     try {
-        return CribadoListas::actual().BuscaNombreEnListas(nombre, apPaterno, apMaterno, rfc, personaMoral, motivo);
+        return CribadoNombres::actual().BuscaNombreEnListas(nombre, apPaterno, apMaterno, rfc, personaMoral, motivo);
     } catch (const std::exception &e) {
         // A screening that failed did not check: the delete is refused as for an unreadable list.
         qWarning() << "La búsqueda en listas falló:" << e.what();
@@ -382,7 +382,7 @@ bool ValidaBorrarPersona(const QString &nombre, const QString &apPaterno, const 
     if (codigo == 0)
         return true;
 
-    CribadoListas &cribado = CribadoListas::actual();
+    CribadoNombres &cribado = CribadoNombres::actual();
     if (codigo < 0) {
         // A list that could not be read never lets the delete through.
         alertaCritica(QStringLiteral("El Usuario/Proveedor: \r") + visible +

@@ -65,7 +65,7 @@ bool ValidaVigencia(const QDate &fecha);
 void PonHoy(const QDate &hoy);
 
 // ---- before a related person is deleted ----
-// Screens the person in the lists (CribadoListas) behind the progress window; false, after
+// Screens the person in the lists (CribadoNombres) behind the progress window; false, after
 // the critical notice, when a list holds the person or could not be read.
 bool ValidaBorrarPersona(const QString &nombre, const QString &apPaterno, const QString &apMaterno, const QString &rfc,
                          bool personaMoral);

@@ -3,11 +3,14 @@
 #include "common/dialogservice.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QEventLoop>
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPointer>
 #include <QPushButton>
 #include <QWidget>
 
@@ -103,6 +106,45 @@ bool dejaElControl(const QEvent *evento, const QWidget *salvo)
     if (razon == Qt::ActiveWindowFocusReason || razon == Qt::PopupFocusReason)
         return false;
     return !salvo || QApplication::focusWidget() != salvo;
+}
+
+namespace {
+
+// Ends the wait of a modal window that is not a dialog when it hides or goes.
+class FinDeModal : public QObject
+{
+public:
+    explicit FinDeModal(QEventLoop &lazo) : m_lazo(lazo) {}
+    bool eventFilter(QObject *, QEvent *evento) override
+    {
+        if (evento->type() == QEvent::Hide)
+            m_lazo.quit();
+        return false;
+    }
+
+private:
+    QEventLoop &m_lazo;
+};
+
+} // namespace
+
+void muestraModal(QWidget *ventana)
+{
+    if (auto *dialogo = qobject_cast<QDialog *>(ventana)) {
+        dialogo->exec();
+        return;
+    }
+    QPointer<QWidget> vista(ventana);
+    QEventLoop lazo;
+    FinDeModal fin(lazo);
+    ventana->installEventFilter(&fin);
+    QObject::connect(ventana, &QObject::destroyed, &lazo, &QEventLoop::quit);
+    ventana->setWindowModality(Qt::ApplicationModal);
+    ventana->show();
+    if (vista && vista->isVisible())
+        lazo.exec();
+    if (vista)
+        vista->removeEventFilter(&fin);
 }
 
 } // namespace apoyo

@@ -39,6 +39,8 @@ QPushButton *boton(QWidget *padre, const QString &texto, const QString &nombre);
 QHBoxLayout *filaBotones(std::initializer_list<QWidget *> botones);
 // A key press of Enter (either key).
 bool esEnter(const QEvent *evento);
+// Shows the window application-modal and returns once it is closed (or freed); a dialog runs its own loop.
+void muestraModal(QWidget *ventana);
 // A focus-out that leaves the control for another one of its window; leaving for another window
 // (a message box, the picker) and leaving for `salvo` do not count.
 bool dejaElControl(const QEvent *evento, const QWidget *salvo = nullptr);

@@ -8,6 +8,7 @@
 #include "platform/procesos.h"
 #include "platform/rutas.h"
 #include "shell/acerca.h"
+#include "shell/apoyodialogos.h"
 #include "shell/catalogo.h"
 #include "shell/comandos.h"
 #include "shell/geometria.h"
@@ -45,22 +46,6 @@ void advierte(const QString &texto)
 {
     DialogService::actual().mensaje(texto, TipoMensaje::Advertencia);
 }
-
-// Ends the wait of a modal window that is not a dialog when it hides or goes.
-class FinDeModal : public QObject
-{
-public:
-    explicit FinDeModal(QEventLoop &lazo) : m_lazo(lazo) {}
-    bool eventFilter(QObject *, QEvent *evento) override
-    {
-        if (evento->type() == QEvent::Hide)
-            m_lazo.quit();
-        return false;
-    }
-
-private:
-    QEventLoop &m_lazo;
-};
 
 // The one-user mark of a command, cleared however its window ends.
 class MarcaProcesoUnico
@@ -288,21 +273,7 @@ void TfrmMain::abreVentana(const Comando &c)
 
 void TfrmMain::muestraModal(QWidget *ventana)
 {
-    if (auto *dialogo = qobject_cast<QDialog *>(ventana)) {
-        dialogo->exec();
-        return;
-    }
-    QPointer<QWidget> vista(ventana);
-    QEventLoop lazo;
-    FinDeModal fin(lazo);
-    ventana->installEventFilter(&fin);
-    connect(ventana, &QObject::destroyed, &lazo, &QEventLoop::quit);
-    ventana->setWindowModality(Qt::ApplicationModal);
-    ventana->show();
-    if (vista && vista->isVisible())
-        lazo.exec();
-    if (vista)
-        vista->removeEventFilter(&fin);
+    apoyo::muestraModal(ventana);
 }
 
 // ---- commands of the window itself -----------------------------------------------------------

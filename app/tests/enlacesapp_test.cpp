@@ -2,10 +2,13 @@
 // the command table says.
 
 #include "app/enlacesapp.h"
+#include "compliance/screening/cribado.h"
+#include "customers/cribadonombres.h"
 #include "interchange/correodatamain.h"
 #include "shell/divisas.h"
 #include "shell/grupos.h"
 #include "shell_fixture.h"
+#include "till/cribadodocumento.h"
 #include "till/recibos.h"
 
 #include <QAction>
@@ -35,9 +38,9 @@ protected:
 TEST_F(EnlacesAppTest, EveryWindowThatExistsIsBehindItsCommand)
 {
     for (const char *comando :
-         {"mnuEmpresas", "mnuGrupos", "mnuDivisas", "mnuConceptos", "mnuBancos", "mnuDiasNo", "mnuConfEmail",
-          "mnuBuscActs", "mnuCambUs", "mnuReenvASQL", "mnuAcercaDe", "mnuZutEnLinea", "btFont", "mnuUsuarios",
-          "mnuCambPass", "mnuPrefer", "mnuSelDB", "mnuCfgRecibos"})
+         {"mnuEmpresas", "mnuGrupos", "mnuDivisas",   "mnuConceptos",  "mnuBancos",     "mnuDiasNo", "mnuConfEmail",
+          "mnuBuscActs", "mnuCambUs", "mnuReenvASQL", "mnuAcercaDe",   "mnuZutEnLinea", "btFont",    "mnuUsuarios",
+          "mnuCambPass", "mnuPrefer", "mnuSelDB",     "mnuCfgRecibos", "mnuBoletin",    "mnuBuscQeQ"})
         EXPECT_TRUE(ventana->ComandoDisponible(QString::fromLatin1(comando))) << comando;
     for (const char *comando : {"mnuCalculo", "mnuClientes", "mnuRepOpsDia"}) {
         EXPECT_FALSE(ventana->ComandoDisponible(QString::fromLatin1(comando))) << comando;
@@ -78,7 +81,9 @@ TEST_F(EnlacesAppTest, TheDataModulesMailsLeaveThroughTheMailWindow)
 {
     enlacesapp::EnlazaPresentacion(*ventana, *dm);
     EXPECT_NE(dynamic_cast<EnvioCorreoVentana *>(DataMain::envioCorreo()), nullptr);
+    EXPECT_NE(dynamic_cast<CribadoListas *>(dm->DameServicioListas()), nullptr) << "and the screening is installed";
     DataMain::instalaEnvioCorreo(nullptr);
+    dm->PonServicioListas(nullptr);
     dm->Presentacion = {};
 }
 
@@ -87,6 +92,21 @@ TEST_F(EnlacesAppTest, TheTillPrintsTheDataModulesReceipts)
     enlacesapp::EnlazaPresentacion(*ventana, *dm);
     EXPECT_NE(dynamic_cast<ImpresoraRecibos *>(DataMain::impresionRecibos()), nullptr);
     EXPECT_TRUE(dm->Presentacion.avisoControl);
+    DataMain::instalaImpresionRecibos(nullptr);
+    DataMain::instalaEnvioCorreo(nullptr);
+    dm->Presentacion = {};
+}
+
+TEST_F(EnlacesAppTest, TheCustomerFilesAndTheDocumentWindowScreenThroughTheDataModule)
+{
+    enlacesapp::EnlazaPresentacion(*ventana, *dm);
+    // Wired, the document is looked up in the black list; unwired it would be "not checked".
+    EXPECT_EQ(CribadoNombres::actual().DameErrorLista(-2), QStringLiteral("El archivo de la Lista PSR no existe."));
+    EXPECT_EQ(CribadoNombres::actual().DameNombreLista(10), QStringLiteral("Lista de Personas Bloqueadas"));
+    EXPECT_EQ(CribadoDocumento::CribaDocumento(3, QStringLiteral("A1")), CribadoDocumento::Resultado::Libre);
+    CribadoNombres::instala(nullptr);
+    CribadoDocumento::PonBuscaEnListas({});
+    dm->PonServicioListas(nullptr);
     DataMain::instalaImpresionRecibos(nullptr);
     DataMain::instalaEnvioCorreo(nullptr);
     dm->Presentacion = {};

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -163,6 +164,19 @@ Database Database::open(const QString &name, const ConnectionSpec &spec)
         } catch (const DbError &e) {
             throw cannotOpen(e.message(), e.nativeCode());
         }
+        // Prefix searches are ranges in code point order; where the database sorts text by a
+        // language's rules (a libc locale other than C, or ICU) the dialect puts them in the
+        // C collation, so they stay exact. Servers before 15 have no ICU default.
+        static const QRegularExpression codePoint(QStringLiteral("^(C|POSIX|C\\.UTF-?8)$"),
+                                                  QRegularExpression::CaseInsensitiveOption);
+        QSqlQuery orden(impl->qdb);
+        const QString collation =
+            QStringLiteral("SELECT datcollate, %1 FROM pg_database WHERE datname = current_database()");
+        const bool read = orden.exec(collation.arg(QStringLiteral("datlocprovider"))) ||
+                          orden.exec(collation.arg(QStringLiteral("'c'")));
+        if (!read || !orden.next() || orden.value(1).toString() != QLatin1String("c") ||
+            !codePoint.match(orden.value(0).toString()).hasMatch())
+            impl->dialect = &dialectFor(spec.backend, TextOrder::Language);
     }
     QMutexLocker lock(&registryMutex);
     registry().insert(name, impl);

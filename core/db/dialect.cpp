@@ -69,10 +69,10 @@ QStringList Dialect::createIndexesSql(const TableDef &table, bool ifNotExists) c
     QStringList out;
     for (const IndexDef &ix : table.indexes) {
         QStringList cols;
-        for (const QString &name : ix.columns) {
-            const ColumnDef &c = table.column(name);
-            cols << orderTerm(quote(c.name), !c.required && !table.primaryKey.contains(c.name, Qt::CaseInsensitive),
-                              false);
+        for (qsizetype i = 0; i < ix.columns.size(); ++i) {
+            const ColumnDef &c = table.column(ix.columns[i]);
+            const QString term = ix.isFolded(i) ? foldedSql(quote(c.name)) : quote(c.name);
+            cols << orderTerm(term, !c.required && !table.primaryKey.contains(c.name, Qt::CaseInsensitive), false);
         }
         out << QStringLiteral("CREATE ") + (ix.unique ? QStringLiteral("UNIQUE ") : QString()) +
                    QStringLiteral("INDEX ") + (ifNotExists ? QStringLiteral("IF NOT EXISTS ") : QString()) +
@@ -176,6 +176,9 @@ public:
         return QStringLiteral("BEGIN IMMEDIATE");
     }
     QString lowerFunction() const override { return QStringLiteral("tv_lower"); }
+    // Text compares as bytes of UTF-8 (BINARY) unless a column says otherwise: code point order.
+    QString foldedSql(const QString &q) const override { return QStringLiteral("tv_lower(%1)").arg(q); }
+    QString codePointSql(const QString &q) const override { return q; }
     QString transactionLockSql() const override { return {}; }
     QString resetIdentitySql(const TableDef &) const override { return {}; }
     // Column affinity converts what fits; what does not stays as it was and fails the
@@ -221,6 +224,7 @@ protected:
 class PostgresDialect final : public Dialect
 {
 public:
+    explicit PostgresDialect(TextOrder order) : m_order(order) {}
     Backend backend() const override { return Backend::PostgreSQL; }
     QString quote(const QString &identifier) const override { return u'"' + checkedName(identifier).toLower() + u'"'; }
 
@@ -290,6 +294,13 @@ public:
     }
     QString beginTransactionSql() const override { return QStringLiteral("BEGIN"); }
     QString lowerFunction() const override { return QStringLiteral("lower"); }
+    // lower() folds by the database's character type; the C collation of the result makes
+    // the index's order (and so a prefix range) the code point order on every server.
+    QString foldedSql(const QString &q) const override { return QStringLiteral("(lower(%1) COLLATE \"C\")").arg(q); }
+    QString codePointSql(const QString &q) const override
+    {
+        return m_order == TextOrder::CodePoint ? q : QStringLiteral("(%1 COLLATE \"C\")").arg(q);
+    }
     QString transactionLockSql() const override { return QStringLiteral("SELECT pg_advisory_xact_lock(?)"); }
     QString copyExpression(const QString &q, const ColumnDef &c) const override
     {
@@ -361,15 +372,21 @@ protected:
             return Dialect::defaultSql(c);
         }
     }
+
+private:
+    TextOrder m_order;
 };
 
 } // namespace
 
-const Dialect &dialectFor(Backend backend)
+const Dialect &dialectFor(Backend backend, TextOrder order)
 {
     static const SqliteDialect sqlite;
-    static const PostgresDialect postgres;
-    return backend == Backend::SQLite ? static_cast<const Dialect &>(sqlite) : postgres;
+    static const PostgresDialect postgres(TextOrder::CodePoint);
+    static const PostgresDialect postgresLanguage(TextOrder::Language);
+    if (backend == Backend::SQLite)
+        return sqlite;
+    return order == TextOrder::CodePoint ? postgres : postgresLanguage;
 }
 
 } // namespace db

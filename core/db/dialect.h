@@ -48,6 +48,15 @@ public:
     // A function that folds text to lower case for case-insensitive comparison,
     // non-ASCII letters included.
     virtual QString lowerFunction() const = 0;
+    // A column's text folded to lower case, written as the folded columns of indexes are
+    // (`lower(<column>)` in the table files), so a comparison with it can read such an
+    // index. It compares code point by code point on both engines, so a range on it (a
+    // prefix search) means the same whatever collation the database was made with.
+    virtual QString foldedSql(const QString &quotedColumn) const = 0;
+    // A text column as a range in code point order compares it: the column itself where
+    // the database sorts text that way (so the column's own index serves the range), else
+    // the column in the C collation (the range stays exact; no plain index serves it).
+    virtual QString codePointSql(const QString &quotedColumn) const = 0;
     // The position of a bound text (`?`) inside a column's text, 0 when absent; case-sensitive.
     virtual QString positionSql(const QString &quotedColumn) const = 0;
     // The value of a text column read as a whole number, or NULL when it is not one.
@@ -73,6 +82,10 @@ protected:
     virtual QString defaultSql(const ColumnDef &column) const;
 };
 
-const Dialect &dialectFor(Backend backend);
+// How a database orders text: by code point (SQLite; PostgreSQL made with the C or
+// C.UTF-8 collation) or by a language's rules (PostgreSQL made with another locale).
+enum class TextOrder { CodePoint, Language };
+
+const Dialect &dialectFor(Backend backend, TextOrder order = TextOrder::CodePoint);
 
 } // namespace db

@@ -168,6 +168,29 @@ QVariant bindValue(const ColumnDef *column, const QVariant &value, const QString
     return column ? toStorage(*column, value, table, false) : toStorageUntyped(value);
 }
 
+// The texts that start with `prefix` are those from the prefix itself up to, not
+// including, the prefix with its last character raised by one, in code point order.
+void appendPrefixRange(const QString &lhs, const QString &prefix, QVariantList &binds, QString &out)
+{
+    if (prefix.isEmpty()) {
+        out += lhs + QStringLiteral(" IS NOT NULL");
+        return;
+    }
+    QList<uint> next = prefix.toUcs4();
+    while (!next.isEmpty() && next.back() >= 0x10FFFF)
+        next.removeLast();
+    if (next.isEmpty()) {
+        // Nothing sorts after a run of the highest character but what starts with it.
+        out += lhs + QStringLiteral(" >= ?");
+        binds << prefix;
+        return;
+    }
+    // The surrogates are no characters: after U+D7FF comes U+E000.
+    next.back() = next.back() == 0xD7FF ? 0xE000 : next.back() + 1;
+    out += u'(' + lhs + QStringLiteral(" >= ? AND ") + lhs + QStringLiteral(" < ?)");
+    binds << prefix << QString::fromUcs4(reinterpret_cast<const char32_t *>(next.constData()), next.size());
+}
+
 void render(const Filter::Node &n, const Dialect &d, const Filter::Resolver &resolve, QVariantList &binds,
             const QString &table, QString &out)
 {
@@ -203,28 +226,27 @@ void render(const Filter::Node &n, const Dialect &d, const Filter::Resolver &res
                           column->name);
         const QString text = n.values.front().toString();
         const bool fold = n.cs == CaseSensitivity::Insensitive;
-        const QString lhs = fold ? d.lowerFunction() + u'(' + quoted + u')' : quoted;
         const QString value = fold ? text.toLower() : text;
         using TextOp = Filter::Node::TextOp;
-        if (n.textOp == TextOp::Equals) {
-            out += lhs + QStringLiteral(" = ?");
-            binds << value;
-        } else if (n.textOp == TextOp::StartsWith) {
+        if (n.textOp == TextOp::Contains) {
             if (fold) {
-                out += lhs + QStringLiteral(" LIKE ? ESCAPE '\\'");
-                binds << escapeLike(value) + u'%';
-            } else {
-                out += QStringLiteral("substr(%1, 1, %2) = ?").arg(quoted).arg(value.size());
-                binds << value;
-            }
-        } else {
-            if (fold) {
-                out += lhs + QStringLiteral(" LIKE ? ESCAPE '\\'");
+                out += d.lowerFunction() + u'(' + quoted + QStringLiteral(") LIKE ? ESCAPE '\\'");
                 binds << u'%' + escapeLike(value) + u'%';
             } else {
                 out += d.positionSql(quoted) + QStringLiteral(" > 0");
                 binds << value;
             }
+            return;
+        }
+        // Equality and prefixes compare the very expression the folded indexes hold.
+        const QString lhs = fold ? d.foldedSql(quoted) : quoted;
+        if (n.textOp == TextOp::Equals) {
+            out += lhs + QStringLiteral(" = ?");
+            binds << value;
+        } else if (fold) {
+            appendPrefixRange(lhs, value, binds, out);
+        } else {
+            appendPrefixRange(d.codePointSql(quoted), value, binds, out);
         }
         return;
     }

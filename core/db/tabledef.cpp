@@ -68,15 +68,44 @@ TableDef &TableDef::key(const QStringList &columnNames)
     return *this;
 }
 
+namespace {
+
+// "lower(Nombre)" -> Nombre, folded; anything else is a plain column name, checked later.
+IndexDef parsedIndex(const QString &indexName, const QStringList &columnNames, bool unique)
+{
+    static const QRegularExpression folded(QStringLiteral("^lower\\(\\s*([^()\\s]+)\\s*\\)$"));
+    IndexDef ix{indexName, {}, unique, {}};
+    bool any = false;
+    for (const QString &name : columnNames) {
+        const auto m = folded.match(name.trimmed());
+        ix.columns << (m.hasMatch() ? m.captured(1) : name);
+        ix.folded << m.hasMatch();
+        any = any || m.hasMatch();
+    }
+    if (!any)
+        ix.folded.clear();
+    return ix;
+}
+
+} // namespace
+
+QStringList IndexDef::spelled() const
+{
+    QStringList out;
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        out << (isFolded(i) ? QStringLiteral("lower(%1)").arg(columns[i]) : columns[i]);
+    return out;
+}
+
 TableDef &TableDef::index(const QString &indexName, const QStringList &columnNames)
 {
-    indexes.append({indexName, columnNames, false});
+    indexes.append(parsedIndex(indexName, columnNames, false));
     return *this;
 }
 
 TableDef &TableDef::unique(const QString &indexName, const QStringList &columnNames)
 {
-    indexes.append({indexName, columnNames, true});
+    indexes.append(parsedIndex(indexName, columnNames, true));
     return *this;
 }
 
@@ -181,6 +210,12 @@ void TableDef::validate() const
             fail(QStringLiteral("índice repetido %1").arg(ix.name));
         indexNames.insert(ix.name.toLower());
         checkColumns(ix.columns, QStringLiteral("el índice ") + ix.name);
+        for (qsizetype i = 0; i < ix.columns.size(); ++i) {
+            const ColumnDef &c = column(ix.columns[i]);
+            if (ix.isFolded(i) && c.type != FieldType::Text && c.type != FieldType::Memo)
+                fail(QStringLiteral("el índice %1 pasa a minúsculas la columna %2, que no es de texto")
+                         .arg(ix.name, c.name));
+        }
     }
 }
 

@@ -50,6 +50,14 @@ struct IndexDef
     QString name;
     QStringList columns;
     bool unique = false;
+    // Per column: the index holds the column's text folded to lower case (the dialect's
+    // folding), so case-insensitive equality and prefix searches can read it. Shorter
+    // than `columns` (usually empty) means the remaining columns are plain.
+    QList<bool> folded = {};
+
+    bool isFolded(qsizetype i) const { return i < folded.size() && folded[i]; }
+    // The column list as the table files write it: "lower(Nombre)" for a folded column.
+    QStringList spelled() const;
 };
 
 struct TableDef
@@ -69,6 +77,7 @@ struct TableDef
     TableDef &add(const ColumnDef &column);
     TableDef &add(const QString &column, FieldType type, int size = 0, bool required = false);
     TableDef &key(const QStringList &columnNames);
+    // A column written "lower(<column>)" is indexed folded to lower case (IndexDef::folded).
     TableDef &index(const QString &indexName, const QStringList &columnNames);
     TableDef &unique(const QString &indexName, const QStringList &columnNames);
 

@@ -47,10 +47,17 @@ QStringList columnList(const QString &inner)
 {
     QStringList out;
     for (const QString &part : splitTopLevel(inner)) {
-        QString p = part;
+        // A folded column as either engine keeps it: tv_lower("Nombre"), or
+        // lower((nombre)::text) COLLATE "C"; it reads back as the table files write it.
+        static const QRegularExpression folded(
+            QStringLiteral("^\\(?(?:tv_lower|lower)\\(\\(?(\"[^\"]+\"|[A-Za-z0-9_]+)\\)?(?:::text)?\\)"));
+        if (const auto f = folded.match(part); f.hasMatch()) {
+            out << QStringLiteral("lower(%1)").arg(unquoted(f.captured(1)));
+            continue;
+        }
         // "col" DESC / "col" NULLS FIRST: the name alone
         static const QRegularExpression first(QStringLiteral("^(\"[^\"]+\"|[A-Za-z0-9_]+)"));
-        const auto m = first.match(p);
+        const auto m = first.match(part);
         if (m.hasMatch())
             out << unquoted(m.captured(1));
     }
@@ -220,8 +227,9 @@ std::optional<TableDef> describeSqlite(const Database &db, const QString &table)
             if (!m.hasMatch())
                 return;
             const int on = isql.indexOf(QLatin1String(" ON "), 0, Qt::CaseInsensitive);
-            def.indexes.append({indexNameOf(name, unquoted(m.captured(2))), columnList(outerParens(isql, on)),
-                                !m.captured(1).isEmpty()});
+            const QString ixName = indexNameOf(name, unquoted(m.captured(2)));
+            const QStringList cols = columnList(outerParens(isql, on));
+            m.captured(1).isEmpty() ? def.index(ixName, cols) : def.unique(ixName, cols);
         },
         table);
     return def;
@@ -308,8 +316,9 @@ std::optional<TableDef> describePostgres(const Database &db, const QString &tabl
         [&](const QSqlQuery &q) {
             const QString isql = q.value(1).toString();
             const int on = isql.lastIndexOf(QLatin1String(" USING "));
-            def.indexes.append(
-                {indexNameOf(lower, q.value(0).toString()), columnList(outerParens(isql, on)), q.value(2).toBool()});
+            const QString ixName = indexNameOf(lower, q.value(0).toString());
+            const QStringList cols = columnList(outerParens(isql, on));
+            q.value(2).toBool() ? def.unique(ixName, cols) : def.index(ixName, cols);
         },
         table);
     return def;

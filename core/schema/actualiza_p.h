@@ -58,6 +58,7 @@ public:
     bool ActualizaEstructuraExped();
     // Changes of this version's own, after the inherited groups.
     bool ActualizaEstructuraPropia();
+    void agregaIndicesDelCribado();
 
     // The activity sectors brought to the official activity keys, once.
     void actualizaSectores();

@@ -4,6 +4,7 @@
 #include "core/schema/esquema.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QSqlQuery>
 
 namespace esquema {
@@ -145,29 +146,43 @@ QHash<QString, TablaReal> leePostgres(const db::Database &db)
                                 q.value(5).toBool() && !identidad ? QStringLiteral("default") : QString(),
                                 identidad ? QStringLiteral("identity") : QString()));
                });
-    db.forEach(QStringLiteral("SELECT t.relname, c.relname, ix.indisprimary, ix.indisunique, a.attname "
-                              "FROM pg_index ix JOIN pg_class c ON c.oid = ix.indexrelid "
-                              "JOIN pg_class t ON t.oid = ix.indrelid "
-                              "JOIN pg_namespace ns ON ns.oid = t.relnamespace "
-                              "CROSS JOIN LATERAL unnest(ix.indkey::int2[]) WITH ORDINALITY AS k(attnum, n) "
-                              "JOIN pg_attribute a ON a.attrelid = t.oid AND a.attnum = k.attnum "
-                              "WHERE ns.nspname = current_schema() ORDER BY t.relname, c.relname, k.n"),
-               {}, [&](const QSqlQuery &q) {
-                   auto it = out.find(q.value(0).toString().toLower());
-                   if (it == out.end())
-                       return;
-                   const QString columna = q.value(4).toString().toLower();
-                   if (q.value(2).toBool()) {
-                       it->llave << columna;
-                       return;
-                   }
-                   QString &ix = it->indices[q.value(1).toString().toLower()];
-                   if (ix.isEmpty())
-                       ix = q.value(3).toBool() ? QStringLiteral("unique|") : QStringLiteral("index|");
-                   else
-                       ix += u',';
-                   ix += columna;
-               });
+    // An index column is a table column or, for a folded one, the expression; the folded
+    // ones read back as the table files write them, "lower(col)", when their collation is C.
+    static const QRegularExpression plegada(QStringLiteral("^lower\\(\\(?\"?([a-z0-9_]+)\"?\\)?(::text)?\\)$"));
+    db.forEach(
+        QStringLiteral("SELECT t.relname, c.relname, ix.indisprimary, ix.indisunique, a.attname, "
+                       "pg_get_indexdef(ix.indexrelid, CAST(k.n AS INTEGER), true), co.collname "
+                       "FROM pg_index ix JOIN pg_class c ON c.oid = ix.indexrelid "
+                       "JOIN pg_class t ON t.oid = ix.indrelid "
+                       "JOIN pg_namespace ns ON ns.oid = t.relnamespace "
+                       "CROSS JOIN LATERAL unnest(ix.indkey::int2[]) WITH ORDINALITY AS k(attnum, n) "
+                       "LEFT JOIN pg_attribute a ON a.attrelid = t.oid AND a.attnum = k.attnum AND k.attnum <> 0 "
+                       "LEFT JOIN pg_collation co ON co.oid = ix.indcollation[CAST(k.n AS INTEGER) - 1] "
+                       "WHERE ns.nspname = current_schema() ORDER BY t.relname, c.relname, k.n"),
+        {}, [&](const QSqlQuery &q) {
+            auto it = out.find(q.value(0).toString().toLower());
+            if (it == out.end())
+                return;
+            QString columna = q.value(4).toString().toLower();
+            if (q.value(4).isNull()) {
+                columna = q.value(5).toString();
+                const auto m = plegada.match(columna);
+                if (m.hasMatch() && q.value(6).toString() == QLatin1String("C"))
+                    columna = QStringLiteral("lower(%1)").arg(m.captured(1));
+                else
+                    columna += QStringLiteral(" collate ") + q.value(6).toString();
+            }
+            if (q.value(2).toBool()) {
+                it->llave << columna;
+                return;
+            }
+            QString &ix = it->indices[q.value(1).toString().toLower()];
+            if (ix.isEmpty())
+                ix = q.value(3).toBool() ? QStringLiteral("unique|") : QStringLiteral("index|");
+            else
+                ix += u',';
+            ix += columna;
+        });
     return out;
 }
 
@@ -272,7 +287,7 @@ QList<Diferencia> revisaEstructura(const db::Database &db, const QString &connec
                 esperado = sinEspacios(ddl[i]);
             } else {
                 QStringList cols;
-                for (const QString &c : ix.columns)
+                for (const QString &c : ix.spelled())
                     cols << c.toLower();
                 esperado =
                     (ix.unique ? QStringLiteral("unique|") : QStringLiteral("index|")) + cols.join(QStringLiteral(","));

@@ -458,6 +458,21 @@ TEST_F(ActualizaTest, UnaColumnaEscritaConOtrasMayusculasEsLaMisma)
     EXPECT_FALSE(esquema::ActualizaEstructuraBD(m_env)) << m_log.join('\n').toStdString();
 }
 
+TEST_F(ActualizaTest, UnaListaNegraHechaAntesDelIndiceSinMayusculasLoRecibe)
+{
+    TableDef boletin = esquema::tabla(db::names::Main, "tBoletin");
+    boletin.indexes.removeIf([](const db::IndexDef &ix) { return ix.name == "NombreMinKey"; });
+    m_env.main.createTable(boletin);
+    m_env.main.exec("INSERT INTO tBoletin (NoBoletin, Nombre) VALUES (1, 'ANA')");
+    esquema::ActualizaEstructuraBD(m_env);
+    QStringList dif;
+    for (const esquema::Diferencia &d : esquema::revisaEstructura(m_env.main, db::names::Main))
+        if (d.tabla == "tBoletin")
+            dif << d.texto();
+    EXPECT_TRUE(dif.isEmpty()) << dif.join('\n').toStdString();
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM tBoletin").toInt(), 1);
+}
+
 TEST_F(ActualizaTest, LasMarcasDeUnaInstalacionNuevaDejanCadaPasoHecho)
 {
     esquema::MarcaActualizacionesHechas(m_env.archivoPravedb, m_env.archivoIni);

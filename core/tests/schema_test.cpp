@@ -7,6 +7,7 @@
 #include "core/schema/revision.h"
 #include "dbtest.h"
 
+#include <QRegularExpression>
 #include <QSqlQuery>
 
 using namespace db;
@@ -467,6 +468,11 @@ TEST(EsquemaRevision, FindsEveryKindOfDifference)
                  ix.unique = !ix.unique;
          },
          T::IndiceDistinto, QString()},
+        {"folded index",
+         [](TableDef &t) {
+             t.indexes[0].folded = {false, true};
+         },
+         T::IndiceDistinto, QString()},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.que);
@@ -521,6 +527,17 @@ TEST(EsquemaRevision, AnUpgradedTableIsCurrent)
     EXPECT_EQ(textos(esquema::revisaEstructura(db, names::Local)), QStringList());
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT ClaveCliente FROM tTempErrCQuin WHERE Id = 1")).toString(),
               QStringLiteral("1000"));
+
+    // The check reads a folded index back as the table files write it.
+    TableDef plegada = actual;
+    plegada.indexes[0].folded = {false, true};
+    db.dropTable(actual.name);
+    db.createTable(plegada);
+    const auto ds = esquema::revisaEstructura(db, names::Local);
+    ASSERT_EQ(ds.size(), 1);
+    const QRegularExpression leida(QStringLiteral("lower\\(\"?clavecliente\"?\\)"),
+                                   QRegularExpression::CaseInsensitiveOption);
+    EXPECT_TRUE(ds[0].detalle.contains(leida)) << ds[0].detalle.toStdString();
 }
 
 } // namespace

@@ -5,7 +5,7 @@
 #include "common/testing/scripteddialogs.h"
 #include "core/datamain.h"
 #include "core/schema/esquema.h"
-#include "customers/cribadolistas.h"
+#include "customers/cribadonombres.h"
 #include "customers/datoscltevalida.h"
 #include "shell/confirma.h"
 #include "shell/mensaje.h"
@@ -310,7 +310,7 @@ TEST_F(Reglas, FechasEscritasYVigencia)
 }
 
 // A screening that answers what the test says and keeps what it was asked.
-class CribadoDePrueba : public CribadoListas
+class CribadoDePrueba : public CribadoNombres
 {
 public:
     int codigo = 0;
@@ -342,10 +342,10 @@ QString alerta(const QString &texto)
 TEST_F(Reglas, BorrarUnaPersonaPasaPorLasListas)
 {
     CribadoDePrueba cribado;
-    CribadoListas::instala(&cribado);
+    CribadoNombres::instala(&cribado);
     struct Quita
     {
-        ~Quita() { CribadoListas::instala(nullptr); }
+        ~Quita() { CribadoNombres::instala(nullptr); }
     } quita;
 
     cribado.codigo = 0;
@@ -372,7 +372,7 @@ TEST_F(Reglas, BorrarUnaPersonaPasaPorLasListas)
     EXPECT_FALSE(frmMensaje()->isVisible());
 
     // Before the compliance subsystem answers, nothing is deleted unscreened.
-    CribadoListas::instala(nullptr);
+    CribadoNombres::instala(nullptr);
     EXPECT_FALSE(V::ValidaBorrarPersona("JUAN", "PEREZ", "LOPEZ", "", false));
     EXPECT_TRUE(m_dialogos.mensajes().last().contains("no se puede eliminar."));
 }

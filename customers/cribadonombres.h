@@ -7,10 +7,10 @@
 
 #include <QString>
 
-class CribadoListas
+class CribadoNombres
 {
 public:
-    virtual ~CribadoListas() = default;
+    virtual ~CribadoNombres() = default;
 
     // The positive code of the list that holds the name (its entry's motive in `motivo`), 0
     // when no list holds it, a negative code when a list could not be read.
@@ -22,7 +22,7 @@ public:
     virtual QString DameNombreLista(int codigo) = 0;
 
     // The screening in force.
-    static CribadoListas &actual();
+    static CribadoNombres &actual();
     // Installs `cribado` (not owned); nullptr goes back to the one that cannot check.
-    static void instala(CribadoListas *cribado);
+    static void instala(CribadoNombres *cribado);
 };

@@ -1,11 +1,11 @@
-#include "customers/cribadolistas.h"
+#include "customers/cribadonombres.h"
 
 #include <QDebug>
 
 namespace {
 
 // Before the compliance subsystem is wired in, every search answers "could not check".
-class SinCribado final : public CribadoListas
+class SinCribado final : public CribadoNombres
 {
 public:
     int BuscaNombreEnListas(const QString &, const QString &, const QString &, const QString &, bool,
@@ -25,16 +25,16 @@ SinCribado &sinCribado()
     return instancia;
 }
 
-CribadoListas *g_cribado = nullptr;
+CribadoNombres *g_cribado = nullptr;
 
 } // namespace
 
-CribadoListas &CribadoListas::actual()
+CribadoNombres &CribadoNombres::actual()
 {
     return g_cribado ? *g_cribado : sinCribado();
 }
 
-void CribadoListas::instala(CribadoListas *cribado)
+void CribadoNombres::instala(CribadoNombres *cribado)
 {
     g_cribado = cribado;
 }
