@@ -4,6 +4,7 @@
 #include "compliance/screening/qeqlibreria.h"
 #include "core/datamain.h"
 #include "core/schema/esquema.h"
+#include "shell/geometria.h"
 #include "shell/wait.h"
 
 #include <QApplication>
@@ -285,9 +286,11 @@ void TfrmBuscQeQ::showEvent(QShowEvent *event)
         if (pantalla && pantalla->geometry().width() <= 1366 && pantalla->geometry().height() <= 768) {
             setWindowState(windowState() | Qt::WindowMaximized);
         } else {
+            // The size its search asks for, laid like every other working window: centred over
+            // the main window rather than at the screen's corner over the main menu.
             layout()->activate();
-            move(style()->pixelMetric(QStyle::PM_ScrollBarExtent), style()->pixelMetric(QStyle::PM_ScrollBarExtent));
             resize(btBuscar->geometry().left() + 2 * btBuscar->width(), 600);
+            geometria::ajusta(this);
         }
     }
     edNombre->setFocus();
