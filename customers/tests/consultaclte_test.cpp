@@ -142,8 +142,9 @@ TEST_F(ConsultasClte, CadaCajaRecibeLosIdsDeSusPropiasFilas)
         otra.waitForFinished(0);
     }
     // The loop's own waits may already have seen it end.
-    if (otra.state() != QProcess::NotRunning)
+    if (otra.state() != QProcess::NotRunning) {
         ASSERT_TRUE(otra.waitForFinished(120000));
+    }
     ASSERT_EQ(otra.exitStatus(), QProcess::NormalExit);
     ASSERT_EQ(otra.exitCode(), 0) << otra.readAllStandardError().toStdString();
     ASSERT_GT(cuenta("SELECT COUNT(*) FROM tPersonas WHERE Nombre = 'DE LA OTRA CAJA'"), 0);
