@@ -126,6 +126,26 @@ TEST_F(Sellos, CambiosFueraDelPrograma)
     EXPECT_FALSE(m_dm->VerificaSellos(folio, tipo, QDate(2024, 3, 6)));
 }
 
+// The day checked is the active company's: another company's rows, sealed or not, are
+// that company's day close to judge.
+TEST_F(Sellos, SoloLaEmpresaActiva)
+{
+    ckSeFe(QStringLiteral("01/01/2024"));
+    sellada(QStringLiteral("C"), 1);
+    Mov otra;
+    otra.numEmp = 2;
+    otra.folio = 5;
+    otra.folCen = 12345; // not its seal
+    inserta(otra);
+    int folio = 0;
+    QString tipo;
+    EXPECT_TRUE(m_dm->VerificaSellos(folio, tipo, QDate(2024, 3, 5)));
+    m_dm->EmpresaActiva = 2;
+    EXPECT_FALSE(m_dm->VerificaSellos(folio, tipo, QDate(2024, 3, 5)));
+    EXPECT_EQ(folio, 5);
+    m_dm->EmpresaActiva = 1;
+}
+
 // The code goes to the compliance officer only when the mail is set up and the company
 // has an officer's address; it is returned in every case.
 TEST_F(Sellos, CodigoDeAutorizacionPorCorreo)
