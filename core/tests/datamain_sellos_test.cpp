@@ -1,7 +1,9 @@
 #include "common/inifile.h"
 #include "core/correo.h"
+#include "core/db/transaction.h"
 #include "core/sello.h"
 #include "datamaintest.h"
+#include "lecturas.h"
 
 #include <QDir>
 
@@ -137,9 +139,23 @@ TEST_F(Sellos, SoloLaEmpresaActiva)
     otra.folio = 5;
     otra.folCen = 12345; // not its seal
     inserta(otra);
+    // Other days of both companies, so that the day's rows are few among many.
+    {
+        db::Transaction tx(m_db);
+        for (int i = 0; i < 3000; ++i)
+            m_db.exec(QStringLiteral("INSERT INTO tMovtos (NumEmp, Tipo, Folio, NumeroDivisa, Cantidad, Cotizacion, "
+                                     "Fecha, Hora, Cancelado) VALUES (?, ?, ?, 1, 1, 1, ?, ?, ?)"),
+                      {1 + i % 2, i % 3 ? QStringLiteral("C") : QStringLiteral("V"), 100 + i,
+                       QDate(2023, 1, 1).addDays(i / 10), QTime(10, 0), false});
+        tx.commit();
+        m_db.exec(QStringLiteral("ANALYZE"));
+    }
     int folio = 0;
     QString tipo;
+    dbtest::Lecturas lecturas(m_db);
     EXPECT_TRUE(m_dm->VerificaSellos(folio, tipo, QDate(2024, 3, 5)));
+    EXPECT_TRUE(lecturas.leyoIndice(QStringLiteral("tMovtos"), QStringLiteral("CalculaKey")))
+        << lecturas.detalle().toStdString();
     m_dm->EmpresaActiva = 2;
     EXPECT_FALSE(m_dm->VerificaSellos(folio, tipo, QDate(2024, 3, 5)));
     EXPECT_EQ(folio, 5);
