@@ -4,7 +4,6 @@
 #include "core/schema/esquema.h"
 #include "core/schema/revision.h"
 
-#include <QSet>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -47,18 +46,21 @@ void Upgrader::agregaReglasDeTipos(Base b)
         const qsizetype i = declaracion.indexOf(QLatin1String(" CHECK ("));
         return i < 0 ? declaracion : declaracion.left(i);
     };
-    // "table.column" in lower case -> its declaration as the schema check reads it.
+    // "table.column" in lower case -> its declaration as the schema check reads it
+    // (SQLite), or whether it has a CHECK (PostgreSQL, read from the catalogue at once).
     QHash<QString, QString> declaradas;
-    QSet<QString> conRegla; // PostgreSQL: the columns that have a CHECK
     try {
-        declaradas = esquema::columnasEnBase(db);
-        if (!sqlite)
-            db.forEach(QStringLiteral("SELECT t.relname, a.attname FROM pg_constraint c JOIN pg_class t ON t.oid = "
-                                      "c.conrelid JOIN pg_namespace n ON n.oid = t.relnamespace JOIN pg_attribute a "
-                                      "ON a.attrelid = t.oid AND a.attnum = ANY (c.conkey) WHERE c.contype = 'c' AND "
-                                      "n.nspname = current_schema()"),
+        if (sqlite)
+            declaradas = esquema::columnasEnBase(db);
+        else
+            db.forEach(QStringLiteral("SELECT c.relname, a.attname, EXISTS (SELECT 1 FROM pg_constraint k WHERE "
+                                      "k.conrelid = c.oid AND k.contype = 'c' AND a.attnum = ANY (k.conkey)) FROM "
+                                      "pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace JOIN pg_attribute a ON "
+                                      "a.attrelid = c.oid WHERE n.nspname = current_schema() AND c.relkind = 'r' AND "
+                                      "a.attnum > 0 AND NOT a.attisdropped"),
                        {}, [&](const QSqlQuery &q) {
-                           conRegla.insert(q.value(0).toString().toLower() + u'.' + q.value(1).toString().toLower());
+                           declaradas.insert(q.value(0).toString().toLower() + u'.' + q.value(1).toString().toLower(),
+                                             q.value(2).toBool() ? QStringLiteral("CHECK") : QString());
                        });
     } catch (const db::DbError &e) {
         log(QStringLiteral("Actualización de la estructura: no se pudieron leer las columnas: %1").arg(e.message()));
@@ -90,7 +92,7 @@ void Upgrader::agregaReglasDeTipos(Base b)
         }
         QStringList reglas;
         for (const db::ColumnDef &c : def->columns)
-            if (declaradas.contains(prefijo + c.name.toLower()) && !conRegla.contains(prefijo + c.name.toLower()) &&
+            if (declaradas.value(prefijo + c.name.toLower(), QStringLiteral("CHECK")).isEmpty() &&
                 !d.checkSql(c).isEmpty())
                 reglas << QStringLiteral("ALTER TABLE %1 ADD CHECK (%2)").arg(d.quote(def->name), d.checkSql(c));
         if (!reglas.isEmpty())
