@@ -3,19 +3,44 @@
 
 #include "core/datamain.h"
 #include "core/datamain_p.h"
-#include "core/db/dataset.h"
+#include "core/db/fieldtype.h"
 #include "core/db/lease.h"
 #include "core/db/transaction.h"
 #include "core/existencias.h"
 #include "core/operacionesperiodo.h"
 
 #include <QDebug>
+#include <algorithm>
 
 using namespace datamain_p;
 
 namespace {
 
 const QString kTempExist = QStringLiteral("tTempExist");
+
+// A new row as a dataset appends it, without opening one (which reads the table): each
+// value checked against its column, the columns not given at their defaults.
+void insertaFila(const db::Database &db, const db::TableDef &def, const QList<QPair<const char *, QVariant>> &dados)
+{
+    const Sql q(db);
+    for (const auto &d : dados)
+        def.column(QLatin1String(d.first)); // throws for a column the table does not have
+    QStringList columnas, marcas;
+    QVariantList valores;
+    for (const db::ColumnDef &c : def.columns) {
+        auto dado = std::find_if(dados.cbegin(), dados.cend(), [&](const auto &d) {
+            return c.name.compare(QLatin1String(d.first), Qt::CaseInsensitive) == 0;
+        });
+        if (dado == dados.cend() && (c.type == db::FieldType::AutoNumber || c.defaultValue.isNone()))
+            continue;
+        columnas << q(c.name);
+        marcas << QStringLiteral("?");
+        valores << db::toStorage(c, dado != dados.cend() ? dado->second : c.defaultValue.resolve(), def.name);
+    }
+    db.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(q(def.name), columnas.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", "))),
+            valores, def.name);
+}
 
 bool esCompraVenta(const QString &tipo)
 {
@@ -212,37 +237,28 @@ int TdmMain::CalculaCotizSalida(int &folio, int divisa, const QString &claveConc
     }
 
     try {
-        db::Dataset mov(db, esquema::tabla(QStringLiteral("tMovtos")));
-        mov.setFilter(db::Field("Folio") == -1);
-        mov.open();
         folio = DameFolio(tipo, [&](int nuevo) {
-            mov.append();
-            mov.setValue("NumEmp", EmpresaActiva);
-            mov.setValue("Tipo", tipo);
-            mov.setValue("Folio", nuevo);
-            mov.setValue("Fecha", fecha);
-            mov.setValue("Hora", QTime(hora.hour(), hora.minute(), hora.second()));
-            mov.setValue("NumeroDivisa", divisa);
-            mov.setValue("Cotizacion", cotizacion);
-            mov.setValue("Cantidad", cantidad);
-            mov.setValue("Concepto", concepto);
-            mov.setValue("Sistema", sistema);
-            mov.setValue("Impreso", false);
-            mov.setValue("Cancelado", false);
-            mov.setValue("ClaveEmp", ClaveEmpActual);
-            mov.setValue("ClaveCliente", claveCliente);
-            mov.setValue("ClaveConcepto", claveConcepto);
-            mov.setValue("Observaciones", observaciones);
-            mov.setValue("AfectaCaja", afectaCaja);
-            mov.setValue("FormaCompl", formaCompl);
-            mov.setValue("NumeroBanco", numeroBanco);
-            mov.setValue("Recibido", recibido);
-            try {
-                mov.post();
-            } catch (...) {
-                mov.cancel();
-                throw;
-            }
+            insertaFila(db, esquema::tabla(QStringLiteral("tMovtos")),
+                        {{"NumEmp", EmpresaActiva},
+                         {"Tipo", tipo},
+                         {"Folio", nuevo},
+                         {"Fecha", fecha},
+                         {"Hora", QTime(hora.hour(), hora.minute(), hora.second())},
+                         {"NumeroDivisa", divisa},
+                         {"Cotizacion", cotizacion},
+                         {"Cantidad", cantidad},
+                         {"Concepto", concepto},
+                         {"Sistema", sistema},
+                         {"Impreso", false},
+                         {"Cancelado", false},
+                         {"ClaveEmp", ClaveEmpActual},
+                         {"ClaveCliente", claveCliente},
+                         {"ClaveConcepto", claveConcepto},
+                         {"Observaciones", observaciones},
+                         {"AfectaCaja", afectaCaja},
+                         {"FormaCompl", formaCompl},
+                         {"NumeroBanco", numeroBanco},
+                         {"Recibido", recibido}});
         });
     } catch (const db::DbError &e) {
         qWarning() << "system movement not recorded:" << e.what();

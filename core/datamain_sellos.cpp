@@ -54,14 +54,15 @@ bool TdmMain::VerificaSellos(int &folio, QString &tipo, const QDate &fecha)
 
     const db::Database db = dbMain();
     const Sql q(db);
+    // The active company's day, read through the (NumEmp, Fecha, ...) index.
     const QString sql =
-        QStringLiteral("SELECT %1 FROM %2 WHERE (%3 = ? OR %3 = ?) AND %4 = ? AND %5 = ? ORDER BY %6, %3, %7")
+        QStringLiteral("SELECT %1 FROM %2 WHERE %6 = ? AND %4 = ? AND (%3 = ? OR %3 = ?) AND %5 = ? ORDER BY %3, %7")
             .arg(q.lista({"Tipo", "Folio", "Cantidad", "Cotizacion", "Fecha", "Hora", "ClaveCliente", "FolCen"}),
                  q("tMovtos"), q("Tipo"), q("Fecha"), q("Cancelado"), q("NumEmp"), q("Folio"));
     bool correcto = true;
     const ClaveInstalacion &clave = claveSello();
     db.forEach(
-        sql, {QStringLiteral("C"), QStringLiteral("V"), v(fecha), v(false)},
+        sql, {EmpresaActiva, v(fecha), QStringLiteral("C"), QStringLiteral("V"), v(false)},
         [&](const QSqlQuery &r) {
             if (!correcto)
                 return;

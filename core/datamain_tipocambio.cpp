@@ -107,7 +107,8 @@ bool TdmMain::DescargaTipoCambioOficial()
     QDate fecha;
     if (!LeeIndicadorDolar(cotizacion, fecha, copia))
         return false;
-    if (cotizacion < CotizOficialMinima || cotizacion > CotizOficialMaxima) {
+    // Written so that a "nan" of the feed, which compares false both ways, is out of range too.
+    if (!(cotizacion >= CotizOficialMinima && cotizacion <= CotizOficialMaxima)) {
         qWarning().noquote() << "Tipo de cambio oficial fuera de rango, no se guarda:" << cotizacion;
         GrabaError(QStringLiteral("Tipo de cambio oficial fuera de rango: %1 del %2")
                        .arg(cotizacion)

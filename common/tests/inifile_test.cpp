@@ -256,7 +256,9 @@ TEST_F(IniFile, SeveralKeysAreWrittenAllOrNone)
 
 TEST_F(IniFile, FileInAnotherEncodingIsRefusedNotMisread)
 {
-    const QByteArray utf16 = QByteArray("\xFF\xFE[\0A\0]\0\r\0\n\0k\0=\0v\0", 20);
+    // The literal's own size, less its terminating NUL: the bytes hold NULs of their own.
+    static const char bytesUtf16[] = "\xFF\xFE[\0A\0]\0\r\0\n\0k\0=\0v\0";
+    const QByteArray utf16(bytesUtf16, sizeof bytesUtf16 - 1);
     for (const QByteArray &contenido : {utf16, QByteArray("\xEF\xBB\xBF[A]\r\nk=v\r\n")}) {
         escribeBytes(ruta, contenido);
         TIniFile ini(ruta);

@@ -1,8 +1,10 @@
 #include "core/db/database.h"
 #include "core/db/database_p.h"
+#include "core/db/fieldtype.h"
 
 #include <QFileInfo>
 #include <QHash>
+#include <QLocale>
 #include <QMutex>
 #include <QRegularExpression>
 #include <QSqlDriver>
@@ -11,6 +13,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 #include <atomic>
+#include <cstdlib>
 #include <sqlite3.h>
 #include <vector>
 
@@ -78,12 +81,34 @@ QString ConnectionSpec::describe() const
 namespace {
 
 QMutex registryMutex;
+// Never destroyed: as a static it would go after Qt Sql's own list of connections (made
+// later, by the first addDatabase), and removing a connection from that list then crashes
+// the program at exit. The connections still open close before that list goes instead
+// (closeAtExit, registered once Qt's list exists).
 QHash<QString, std::shared_ptr<Database::Impl>> &registry()
 {
-    static QHash<QString, std::shared_ptr<Database::Impl>> r;
-    return r;
+    static auto *r = new QHash<QString, std::shared_ptr<Database::Impl>>;
+    return *r;
 }
 std::atomic<int> connectionCounter{0};
+
+void closeAtExit()
+{
+    Database::closeAll();
+}
+
+// A value as the statement binds it: in the stored form of its own C++ type, as the
+// datasets store a value of a column they do not know (Money as its integer, dates as ISO
+// texts, yes/no as 0/1). PostgreSQL would round a number with a fraction given for an
+// integer column (1.5 for a money column stored as 2, 0.0002); as its exact text the
+// column's own type reads it and refuses what it cannot hold.
+QVariant bindable(Backend backend, const QVariant &value)
+{
+    QVariant v = toStorageUntyped(value);
+    if (backend == Backend::PostgreSQL && (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float))
+        return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+    return v;
+}
 
 void sqliteLower(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
@@ -178,6 +203,10 @@ Database Database::open(const QString &name, const ConnectionSpec &spec)
             !codePoint.match(orden.value(0).toString()).hasMatch())
             impl->dialect = &dialectFor(spec.backend, TextOrder::Language);
     }
+    // Functions registered with atexit run before the statics made before them are
+    // destroyed, and Qt Sql's list of connections exists from the addDatabase above.
+    static const bool closesAtExit = std::atexit(closeAtExit) == 0;
+    Q_UNUSED(closesAtExit);
     QMutexLocker lock(&registryMutex);
     registry().insert(name, impl);
     return Database(impl);
@@ -261,8 +290,19 @@ bool Database::inTransaction() const
 
 namespace {
 
-// Statements without values run unprepared: PostgreSQL prepares only queries and row
-// changes, not DDL, transaction control or settings.
+// What PostgreSQL prepares (queries and row changes); the rest (DDL, transaction control,
+// settings, EXPLAIN) runs unprepared, and is never run often enough to gain by a cache.
+bool preparable(const QString &sql)
+{
+    static const QRegularExpression first(QStringLiteral("^\\s*\\(*\\s*(\\w+)"));
+    const QString word = first.match(sql).captured(1);
+    for (const char *w : {"SELECT", "INSERT", "UPDATE", "DELETE", "WITH", "VALUES"})
+        if (word.compare(QLatin1String(w), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// Statements without values that PostgreSQL would not prepare.
 template <class F> void runDirect(const Database &db, const QString &sql, const QString &table, F &&rows)
 {
     QSqlQuery q(db.qt());
@@ -276,7 +316,7 @@ template <class F> void runDirect(const Database &db, const QString &sql, const 
 
 int Database::exec(const QString &sql, const QVariantList &params, const QString &table) const
 {
-    if (params.isEmpty()) {
+    if (params.isEmpty() && !preparable(sql)) {
         int affected = 0;
         runDirect(*this, sql, table, [&](QSqlQuery &q) { affected = q.numRowsAffected(); });
         return affected;
@@ -288,7 +328,7 @@ int Database::exec(const QString &sql, const QVariantList &params, const QString
 
 QVariant Database::scalar(const QString &sql, const QVariantList &params, const QString &table) const
 {
-    if (params.isEmpty()) {
+    if (params.isEmpty() && !preparable(sql)) {
         QVariant v;
         runDirect(*this, sql, table, [&](QSqlQuery &q) {
             if (q.next())
@@ -304,7 +344,7 @@ QVariant Database::scalar(const QString &sql, const QVariantList &params, const 
 void Database::forEach(const QString &sql, const QVariantList &params,
                        const std::function<void(const QSqlQuery &)> &row, const QString &table) const
 {
-    if (params.isEmpty()) {
+    if (params.isEmpty() && !preparable(sql)) {
         runDirect(*this, sql, table, [&](QSqlQuery &q) {
             while (q.next())
                 row(q);
@@ -404,10 +444,13 @@ Statement::Statement(const Database &db, const QString &sql, const QString &tabl
 {
     Database::Impl &impl = m_db.impl();
     auto it = impl.cache.find(sql);
-    if (it != impl.cache.end() && !it->second.empty()) {
-        m_query = std::move(it->second.back());
+    if (it != impl.cache.end()) {
+        const auto entry = it->second.back();
+        m_query = std::move(entry->query);
+        impl.recent.erase(entry);
         it->second.pop_back();
-        --impl.cached;
+        if (it->second.empty())
+            impl.cache.erase(it);
         return;
     }
     m_query = std::make_unique<QSqlQuery>(impl.qdb);
@@ -425,19 +468,28 @@ Statement::~Statement()
         return;
     m_query->finish();
     Database::Impl &impl = *m_db.d;
-    if (impl.cached >= 256) {
-        impl.cache.clear();
-        impl.cached = 0;
+    impl.recent.push_front({m_sql, std::move(m_query)});
+    impl.cache[m_sql].push_back(impl.recent.begin());
+    // Dropping a prepared statement asks PostgreSQL to free it, which fails inside a
+    // transaction an error has aborted; the least recently used go once it has ended.
+    if (impl.inTransaction)
+        return;
+    while (impl.recent.size() > Database::Impl::kCacheBound) {
+        const auto oldest = std::prev(impl.recent.end());
+        auto &same = impl.cache[oldest->sql];
+        // Of one text the one used longest ago is the first of its list.
+        same.erase(same.begin());
+        if (same.empty())
+            impl.cache.erase(oldest->sql);
+        impl.recent.erase(oldest);
     }
-    impl.cache[m_sql].push_back(std::move(m_query));
-    ++impl.cached;
 }
 
 void Statement::exec(const QVariantList &params)
 {
     m_query->finish();
     for (int i = 0; i < params.size(); ++i)
-        m_query->bindValue(i, params[i]);
+        m_query->bindValue(i, bindable(m_db.backend(), params[i]));
     if (!m_query->exec()) {
         // The prepared statement stays usable (and cached): dropping it here would ask
         // PostgreSQL to free it inside a transaction the failure has just aborted.

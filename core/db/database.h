@@ -79,8 +79,12 @@ public:
     const ConnectionSpec &spec() const;
     QSqlDatabase qt() const;
 
-    // Statements written in the code, every value bound in order to a `?`. `table` names
-    // the table for error messages. Failures throw DbError.
+    // Statements written in the code, every value bound in order to a `?` in its stored
+    // form (Money as its integer, dates and times as ISO texts, yes/no as 0/1), as a
+    // dataset stores it. Queries and row changes stay prepared in the connection's cache,
+    // with or without values. `table` names the table for error messages. Failures throw
+    // DbError; a value its column cannot hold is refused by the column's CHECK or type
+    // (kind Constraint on both engines).
     int exec(const QString &sql, const QVariantList &params = {}, const QString &table = {}) const;
     QVariant scalar(const QString &sql, const QVariantList &params = {}, const QString &table = {}) const;
     void forEach(const QString &sql, const QVariantList &params, const std::function<void(const QSqlQuery &)> &row,
@@ -119,6 +123,7 @@ private:
 
 // A prepared statement borrowed from the connection's cache for as long as it lives, so
 // the statements that run most (fetch a page, find a key) are parsed once per connection.
+// The cache keeps the 256 used most recently.
 class Statement
 {
 public:

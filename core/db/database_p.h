@@ -4,6 +4,7 @@
 #include "core/db/database.h"
 
 #include <QSqlQuery>
+#include <list>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -26,9 +27,16 @@ struct Database::Impl
     bool inTransaction = false;
     bool rollbackOnly = false;
     int savepoints = 0;
-    // Prepared statements not in use, by SQL text.
-    std::unordered_map<QString, std::vector<std::unique_ptr<QSqlQuery>>, QStringHash> cache;
-    int cached = 0;
+    // Prepared statements not in use, the most recently used first, at most kCacheBound of
+    // them; `cache` finds them by SQL text.
+    static constexpr std::size_t kCacheBound = 256;
+    struct Cached
+    {
+        QString sql;
+        std::unique_ptr<QSqlQuery> query;
+    };
+    std::list<Cached> recent;
+    std::unordered_map<QString, std::vector<std::list<Cached>::iterator>, QStringHash> cache;
 
     ~Impl() { shutdown(); }
 
@@ -37,6 +45,7 @@ struct Database::Impl
         if (qtName.isEmpty())
             return;
         cache.clear();
+        recent.clear();
         qdb.close();
         qdb = QSqlDatabase();
         QSqlDatabase::removeDatabase(qtName);

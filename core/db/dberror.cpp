@@ -94,7 +94,9 @@ DbErrorKind postgresKind(const QString &state, const QString &text)
 {
     if (state == QLatin1String("23505"))
         return DbErrorKind::DuplicateKey;
-    if (state.startsWith(QLatin1String("23")))
+    // Class 22 is a value the column's type refuses ("abc" for a number, a number out of
+    // range, a text too long): what SQLite refuses by the column's CHECK, so the same kind.
+    if (state.startsWith(QLatin1String("23")) || state.startsWith(QLatin1String("22")))
         return DbErrorKind::Constraint;
     if (state == QLatin1String("42P01"))
         return DbErrorKind::MissingTable;

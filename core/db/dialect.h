@@ -24,6 +24,10 @@ public:
 
     // The column's type with its NOT NULL, DEFAULT and CHECK parts (not its name).
     virtual QString columnSql(const ColumnDef &column) const = 0;
+    // The rule of the column's CHECK part: what its type and size let it hold, so a value
+    // written by a statement that skipped the data layer's checks is refused, not stored
+    // as something else. Empty when the engine's own type already refuses the rest.
+    virtual QString checkSql(const ColumnDef &column) const = 0;
     // CREATE TABLE and CREATE INDEX statements for the definition, in order.
     QStringList createTableSql(const TableDef &table, bool ifNotExists = false) const;
     QString dropTableSql(const QString &table) const;

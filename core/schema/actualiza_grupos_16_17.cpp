@@ -277,29 +277,22 @@ bool Upgrader::ActualizaEstructuraExped()
     c |= AgregaColumnaSiFalta(QStringLiteral("17.27"), QStringLiteral("tEstados"), QStringLiteral("AltoRiesgo"),
                               QStringLiteral("AltoRiesgo BIT"));
 
+    // Not those over a table's own primary key (the customer's company and key, the
+    // sub-records' numbers): they only cost writes, and the own steps drop them.
     const QList<std::tuple<const char *, const char *, QStringList>> indices{
         {"tRelCltesPers", "idx_IdClaveCliente", empCliente},
         {"tRelCltesPers", "idx_IdPersonaRel", {QStringLiteral("NumEmp"), QStringLiteral("IdPersonaRel")}},
-        {"tCliente", "idx_IdClaveCliente", empCliente},
         {"tTelefonos", "idx_IdClaveCliente", {QStringLiteral("ClaveCliente")}},
         {"tTelefonos", "index_Tel", {QStringLiteral("Tel")}},
-        {"tTelefonos", "index_Id", {QStringLiteral("IdTelefono")}},
         {"tDomicilios", "idx_IdClaveCliente", {QStringLiteral("ClaveCliente")}},
         {"tDomicilios", "idx_Dom", {QStringLiteral("Domicilio")}},
-        {"tDomicilios", "index_Id", {QStringLiteral("IdDomicilio")}},
         {"tIdentificaciones", "idx_IdClaveCliente", {QStringLiteral("ClaveCliente")}},
         {"tIdentificaciones", "idx_Ident", {QStringLiteral("Ident")}},
-        {"tIdentificaciones", "index_Id", {QStringLiteral("idIdentificacion")}},
         {"tActividades", "idx_IdClaveCliente", {QStringLiteral("ClaveCliente")}},
         {"tActividades", "idx_ClavAct", {QStringLiteral("ClaveSector")}},
-        {"tActividades", "index_Id", {QStringLiteral("idActividad")}},
-        {"tSocios", "IdSocio", {QStringLiteral("IdSocio")}},
         {"tSocios", "IdPersona", {QStringLiteral("IdPersona")}},
-        {"tEstrucCorp", "idEstrucCorp", {QStringLiteral("idEstrucCorp")}},
         {"tEstrucCorp", "IdPersona", {QStringLiteral("IdPersona")}},
-        {"tDetenCont", "IdDetenCont", {QStringLiteral("IdDetenCont")}},
         {"tDetenCont", "ClaveCliente", {QStringLiteral("ClaveCliente")}},
-        {"tPersonas", "IdPersona", {QStringLiteral("IdPersona")}},
     };
     for (const auto &[t, ix, campos] : indices)
         AgregaIndiceSiFalta(QString::fromLatin1(t), QString::fromLatin1(ix), campos);

@@ -58,7 +58,10 @@ public:
     bool ActualizaEstructuraExped();
     // Changes of this version's own, after the inherited groups.
     bool ActualizaEstructuraPropia();
-    void agregaIndicesDelCribado();
+    void agregaIndicesNuevos();
+    void quitaIndicesRedundantes();
+    // Each column's CHECK of its type, on the tables made before them.
+    void agregaReglasDeTipos(Base b);
 
     // The activity sectors brought to the official activity keys, once.
     void actualizaSectores();

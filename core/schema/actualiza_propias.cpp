@@ -2,6 +2,9 @@
 
 #include "core/schema/actualiza_p.h"
 #include "core/schema/esquema.h"
+#include "core/schema/revision.h"
+
+#include <QSqlQuery>
 
 #include <algorithm>
 
@@ -19,19 +22,115 @@ bool Upgrader::ActualizaEstructuraPropia()
             db.rebuildTable(esquema::tabla(db::names::Main, QStringLiteral("tNoEnvSQL")));
         });
     }
-    agregaIndicesDelCribado();
+    agregaIndicesNuevos();
+    quitaIndicesRedundantes();
+    for (const Base b : {Base::Main, Base::Local, Base::PSR})
+        agregaReglasDeTipos(b);
     return c;
 }
 
-void Upgrader::agregaIndicesDelCribado()
+void Upgrader::agregaReglasDeTipos(Base b)
 {
-    // The screening of every operation reads these; a database made before them gets them
-    // here, from the current definitions. An index is no reason to restart.
-    const std::tuple<Base, const char *, const char *> indices[] = {{Base::Main, "tBoletin", "NombreMinKey"},
-                                                                    {Base::Main, "tRelevan", "ClienteKey"},
-                                                                    {Base::Main, "tUsrDetecBloq", "ClienteKey"},
-                                                                    {Base::Main, "tTempQeQ", "ClaveEmpKey"},
-                                                                    {Base::PSR, "tPersonasRiesgo", "NombreMinKey"}};
+    // Tables made before each column's CHECK held it to its type ("abc" or 1.5 in a money
+    // column, "2024-02-31" in a date) get those rules. SQLite cannot add a rule to a column:
+    // a table of the current columns whose declarations differ only in their rules is
+    // rebuilt; a table of another structure is left to the steps that bring it there.
+    // PostgreSQL adds each missing rule. Rows that break a rule keep the table as it was
+    // (the failure is logged) until they are mended.
+    if (!disponible(b))
+        return;
+    const db::Database db = base(b);
+    const db::Dialect &d = db.dialect();
+    const bool sqlite = db.backend() == db::Backend::SQLite;
+    const auto sinRegla = [](const QString &declaracion) {
+        const qsizetype i = declaracion.indexOf(QLatin1String(" CHECK ("));
+        return i < 0 ? declaracion : declaracion.left(i);
+    };
+    // "table.column" in lower case -> its declaration as the schema check reads it
+    // (SQLite), or whether it has a CHECK (PostgreSQL, read from the catalogue at once).
+    QHash<QString, QString> declaradas;
+    try {
+        if (sqlite)
+            declaradas = esquema::columnasEnBase(db);
+        else
+            db.forEach(QStringLiteral("SELECT c.relname, a.attname, EXISTS (SELECT 1 FROM pg_constraint k WHERE "
+                                      "k.conrelid = c.oid AND k.contype = 'c' AND a.attnum = ANY (k.conkey)) FROM "
+                                      "pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace JOIN pg_attribute a ON "
+                                      "a.attrelid = c.oid WHERE n.nspname = current_schema() AND c.relkind = 'r' AND "
+                                      "a.attnum > 0 AND NOT a.attisdropped"),
+                       {}, [&](const QSqlQuery &q) {
+                           declaradas.insert(q.value(0).toString().toLower() + u'.' + q.value(1).toString().toLower(),
+                                             q.value(2).toBool() ? QStringLiteral("CHECK") : QString());
+                       });
+    } catch (const db::DbError &e) {
+        log(QStringLiteral("Actualización de la estructura: no se pudieron leer las columnas: %1").arg(e.message()));
+        return;
+    }
+    for (const db::TableDef &definida : esquema::tablas(conexion(b))) {
+        const auto def = actual(b, definida.name);
+        if (!def)
+            continue;
+        const QString prefijo = def->name.toLower() + u'.';
+        const auto columnas = std::count_if(declaradas.keyBegin(), declaradas.keyEnd(),
+                                            [&](const QString &k) { return k.startsWith(prefijo); });
+        if (columnas == 0)
+            continue;
+        if (sqlite) {
+            if (columnas != def->columns.size())
+                continue;
+            bool falta = false, otra = false;
+            for (const db::ColumnDef &c : def->columns) {
+                const QString tiene = declaradas.value(prefijo + c.name.toLower());
+                const QString espera = esquema::columnaEsperada(db, *def, c);
+                falta |= tiene != espera;
+                otra |= tiene.isEmpty() || sinRegla(tiene) != sinRegla(espera);
+            }
+            if (falta && !otra)
+                conversion(b, QStringLiteral("reglas de tipo de %1").arg(def->name),
+                           [&](const db::Database &bd) { bd.rebuildTable(*def); });
+            continue;
+        }
+        QStringList reglas;
+        for (const db::ColumnDef &c : def->columns)
+            if (declaradas.value(prefijo + c.name.toLower(), QStringLiteral("CHECK")).isEmpty() &&
+                !d.checkSql(c).isEmpty())
+                reglas << QStringLiteral("ALTER TABLE %1 ADD CHECK (%2)").arg(d.quote(def->name), d.checkSql(c));
+        if (!reglas.isEmpty())
+            conversion(b, QStringLiteral("reglas de tipo de %1").arg(def->name), [&](const db::Database &bd) {
+                for (const QString &sql : reglas)
+                    bd.exec(sql, {}, def->name);
+            });
+    }
+}
+
+void Upgrader::quitaIndicesRedundantes()
+{
+    // Indexes over exactly a table's primary key: the key's own index serves every search
+    // they could, and each write paid for them again.
+    const std::pair<const char *, const char *> indices[] = {{"tCliente", "idx_IdClaveCliente"},
+                                                             {"tIdentificaciones", "index_Id"},
+                                                             {"tDomicilios", "index_Id"},
+                                                             {"tTelefonos", "index_Id"},
+                                                             {"tActividades", "index_Id"},
+                                                             {"tPersonas", "IdPersona"},
+                                                             {"tSocios", "IdSocio"},
+                                                             {"tEstrucCorp", "idEstrucCorp"},
+                                                             {"tDetenCont", "IdDetenCont"}};
+    for (const auto &[t, ix] : indices)
+        quitaIndice(Base::Main, QString::fromLatin1(t), QString::fromLatin1(ix));
+}
+
+void Upgrader::agregaIndicesNuevos()
+{
+    // The screening of every operation and the catalogues' searches read these; a database
+    // made before them gets them here, from the current definitions. An index is no reason
+    // to restart.
+    const std::tuple<Base, const char *, const char *> indices[] = {
+        {Base::Main, "tBoletin", "NombreMinKey"},       {Base::Main, "tRelevan", "ClienteKey"},
+        {Base::Main, "tUsrDetecBloq", "ClienteKey"},    {Base::Main, "tTempQeQ", "ClaveEmpKey"},
+        {Base::PSR, "tPersonasRiesgo", "NombreMinKey"}, {Base::Main, "tDivisas", "ClaveInternaKey"},
+        {Base::Main, "tDivisas", "DivisaMinKey"},       {Base::Main, "tConcep", "ConceptoMinKey"},
+        {Base::Local, "tMonedas", "NombMonedaMinKey"}};
     for (const auto &[b, nombreTabla, nombreIndice] : indices) {
         const QString t = QString::fromLatin1(nombreTabla), ix = QString::fromLatin1(nombreIndice);
         const auto def = actual(b, t);

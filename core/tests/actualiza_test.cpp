@@ -473,6 +473,54 @@ TEST_F(ActualizaTest, UnaListaNegraHechaAntesDelIndiceSinMayusculasLoRecibe)
     EXPECT_EQ(valor("SELECT COUNT(*) FROM tBoletin").toInt(), 1);
 }
 
+// Tables made before their columns' rules of type, an index over a primary key and a
+// catalogue without the index of its search: the upgrade leaves them as a fresh install
+// makes them, rows kept, and the rules hold from then on.
+TEST_F(ActualizaTest, ReglasDeTipoEIndicesDeUnaBaseAnterior)
+{
+    const db::Dialect &d = m_env.main.dialect();
+    for (const char *nombre : {"tDiasNo", "tConcep"}) {
+        const TableDef t = esquema::tabla(db::names::Main, QString::fromLatin1(nombre));
+        QStringList partes;
+        for (const db::ColumnDef &c : t.columns)
+            partes << d.quote(c.name) + u' ' + d.columnSql(c).section(QStringLiteral(" CHECK ("), 0, 0);
+        partes << QStringLiteral("PRIMARY KEY (%1)").arg(d.quote(t.primaryKey.first()));
+        m_env.main.exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(d.quote(t.name), partes.join(u',')));
+        TableDef indices = t;
+        indices.indexes.removeIf([](const db::IndexDef &ix) { return ix.name == QLatin1String("ConceptoMinKey"); });
+        for (const QString &sql : d.createIndexesSql(indices))
+            m_env.main.exec(sql);
+    }
+    const TableDef cliente = esquema::tabla(db::names::Main, "tCliente");
+    m_env.main.createTable(cliente);
+    TableDef redundante = cliente;
+    redundante.indexes = {db::IndexDef{"idx_IdClaveCliente", {"NumEmp", "ClaveCliente"}, false}};
+    m_env.main.exec(d.createIndexesSql(redundante).first());
+    m_env.main.exec("INSERT INTO tDiasNo (Fecha, Descrpcion, Conservar) VALUES ('2024-02-29', 'Bisiesto', 1)");
+    m_env.main.exec("INSERT INTO tConcep (ClaveConcepto, Concepto, Directo, Resultados) VALUES ('1', 'Uno', 0, 1)");
+
+    esquema::ActualizaEstructuraBD(m_env);
+    EXPECT_FALSE(m_log.join('\n').contains("falló")) << m_log.join('\n').toStdString();
+    QStringList dif;
+    for (const esquema::Diferencia &x : esquema::revisaEstructura(m_env.main, db::names::Main))
+        if (x.tabla == "tDiasNo" || x.tabla == "tConcep" || x.tabla == "tCliente")
+            dif << x.texto();
+    EXPECT_TRUE(dif.isEmpty()) << dif.join('\n').toStdString();
+    EXPECT_FALSE(db::describeTable(m_env.main, "tCliente")->findIndex("idx_IdClaveCliente"));
+    EXPECT_EQ(valor("SELECT Descrpcion FROM tDiasNo WHERE Fecha = '2024-02-29'").toString(), "Bisiesto");
+    EXPECT_EQ(valor("SELECT Concepto FROM tConcep WHERE ClaveConcepto = '1'").toString(), "Uno");
+    for (const char *mala : {"INSERT INTO tDiasNo (Fecha) VALUES ('2023-02-29')",
+                             "INSERT INTO tConcep (ClaveConcepto, Concepto, Directo) VALUES ('2', 'Dos', 5)"}) {
+        SCOPED_TRACE(mala);
+        EXPECT_THROW(m_env.main.exec(QString::fromLatin1(mala)), db::DbError);
+    }
+    // Nothing is rebuilt again.
+    m_log.clear();
+    esquema::ActualizaEstructuraBD(m_env);
+    EXPECT_FALSE(m_log.join('\n').contains("reglas")) << m_log.join('\n').toStdString();
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM tDiasNo").toInt(), 1);
+}
+
 TEST_F(ActualizaTest, LasMarcasDeUnaInstalacionNuevaDejanCadaPasoHecho)
 {
     esquema::MarcaActualizacionesHechas(m_env.archivoPravedb, m_env.archivoIni);

@@ -3,6 +3,7 @@
 #include "core/operacionesperiodo.h"
 #include "core/schema/esquema.h"
 #include "datamaintest.h"
+#include "lecturas.h"
 
 #include <QRandomGenerator>
 #include <deque>
@@ -205,6 +206,28 @@ TEST_F(Existencias, CotizacionDeSalidaYSuRegistro)
                                        QDate(2024, 3, 5), QTime(13, 0), 5, cot, 0, true, true, {}, {}, {}, 0),
               3);
     EXPECT_EQ(filas(QStringLiteral("tMovtos")), 4);
+}
+
+// The movement goes in without a read of the operations for it: the routine reads
+// tMovtos only as the folio draw does.
+TEST_F(Existencias, RegistraSinLeerLasOperaciones)
+{
+    inserta(mov("C", 1, 100, 17, 0));
+    qint64 delSorteo = 0;
+    {
+        dbtest::Lecturas lecturas(m_db);
+        EXPECT_EQ(m_dm->DameFolio(QStringLiteral("I")), 1);
+        delSorteo = lecturas.lecturasDe(QStringLiteral("tMovtos"));
+    }
+    dbtest::Lecturas lecturas(m_db);
+    int folio = 0;
+    double cot = 1;
+    ASSERT_EQ(m_dm->CalculaCotizSalida(folio, 1, {}, QStringLiteral("Entrada"), QStringLiteral("I"), QDate(2024, 3, 5),
+                                       QTime(13, 0), 50, cot, 0, true, true, {}, {}, {}, 0),
+              1);
+    EXPECT_EQ(lecturas.lecturasDe(QStringLiteral("tMovtos")), delSorteo) << lecturas.detalle().toStdString();
+    EXPECT_EQ(folio, 1);
+    EXPECT_EQ(filas(QStringLiteral("tMovtos")), 2);
 }
 
 // Random days of purchases, sales, entries and exits against a plain model of batches

@@ -1,7 +1,9 @@
 #include "common/inifile.h"
 #include "core/correo.h"
+#include "core/db/transaction.h"
 #include "core/sello.h"
 #include "datamaintest.h"
+#include "lecturas.h"
 
 #include <QDir>
 
@@ -124,6 +126,40 @@ TEST_F(Sellos, CambiosFueraDelPrograma)
     // Fecha itself is sealed: the row moved to another day no longer matches there.
     cambia(1, QStringLiteral("Fecha"), QStringLiteral("2024-03-06"));
     EXPECT_FALSE(m_dm->VerificaSellos(folio, tipo, QDate(2024, 3, 6)));
+}
+
+// The day checked is the active company's: another company's rows, sealed or not, are
+// that company's day close to judge.
+TEST_F(Sellos, SoloLaEmpresaActiva)
+{
+    ckSeFe(QStringLiteral("01/01/2024"));
+    sellada(QStringLiteral("C"), 1);
+    Mov otra;
+    otra.numEmp = 2;
+    otra.folio = 5;
+    otra.folCen = 12345; // not its seal
+    inserta(otra);
+    // Other days of both companies, so that the day's rows are few among many.
+    {
+        db::Transaction tx(m_db);
+        for (int i = 0; i < 3000; ++i)
+            m_db.exec(QStringLiteral("INSERT INTO tMovtos (NumEmp, Tipo, Folio, NumeroDivisa, Cantidad, Cotizacion, "
+                                     "Fecha, Hora, Cancelado) VALUES (?, ?, ?, 1, 1, 1, ?, ?, ?)"),
+                      {1 + i % 2, i % 3 ? QStringLiteral("C") : QStringLiteral("V"), 100 + i,
+                       QDate(2023, 1, 1).addDays(i / 10), QTime(10, 0), false});
+        tx.commit();
+        m_db.exec(QStringLiteral("ANALYZE"));
+    }
+    int folio = 0;
+    QString tipo;
+    dbtest::Lecturas lecturas(m_db);
+    EXPECT_TRUE(m_dm->VerificaSellos(folio, tipo, QDate(2024, 3, 5)));
+    EXPECT_TRUE(lecturas.leyoIndice(QStringLiteral("tMovtos"), QStringLiteral("CalculaKey")))
+        << lecturas.detalle().toStdString();
+    m_dm->EmpresaActiva = 2;
+    EXPECT_FALSE(m_dm->VerificaSellos(folio, tipo, QDate(2024, 3, 5)));
+    EXPECT_EQ(folio, 5);
+    m_dm->EmpresaActiva = 1;
 }
 
 // The code goes to the compliance officer only when the mail is set up and the company

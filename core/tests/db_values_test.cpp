@@ -179,7 +179,7 @@ TEST(TableDefinition, GeneratesDdlForEachBackend)
     EXPECT_TRUE(lite[0].contains("\"Id\" INTEGER PRIMARY KEY AUTOINCREMENT"));
     EXPECT_TRUE(lite[0].contains("DEFAULT 'O''Hara'"));
     EXPECT_TRUE(lite[0].contains("CHECK (length(\"Nombre\") <= 30)"));
-    EXPECT_TRUE(lite[0].contains("CHECK (\"Activo\" IN (0, 1))"));
+    EXPECT_TRUE(lite[0].contains("AND \"Activo\" IN (0, 1))"));
     EXPECT_TRUE(lite[1].startsWith("CREATE UNIQUE INDEX \"tCaja_NombreKey\""));
 
     const QStringList pg = dialectFor(Backend::PostgreSQL).createTableSql(t);

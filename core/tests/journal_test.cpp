@@ -322,6 +322,13 @@ TEST_F(Bitacora, RateFeedIsStoredOnceAndImplausibleRatesAreRefused)
     EXPECT_FALSE(dm.DescargaTipoCambioOficial());
     EXPECT_EQ(cuenta(QStringLiteral("tCotizOficial")), 1);
     EXPECT_EQ(lineasDe(dm.ArchivoErrores(QDate::currentDate())).size(), 2);
+    // "nan" reads as a number, one that no range holds.
+    publica(feed("nan", "17/12/2026"));
+    EXPECT_FALSE(dm.DescargaTipoCambioOficial());
+    const QStringList errores = lineasDe(dm.ArchivoErrores(QDate::currentDate()));
+    ASSERT_EQ(errores.size(), 4);
+    EXPECT_TRUE(errores[2].contains(QStringLiteral("fuera de rango: nan"))) << errores[2].toStdString();
+    EXPECT_EQ(cuenta(QStringLiteral("tCotizOficial")), 1);
 
     // A server whose certificate this computer does not trust is never read.
     dm.ArchivoCAIndicadores.clear();
