@@ -221,7 +221,11 @@ bool VentanaCatalogo::Graba(bool pregunta)
             return true;
         }
     }
-    if (pregunta && !DialogService::actual().confirma(kPreguntaCambios)) {
+    if (pregunta && salidaDeFila() == SalidaDeFila::Descarta) {
+        cancela();
+        return true;
+    }
+    if (pregunta && salidaDeFila() == SalidaDeFila::Pregunta && !DialogService::actual().confirma(kPreguntaCambios)) {
         cancela();
         return true;
     }
@@ -253,7 +257,17 @@ bool VentanaCatalogo::Graba(bool pregunta)
             muestraAdvertencia(r.texto());
         if (r.descarta())
             cancela();
+        despuesDeRechazo();
         return r.descarta();
+    } catch (const TdmMain::Abortado &) {
+        // A handler of the data module refused (and told why) or undid the change itself.
+        m_bitacora.clear();
+        if (editando())
+            m_tabla->cancel();
+        m_tabla->refresh();
+        sincronizaGrid();
+        muestraRegistro();
+        return true;
     } catch (const db::DbError &e) {
         m_bitacora.clear();
         qWarning().noquote() << "No se grabó la fila de" << m_config.tabla << ":" << e.message();
@@ -297,7 +311,8 @@ void VentanaCatalogo::Borra()
         muestraAdvertencia(rechazo);
         return;
     }
-    if (!DialogService::actual().confirma(preguntaBorrado()))
+    const QString pregunta = preguntaBorrado();
+    if (!pregunta.isEmpty() && !DialogService::actual().confirma(pregunta))
         return;
     m_bitacora.clear();
     try {
@@ -310,6 +325,9 @@ void VentanaCatalogo::Borra()
     } catch (const RechazoCatalogo &r) {
         m_bitacora.clear();
         muestraAdvertencia(r.texto());
+        return;
+    } catch (const TdmMain::Abortado &) {
+        m_bitacora.clear();
         return;
     } catch (const db::DbError &e) {
         m_bitacora.clear();

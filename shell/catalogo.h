@@ -118,11 +118,14 @@ protected:
     virtual void antesDeGrabar(bool /*nuevo*/) {}
     // After the store committed.
     virtual void despuesDeGrabar(bool /*nuevo*/) {}
+    // After a store refused by antesDeGrabar, its warning shown.
+    virtual void despuesDeRechazo() {}
     // The refusal of any change to the current stored row (a warning), empty when it may be
     // changed. Asked before the save question; the changes go with the refusal.
     virtual QString rechazoModificacion() { return {}; }
     // The refusal of deleting the current row (a warning), empty when it may go.
     virtual QString rechazoBorrado() { return {}; }
+    // The delete's question; empty when the dataset's own delete handler asks it.
     virtual QString preguntaBorrado() = 0;
     // Inside the delete's transaction, before the row goes.
     virtual void antesDeBorrar() {}
@@ -132,6 +135,11 @@ protected:
     virtual void alEncontrar() {}
     // Enabled, read-only and shown states of the edit controls for the current row.
     virtual void estadoCampos() {}
+
+    // What leaving a changed row (or closing the window) does with its changes: ask the save
+    // question, store them without one, or drop them without a word.
+    enum class SalidaDeFila { Pregunta, Graba, Descarta };
+    virtual SalidaDeFila salidaDeFila() const { return SalidaDeFila::Pregunta; }
 
     // ---- bindings of edit controls to fields ----
     enum class Formato { Texto, Entero, Numero, Fecha };

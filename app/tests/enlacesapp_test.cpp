@@ -6,6 +6,7 @@
 #include "customers/cribadonombres.h"
 #include "interchange/correodatamain.h"
 #include "shell/divisas.h"
+#include "shell/empresa.h"
 #include "shell/grupos.h"
 #include "shell_fixture.h"
 #include "till/cribadodocumento.h"
@@ -38,9 +39,10 @@ protected:
 TEST_F(EnlacesAppTest, EveryWindowThatExistsIsBehindItsCommand)
 {
     for (const char *comando :
-         {"mnuEmpresas", "mnuGrupos", "mnuDivisas",   "mnuConceptos",  "mnuBancos",     "mnuDiasNo", "mnuConfEmail",
-          "mnuBuscActs", "mnuCambUs", "mnuReenvASQL", "mnuAcercaDe",   "mnuZutEnLinea", "btFont",    "mnuUsuarios",
-          "mnuCambPass", "mnuPrefer", "mnuSelDB",     "mnuCfgRecibos", "mnuBoletin",    "mnuBuscQeQ"})
+         {"mnuEmpresas", "mnuGrupos",   "mnuDivisas",   "mnuConceptos",  "mnuBancos",     "mnuDiasNo",  "mnuConfEmail",
+          "mnuBuscActs", "mnuCambUs",   "mnuReenvASQL", "mnuAcercaDe",   "mnuZutEnLinea", "btFont",     "mnuUsuarios",
+          "mnuCambPass", "mnuPrefer",   "mnuSelDB",     "mnuCfgRecibos", "mnuBoletin",    "mnuBuscQeQ", "mnuPaises",
+          "mnuEstados",  "mnuCiudades", "mnuSector",    "mnuGpoCltes",   "mnuTiposId"})
         EXPECT_TRUE(ventana->ComandoDisponible(QString::fromLatin1(comando))) << comando;
     for (const char *comando : {"mnuCalculo", "mnuClientes", "mnuRepOpsDia"}) {
         EXPECT_FALSE(ventana->ComandoDisponible(QString::fromLatin1(comando))) << comando;
@@ -75,6 +77,24 @@ TEST_F(EnlacesAppTest, CatalogueOpensModallyAndGoesWhenClosedGroupsStayOpen)
     EXPECT_TRUE(grupos->isVisible()) << "non-modal: still open after the command returned";
     EXPECT_FALSE(grupos->isModal());
     grupos->close();
+}
+
+TEST_F(EnlacesAppTest, TheCompanysCitiesButtonOpensTheCitiesCatalogue)
+{
+    bool conCiudades = false;
+    QTimer vigia;
+    vigia.setInterval(5);
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *e = qobject_cast<TfrmEmpresa *>(w); e && e->isVisible()) {
+                conCiudades = bool(e->abreCiudades);
+                e->close();
+            }
+    });
+    vigia.start();
+    ventana->EjecutaComando(QStringLiteral("mnuEmpresas"));
+    vigia.stop();
+    EXPECT_TRUE(conCiudades);
 }
 
 TEST_F(EnlacesAppTest, TheDataModulesMailsLeaveThroughTheMailWindow)
