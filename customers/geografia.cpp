@@ -57,6 +57,18 @@ void llenaLista(QComboBox *lista, const QString &tabla, const QString &clave, co
         tabla);
 }
 
+// The name of the row's country or state, shown beside its key.
+void nombreDe(db::Dataset &ds, const QString &campo, const QString &tabla, const QString &clave, const QString &nombre)
+{
+    db::LookupField l;
+    l.name = campo;
+    l.keyFields = {clave};
+    l.lookupTable = esquema::tabla(db::names::Main, tabla);
+    l.lookupKeys = {clave};
+    l.resultField = nombre;
+    ds.addLookupField(l);
+}
+
 } // namespace
 
 // ---- rules ----
@@ -249,7 +261,7 @@ VentanaCatalogo::Configuracion configEstados()
     VentanaCatalogo::Configuracion c;
     c.tabla = QStringLiteral("tEstados");
     c.titulo = QStringLiteral("Estados/Provincias");
-    c.columnas = {kClaveEstado, kEstado, kClavePais, QStringLiteral("ClaveEntFedNac"), kAltoRiesgo};
+    c.columnas = {kClaveEstado, kEstado, QStringLiteral("NombrePais"), QStringLiteral("ClaveEntFedNac"), kAltoRiesgo};
     c.encabezados = {QStringLiteral("Número"), QStringLiteral("Estado/Provincia"), QStringLiteral("País"),
                      QStringLiteral("Cve. Ent. Fed."), QStringLiteral("Riesgo")};
     c.conBusqueda = false;
@@ -257,7 +269,10 @@ VentanaCatalogo::Configuracion configEstados()
     c.primeraClave = 100;
     // The data module's rules of the table journal its rows and guard their deletes.
     c.conBitacora = false;
-    c.prepara = [](db::Dataset &ds) { dmMain()->PonEventos(QStringLiteral("tEstados"), ds); };
+    c.prepara = [](db::Dataset &ds) {
+        dmMain()->PonEventos(QStringLiteral("tEstados"), ds);
+        nombreDe(ds, QStringLiteral("NombrePais"), QStringLiteral("tPaises"), kClavePais, kPais);
+    };
     return c;
 }
 
@@ -345,12 +360,16 @@ VentanaCatalogo::Configuracion configCiudades()
     VentanaCatalogo::Configuracion c;
     c.tabla = QStringLiteral("tCiudad");
     c.titulo = QStringLiteral("Ciudades");
-    c.columnas = {kClaveCiudad, kCiudad, kClaveLocalidad, kAltoRiesgo, QStringLiteral("Lada"), kClaveEstado};
+    c.columnas = {
+        kClaveCiudad, kCiudad, kClaveLocalidad, kAltoRiesgo, QStringLiteral("Lada"), QStringLiteral("NombreEstado")};
     c.encabezados = {QStringLiteral("Número"), QStringLiteral("Ciudad"), QStringLiteral("Cve. Oficial. Localidad"),
                      QStringLiteral("Riesgo"), QStringLiteral("Lada"),   QStringLiteral("Estado")};
     c.conBusqueda = false;
     c.campoClave = kClaveCiudad;
     c.primeraClave = 1000;
+    c.prepara = [](db::Dataset &ds) {
+        nombreDe(ds, QStringLiteral("NombreEstado"), QStringLiteral("tEstados"), kClaveEstado, kEstado);
+    };
     return c;
 }
 

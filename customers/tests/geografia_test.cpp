@@ -71,6 +71,12 @@ TEST_F(GeografiaTest, LasClavesNuevasSeTomanComoNumeros)
         EXPECT_EQ(valor(QStringLiteral("tEstados"), QStringLiteral("ClaveEstado"), QStringLiteral("Estado"),
                         QStringLiteral("TEXAS")),
                   QStringLiteral("100"));
+        // Journalled by the data module's rules of the table, without the fields shown beside it.
+        const QString linea = bitacora().value(bitacora().size() - 1);
+        EXPECT_TRUE(linea.contains(QStringLiteral("\"tEstados\",\"PrimaryKey\",\"1\",\"ClaveEstado\",\"100\"")))
+            << linea.toStdString();
+        EXPECT_FALSE(linea.contains(QStringLiteral("NombrePais")));
+        EXPECT_FALSE(linea.contains(QStringLiteral("ClaveYDesc")));
     }
     TfrmCiudades w;
     w.show();

@@ -12,6 +12,7 @@ namespace {
 class SectoresTest : public cattest::CatalogoTest
 {
 protected:
+    static QString kClaveActividad() { return QStringLiteral("ClaveActividad"); }
     QVariant valor(const QString &tabla, const QString &campo, const QString &donde, const QVariant &clave)
     {
         return dm->dbMain().scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(campo, tabla, donde), {clave});
@@ -87,6 +88,41 @@ TEST_F(SectoresTest, ElRiesgoSoloSeGrabaConElBoton)
               1);
     EXPECT_TRUE(dialogos.textos().isEmpty());
     EXPECT_EQ(bitacora().size(), 1);
+}
+
+TEST_F(SectoresTest, LaClaveOficialDesconocidaSeVaciaYLuegoSeBuscaEnElCatalogo)
+{
+    dm->dbLocal().exec(QStringLiteral("INSERT INTO tActividades (Clave, Descripcion) VALUES (?, ?)"),
+                       {QStringLiteral("8911014"), QStringLiteral("COMPRAVENTA DE JOYAS")});
+    inserta(QStringLiteral("tSector"), {{"ClaveSector", "1500"}, {"Sector", "JOYERO"}});
+    TfrmSector w;
+    QStringList pedidas;
+    w.obtenActividad = [&](const QString &texto, QString &clave, QString &descripcion) {
+        pedidas << texto;
+        clave = QStringLiteral("8911014");
+        descripcion = QStringLiteral("COMPRAVENTA DE JOYAS");
+        return true;
+    };
+    w.show();
+    ASSERT_TRUE(w.IrAFila(w.modelo().rowForKey({QStringLiteral("1500")})));
+    QTest::keyClicks(w.edClaveActividad, QStringLiteral("1234567"));
+    ASSERT_TRUE(w.Graba(false));
+    EXPECT_TRUE(
+        valor(QStringLiteral("tSector"), kClaveActividad(), QStringLiteral("ClaveSector"), QStringLiteral("1500"))
+            .isNull());
+    EXPECT_EQ(dialogos.mensajes(), QStringList{QStringLiteral("La Clave Oficial de la Actividad\rno se encuentra en el "
+                                                              "Catálogo de Claves.\r\rSe recomienda buscar la Clave "
+                                                              "apropiada.")});
+    dialogos.esperaConfirma(true, QStringLiteral("¿Desea re-emplazar la Descripción como esta escrita "
+                                                 "actualmente:\rJOYERO\rcon la Actividad:\rCOMPRAVENTA DE JOYAS"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pedidas, QStringList{QStringLiteral("JOYERO")});
+    EXPECT_EQ(valor(QStringLiteral("tSector"), QStringLiteral("Sector"), QStringLiteral("ClaveSector"),
+                    QStringLiteral("1500")),
+              QStringLiteral("COMPRAVENTA DE JOYAS"));
+    EXPECT_EQ(
+        valor(QStringLiteral("tSector"), kClaveActividad(), QStringLiteral("ClaveSector"), QStringLiteral("1500")),
+        QStringLiteral("8911014"));
 }
 
 TEST_F(SectoresTest, UnaOcupacionEnUsoNoSeBorra)
