@@ -98,19 +98,17 @@ bool Sectores::ExisteActividad(const QString &clave)
                 .isNull();
 }
 
-qint64 Sectores::NumeroNuevoGrupo(const db::Database &db)
+db::NumberDraw Sectores::SorteoGrupo(const db::Database &db)
 {
     const db::TableDef &divisas = esquema::tabla(db::names::Main, QStringLiteral("tDivisas"));
     db::NumberDraw grupos;
     grupos.sources = {{divisas, kNumeroDivisa, db::Filter::between(kNumeroDivisa, 10, 99)}};
-    const qint64 ultimo = db::highestNumber(db, grupos);
-    if (ultimo == 0)
-        return 10;
-    if (ultimo <= 98)
-        return ultimo + 1;
+    grupos.atLeast = 9;
+    if (db::highestNumber(db, grupos) < 99)
+        return grupos;
     db::NumberDraw todas;
     todas.sources = {{divisas, kNumeroDivisa, {}}};
-    return db::highestNumber(db, todas) + 1;
+    return todas;
 }
 
 QString Sectores::GrupoEnUso(qint64 numeroDivisa, const QString &nombre)
@@ -318,6 +316,15 @@ VentanaCatalogo::Configuracion configGpoCltes()
     c.encabezados = {QStringLiteral("Clave"), QStringLiteral("Grupo")};
     c.filtro = db::Filter::eq(QStringLiteral("Clientes"), true);
     c.conBusqueda = false;
+    c.campoClave = kNumeroDivisa;
+    c.sorteo = &Sectores::SorteoGrupo;
+    c.prepara = [](db::Dataset &ds) {
+        // The group's number shown as its key.
+        ds.events.beforePost = [](db::Dataset &d) {
+            if (d.state() == db::Dataset::State::Insert)
+                d.setValue(kClaveInterna, QString::number(d.integer(kNumeroDivisa)));
+        };
+    };
     return c;
 }
 
@@ -364,16 +371,6 @@ void TfrmGpoCltes::nuevoRegistro()
     t.setValue(QStringLiteral("Simbolo"), QString());
     t.setValue(QStringLiteral("DescCorta"), QString());
     t.setValue(QStringLiteral("DivisaRel"), -1);
-}
-
-void TfrmGpoCltes::antesDeGrabar(bool nuevo)
-{
-    if (!nuevo)
-        return;
-    db::Dataset &t = tabla();
-    const qint64 numero = Sectores::NumeroNuevoGrupo(t.database());
-    t.setValue(kNumeroDivisa, numero);
-    t.setValue(kClaveInterna, QString::number(numero));
 }
 
 QString TfrmGpoCltes::rechazoBorrado()

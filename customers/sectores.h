@@ -21,8 +21,9 @@ QString NombreUsuario(const QString &nombre, const QString &paterno, const QStri
 QString SectorEnUso(const QString &claveSector, const QString &descripcion);
 // Whether the official activity key is in this computer's catalogue.
 bool ExisteActividad(const QString &clave);
-// The number of a new customer group, read inside the transaction that inserts it.
-qint64 NumeroNuevoGrupo(const db::Database &db);
+// Where the number of a new customer group is drawn from: the numbers 10 to 99 of every row of
+// the currency table (10 when there is none) until 99 is taken, then the whole table.
+db::NumberDraw SorteoGrupo(const db::Database &db);
 // The refusal of deleting the group: the system's own, a customer of it, an operation of the
 // active company. Empty when it may go.
 QString GrupoEnUso(qint64 numeroDivisa, const QString &nombre);
@@ -70,7 +71,6 @@ public:
 
 protected:
     void nuevoRegistro() override;
-    void antesDeGrabar(bool nuevo) override;
     QString rechazoBorrado() override;
     QString preguntaBorrado() override;
     SalidaDeFila salidaDeFila() const override { return SalidaDeFila::Graba; }

@@ -239,8 +239,12 @@ bool VentanaCatalogo::Graba(bool pregunta)
             // Keys kept as text hold digits: drawn as numbers, written as text.
             const bool texto = m_tabla->fieldDef(m_config.campoClave).type == db::FieldType::Text;
             db::NumberDraw draw;
-            draw.sources.append({m_tabla->definition(), m_config.campoClave, {}});
-            draw.atLeast = m_config.primeraClave - 1;
+            if (m_config.sorteo) {
+                draw = m_config.sorteo(m_tabla->database());
+            } else {
+                draw.sources.append({m_tabla->definition(), m_config.campoClave, {}});
+                draw.atLeast = m_config.primeraClave - 1;
+            }
             db::insertWithNextNumber(m_tabla->database(), draw, [&](qint64 n) {
                 m_tabla->setValue(m_config.campoClave, texto ? QVariant(QString::number(n)) : QVariant(n));
                 m_tabla->post();

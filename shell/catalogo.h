@@ -66,6 +66,9 @@ public:
         bool conBusqueda = true; // "Buscar:" with "B&uscar"
         QString campoClave;      // drawn at the store of a new row; empty: typed by the user
         qint64 primeraClave = 1; // the key of the first row of an empty table
+        // Where the key is drawn from when it is not the table's highest plus one; read inside the
+        // store's transaction, again after a conflict with another computer.
+        std::function<db::NumberDraw(const db::Database &)> sorteo;
         // Adds lookup and calculated fields to the dataset before it opens.
         std::function<void(db::Dataset &)> prepara;
         // The table's database: the main one, or this computer's own (db::names::Local).
