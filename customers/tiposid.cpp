@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSqlQuery>
 #include <QTableWidget>
 #include <QTimer>
@@ -166,6 +167,21 @@ TfrmTiposId::TfrmTiposId(QWidget *parent) : QWidget(parent)
     connect(btBorrar, &QPushButton::clicked, this, &TfrmTiposId::btBorrarClick);
     connect(btCerrar, &QPushButton::clicked, this, &QWidget::close);
     connect(grid, &QTableWidget::cellClicked, this, [this](int f, int) { SeleccionaFila(f); });
+    // A selection scrolled out of sight follows to the nearest row still shown.
+    connect(grid->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (m_modo != Modo::Ninguno || grid->currentRow() < 1)
+            return;
+        const int primera = std::max(1, grid->rowAt(0));
+        int ultima = grid->rowAt(grid->viewport()->height() - 1);
+        if (ultima < 0)
+            ultima = grid->rowCount() - 1;
+        else if (grid->rowViewportPosition(ultima) + grid->rowHeight(ultima) > grid->viewport()->height())
+            --ultima; // only partly shown
+        if (grid->currentRow() < primera)
+            SeleccionaFila(primera);
+        else if (grid->currentRow() > ultima)
+            SeleccionaFila(ultima);
+    });
     cajaEditable(false);
 }
 

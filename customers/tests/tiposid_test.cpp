@@ -4,6 +4,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 
 namespace {
@@ -57,6 +58,27 @@ TEST_F(TiposIdTest, LaClaveNuevaEsLaMayorMasUno)
     w.btGrabarClick();
     EXPECT_EQ(dm->dbMain().scalar(QStringLiteral("SELECT TipoId FROM tTiposId WHERE ClaveId = '118'")),
               QStringLiteral("Pasaporte"));
+}
+
+TEST_F(TiposIdTest, LaSeleccionSigueALasFilasVisiblesAlDesplazar)
+{
+    for (int k = 120; k < 160; ++k)
+        inserta(QStringLiteral("tTiposId"),
+                {{"ClaveId", QString::number(k)}, {"TipoId", QStringLiteral("T%1").arg(k)}});
+    TfrmTiposId w;
+    w.show();
+    w.Carga();
+    ASSERT_EQ(w.grid->currentRow(), 1);
+    w.grid->verticalScrollBar()->setValue(w.grid->verticalScrollBar()->maximum());
+    const int fila = w.grid->currentRow();
+    EXPECT_EQ(fila, w.grid->rowAt(0));
+    EXPECT_EQ(w.edDescripcion->text(), w.grid->item(fila, 2)->text());
+    // Back up: the last row wholly shown.
+    w.grid->verticalScrollBar()->setValue(0);
+    const auto abajo = [&](int f) { return w.grid->rowViewportPosition(f) + w.grid->rowHeight(f); };
+    const int ultima = w.grid->currentRow();
+    EXPECT_LE(abajo(ultima), w.grid->viewport()->height());
+    EXPECT_GT(abajo(ultima + 1), w.grid->viewport()->height());
 }
 
 TEST_F(TiposIdTest, UnTipoEnUsoNoSeBorra)
