@@ -162,8 +162,10 @@ TEST_F(GeografiaTest, LosBorradosRehusadosDejanLaFilaYNoEscribenBitacora)
             {{"NumEmp", 1}, {"ClaveCliente", "10000002"}, {"Nombre", "LUIS"}, {"ClaveNacion", "103"}});
     inserta(QStringLiteral("tDomicilios"),
             {{"NumEmp", 1}, {"ClaveCliente", "10000002"}, {"Domicilio", "JUAREZ 1"}, {"ClaveCiudad", "1002"}});
-    for (const char *k : {"1001", "1002"})
+    for (const char *k : {"1001", "1002", "1003"})
         ciudad(QString::fromLatin1(k), QStringLiteral("C") + QString::fromLatin1(k));
+    inserta(QStringLiteral("tEmpresa"), {{"NumEmp", 9}, {"Empresa", "CAMBIOS DEL NORTE"}, {"ClaveCiudad", "1003"}});
+    const QString empresa = QStringLiteral("CAMBIOS DEL NORTE");
 
     qsizetype desde = 0;
     const QString paisEnUso = QStringLiteral("No es posible borrar el País porque está en uso.");
@@ -184,7 +186,9 @@ TEST_F(GeografiaTest, LosBorradosRehusadosDejanLaFilaYNoEscribenBitacora)
 
     const QString ciudadEnUso = QStringLiteral("No es posible borrar la Ciudad porque está en uso\ren el Usuario: ");
     for (const Caso &c :
-         {Caso{"1001", ciudadEnUso + QStringLiteral("ANA RUIZ")}, Caso{"1002", ciudadEnUso + QStringLiteral("LUIS")}}) {
+         {Caso{"1001", ciudadEnUso + QStringLiteral("ANA RUIZ")}, Caso{"1002", ciudadEnUso + QStringLiteral("LUIS")},
+          Caso{"1003",
+               QStringLiteral("No es posible borrar la Ciudad porque está en uso\ren la Empresa: ") + empresa}}) {
         desde = dialogos.mensajes().size();
         TfrmCiudades w;
         w.show();
@@ -201,7 +205,7 @@ TEST_F(GeografiaTest, LosBorradosRehusadosDejanLaFilaYNoEscribenBitacora)
         EXPECT_THROW(compartida.remove(), TdmMain::Abortado);
         EXPECT_EQ(dialogos.mensajes().mid(desde), QStringList{c.mensaje});
     }
-    EXPECT_EQ(cuenta(QStringLiteral("tCiudad")), 2);
+    EXPECT_EQ(cuenta(QStringLiteral("tCiudad")), 3);
 
     // A state that a city names, through the data module's rules of the table.
     desde = dialogos.mensajes().size();
