@@ -1,7 +1,9 @@
 // The data layer against the same work done with a raw prepared statement on the same
 // connection, on a table of 1,000,000 operation-like rows keyed by (company, type, folio):
-// locate by key, find-key, filtered iteration of 10,000 rows, and a grid jump to the last
-// row. Each pair is reported as a ratio. Then two processes draw and insert 1,000
+// locate by key, find-key, filtered iteration of 10,000 rows; and the grid: its first page
+// (before the count), a jump to a key in the middle and to the last key against a raw keyset
+// seek, a positional jump to the middle and to the last row against the raw OFFSET query.
+// Each pair is reported beside its raw figure, as a ratio with its goal. Then two processes draw and insert 1,000
 // numbers each at the same time, and the result is checked for duplicates and losses.
 // SQLite always; PostgreSQL when TAVRIN_TEST_PG_HOST/PORT name a server (scripts/bench
 // starts one).
@@ -21,6 +23,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <functional>
 #include <map>
 
 using namespace db;
@@ -130,6 +133,22 @@ struct Key
     int folio;
 };
 
+void bindKey(QSqlQuery &q, const Key &k)
+{
+    q.bindValue(0, k.emp);
+    q.bindValue(1, k.tipo);
+    q.bindValue(2, k.folio);
+}
+
+std::vector<QVariantList> readAll(QSqlQuery &q, int n)
+{
+    std::vector<QVariantList> rows;
+    while (q.next())
+        rows.push_back(readRow(q, n));
+    q.finish();
+    return rows;
+}
+
 Key randomKey(QRandomGenerator &rng)
 {
     return {1 + int(rng.bounded(Companies)), Kinds[rng.bounded(4)], 1 + int(rng.bounded(FoliosPerKind))};
@@ -157,10 +176,7 @@ void registerPairs(const Database &db, const QString &label)
         mustPrepare(q, "SELECT " + Columns + " FROM tMovtos WHERE NumEmp = ? AND Tipo = ? AND Folio = ?");
         QRandomGenerator rng(1);
         for (auto _ : state) {
-            const Key k = randomKey(rng);
-            q.bindValue(0, k.emp);
-            q.bindValue(1, k.tipo);
-            q.bindValue(2, k.folio);
+            bindKey(q, randomKey(rng));
             mustExec(q);
             if (!q.next())
                 state.SkipWithError("not found");
@@ -189,10 +205,7 @@ void registerPairs(const Database &db, const QString &label)
                            "LIMIT 1");
         QRandomGenerator rng(2);
         for (auto _ : state) {
-            const Key k = randomKey(rng);
-            q.bindValue(0, k.emp);
-            q.bindValue(1, k.tipo);
-            q.bindValue(2, k.folio);
+            bindKey(q, randomKey(rng));
             mustExec(q);
             if (!q.next())
                 state.SkipWithError("not found");
@@ -247,37 +260,132 @@ void registerPairs(const Database &db, const QString &label)
         }
     });
 
-    benchmark::RegisterBenchmark((prefix + "grid-last-row/dataset").c_str(), [db](benchmark::State &state) {
+    // The grid: each iteration paints one cell; the raw side runs the statements that cell
+    // needs. The first page: a fresh grid (reload), shown before it is counted.
+    const QString pageSql = "SELECT " + Columns + " FROM tMovtos ORDER BY NumEmp, Tipo, Folio LIMIT 100";
+    benchmark::RegisterBenchmark((prefix + "grid-first-page/dataset").c_str(), [db](benchmark::State &state) {
         Dataset ds(db, movtos());
         ds.open();
         DatasetModel model(ds);
         for (auto _ : state) {
             model.reload();
-            const int last = model.rowCount() - 1;
-            benchmark::DoNotOptimize(model.data(model.index(last, 2), Qt::EditRole));
+            benchmark::DoNotOptimize(model.rowCount());
+            benchmark::DoNotOptimize(model.data(model.index(0, 2), Qt::EditRole));
+            if (model.isSettled())
+                state.SkipWithError("counted before the first page was shown");
         }
     });
-    benchmark::RegisterBenchmark((prefix + "grid-last-row/raw").c_str(), [db, ncols](benchmark::State &state) {
+    benchmark::RegisterBenchmark((prefix + "grid-first-page/raw").c_str(),
+                                 [db, ncols, pageSql](benchmark::State &state) {
+                                     QSqlQuery page(db.qt());
+                                     page.setForwardOnly(true);
+                                     mustPrepare(page, pageSql);
+                                     for (auto _ : state) {
+                                         mustExec(page);
+                                         benchmark::DoNotOptimize(readAll(page, ncols));
+                                     }
+                                 });
+    // What the first page no longer waits for.
+    benchmark::RegisterBenchmark((prefix + "count/raw").c_str(), [db](benchmark::State &state) {
         QSqlQuery count(db.qt());
         count.setForwardOnly(true);
         mustPrepare(count, "SELECT COUNT(*) FROM tMovtos");
-        QSqlQuery page(db.qt());
-        page.setForwardOnly(true);
-        mustPrepare(page, "SELECT " + Columns + " FROM tMovtos ORDER BY NumEmp DESC, Tipo DESC, Folio DESC LIMIT ?");
         for (auto _ : state) {
             mustExec(count);
             count.next();
             benchmark::DoNotOptimize(count.value(0).toLongLong());
             count.finish();
-            page.bindValue(0, 100);
-            mustExec(page);
-            std::vector<QVariantList> rows;
-            while (page.next())
-                rows.push_back(readRow(page, ncols));
-            benchmark::DoNotOptimize(rows);
-            page.finish();
         }
     });
+
+    // A jump to a key ("go to folio", a search result) in a grid already shown: the key's
+    // page, against the raw keyset seek of the same keys. Keys in the middle: companies 5
+    // and 6 of 10. The key's exact row number is counted after the jump has been shown.
+    const QString seekSql =
+        "SELECT " + Columns +
+        " FROM tMovtos WHERE (NumEmp, Tipo, Folio) >= (?, ?, ?) ORDER BY NumEmp, Tipo, Folio LIMIT 100";
+    const auto middleKey = [](QRandomGenerator &rng) {
+        return Key{5 + int(rng.bounded(2)), Kinds[rng.bounded(4)], 1 + int(rng.bounded(FoliosPerKind))};
+    };
+    const auto lastKey = [](QRandomGenerator &) { return Key{Companies, "V", FoliosPerKind}; };
+    struct KeyJump
+    {
+        std::string work;
+        std::function<Key(QRandomGenerator &)> pick;
+    };
+    for (const KeyJump &jump : {KeyJump{"grid-key-middle", middleKey}, KeyJump{"grid-key-last", lastKey}}) {
+        const std::string work = jump.work;
+        const auto pick = jump.pick;
+        benchmark::RegisterBenchmark((prefix + work + "/dataset").c_str(), [db, pick](benchmark::State &state) {
+            Dataset ds(db, movtos());
+            ds.open();
+            // A grid shown and counted, as when the user asks for a folio.
+            DatasetModel model(ds);
+            model.rowCount();
+            model.settle();
+            QRandomGenerator rng(4);
+            for (auto _ : state) {
+                const Key k = pick(rng);
+                const int row = model.rowForKey({k.emp, k.tipo, k.folio});
+                if (row < 0)
+                    state.SkipWithError("not found");
+                benchmark::DoNotOptimize(model.data(model.index(row, 2), Qt::EditRole));
+            }
+        });
+        benchmark::RegisterBenchmark((prefix + work + "/raw").c_str(),
+                                     [db, ncols, pick, seekSql](benchmark::State &state) {
+                                         QSqlQuery q(db.qt());
+                                         q.setForwardOnly(true);
+                                         mustPrepare(q, seekSql);
+                                         QRandomGenerator rng(4);
+                                         for (auto _ : state) {
+                                             bindKey(q, pick(rng));
+                                             mustExec(q);
+                                             if (readAll(q, ncols).empty())
+                                                 state.SkipWithError("not found");
+                                         }
+                                     });
+    }
+
+    // A positional jump (the scroll bar dragged) to the middle and to the last row of a
+    // fresh grid, counted when the view asks for more: the raw side counts and reads the
+    // page by OFFSET (the last one from the end).
+    for (const bool middle : {true, false}) {
+        const std::string work = middle ? "grid-middle-row" : "grid-last-row";
+        benchmark::RegisterBenchmark((prefix + work + "/dataset").c_str(), [db, middle](benchmark::State &state) {
+            Dataset ds(db, movtos());
+            ds.open();
+            DatasetModel model(ds);
+            for (auto _ : state) {
+                model.reload();
+                model.rowCount();
+                model.fetchMore();
+                const int row = middle ? model.rowCount() / 2 : model.rowCount() - 1;
+                benchmark::DoNotOptimize(model.data(model.index(row, 2), Qt::EditRole));
+            }
+        });
+        benchmark::RegisterBenchmark((prefix + work + "/raw").c_str(), [db, ncols, middle](benchmark::State &state) {
+            QSqlQuery count(db.qt());
+            count.setForwardOnly(true);
+            mustPrepare(count, "SELECT COUNT(*) FROM tMovtos");
+            QSqlQuery page(db.qt());
+            page.setForwardOnly(true);
+            // The last row is read from the end, as the grid does.
+            mustPrepare(page, "SELECT " + Columns + " FROM tMovtos ORDER BY " +
+                                  (middle ? "NumEmp, Tipo, Folio" : "NumEmp DESC, Tipo DESC, Folio DESC") +
+                                  " LIMIT ? OFFSET ?");
+            for (auto _ : state) {
+                mustExec(count);
+                count.next();
+                const qint64 half = count.value(0).toLongLong() / 2;
+                count.finish();
+                page.bindValue(0, 100);
+                page.bindValue(1, middle ? half - half % 100 : 0);
+                mustExec(page);
+                benchmark::DoNotOptimize(readAll(page, ncols));
+            }
+        });
+    }
 }
 
 // Keeps each run's time per iteration so the pairs can be compared at the end.
@@ -287,9 +395,15 @@ public:
     std::map<std::string, double> times;
     void ReportRuns(const std::vector<Run> &runs) override
     {
-        for (const Run &r : runs)
-            if (!r.error_occurred)
+        // With --benchmark_repetitions the median stands for the pair.
+        for (const Run &r : runs) {
+            if (r.error_occurred)
+                continue;
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+                times[r.run_name.str()] = r.GetAdjustedRealTime();
+            else if (r.run_type == Run::RT_Iteration)
                 times[r.benchmark_name()] = r.GetAdjustedRealTime();
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 };
@@ -360,17 +474,34 @@ int main(int argc, char **argv)
         Database::close(names::Main);
     }
 
-    std::printf("\nRatio of the data layer to a raw prepared statement (1.00 = as fast; the goal is at most 2):\n");
+    // Each pair with its goal: at most 2 for the cursor's work; the grid's jumps to a key
+    // within 1.3 of the raw keyset seek; a positional jump no slower than the raw OFFSET
+    // (1.05 allows for noise); the first page as fast as the raw page, its count not waited for.
+    struct Goal
+    {
+        const char *work;
+        double most;
+    };
+    const Goal goals[] = {{"locate", 2.0},           {"findkey", 2.0},         {"filtered-10000", 2.0},
+                          {"grid-first-page", 1.3},  {"grid-key-middle", 1.3}, {"grid-key-last", 1.3},
+                          {"grid-middle-row", 1.05}, {"grid-last-row", 1.05}};
+    std::printf("\nThe data layer against the raw statements of the same run (ms per call, ratio, goal):\n");
     for (const auto &[label, times] : results) {
-        for (const char *work : {"locate", "findkey", "filtered-10000", "grid-last-row"}) {
-            const std::string base = label.toStdString() + "/" + work;
+        for (const Goal &g : goals) {
+            const std::string base = label.toStdString() + "/" + g.work;
             const auto ours = times.find(base + "/dataset");
             const auto raw = times.find(base + "/raw");
             if (ours == times.end() || raw == times.end())
                 continue;
             const double ratio = ours->second / raw->second;
-            std::printf("  %-32s %6.2f%s\n", base.c_str(), ratio, ratio > 2.0 ? "  ABOVE 2" : "");
+            std::printf("  %-36s %9.3f %9.3f %6.2f  <= %.2f%s\n", base.c_str(), ours->second / 1e6, raw->second / 1e6,
+                        ratio, g.most, ratio > g.most ? "  ABOVE" : "");
         }
+        const auto count = times.find(label.toStdString() + "/count/raw");
+        const auto first = times.find(label.toStdString() + "/grid-first-page/dataset");
+        if (count != times.end() && first != times.end())
+            std::printf("  %-36s first page shown in %.3f ms, before its count (%.3f ms)\n",
+                        (label.toStdString() + "/grid-first-page").c_str(), first->second / 1e6, count->second / 1e6);
     }
     return ok ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 #include "core/datamain.h"
 
 #include "common/inifile.h"
+#include "core/db/datasetmodel.h"
 
 #include <dlfcn.h>
 
@@ -12,6 +13,7 @@ TdmMain::TdmMain() = default;
 
 TdmMain::~TdmMain()
 {
+    db::DatasetModel::setErrorReporter({});
     dmMainDestroy();
     if (g_dmMain == this)
         g_dmMain = nullptr;

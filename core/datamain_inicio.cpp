@@ -6,6 +6,7 @@
 #include "common/dialogservice.h"
 #include "common/inifile.h"
 #include "core/datamain.h"
+#include "core/db/datasetmodel.h"
 #include "core/fechastexto.h"
 #include "core/schema/actualizaesquema.h"
 #include "core/schema/esquema.h"
@@ -371,6 +372,9 @@ void TdmMain::secuenciaInicio(const QString &archivoPrograma)
     TituloAplicacion = programa.completeBaseName();
     DialogService::setTituloPrograma(TituloAplicacion);
     UltFolioProces.fill(-1);
+    // A grid that loses its database while painting tells the user with the error box.
+    db::DatasetModel::setErrorReporter(
+        [this](const std::exception &error, const QString &tabla) { MuestraErrorBD(error, tabla); });
 
     // 3. Tavrin.INI.
     RutaIni = RutaAplicacion + TituloAplicacion + QStringLiteral(".INI");

@@ -7,10 +7,22 @@
 
 namespace db {
 
+size_t qHash(const FieldName &key, size_t seed) noexcept
+{
+    size_t h = seed;
+    for (const QChar c : key.name)
+        h = h * 31 + c.toCaseFolded().unicode();
+    return h;
+}
+
 namespace {
 
 constexpr int MaxWindow = 4096;
 constexpr int MaxFetch = 1024;
+// Looked-up values kept per lookup field; a grid's pages refill it as they are read.
+constexpr qsizetype MaxLookupCache = 4096;
+// Keys per look-up statement, well inside both engines' limits on bound values.
+constexpr int LookupBatch = 256;
 
 [[noreturn]] void usage(const QString &message, const QString &table, const QString &field = {})
 {
@@ -99,7 +111,7 @@ void Dataset::prepareSource()
         m_table.primaryKey = m_query.keyColumns;
     }
     for (int i = 0; i < int(m_columns.size()); ++i)
-        m_columnByName.insert(m_columns[i].def.name.toLower(), i);
+        m_columnByName.insert(FieldName{m_columns[i].def.name}, i);
 
     auto positionOf = [this](const QString &name) {
         const int i = storedIndex(name);
@@ -189,7 +201,7 @@ QString Dataset::orderBySql(bool descending) const
     return terms.join(QStringLiteral(", "));
 }
 
-QString Dataset::keysetSql(const QVariantList &values, Direction direction, QVariantList &binds) const
+QString Dataset::keysetSql(const QVariantList &values, Direction direction, QVariantList &binds, bool inclusive) const
 {
     // Rows strictly after (or before) `values` in the order, nulls sorting first. The
     // longest tail of columns that cannot be null becomes one row-value comparison,
@@ -198,7 +210,7 @@ QString Dataset::keysetSql(const QVariantList &values, Direction direction, QVar
     const bool forward = direction == Direction::Forward;
     std::function<QString(int)> pred = [&](int i) -> QString {
         if (i == n)
-            return QStringLiteral("1 = 0");
+            return inclusive ? QStringLiteral("1 = 1") : QStringLiteral("1 = 0");
         bool tailNotNull = true;
         for (int j = i; j < n; ++j)
             tailNotNull = tailNotNull && !m_columns[m_orderPos[j]].nullable;
@@ -209,7 +221,8 @@ QString Dataset::keysetSql(const QVariantList &values, Direction direction, QVar
                 marks << QStringLiteral("?");
                 binds << values[m_orderPos[j]];
             }
-            const QString op = forward ? QStringLiteral(" > ") : QStringLiteral(" < ");
+            const QString op = forward ? (inclusive ? QStringLiteral(" >= ") : QStringLiteral(" > "))
+                                       : (inclusive ? QStringLiteral(" <= ") : QStringLiteral(" < "));
             if (cols.size() == 1)
                 return cols.front() + op + marks.front();
             return u'(' + cols.join(QStringLiteral(", ")) + u')' + op + u'(' + marks.join(QStringLiteral(", ")) + u')';
@@ -320,21 +333,44 @@ Dataset::Page Dataset::fetchPage(const QVariantList *after, Direction direction,
     return page;
 }
 
-std::pair<qint64, Dataset::Page> Dataset::seekPage(const QVariantList &orderValues, int limit) const
+QString Dataset::countBeforeSql(const QVariantList &row, qint64 countUpTo, QVariantList &binds) const
+{
+    binds += m_isQuery ? m_query.params : QVariantList();
+    binds += m_filterBinds;
+    const QString before = keysetSql(row, Direction::Backward, binds);
+    QString rows = QStringLiteral(" FROM ") + m_source + QStringLiteral(" WHERE ");
+    rows += (m_filterSql.isEmpty() ? QString() : m_filterSql + QStringLiteral(" AND ")) + before;
+    if (countUpTo < 0)
+        return QStringLiteral("(SELECT COUNT(*)") + rows + u')';
+    // Read at most countUpTo + 1 index entries, however far the row is from the start.
+    binds << countUpTo + 1;
+    return QStringLiteral("(SELECT COUNT(*) FROM (SELECT 1") + rows + QStringLiteral(" LIMIT ?) tv_c)");
+}
+
+qint64 Dataset::countBefore(const QVariantList &row) const
+{
+    checkOpen();
+    if (m_wholeQuery)
+        usage(QStringLiteral("Una consulta sin columnas llave no tiene orden por llave"), m_table.name);
+    QVariantList binds;
+    const QString sql = QStringLiteral("SELECT ") + countBeforeSql(row, -1, binds);
+    Statement st(m_db, sql, m_table.name);
+    st.exec(binds);
+    return st.next() ? st.value(0).toLongLong() : 0;
+}
+
+std::pair<qint64, Dataset::Page> Dataset::seekPage(const QVariantList &orderValues, int limit, qint64 countUpTo) const
 {
     checkOpen();
     if (m_wholeQuery)
         usage(QStringLiteral("Una consulta sin columnas llave no tiene orden por llave"), m_table.name);
     // One statement: the number of rows before the position, and the page from there.
-    QVariantList binds = m_isQuery ? m_query.params : QVariantList();
-    binds += m_filterBinds;
-    const QString before = keysetSql(orderValues, Direction::Backward, binds);
-    QString count = QStringLiteral("(SELECT COUNT(*) FROM ") + m_source + QStringLiteral(" WHERE ");
-    count += (m_filterSql.isEmpty() ? QString() : m_filterSql + QStringLiteral(" AND ")) + before + u')';
+    QVariantList binds;
+    const QString count = countUpTo == 0 ? QStringLiteral("1") : countBeforeSql(orderValues, countUpTo, binds);
     QVariantList outer = m_isQuery ? m_query.params : QVariantList();
     outer += m_filterBinds;
     QVariantList notBeforeBinds;
-    const QString notBefore = QStringLiteral("NOT ") + keysetSql(orderValues, Direction::Backward, notBeforeBinds);
+    const QString notBefore = keysetSql(orderValues, Direction::Forward, notBeforeBinds, true);
     QString sql = QStringLiteral("SELECT ") + count + QStringLiteral(", ") + m_selectList + QStringLiteral(" FROM ") +
                   m_source + QStringLiteral(" WHERE ");
     if (!m_filterSql.isEmpty())
@@ -415,16 +451,18 @@ const QVariantList *Dataset::currentRow() const
 
 int Dataset::storedIndex(const QString &field) const
 {
-    return m_columnByName.value(field.toLower(), -1);
+    return m_columnByName.value(FieldName{field}, -1);
 }
 
 int Dataset::derivedIndex(const QString &field) const
 {
-    return m_derivedByName.value(field.toLower(), -1);
+    return m_derivedByName.value(FieldName{field}, -1);
 }
 
 void Dataset::setWindow(std::vector<QVariantList> rows, int pos, bool atStart, bool atEnd)
 {
+    if (rows.size() > 1)
+        prefetchLookups(rows);
     m_rows = std::move(rows);
     m_pos = m_rows.empty() ? -1 : pos;
     m_atStart = atStart;
@@ -492,7 +530,7 @@ void Dataset::open()
         return;
     prepareSource();
     m_state = State::Browse;
-    m_lookupCache.clear();
+    m_lookupCache.assign(m_derived.size(), {});
     invalidateCounts();
     try {
         if (m_wholeQuery)
@@ -534,7 +572,7 @@ void Dataset::close()
     m_pos = -1;
     m_eof = m_bof = true;
     m_derivedValues.clear();
-    m_lookupCache.clear();
+    m_lookupCache.assign(m_derived.size(), {});
 }
 
 void Dataset::refresh()
@@ -543,7 +581,7 @@ void Dataset::refresh()
     if (m_state == State::Edit || m_state == State::Insert)
         postOrCancel(*this, m_modified);
     invalidateCounts();
-    m_lookupCache.clear();
+    m_lookupCache.assign(m_derived.size(), {});
     if (m_wholeQuery) {
         loadWholeQuery();
         scrolled();
@@ -607,6 +645,7 @@ bool Dataset::fetchMore(Direction direction)
         m_atEnd = page.reachedEnd;
         if (page.rows.empty())
             return false;
+        prefetchLookups(page.rows);
         for (auto &r : page.rows)
             m_rows.push_back(std::move(r));
         if (int(m_rows.size()) > MaxWindow) {
@@ -620,6 +659,7 @@ bool Dataset::fetchMore(Direction direction)
         m_atStart = page.reachedEnd;
         if (page.rows.empty())
             return false;
+        prefetchLookups(page.rows);
         const int added = int(page.rows.size());
         m_rows.insert(m_rows.begin(), std::make_move_iterator(page.rows.begin()),
                       std::make_move_iterator(page.rows.end()));
@@ -856,7 +896,9 @@ void Dataset::insert()
         postOrCancel(*this, m_modified);
     if (events.beforeInsert)
         events.beforeInsert(*this);
-    m_savedRows = m_rows;
+    // The window is set aside, not copied: while inserting only the new row is current.
+    m_savedRows = std::move(m_rows);
+    m_rows.clear();
     m_savedPos = m_pos;
     m_savedAtStart = m_atStart;
     m_savedAtEnd = m_atEnd;
@@ -1126,19 +1168,47 @@ QVariant Dataset::storedToValue(int column, const QVariant &stored) const
     return fromStorage(c.def.type, stored);
 }
 
-QVariant Dataset::lookupValue(const Derived &d, const QVariantList &row) const
+bool Dataset::lookupKey(const Derived &d, const QVariantList &row, QString &cacheKey, QVariantList &key,
+                        bool &exact) const
 {
-    QVariantList key;
-    QString cacheKey;
-    for (const QString &f : d.lookup.keyFields) {
-        const QVariant v = row[storedIndex(f)];
+    const TableDef &lt = d.lookup.lookupTable;
+    cacheKey.clear();
+    key.clear();
+    exact = true;
+    for (int i = 0; i < d.lookup.keyFields.size(); ++i) {
+        const int column = storedIndex(d.lookup.keyFields[i]);
+        const QVariant &v = row[column];
         if (v.isNull())
-            return {};
-        key << v;
-        cacheKey += v.toString() + QChar(0x1f);
+            return false;
+        // Both sides in the looked-up column's form, so a row read back matches its key;
+        // a value that form refuses is bound as it is and looked up on its own.
+        QVariant stored;
+        try {
+            stored = toStorage(lt.column(d.lookup.lookupKeys[i]), storedToValue(column, v), lt.name, false);
+        } catch (const DbError &) {
+            stored = v;
+            exact = false;
+        }
+        cacheKey += stored.toString();
+        cacheKey += QChar(0x1f);
+        key << stored;
     }
-    const auto hit = m_lookupCache.constFind(d.def.name.toLower() + u'|' + cacheKey);
-    if (hit != m_lookupCache.cend())
+    return true;
+}
+
+QVariant Dataset::lookupValue(int derived, const QVariantList &row) const
+{
+    const Derived &d = m_derived[derived];
+    QString cacheKey;
+    QVariantList key;
+    bool exact = true;
+    if (!lookupKey(d, row, cacheKey, key, exact))
+        return {};
+    if (m_lookupCache.size() != m_derived.size())
+        m_lookupCache.assign(m_derived.size(), {});
+    QHash<QString, QVariant> &cache = m_lookupCache[derived];
+    const auto hit = cache.constFind(cacheKey);
+    if (hit != cache.cend())
         return *hit;
     const Database &ldb = d.lookup.database.isValid() ? d.lookup.database : m_db;
     const Dialect &dl = ldb.dialect();
@@ -1153,8 +1223,87 @@ QVariant Dataset::lookupValue(const Derived &d, const QVariantList &row) const
     Statement st(ldb, sql, lt.name);
     st.exec(key);
     const QVariant value = st.next() ? fromStorage(result.type, st.value(0)) : QVariant();
-    m_lookupCache.insert(d.def.name.toLower() + u'|' + cacheKey, value);
+    if (cache.size() >= MaxLookupCache)
+        cache.clear();
+    cache.insert(cacheKey, value);
     return value;
+}
+
+void Dataset::prefetchLookups(const std::vector<QVariantList> &rows) const
+{
+    if (m_lookupCache.size() != m_derived.size())
+        m_lookupCache.assign(m_derived.size(), {});
+    for (int di = 0; di < int(m_derived.size()); ++di) {
+        const Derived &d = m_derived[di];
+        if (!d.isLookup)
+            continue;
+        QHash<QString, QVariant> &cache = m_lookupCache[di];
+        // The distinct keys of these rows not known yet.
+        QHash<QString, QVariantList> wanted;
+        QString cacheKey;
+        QVariantList key;
+        bool exact = true;
+        for (const QVariantList &row : rows)
+            if (lookupKey(d, row, cacheKey, key, exact) && exact && !cache.contains(cacheKey))
+                wanted.insert(cacheKey, key);
+        if (wanted.isEmpty())
+            continue;
+        // Room for this page's keys: the rows being shown keep theirs.
+        if (cache.size() + wanted.size() > MaxLookupCache)
+            cache.clear();
+        const Database &ldb = d.lookup.database.isValid() ? d.lookup.database : m_db;
+        const Dialect &dl = ldb.dialect();
+        const TableDef &lt = d.lookup.lookupTable;
+        const ColumnDef &result = lt.column(d.lookup.resultField);
+        QStringList keyCols;
+        for (const QString &k : d.lookup.lookupKeys)
+            keyCols << dl.quote(lt.column(k).name);
+        const int nkeys = int(keyCols.size());
+        const QString head = QStringLiteral("SELECT ") + keyCols.join(QStringLiteral(", ")) + QStringLiteral(", ") +
+                             dl.quote(result.name) + QStringLiteral(" FROM ") + dl.quote(lt.name) +
+                             QStringLiteral(" WHERE ");
+        const QStringList pending = wanted.keys();
+        for (qsizetype from = 0; from < pending.size(); from += LookupBatch) {
+            const qsizetype to = std::min<qsizetype>(pending.size(), from + LookupBatch);
+            QVariantList binds;
+            QString where;
+            if (nkeys == 1) {
+                QStringList marks;
+                for (qsizetype i = from; i < to; ++i) {
+                    marks << QStringLiteral("?");
+                    binds << wanted.value(pending[i]).front();
+                }
+                where = keyCols.front() + QStringLiteral(" IN (") + marks.join(QStringLiteral(", ")) + u')';
+            } else {
+                QStringList one;
+                for (const QString &c : keyCols)
+                    one << c + QStringLiteral(" = ?");
+                const QString term = u'(' + one.join(QStringLiteral(" AND ")) + u')';
+                QStringList terms;
+                for (qsizetype i = from; i < to; ++i) {
+                    terms << term;
+                    binds += wanted.value(pending[i]);
+                }
+                where = terms.join(QStringLiteral(" OR "));
+            }
+            // Keys with no row stay null, as a single look-up would leave them.
+            for (qsizetype i = from; i < to; ++i)
+                cache.insert(pending[i], QVariant());
+            Statement st(ldb, head + where, lt.name);
+            st.exec(binds);
+            while (st.next()) {
+                QString found;
+                for (int k = 0; k < nkeys; ++k) {
+                    const ColumnDef &kc = lt.column(d.lookup.lookupKeys[k]);
+                    found += toStorage(kc, fromStorage(kc.type, st.value(k)), lt.name, false).toString();
+                    found += QChar(0x1f);
+                }
+                const auto slot = cache.find(found);
+                if (slot != cache.end() && slot->isNull())
+                    *slot = fromStorage(result.type, st.value(nkeys));
+            }
+        }
+    }
 }
 
 QVariant Dataset::value(const QString &field) const
@@ -1169,26 +1318,22 @@ QVariant Dataset::value(const QString &field) const
         usage(QStringLiteral("%1 no tiene el campo \"%2\"").arg(m_table.name, field), m_table.name, field);
     if (m_derived[d].isLookup) {
         const QVariantList *row = currentRow();
-        return row ? lookupValue(m_derived[d], *row) : QVariant();
+        return row ? lookupValue(d, *row) : QVariant();
     }
     if (m_state == State::CalcFields && m_calcTarget)
         return (*m_calcTarget)[d];
     return d < m_derivedValues.size() ? m_derivedValues[d] : QVariant();
 }
 
-QVariant Dataset::derivedValue(const QVariantList &row, const QString &field) const
+void Dataset::calcInto(const QVariantList &row, QVariantList &values) const
 {
-    const int d = derivedIndex(field);
-    if (d < 0)
-        usage(QStringLiteral("%1 no tiene el campo \"%2\"").arg(m_table.name, field), m_table.name, field);
-    if (m_derived[d].isLookup)
-        return lookupValue(m_derived[d], row);
-    if (!events.calcFields)
-        return {};
-    auto *self = const_cast<Dataset *>(this);
-    QVariantList values;
+    values.clear();
     for (size_t j = 0; j < m_derived.size(); ++j)
         values.append(QVariant());
+    if (!events.calcFields)
+        return;
+    // The handler reads the row through the dataset, as it does for the current row.
+    auto *self = const_cast<Dataset *>(this);
     const State saved = m_state;
     const QVariantList *previousView = m_viewRow;
     self->m_state = State::CalcFields;
@@ -1207,7 +1352,39 @@ QVariant Dataset::derivedValue(const QVariantList &row, const QString &field) co
         }
     } restore{self, saved, previousView};
     self->events.calcFields(*self);
+}
+
+QVariant Dataset::derivedValue(const QVariantList &row, const QString &field) const
+{
+    const int d = derivedIndex(field);
+    if (d < 0)
+        usage(QStringLiteral("%1 no tiene el campo \"%2\"").arg(m_table.name, field), m_table.name, field);
+    if (m_derived[d].isLookup)
+        return lookupValue(d, row);
+    QVariantList values;
+    calcInto(row, values);
     return values[d];
+}
+
+std::vector<QVariantList> Dataset::derivedRows(const std::vector<QVariantList> &rows) const
+{
+    std::vector<QVariantList> out(rows.size());
+    if (m_derived.empty())
+        return out;
+    prefetchLookups(rows);
+    const bool anyCalc = events.calcFields &&
+                         std::any_of(m_derived.begin(), m_derived.end(), [](const Derived &d) { return !d.isLookup; });
+    for (size_t r = 0; r < rows.size(); ++r) {
+        QVariantList &values = out[r];
+        if (anyCalc)
+            calcInto(rows[r], values);
+        else
+            values.resize(qsizetype(m_derived.size()));
+        for (int d = 0; d < int(m_derived.size()); ++d)
+            if (m_derived[d].isLookup)
+                values[d] = lookupValue(d, rows[r]);
+    }
+    return out;
 }
 
 bool Dataset::isNull(const QString &field) const
@@ -1318,7 +1495,7 @@ void Dataset::addCalcField(const ColumnDef &field)
         usage(QStringLiteral("Los campos calculados se agregan antes de abrir"), m_table.name, field.name);
     if (!isValidIdentifier(field.name) || derivedIndex(field.name) >= 0 || m_table.find(field.name))
         usage(QStringLiteral("Nombre de campo calculado no válido: %1").arg(field.name), m_table.name, field.name);
-    m_derivedByName.insert(field.name.toLower(), int(m_derived.size()));
+    m_derivedByName.insert(FieldName{field.name}, int(m_derived.size()));
     m_derived.push_back({field, false, {}});
 }
 
@@ -1342,7 +1519,7 @@ void Dataset::addLookupField(const LookupField &field)
     def.name = field.name;
     def.required = false;
     def.defaultValue = {};
-    m_derivedByName.insert(field.name.toLower(), int(m_derived.size()));
+    m_derivedByName.insert(FieldName{field.name}, int(m_derived.size()));
     m_derived.push_back({def, true, field});
 }
 

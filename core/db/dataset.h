@@ -20,6 +20,18 @@
 
 namespace db {
 
+// A field name as a hash key that compares and hashes regardless of case, without making
+// a lower-case copy of the name on every look-up.
+struct FieldName
+{
+    QString name;
+    friend bool operator==(const FieldName &a, const FieldName &b)
+    {
+        return a.name.compare(b.name, Qt::CaseInsensitive) == 0;
+    }
+};
+size_t qHash(const FieldName &key, size_t seed = 0) noexcept;
+
 // A query as a dataset's source: a SELECT written in the code with `?` parameters.
 struct QueryDef
 {
@@ -177,14 +189,25 @@ public:
     // Rows after (or before) the row with the given stored values, nothing meaning from
     // the start (or the end); `offset` rows skipped first.
     Page fetchPage(const QVariantList *after, Direction direction, int limit, qint64 offset = 0) const;
-    // The position (0-based) of the first row at or after these order values, and the page from there.
-    std::pair<qint64, Page> seekPage(const QVariantList &orderValues, int limit) const;
+    // The position (0-based) of the first row at or after these order values, and the page
+    // from there, in one statement. With `countUpTo` >= 0 the rows before are counted only
+    // up to that many: a position of countUpTo + 1 then means "further than that" (with 0,
+    // nothing is counted).
+    std::pair<qint64, Page> seekPage(const QVariantList &orderValues, int limit, qint64 countUpTo = -1) const;
+    // The number of rows (passing the filter) before this stored row in the order.
+    qint64 countBefore(const QVariantList &row) const;
     // Which stored columns carry the order (index fields then key), by position in a row.
     const std::vector<int> &orderPositions() const { return m_orderPos; }
     QVariant storedToValue(int column, const QVariant &stored) const;
     int storedColumnCount() const { return int(m_columns.size()); }
     // The calculated and lookup values of a row read by fetchPage, by field name.
     QVariant derivedValue(const QVariantList &row, const QString &field) const;
+    // The position of a calculated or lookup field among them; -1 for any other name.
+    int derivedPosition(const QString &field) const { return derivedIndex(field); }
+    bool hasDerivedFields() const { return !m_derived.empty(); }
+    // Every calculated and lookup value of each row, by derivedPosition: the lookups of all
+    // the rows read with one query per lookup field, each calculated field computed once.
+    std::vector<QVariantList> derivedRows(const std::vector<QVariantList> &rows) const;
 
 private:
     struct Column
@@ -209,7 +232,12 @@ private:
     const QVariantList *currentRow() const;
     QString selectSql(const QString &where, const QString &orderBy, bool limited) const;
     QString orderBySql(bool descending) const;
-    QString keysetSql(const QVariantList &values, Direction direction, QVariantList &binds) const;
+    // Rows after (or before) `values` in the order; `inclusive` takes the row itself too.
+    QString keysetSql(const QVariantList &values, Direction direction, QVariantList &binds,
+                      bool inclusive = false) const;
+    // A scalar subquery counting the rows before `row` (at most countUpTo + 1 of them when
+    // countUpTo >= 0); its binds are appended.
+    QString countBeforeSql(const QVariantList &row, qint64 countUpTo, QVariantList &binds) const;
     Filter::Resolver resolver() const;
     std::vector<QVariantList> run(const QString &sql, const QVariantList &binds) const;
     QVariantList fetchByPrimaryKey(const QVariantList &storedKey) const;
@@ -221,7 +249,13 @@ private:
     void invalidateCounts() { m_count = -1; }
     bool fetchMore(Direction direction);
     void loadWholeQuery();
-    QVariant lookupValue(const Derived &d, const QVariantList &row) const;
+    QVariant lookupValue(int derived, const QVariantList &row) const;
+    // The lookup cache's key of a row for a lookup field, its key values in the looked-up
+    // table's storage form; false when a key is null (no lookup). `exact` tells whether every
+    // value took that form (else a batch read could not match its row back).
+    bool lookupKey(const Derived &d, const QVariantList &row, QString &cacheKey, QVariantList &key, bool &exact) const;
+    void prefetchLookups(const std::vector<QVariantList> &rows) const;
+    void calcInto(const QVariantList &row, QVariantList &values) const;
     QVariantList storedKeyOf(const QVariantList &row) const;
     bool rowMatchesLocally(const QVariantList &row, const QStringList &fields, const QVariantList &values,
                            LocateOptions options) const;
@@ -237,9 +271,9 @@ private:
     int m_nextFetch = 64;
 
     std::vector<Column> m_columns;
-    QHash<QString, int> m_columnByName; // lower-case name -> stored index
+    QHash<FieldName, int> m_columnByName; // -> stored index
     std::vector<Derived> m_derived;
-    QHash<QString, int> m_derivedByName;
+    QHash<FieldName, int> m_derivedByName;
     std::vector<int> m_orderPos; // order columns (index then key) as stored indexes
     std::vector<int> m_keyPos;   // primary key (or query key) as stored indexes
     QString m_source;            // table name or (query) alias
@@ -265,7 +299,9 @@ private:
     QVariantList m_derivedValues;            // calculated values of the current row
     const QVariantList *m_viewRow = nullptr; // the row derived values are computed for
     QVariantList *m_calcTarget = nullptr;
-    mutable QHash<QString, QVariant> m_lookupCache;
+    // Looked-up values by derived field, then by key; bounded, emptied when it grows past
+    // its size.
+    mutable std::vector<QHash<QString, QVariant>> m_lookupCache;
     qint64 m_count = -1;
 };
 

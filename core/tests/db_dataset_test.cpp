@@ -421,6 +421,21 @@ TEST_F(DatasetTest, ComputesCalculatedAndLookupFields)
     EXPECT_GT(calcs, 3);
 }
 
+TEST_F(DatasetTest, FindsFieldsByNameInAnyCase)
+{
+    m_db.exec("INSERT INTO tMovtos (NumEmp, Tipo, Folio, Cancelado) VALUES (7, 'C', 41, 0)");
+    Dataset ds(m_db, dbtest::movtos());
+    ds.addCalcField(ColumnDef::of("Siguiente", FieldType::Integer));
+    ds.events.calcFields = [](Dataset &d) { d.setValue("SIGUIENTE", d.integer("folio") + 1); };
+    ds.open();
+    for (const char *name : {"Folio", "FOLIO", "folio", "fOLiO"})
+        EXPECT_EQ(ds.integer(name), 41) << name;
+    for (const char *name : {"Siguiente", "siguiente", "SIGUIENTE"})
+        EXPECT_EQ(ds.integer(name), 42) << name;
+    for (const char *name : {"Folios", "Foli", ""})
+        EXPECT_THROW(ds.value(name), DbError) << name;
+}
+
 TEST_F(DatasetTest, ReadsQueriesWholeOrInPages)
 {
     fill(40);

@@ -237,18 +237,24 @@ TEST_F(DivisasTest, ElSelectorDeMonedaAcotaPorParteDelNombre)
 {
     TfrmGetMoneda p;
     p.Inicia(QString());
-    const int todas = p.modelo().rowCount();
+    // The grid counts its rows once its first page has been shown.
+    const auto filas = [&p] {
+        p.modelo().rowCount();
+        QCoreApplication::processEvents();
+        return p.modelo().rowCount();
+    };
+    const int todas = filas();
     EXPECT_GT(todas, 100);
     p.edBuscar->setText(QStringLiteral("dólar"));
     p.Busca();
-    EXPECT_LT(p.modelo().rowCount(), todas);
+    EXPECT_LT(filas(), todas);
     EXPECT_TRUE(p.tabla().text(QStringLiteral("NombMoneda")).startsWith(QStringLiteral("Dólar")));
     p.Selecciona();
     EXPECT_EQ(p.simbolo(), p.tabla().text(QStringLiteral("ClaveMoneda")));
 
     p.edBuscar->setText(QStringLiteral("zzqq"));
     p.Busca();
-    EXPECT_EQ(p.modelo().rowCount(), todas);
+    EXPECT_EQ(filas(), todas);
     p.edBuscar->setText(QStringLiteral("mexicano"));
     p.Busca();
     EXPECT_EQ(dialogos.mensajes(),
@@ -256,7 +262,7 @@ TEST_F(DivisasTest, ElSelectorDeMonedaAcotaPorParteDelNombre)
                            QStringLiteral("No se encontró la Moneda: mexicano\r\rSe muestran las que contienen parte "
                                           "de la información buscada.")}));
     p.MostrarTodas();
-    EXPECT_EQ(p.modelo().rowCount(), todas);
+    EXPECT_EQ(filas(), todas);
     EXPECT_TRUE(p.edBuscar->text().isEmpty());
 }
 
