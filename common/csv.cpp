@@ -1,6 +1,7 @@
 #include "common/csv.h"
 
 #include <QIODevice>
+#include <cstring>
 
 namespace {
 
@@ -74,32 +75,33 @@ bool TCsv::DameCampo(int indice, QByteArray &texto) const
     qsizetype largo = 0;
     if (!BuscaCampo(indice, inicio, largo))
         return false;
-    QByteArray crudo = linea_.mid(inicio, largo);
+    // Read in place: a long line has many fields, and each copy of one costs.
+    const char *crudo = linea_.constData() + inicio;
     if (!conComillas()) {
-        texto = crudo;
+        texto = QByteArray(crudo, largo);
         return true;
     }
     // A quoted field loses its opening quote and its last character (the closing quote when
     // the field was written here; on a cut-off line, whatever character came last).
-    if (!crudo.isEmpty() && crudo.front() == comilla_)
-        crudo = crudo.size() < 2 ? QByteArray() : crudo.mid(1, crudo.size() - 2);
-    texto.reserve(crudo.size());
+    if (largo > 0 && crudo[0] == comilla_) {
+        ++crudo;
+        largo = largo < 2 ? 0 : largo - 2;
+    }
+    texto.reserve(largo);
     // Runs between quotes are copied whole: most fields hold none.
-    qsizetype i = 0;
-    for (;;) {
-        const qsizetype q = crudo.indexOf(comilla_, i);
-        if (q < 0) {
-            texto.append(crudo.constData() + i, crudo.size() - i);
+    const char *fin = crudo + largo;
+    for (const char *p = crudo; p < fin;) {
+        const char *q = static_cast<const char *>(std::memchr(p, comilla_, size_t(fin - p)));
+        if (!q) {
+            texto.append(p, fin - p);
             break;
         }
-        texto.append(crudo.constData() + i, q - i);
+        texto.append(p, q - p);
         // A quote takes the next character as it is, so a doubled quote yields one; a quote
         // as the very last character has nothing to escape and is dropped.
-        if (q + 1 < crudo.size())
-            texto += crudo[q + 1];
-        i = q + 2;
-        if (i >= crudo.size())
-            break;
+        if (q + 1 < fin)
+            texto += q[1];
+        p = q + 2;
     }
     return true;
 }

@@ -260,6 +260,7 @@ struct AplicadorBitacora::Tabla
     QString llaveCitada;          // "k1, k2"
     QString dondeLlave;           // "k1 = ? AND k2 = ?"
     QVariantList filaNueva;       // a new row's defaults, stored form
+    QList<bool> conDefecto;       // the column has a default (an autonumber has none)
     // Statements by their shape (which statement, which columns), so a line's SQL text is
     // neither built nor hashed again once its shape was seen.
     std::unordered_map<QString, std::unique_ptr<db::Statement>> sentencias;
@@ -313,9 +314,8 @@ AplicadorBitacora::Tabla &AplicadorBitacora::tabla(const QString &nombre)
         const db::ColumnDef &c = t->def->columns[i];
         if (c.type == db::FieldType::AutoNumber)
             t->posNumero = i;
-        t->filaNueva << (c.type != db::FieldType::AutoNumber && !c.defaultValue.isNone()
-                             ? db::toStorage(c, c.defaultValue.resolve(), t->def->name)
-                             : QVariant());
+        t->conDefecto << (c.type != db::FieldType::AutoNumber && !c.defaultValue.isNone());
+        t->filaNueva << (t->conDefecto.last() ? db::toStorage(c, c.defaultValue.resolve(), t->def->name) : QVariant());
     }
     return *t;
 }
@@ -488,21 +488,29 @@ TdmMain::ResultadoBitacora AplicadorBitacora::escribe(Tabla &t, int operacion, c
                 throw db::DbError(db::DbErrorKind::InvalidValue, QStringLiteral("El campo %1 es requerido").arg(c.name),
                                   def.name, c.name);
         }
-        // The other site's number travels with the row, so that its later changes find it.
+        // Only the columns with a value, or a default the null must override, are written:
+        // the others are null all the same, and a long row binds far fewer values. The other
+        // site's autonumber travels with the row, so that its later changes find it.
+        QString formaAlta = QStringLiteral("I");
+        QVariantList vals;
+        for (int i = 0; i < def.columns.size(); ++i) {
+            const bool va = !fila[i].isNull() || t.conDefecto[i];
+            formaAlta += va ? QLatin1Char('1') : QLatin1Char('0');
+            if (va)
+                vals << fila[i];
+        }
         const bool conNumero = t.posNumero >= 0 && !fila[t.posNumero].isNull();
-        if (t.posNumero >= 0 && !conNumero)
-            fila.removeAt(t.posNumero);
-        t.sentencia(m_db, conNumero ? QStringLiteral("I1") : QStringLiteral("I0"), [&] {
+        t.sentencia(m_db, formaAlta, [&] {
              QStringList cols, marcas;
              for (int i = 0; i < def.columns.size(); ++i) {
-                 if (i == t.posNumero && !conNumero)
-                     continue;
-                 cols << t.citadas[i];
-                 marcas << QStringLiteral("?");
+                 if (formaAlta[i + 1] == QLatin1Char('1')) {
+                     cols << t.citadas[i];
+                     marcas << QStringLiteral("?");
+                 }
              }
              return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                  .arg(t.fuente, cols.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", ")));
-         }).exec(fila);
+         }).exec(vals);
         t.numerosDados = t.numerosDados || conNumero;
     } else if (operacion == 1) {
         t.sentencia(m_db, QStringLiteral("D"), [&] {
