@@ -267,6 +267,7 @@ struct AplicadorBitacora::Tabla
     QList<int> ultimasCambiadas; // the columns of the last change, and its statement
     db::Statement *ultimoCambio = nullptr;
     bool numerosDados = false; // an autonumber came in a line
+    size_t formasAlta = 0;     // insert statements kept
 
     int columna(const QString &nombre) const
     {
@@ -491,14 +492,25 @@ TdmMain::ResultadoBitacora AplicadorBitacora::escribe(Tabla &t, int operacion, c
         // Only the columns with a value, or a default the null must override, are written:
         // the others are null all the same, and a long row binds far fewer values. The other
         // site's autonumber travels with the row, so that its later changes find it.
-        QString formaAlta = QStringLiteral("I");
+        // Rows of many different shapes would keep a statement each: past a few, every column
+        // is written.
+        constexpr size_t kMaxFormasAlta = 32;
+        const auto forma = [&](bool recorta) {
+            QString f = QStringLiteral("I");
+            for (int i = 0; i < def.columns.size(); ++i)
+                f += (!fila[i].isNull() || t.conDefecto[i] || (recorta ? false : i != t.posNumero)) ? QLatin1Char('1')
+                                                                                                    : QLatin1Char('0');
+            return f;
+        };
+        QString formaAlta = forma(true);
+        if (t.formasAlta >= kMaxFormasAlta && t.sentencias.find(formaAlta) == t.sentencias.end())
+            formaAlta = forma(false);
         QVariantList vals;
-        for (int i = 0; i < def.columns.size(); ++i) {
-            const bool va = !fila[i].isNull() || t.conDefecto[i];
-            formaAlta += va ? QLatin1Char('1') : QLatin1Char('0');
-            if (va)
+        for (int i = 0; i < def.columns.size(); ++i)
+            if (formaAlta[i + 1] == QLatin1Char('1'))
                 vals << fila[i];
-        }
+        if (t.sentencias.find(formaAlta) == t.sentencias.end())
+            ++t.formasAlta;
         const bool conNumero = t.posNumero >= 0 && !fila[t.posNumero].isNull();
         t.sentencia(m_db, formaAlta, [&] {
              QStringList cols, marcas;

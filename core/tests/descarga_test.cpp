@@ -344,6 +344,44 @@ TEST_F(Descarga, EveryGoodLineOfAHostileJournalIsApplied)
     EXPECT_GT(r.integer("NoRelevan"), numero);
 }
 
+// Customers whose empty columns differ from one to the next each come back whole, past the
+// number of row shapes the replay keeps a statement for.
+TEST_F(Descarga, RowsOfManyShapesAreAllApplied)
+{
+    const QStringList opcionales{"ApellidoMaterno", "RFC", "CURP", "FIEL", "NombreComer", "Ident"};
+    db::Dataset cliente(m_db, esquema::tabla(QStringLiteral("tCliente")));
+    cliente.open();
+    QByteArray archivo;
+    const int n = 1 << opcionales.size();
+    for (int i = 0; i < n; ++i) {
+        cliente.append();
+        cliente.setValue("NumEmp", 1);
+        cliente.setValue("ClaveCliente", QString::number(10000001 + i));
+        cliente.setValue("Nombre", QStringLiteral("Cliente %1").arg(i));
+        cliente.setValue("ClaveNacion", QStringLiteral("MEX"));
+        cliente.setValue("ClaveSector", QStringLiteral("1"));
+        cliente.setValue("ClaveRiesgo", QStringLiteral("B"));
+        for (int b = 0; b < opcionales.size(); ++b)
+            if (i & (1 << b))
+                cliente.setValue(opcionales[b], QStringLiteral("V%1").arg(i));
+        cliente.post();
+        archivo += lineaDe(*m_dm, cliente);
+    }
+    m_db.exec(QStringLiteral("DELETE FROM ") + m_db.dialect().quote(QStringLiteral("tCliente")));
+    escribeArchivo(m_dm->RutaAplicacion + QStringLiteral("Bitacora_1_05032024.CSV"), archivo);
+    ASSERT_TRUE(m_dm->DescargaInfoDia(false, QStringLiteral("05/03/2024")));
+
+    EXPECT_EQ(filas(QStringLiteral("tCliente")), n);
+    for (int b = 0; b < opcionales.size(); ++b)
+        EXPECT_EQ(filas(QStringLiteral("tCliente"), m_db.dialect().quote(opcionales[b]) + QStringLiteral(" IS NULL")),
+                  n / 2)
+            << opcionales[b].toStdString();
+    EXPECT_EQ(
+        filas(QStringLiteral("tCliente"), QStringLiteral("ClaveCliente = ? AND RFC = ? AND Ident = ?"),
+              {QString::number(10000001 + n - 1), QStringLiteral("V%1").arg(n - 1), QStringLiteral("V%1").arg(n - 1)}),
+        1);
+}
+
 class CotizOficial : public Descarga
 {
 protected:
