@@ -25,6 +25,7 @@
 #include "shell/personal.h"
 #include "shell/prefer.h"
 #include "shell/seldb.h"
+#include "shell/wait.h"
 #include "till/cribadodocumento.h"
 #include "till/recibos.h"
 
@@ -165,6 +166,14 @@ void EnlazaPresentacion(TfrmMain &ventana, TdmMain &dm)
     dm.Presentacion.estado = [&ventana](const QString &texto) { ventana.MuestraEstadoBDCentral(texto); };
     dm.Presentacion.progreso = [](const QString &texto) { frmMensaje()->MuestraMensaje(texto); };
     dm.Presentacion.cierraProgreso = [] { frmMensaje()->close(); };
+    dm.Presentacion.espera = [&ventana](const QString &texto) {
+        TfrmWait *espera = frmWait();
+        (espera ? espera : new TfrmWait(&ventana))->MuestraEspera(texto);
+    };
+    dm.Presentacion.cierraEspera = [] {
+        if (TfrmWait *espera = frmWait())
+            espera->close();
+    };
     // Every screening of a person against the lists, for the data module's routines.
     static CribadoListas cribado;
     dm.PonServicioListas(&cribado);

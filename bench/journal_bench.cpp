@@ -1,6 +1,8 @@
 // The change journal: 10,000 appends of a customer row (each append opens and closes the
 // shared daily file), and the load of another site's day whose journal holds 50,000 customer
 // lines, replayed in one transaction on the main database. SQLite, the embedded default.
+// The replay also reports the peak resident memory it reached (pico_MB): the file is read a
+// line at a time, so the peak must not grow with the journal.
 #include "common/dialogservice.h"
 #include "core/datamain.h"
 #include "core/db/dataset.h"
@@ -11,13 +13,37 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <memory>
+#include <sys/resource.h>
 
 namespace {
 
 constexpr int Anotaciones = 10000;
 constexpr int LineasReplay = 50000;
+
+// The peak resident set is reset before each replay where Linux allows it (clear_refs 5),
+// so the figure is the replay's own and not that of building the journal.
+void reiniciaPicoMemoria()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+double picoMemoriaMB()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (f.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &l : f.readAll().split('\n'))
+            if (l.startsWith("VmHWM:"))
+                return l.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    rusage uso{};
+    getrusage(RUSAGE_SELF, &uso);
+    return double(uso.ru_maxrss) / 1024.0;
+}
 
 struct Sitio
 {
@@ -89,24 +115,28 @@ void BM_DescargaBitacora(benchmark::State &state)
         }
         tx.rollback();
     }
-    QFile f(s.dm.ArchivoBitacora(hoy));
-    f.open(QIODevice::ReadOnly);
-    const QByteArray bitacora = f.readAll();
-    f.close();
-    f.remove();
+    // The journal is kept on disk and copied for each load, never held in this process.
+    const QString original = s.carpeta.filePath(QStringLiteral("bitacora-original.csv"));
+    QFile::rename(s.dm.ArchivoBitacora(hoy), original);
     const QString llegada =
         s.dm.RutaAplicacion + QStringLiteral("Bitacora_1_%1.CSV").arg(hoy.toString(QStringLiteral("ddMMyyyy")));
+    double pico = 0;
     for (auto _ : state) {
         state.PauseTiming();
         s.main.exec(QStringLiteral("DELETE FROM tCliente"));
-        QFile l(llegada);
-        l.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        l.write(bitacora);
-        l.close();
+        QFile::remove(llegada);
+        QFile::copy(original, llegada);
+        reiniciaPicoMemoria();
         state.ResumeTiming();
         if (!s.dm.DescargaInfoDia(false, hoy.toString(QStringLiteral("dd/MM/yyyy"))))
             state.SkipWithError("la descarga no se aplicó");
+        state.PauseTiming();
+        pico = std::max(pico, picoMemoriaMB());
+        state.ResumeTiming();
     }
+    state.counters["pico_MB"] = pico;
+    state.counters["s_por_linea"] = benchmark::Counter(double(state.iterations()) * LineasReplay,
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     if (s.main.scalar(QStringLiteral("SELECT COUNT(*) FROM tCliente")).toLongLong() != LineasReplay)
         state.SkipWithError("faltan renglones");
     state.SetItemsProcessed(state.iterations() * LineasReplay);

@@ -1,5 +1,8 @@
 #include "common/csv.h"
 
+#include <QIODevice>
+#include <cstring>
+
 namespace {
 
 // A text handed in ends at its first zero byte, as it always has for these lines.
@@ -72,24 +75,33 @@ bool TCsv::DameCampo(int indice, QByteArray &texto) const
     qsizetype largo = 0;
     if (!BuscaCampo(indice, inicio, largo))
         return false;
-    QByteArray crudo = linea_.mid(inicio, largo);
+    // Read in place: a long line has many fields, and each copy of one costs.
+    const char *crudo = linea_.constData() + inicio;
     if (!conComillas()) {
-        texto = crudo;
+        texto = QByteArray(crudo, largo);
         return true;
     }
     // A quoted field loses its opening quote and its last character (the closing quote when
     // the field was written here; on a cut-off line, whatever character came last).
-    if (!crudo.isEmpty() && crudo.front() == comilla_)
-        crudo = crudo.size() < 2 ? QByteArray() : crudo.mid(1, crudo.size() - 2);
-    texto.reserve(crudo.size());
-    for (qsizetype i = 0; i < crudo.size(); ++i) {
-        if (crudo[i] != comilla_) {
-            texto += crudo[i];
-        } else if (i + 1 < crudo.size()) {
-            // A quote takes the next character as it is, so a doubled quote yields one.
-            texto += crudo[++i];
+    if (largo > 0 && crudo[0] == comilla_) {
+        ++crudo;
+        largo = largo < 2 ? 0 : largo - 2;
+    }
+    texto.reserve(largo);
+    // Runs between quotes are copied whole: most fields hold none.
+    const char *fin = crudo + largo;
+    for (const char *p = crudo; p < fin;) {
+        const char *q = static_cast<const char *>(std::memchr(p, comilla_, size_t(fin - p)));
+        if (!q) {
+            texto.append(p, fin - p);
+            break;
         }
-        // A quote as the very last character has nothing to escape and is dropped.
+        texto.append(p, q - p);
+        // A quote takes the next character as it is, so a doubled quote yields one; a quote
+        // as the very last character has nothing to escape and is dropped.
+        if (q + 1 < fin)
+            texto += q[1];
+        p = q + 2;
     }
     return true;
 }
@@ -177,4 +189,56 @@ const std::vector<TCsv::Tramo> &TCsv::campos() const
     }
     camposValidos_ = true;
     return campos_;
+}
+
+LectorLineasCsv::LectorLineasCsv(QIODevice &archivo, char comilla, QRegularExpression inicioEntrada)
+    : archivo_(archivo), comilla_(comilla), inicioEntrada_(std::move(inicioEntrada))
+{
+}
+
+bool LectorLineasCsv::leeFisica(QByteArray &fisica)
+{
+    if (hayPendiente_) {
+        fisica = std::move(pendiente_);
+        pendiente_.clear();
+        hayPendiente_ = false;
+        return true;
+    }
+    if (archivo_.atEnd())
+        return false;
+    fisica = archivo_.readLine();
+    return true;
+}
+
+bool LectorLineasCsv::Siguiente(QByteArray &linea)
+{
+    linea.clear();
+    abierta_ = false;
+    QByteArray fisica;
+    if (!leeFisica(fisica))
+        return false;
+    qsizetype comillas = 0;
+    for (;;) {
+        if (comilla_ != TCsv::SinComillas)
+            comillas += fisica.count(comilla_);
+        linea += fisica;
+        if (comillas % 2 == 0 || !linea.endsWith('\n'))
+            break;
+        if (!leeFisica(fisica))
+            break;
+        // The start of a line is enough to know an entry, and a long line is not copied whole.
+        if (!inicioEntrada_.pattern().isEmpty() &&
+            inicioEntrada_.match(QString::fromLatin1(fisica.left(64))).hasMatch()) {
+            pendiente_ = std::move(fisica);
+            hayPendiente_ = true;
+            break;
+        }
+    }
+    abierta_ = comillas % 2 != 0;
+    // Only the line end goes; breaks inside the line are data.
+    if (linea.endsWith('\n'))
+        linea.chop(1);
+    if (linea.endsWith('\r'))
+        linea.chop(1);
+    return true;
 }

@@ -7,6 +7,7 @@
 // a line or a field text handed in. A line of any length is kept whole.
 
 #include <QByteArray>
+#include <QRegularExpression>
 #include <climits>
 #include <utility>
 #include <vector>
@@ -69,4 +70,33 @@ private:
     // the separators change, so that counting and reading every field is linear.
     mutable std::vector<Tramo> campos_;
     mutable bool camposValidos_ = false;
+};
+
+class QIODevice;
+
+// Reads the delimited lines of a file one at a time, never the whole file. A quoted field may
+// hold line breaks, so physical lines are joined while a quote is open and the breaks stay in
+// the line as the bytes they were. A quote that is never closed would swallow the rest of the
+// file; the joining stops instead at a physical line that opens a new entry (`inicioEntrada`,
+// for example `"dd/mm/yyyy",` at its start), which no break inside a quoted field can produce.
+class LectorLineasCsv
+{
+public:
+    explicit LectorLineasCsv(QIODevice &archivo, char comilla = '"', QRegularExpression inicioEntrada = {});
+
+    // The next line without its line end; false at the end of the file. Empty lines are
+    // returned too.
+    bool Siguiente(QByteArray &linea);
+    // Whether the last line returned ended with a quote still open (it was cut or malformed).
+    bool ComillaAbierta() const { return abierta_; }
+
+private:
+    bool leeFisica(QByteArray &fisica);
+
+    QIODevice &archivo_;
+    char comilla_;
+    QRegularExpression inicioEntrada_;
+    QByteArray pendiente_; // a physical line read ahead that opens the next entry
+    bool hayPendiente_ = false;
+    bool abierta_ = false;
 };

@@ -433,6 +433,9 @@ public:
         // The yellow-titled "Aviso de Control Interno" (navy on white) with the given text;
         // unset, the text goes to the dialog service as a warning.
         std::function<void(const QString &)> avisoControl;
+        // The wait window (TfrmWait) with the given text, and its close; unset, nothing shows.
+        std::function<void(const QString &)> espera;
+        std::function<void()> cierraEspera;
     } Presentacion;
 
     void PonAliasSQL();

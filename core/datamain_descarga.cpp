@@ -4,7 +4,9 @@
 // journal go in together or not at all.
 
 #include "common/codec1252.h"
+#include "common/csv.h"
 #include "common/dialogservice.h"
+#include "core/aplicadorbitacora.h"
 #include "core/datamain.h"
 #include "core/db/dataset.h"
 #include "core/db/fieldtype.h"
@@ -13,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QtDebug>
 
@@ -55,18 +58,11 @@ Empresa leeEmpresa(const db::Database &db, int numEmp)
     return e;
 }
 
-// The journal's lines as they were written (Windows-1252, CR LF).
-QStringList lineasDeArchivo(QFile &archivo)
+// A journal entry starts with its date, quoted as the journal writes every field.
+const QRegularExpression &inicioEntrada()
 {
-    QStringList lineas;
-    while (!archivo.atEnd()) {
-        QByteArray l = archivo.readLine();
-        while (l.endsWith('\n') || l.endsWith('\r'))
-            l.chop(1);
-        if (!l.isEmpty())
-            lineas << codec1252::decodifica(l);
-    }
-    return lineas;
+    static const QRegularExpression re(QStringLiteral(R"(^"\d\d/\d\d/\d{4}",)"));
+    return re;
 }
 
 } // namespace
@@ -160,15 +156,9 @@ bool TdmMain::DescargaInfoDia(bool avisos, const QString &fecha)
             else
                 qWarning().noquote() << "No se pudo copiar la bitácora recibida" << llegada << "a" << recibida;
         }
-        QStringList lineas;
-        bool hayBitacora = false;
-        {
-            QFile archivo(recibida);
-            if (archivo.open(QIODevice::ReadOnly)) {
-                hayBitacora = true;
-                lineas = lineasDeArchivo(archivo);
-            }
-        }
+        // Read a line at a time while it is replayed: a day's journal may be large.
+        QFile archivo(recibida);
+        const bool hayBitacora = archivo.open(QIODevice::ReadOnly);
 
         if (avisos) {
             QString pregunta = nombreEmpresa.isEmpty()
@@ -215,16 +205,22 @@ bool TdmMain::DescargaInfoDia(bool avisos, const QString &fecha)
             }
             tabla = QStringLiteral("Bitacora");
             if (hayBitacora) {
-                qInfo().noquote() << "Aplicando Bitacora..." << recibida << lineas.size() << "líneas";
-                for (const QString &linea : lineas) {
+                qInfo().noquote() << "Aplicando Bitacora..." << recibida;
+                AplicadorBitacora aplicador(*this, main, dia);
+                LectorLineasCsv lector(archivo, '"', inicioEntrada());
+                QByteArray linea;
+                qint64 leidas = 0;
+                while (lector.Siguiente(linea)) {
+                    if (linea.isEmpty())
+                        continue;
+                    ++leidas;
                     progreso(QStringLiteral("Aplicando Bitacora..."));
                     // A line that cannot be applied leaves nothing of itself and the rest goes on.
-                    db::Savepoint sp(main);
-                    if (AplicaBitacora(linea, dia) == ResultadoBitacora::Rechazada)
-                        sp.rollback();
-                    else
-                        sp.release();
+                    aplicador.Aplica(linea);
                 }
+                aplicador.Termina();
+                archivo.close();
+                qInfo().noquote() << "Bitácora aplicada:" << leidas << "líneas";
             }
             tabla = QStringLiteral("tMovtos");
             tx.commit();

@@ -10,8 +10,10 @@
 #include "core/fechastexto.h"
 #include "core/schema/esquema.h"
 
+#include <QApplication>
 #include <QDebug>
 #include <QHash>
+#include <QScopeGuard>
 
 using namespace datamain_p;
 
@@ -84,8 +86,16 @@ int TdmMain::DameFolio(const QString &tipo)
 {
     if (!tiposFolio().contains(tipo))
         return -1;
-    if (std::find(UltFolioProces.begin(), UltFolioProces.end(), -1) != UltFolioProces.end())
+    if (std::find(UltFolioProces.begin(), UltFolioProces.end(), -1) != UltFolioProces.end()) {
+        if (Presentacion.espera)
+            Presentacion.espera(QStringLiteral("Obteniendo Folios..."));
+        // The wait window goes also when the load fails.
+        const auto cierra = qScopeGuard([this] {
+            if (Presentacion.cierraEspera)
+                Presentacion.cierraEspera();
+        });
         CargaFolios();
+    }
     return int(db::highestNumber(dbMain(), sorteoFolio(tipo)) + 1);
 }
 
@@ -119,17 +129,26 @@ void TdmMain::CargaFolios()
 bool TdmMain::ChecaDiaNoLaboral(const QString *diasSemNo, QDate &anterior, const QDate &fecha, QDate &siguiente,
                                 QString &descripcion)
 {
-    const db::Database db = dbMain();
-    const Sql q(db);
     QString marcas;
     if (diasSemNo)
         marcas = *diasSemNo;
-    else
-        marcas =
-            db.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(q("DiasSemNo"), q("tEmpresa"), q("NumEmp")),
+    QHash<QDate, QString> dias;
+    // The callers are windows and the start: a database that cannot be read here only beeps,
+    // and the day is judged by what could be read.
+    try {
+        const db::Database db = dbMain();
+        const Sql q(db);
+        if (!diasSemNo)
+            marcas =
+                db.scalar(
+                      QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(q("DiasSemNo"), q("tEmpresa"), q("NumEmp")),
                       {EmpresaActiva}, QStringLiteral("tEmpresa"))
-                .toString();
-    const QHash<QDate, QString> dias = feriados(db);
+                    .toString();
+        dias = feriados(db);
+    } catch (const db::DbError &e) {
+        qWarning().noquote() << "No se leyeron los días no laborables:" << e.message();
+        QApplication::beep();
+    }
 
     const int diaSemana = DataMain::DiaDeLaSemana(fecha);
     bool noLaboral = true;

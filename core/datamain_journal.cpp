@@ -4,6 +4,7 @@
 
 #include "common/codec1252.h"
 #include "common/csv.h"
+#include "core/aplicadorbitacora.h"
 #include "core/datamain.h"
 #include "core/db/dataset.h"
 #include "core/db/money.h"
@@ -16,8 +17,10 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
+#include <QVarLengthArray>
 #include <QtDebug>
 #include <algorithm>
+#include <unordered_map>
 
 namespace {
 
@@ -65,6 +68,23 @@ QString textoDeValor(const db::ColumnDef &col, const QVariant &valor)
     }
 }
 
+// "dd/MM/yyyy" read without the general date parser, which a long journal feels; any other
+// spelling goes to it.
+QDate fechaCorta(const QString &texto)
+{
+    const auto digito = [&](int i) { return texto[i].isDigit() ? texto[i].digitValue() : -1; };
+    if (texto.size() == 10 && texto[2] == QLatin1Char('/') && texto[5] == QLatin1Char('/')) {
+        int n[8];
+        const int pos[8] = {0, 1, 3, 4, 6, 7, 8, 9};
+        bool ok = true;
+        for (int i = 0; i < 8 && ok; ++i)
+            ok = (n[i] = digito(pos[i])) >= 0 && texto[pos[i]].unicode() < 0x80;
+        if (ok)
+            return QDate(n[4] * 1000 + n[5] * 100 + n[6] * 10 + n[7], n[2] * 10 + n[3], n[0] * 10 + n[1]);
+    }
+    return QDate::fromString(texto, QLatin1String(kFechaCorta));
+}
+
 // The value a journal text stands for in a column of this site; nothing when the text does
 // not fit the column's type (the line is then refused instead of storing something else).
 std::optional<QVariant> valorDeTexto(const db::ColumnDef &col, const QString &texto)
@@ -95,7 +115,7 @@ std::optional<QVariant> valorDeTexto(const db::ColumnDef &col, const QString &te
         return m ? std::optional<QVariant>(QVariant::fromValue(*m)) : std::nullopt;
     }
     case db::FieldType::Date: {
-        const QDate d = QDate::fromString(texto, QLatin1String(kFechaCorta));
+        const QDate d = fechaCorta(texto);
         return d.isValid() ? std::optional<QVariant>(QVariant(d)) : std::nullopt;
     }
     case db::FieldType::Time: {
@@ -214,99 +234,340 @@ bool TdmMain::GrabaError(const QString &mensaje, const QString &sentencia)
 
 TdmMain::ResultadoBitacora TdmMain::AplicaBitacora(const QString &linea, const QDate &fecha)
 {
-    const auto rechaza = [&](const QString &motivo) {
-        qWarning().noquote() << "Bitácora recibida:" << motivo;
-        GrabaError(QStringLiteral("Línea de bitácora no aplicada: ") + motivo, linea);
-        return ResultadoBitacora::Rechazada;
-    };
     const auto bytes = codec1252::intentaCodificar(linea);
-    if (!bytes)
-        return rechaza(QStringLiteral("caracteres no válidos"));
-    TCsv csv(*bytes);
+    if (!bytes) {
+        GrabaError(QStringLiteral("Línea de bitácora no aplicada: caracteres no válidos"), linea);
+        return ResultadoBitacora::Rechazada;
+    }
+    AplicadorBitacora aplicador(*this, dbMain(), fecha);
+    const ResultadoBitacora r = aplicador.Aplica(*bytes);
+    aplicador.Termina();
+    return r;
+}
+
+// ---- the replay of a received journal ----------------------------------------------------
+
+// What one table needs to replay its lines: its definition, its columns by the names the
+// journal writes, and its statements, prepared on first use and kept for the whole file.
+struct AplicadorBitacora::Tabla
+{
+    const db::TableDef *def = nullptr;
+    QHash<QString, int> columnas; // by the name as written; other spellings go through def->find
+    QList<int> posLlave;          // the primary key's columns
+    int posNumero = -1;           // the autonumber column
+    QString fuente;               // the quoted table name
+    QStringList citadas;          // every column, quoted
+    QString llaveCitada;          // "k1, k2"
+    QString dondeLlave;           // "k1 = ? AND k2 = ?"
+    QVariantList filaNueva;       // a new row's defaults, stored form
+    QList<bool> conDefecto;       // the column has a default (an autonumber has none)
+    // Statements by their shape (which statement, which columns), so a line's SQL text is
+    // neither built nor hashed again once its shape was seen.
+    std::unordered_map<QString, std::unique_ptr<db::Statement>> sentencias;
+    QList<int> ultimasCambiadas; // the columns of the last change, and its statement
+    db::Statement *ultimoCambio = nullptr;
+    bool numerosDados = false; // an autonumber came in a line
+    size_t formasAlta = 0;     // insert statements kept
+
+    int columna(const QString &nombre) const
+    {
+        const auto it = columnas.constFind(nombre);
+        return it != columnas.cend() ? *it : def->indexOf(nombre);
+    }
+    db::Statement &sentencia(const db::Database &db, const QString &forma, const std::function<QString()> &sql)
+    {
+        auto &s = sentencias[forma];
+        if (!s)
+            s = std::make_unique<db::Statement>(db, sql(), def->name);
+        return *s;
+    }
+};
+
+AplicadorBitacora::AplicadorBitacora(TdmMain &dm, const db::Database &db, const QDate &fecha)
+    : m_dm(dm), m_db(db), m_fecha(fecha), m_fechaTexto(fecha.toString(QLatin1String(kFechaCorta)))
+{
+}
+
+AplicadorBitacora::~AplicadorBitacora() = default;
+
+AplicadorBitacora::Tabla &AplicadorBitacora::tabla(const QString &nombre)
+{
+    auto &t = m_tablas[nombre];
+    if (t)
+        return *t;
+    t = std::make_shared<Tabla>();
+    t->def = &esquema::tabla(nombre);
+    const auto &d = m_db.dialect();
+    t->fuente = d.quote(t->def->name);
+    for (int i = 0; i < t->def->columns.size(); ++i) {
+        t->columnas.insert(t->def->columns[i].name, i);
+        t->citadas << d.quote(t->def->columns[i].name);
+    }
+    QStringList llave, donde;
+    for (const QString &c : t->def->primaryKey) {
+        t->posLlave << t->def->indexOf(c);
+        llave << d.quote(c);
+        donde << d.quote(c) + QStringLiteral(" = ?");
+    }
+    t->llaveCitada = llave.join(QStringLiteral(", "));
+    t->dondeLlave = donde.join(QStringLiteral(" AND "));
+    for (int i = 0; i < t->def->columns.size(); ++i) {
+        const db::ColumnDef &c = t->def->columns[i];
+        if (c.type == db::FieldType::AutoNumber)
+            t->posNumero = i;
+        t->conDefecto << (c.type != db::FieldType::AutoNumber && !c.defaultValue.isNone());
+        t->filaNueva << (t->conDefecto.last() ? db::toStorage(c, c.defaultValue.resolve(), t->def->name) : QVariant());
+    }
+    return *t;
+}
+
+TdmMain::ResultadoBitacora AplicadorBitacora::rechaza(const QByteArray &linea, const QString &motivo)
+{
+    qWarning().noquote() << "Bitácora recibida:" << motivo;
+    // A huge line is logged by its start: the log is for people.
+    constexpr qsizetype kMaxRegistro = 4096;
+    m_dm.GrabaError(QStringLiteral("Línea de bitácora no aplicada: ") + motivo,
+                    codec1252::decodifica(linea.size() > kMaxRegistro ? linea.left(kMaxRegistro) + "..." : linea));
+    return TdmMain::ResultadoBitacora::Rechazada;
+}
+
+TdmMain::ResultadoBitacora AplicadorBitacora::Aplica(const QByteArray &linea)
+{
+    using R = TdmMain::ResultadoBitacora;
+    TCsv csv(linea);
+    const int n = csv.DameNumCampos();
     QStringList f;
+    f.reserve(n);
     QByteArray campo;
-    for (int i = 0; csv.DameCampo(i, campo); ++i)
+    for (int i = 0; i < n && csv.DameCampo(i, campo); ++i)
         f << codec1252::decodifica(campo);
-    if (f.isEmpty() || QDate::fromString(f.value(0), QLatin1String(kFechaCorta)) != fecha)
-        return ResultadoBitacora::OtraFecha;
+    if (f.isEmpty() || (f[0] != m_fechaTexto && QDate::fromString(f[0], QLatin1String(kFechaCorta)) != m_fecha))
+        return R::OtraFecha;
+    // A quote left open means the line was cut: its last field would be stored short.
+    if (linea.count('"') % 2 != 0)
+        return rechaza(linea, QStringLiteral("comilla sin cerrar"));
     if (f.size() < 7)
-        return rechaza(QStringLiteral("línea incompleta"));
+        return rechaza(linea, QStringLiteral("línea incompleta"));
 
     bool ok = false;
     const int operacion = f[2].toInt(&ok);
-    const QString nombreTabla = f[3];
-    const QString nombreIndice = f[4];
-    const int k = f[5].toInt(&ok);
-    if (!ok || k < 1 || f.size() < 8 + k || f[7 + k] != kMarcaFinIndice)
-        return rechaza(QStringLiteral("índice mal formado"));
+    if (!ok || (operacion != 0 && operacion != 1))
+        return rechaza(linea, QStringLiteral("operación no válida"));
+    const QString &nombreTabla = f[3];
+    const QString &nombreIndice = f[4];
+    // Counted in the line's own size type: a count near the largest int must not wrap.
+    const qsizetype k = f[5].toLongLong(&ok);
+    if (!ok || k < 1 || k > f.size() - 8 || f[7 + k] != kMarcaFinIndice)
+        return rechaza(linea, QStringLiteral("índice mal formado"));
     const QStringList camposIndice = f[6].split(QLatin1Char(';'));
     if (camposIndice.size() != k)
-        return rechaza(QStringLiteral("índice mal formado"));
+        return rechaza(linea, QStringLiteral("índice mal formado"));
     if (!tablasReplicables().contains(nombreTabla))
-        return rechaza(QStringLiteral("la tabla %1 no se replica entre sucursales").arg(nombreTabla));
+        return rechaza(linea, QStringLiteral("la tabla %1 no se replica entre sucursales").arg(nombreTabla));
 
-    const db::TableDef &def = esquema::tabla(nombreTabla);
+    Tabla &t = tabla(nombreTabla);
+    const db::TableDef &def = *t.def;
+    if (!def.findIndex(nombreIndice) || t.posLlave.isEmpty())
+        return rechaza(linea, QStringLiteral("la tabla %1 no tiene el índice %2").arg(def.name, nombreIndice));
+    QList<int> posIndice;
     QVariantList llave;
-    for (int i = 0; i < k; ++i) {
-        const db::ColumnDef *col = def.find(camposIndice[i]);
-        const auto v = col ? valorDeTexto(*col, f[7 + i]) : std::nullopt;
+    for (qsizetype i = 0; i < k; ++i) {
+        const int c = t.columna(camposIndice[i]);
+        const auto v = c >= 0 ? valorDeTexto(def.columns[c], f[7 + i]) : std::nullopt;
         if (!v)
-            return rechaza(QStringLiteral("valor de índice no válido en %1").arg(camposIndice[i]));
+            return rechaza(linea, QStringLiteral("valor de índice no válido en %1").arg(camposIndice[i]));
+        posIndice << c;
         llave << *v;
     }
-    // Pairs after the marker: every one must name a column this site stores and may take.
-    QList<QPair<QString, QVariant>> valores;
-    for (int i = 8 + k; i < f.size() && !f[i].isEmpty(); i += 2) {
-        const db::ColumnDef *col = def.find(f[i]);
-        if (!col || columnaPrivada(def.name, col->name) || col->type == db::FieldType::AutoNumber)
-            return rechaza(QStringLiteral("la columna %1.%2 no se replica").arg(nombreTabla, f[i]));
-        const auto v = valorDeTexto(*col, f.value(i + 1));
+    // Pairs after the marker: every one must name a column this site stores and may take; a
+    // column named twice takes its last value.
+    QList<int> posValores;
+    QVariantList valores;
+    QVarLengthArray<qsizetype, 128> dondeValor(def.columns.size(), -1);
+    for (qsizetype i = 8 + k; i < f.size() && !f[i].isEmpty(); i += 2) {
+        const int c = t.columna(f[i]);
+        if (c < 0 || columnaPrivada(def.name, def.columns[c].name))
+            return rechaza(linea, QStringLiteral("la columna %1.%2 no se replica").arg(nombreTabla, f[i]));
+        const auto v = valorDeTexto(def.columns[c], f.value(i + 1));
         if (!v)
-            return rechaza(QStringLiteral("valor no válido en %1.%2").arg(nombreTabla, f[i]));
-        valores.append({col->name, *v});
+            return rechaza(linea, QStringLiteral("valor no válido en %1.%2").arg(nombreTabla, f[i]));
+        if (dondeValor[c] >= 0) {
+            valores[dondeValor[c]] = *v;
+        } else {
+            dondeValor[c] = posValores.size();
+            posValores << c;
+            valores << *v;
+        }
     }
     // Only rows of the active company are taken.
-    if (const db::ColumnDef *emp = def.find(QStringLiteral("NumEmp"))) {
+    if (const int emp = def.indexOf(QStringLiteral("NumEmp")); emp >= 0) {
         QVariantList empresas;
-        if (const int enLlave = camposIndice.indexOf(emp->name); enLlave >= 0)
+        if (const qsizetype enLlave = posIndice.indexOf(emp); enLlave >= 0)
             empresas << llave[enLlave];
-        for (const auto &[nombre, v] : valores)
-            if (nombre == emp->name)
-                empresas << v;
+        if (dondeValor[emp] >= 0)
+            empresas << valores[dondeValor[emp]];
         const bool deLaActiva =
             !empresas.isEmpty() && std::all_of(empresas.cbegin(), empresas.cend(), [&](const QVariant &v) {
-                return !v.isNull() && v.toLongLong() == EmpresaActiva;
+                return !v.isNull() && v.toLongLong() == m_dm.EmpresaActiva;
             });
         if (!deLaActiva)
-            return rechaza(QStringLiteral("el renglón es de otra empresa"));
+            return rechaza(linea, QStringLiteral("el renglón es de otra empresa"));
     }
 
+    if (m_dm.Presentacion.progreso)
+        m_dm.Presentacion.progreso(QStringLiteral("Tabla ") + def.name + QStringLiteral("..."));
+    // Inside the load's transaction a line that fails leaves nothing of itself and the rest
+    // goes on (PostgreSQL would otherwise refuse every later statement).
+    const bool conPunto = m_db.inTransaction();
     try {
-        db::Dataset tDescarga(dbMain(), def);
-        tDescarga.setIndex(nombreIndice);
-        if (Presentacion.progreso)
-            Presentacion.progreso(QStringLiteral("Tabla ") + def.name + QStringLiteral("..."));
-        // Only the row of the line is wanted, not a page of the table.
-        tDescarga.setFetchSize(1);
-        tDescarga.open();
-        const bool hallado = tDescarga.locate(camposIndice, llave);
-        if (!hallado) {
-            if (operacion == 1)
-                return ResultadoBitacora::Aplicada;
-            tDescarga.append();
-            for (int i = 0; i < k; ++i)
-                tDescarga.setValue(camposIndice[i], llave[i]);
-        } else if (operacion == 1) {
-            tDescarga.remove();
-            return ResultadoBitacora::Aplicada;
-        } else {
-            tDescarga.edit();
-        }
-        for (const auto &[nombre, v] : valores)
-            tDescarga.setValue(nombre, v);
-        tDescarga.post();
+        if (conPunto)
+            m_db.exec(QStringLiteral("SAVEPOINT tv_bitacora"));
+        const R r = escribe(t, operacion, posIndice, llave, posValores, valores, f[6]);
+        if (conPunto)
+            m_db.exec(QStringLiteral("RELEASE SAVEPOINT tv_bitacora"));
+        return r;
     } catch (const db::DbError &e) {
-        return rechaza(QStringLiteral("no se pudo grabar: ") + e.message());
+        if (conPunto) {
+            try {
+                m_db.exec(QStringLiteral("ROLLBACK TO SAVEPOINT tv_bitacora"));
+                m_db.exec(QStringLiteral("RELEASE SAVEPOINT tv_bitacora"));
+            } catch (const db::DbError &otro) {
+                // The transaction is lost; its owner's commit reports it.
+                qWarning().noquote() << "Bitácora recibida: no se deshizo la línea:" << otro.message();
+            }
+        }
+        return rechaza(linea, QStringLiteral("no se pudo grabar: ") + e.message());
     }
-    return ResultadoBitacora::Aplicada;
+}
+
+TdmMain::ResultadoBitacora AplicadorBitacora::escribe(Tabla &t, int operacion, const QList<int> &posIndice,
+                                                      const QVariantList &llave, const QList<int> &posValores,
+                                                      const QVariantList &valores, const QString &listaIndice)
+{
+    using R = TdmMain::ResultadoBitacora;
+    const db::TableDef &def = *t.def;
+    // The row of the key, first in the index's order, as the dataset's locate finds it.
+    QString forma = QStringLiteral("B") + listaIndice + QLatin1Char('|');
+    QVariantList binds;
+    for (qsizetype i = 0; i < llave.size(); ++i) {
+        if (llave[i].isNull()) {
+            forma += QLatin1Char('n');
+        } else {
+            forma += QLatin1Char('v');
+            binds << db::toStorage(def.columns[posIndice[i]], llave[i], def.name, false);
+        }
+    }
+    db::Statement &busca = t.sentencia(m_db, forma, [&] {
+        QStringList condiciones, orden;
+        for (qsizetype i = 0; i < llave.size(); ++i) {
+            const QString &c = t.citadas[posIndice[i]];
+            condiciones << c + (llave[i].isNull() ? QStringLiteral(" IS NULL") : QStringLiteral(" = ?"));
+            orden << c;
+        }
+        return QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4, %1 LIMIT 1")
+            .arg(t.llaveCitada, t.fuente, condiciones.join(QStringLiteral(" AND ")), orden.join(QStringLiteral(", ")));
+    });
+    busca.exec(binds);
+    QVariantList hallada;
+    if (busca.next())
+        for (int i = 0; i < t.posLlave.size(); ++i)
+            hallada << busca.value(i);
+    busca.query().finish();
+
+    if (hallada.isEmpty()) {
+        if (operacion == 1)
+            return R::Aplicada;
+        // A new row: the columns' defaults, then the key, then the line's values.
+        QVariantList fila = t.filaNueva;
+        for (qsizetype i = 0; i < llave.size(); ++i)
+            fila[posIndice[i]] = db::toStorage(def.columns[posIndice[i]], llave[i], def.name);
+        for (qsizetype i = 0; i < posValores.size(); ++i)
+            fila[posValores[i]] = db::toStorage(def.columns[posValores[i]], valores[i], def.name);
+        for (int i = 0; i < def.columns.size(); ++i) {
+            const db::ColumnDef &c = def.columns[i];
+            if (c.type != db::FieldType::AutoNumber && (c.required || t.posLlave.contains(i)) && fila[i].isNull())
+                throw db::DbError(db::DbErrorKind::InvalidValue, QStringLiteral("El campo %1 es requerido").arg(c.name),
+                                  def.name, c.name);
+        }
+        // Only the columns with a value, or a default the null must override, are written:
+        // the others are null all the same, and a long row binds far fewer values. The other
+        // site's autonumber travels with the row, so that its later changes find it.
+        // Rows of many different shapes would keep a statement each: past a few, every column
+        // is written.
+        constexpr size_t kMaxFormasAlta = 32;
+        const auto forma = [&](bool recorta) {
+            QString f = QStringLiteral("I");
+            for (int i = 0; i < def.columns.size(); ++i)
+                f += (!fila[i].isNull() || t.conDefecto[i] || (recorta ? false : i != t.posNumero)) ? QLatin1Char('1')
+                                                                                                    : QLatin1Char('0');
+            return f;
+        };
+        QString formaAlta = forma(true);
+        if (t.formasAlta >= kMaxFormasAlta && t.sentencias.find(formaAlta) == t.sentencias.end())
+            formaAlta = forma(false);
+        QVariantList vals;
+        for (int i = 0; i < def.columns.size(); ++i)
+            if (formaAlta[i + 1] == QLatin1Char('1'))
+                vals << fila[i];
+        if (t.sentencias.find(formaAlta) == t.sentencias.end())
+            ++t.formasAlta;
+        const bool conNumero = t.posNumero >= 0 && !fila[t.posNumero].isNull();
+        t.sentencia(m_db, formaAlta, [&] {
+             QStringList cols, marcas;
+             for (int i = 0; i < def.columns.size(); ++i) {
+                 if (formaAlta[i + 1] == QLatin1Char('1')) {
+                     cols << t.citadas[i];
+                     marcas << QStringLiteral("?");
+                 }
+             }
+             return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                 .arg(t.fuente, cols.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", ")));
+         }).exec(vals);
+        t.numerosDados = t.numerosDados || conNumero;
+    } else if (operacion == 1) {
+        t.sentencia(m_db, QStringLiteral("D"), [&] {
+             return QStringLiteral("DELETE FROM %1 WHERE %2").arg(t.fuente, t.dondeLlave);
+         }).exec(hallada);
+    } else {
+        QList<int> cambiadas;
+        QVariantList vals;
+        for (qsizetype i = 0; i < posValores.size(); ++i) {
+            const db::ColumnDef &c = def.columns[posValores[i]];
+            if (c.type == db::FieldType::AutoNumber)
+                continue;
+            if ((c.required || t.posLlave.contains(posValores[i])) && valores[i].isNull())
+                throw db::DbError(db::DbErrorKind::InvalidValue, QStringLiteral("El campo %1 es requerido").arg(c.name),
+                                  def.name, c.name);
+            cambiadas << posValores[i];
+            vals << db::toStorage(c, valores[i], def.name);
+        }
+        if (cambiadas.isEmpty())
+            return R::Aplicada;
+        if (!t.ultimoCambio || cambiadas != t.ultimasCambiadas) {
+            QString formaCambio = QStringLiteral("U");
+            for (int c : cambiadas)
+                formaCambio += QString::number(c) + QLatin1Char(',');
+            t.ultimoCambio = &t.sentencia(m_db, formaCambio, [&] {
+                QStringList sets;
+                for (int c : cambiadas)
+                    sets << t.citadas[c] + QStringLiteral(" = ?");
+                return QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                    .arg(t.fuente, sets.join(QStringLiteral(", ")), t.dondeLlave);
+            });
+            t.ultimasCambiadas = cambiadas;
+        }
+        t.ultimoCambio->exec(vals + hallada);
+    }
+    return R::Aplicada;
+}
+
+void AplicadorBitacora::Termina()
+{
+    for (const auto &t : std::as_const(m_tablas)) {
+        if (!t->numerosDados)
+            continue;
+        const QString sql = m_db.dialect().resetIdentitySql(*t->def);
+        if (!sql.isEmpty())
+            m_db.scalar(sql, {}, t->def->name);
+    }
 }

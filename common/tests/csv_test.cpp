@@ -1,5 +1,6 @@
 #include "common/csv.h"
 
+#include <QBuffer>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -176,6 +177,52 @@ TEST(Csv, LineaLargaSeLeeCompleta)
     EXPECT_EQ(lector.DameNumCampos(), n);
     ASSERT_TRUE(lector.DameCampo(n - 1, texto));
     EXPECT_EQ(texto, QByteArray::number(n - 1));
+}
+
+// A file read line by line: a break inside a quoted field belongs to the field, bytes as they
+// were; a quote left open does not swallow the entries that follow it.
+TEST(LectorLineasCsv, UneLineasMientrasHayComillaAbierta)
+{
+    const QRegularExpression entrada(QStringLiteral(R"(^"\d\d/\d\d/\d{4}",)"));
+    struct Caso
+    {
+        const char *que;
+        QByteArray archivo;
+        std::vector<QByteArray> lineas;
+        std::vector<bool> abiertas;
+    };
+    const Caso casos[] = {
+        {"plain lines, CR LF and LF", "\"a\",\"b\"\r\n\"c\"\n", {"\"a\",\"b\"", "\"c\""}, {false, false}},
+        {"a break inside a field, kept as written",
+         "\"01/02/2024\",\"uno\r\ndos\",\"x\"\r\n\"01/02/2024\",\"y\"\r\n",
+         {"\"01/02/2024\",\"uno\r\ndos\",\"x\"", "\"01/02/2024\",\"y\""},
+         {false, false}},
+        {"several breaks and doubled quotes",
+         "\"a\n\"\"b\"\"\n\n\",\"c\"\r\n",
+         {"\"a\n\"\"b\"\"\n\n\",\"c\""},
+         {false}},
+        {"a quote never closed stops at the next entry",
+         "01/02/2024,\"roto\r\n\"01/02/2024\",\"bien\"\r\n",
+         {"01/02/2024,\"roto", "\"01/02/2024\",\"bien\""},
+         {true, false}},
+        {"a quote never closed at the end of the file", "\"a\",\"b\r\nc", {"\"a\",\"b\r\nc"}, {true}},
+        {"an empty line and no final line end", "\r\n\"z\"", {"", "\"z\""}, {false, false}},
+    };
+    for (const Caso &c : casos) {
+        QByteArray datos = c.archivo;
+        QBuffer b(&datos);
+        ASSERT_TRUE(b.open(QIODevice::ReadOnly));
+        LectorLineasCsv lector(b, '"', entrada);
+        std::vector<QByteArray> lineas;
+        std::vector<bool> abiertas;
+        QByteArray l;
+        while (lector.Siguiente(l)) {
+            lineas.push_back(l);
+            abiertas.push_back(lector.ComillaAbierta());
+        }
+        EXPECT_EQ(lineas, c.lineas) << c.que;
+        EXPECT_EQ(abiertas, c.abiertas) << c.que;
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSet>
 
 using namespace dmtest;
@@ -35,6 +36,27 @@ TEST_F(Folios, ElMayorDeAbiertasYProcesadasDeTodasLasEmpresas)
     EXPECT_EQ(m_dm->DameFolio(QStringLiteral("I")), 1);
     m_dm->CargaFolios();
     EXPECT_EQ(m_dm->UltFolioProces[0], 40);
+}
+
+// The first draw loads the processed folios behind the wait window, which goes also when
+// the load fails; later draws use what was loaded.
+TEST_F(Folios, LaCargaDeFoliosMuestraLaEspera)
+{
+    QStringList visto;
+    m_dm->Presentacion.espera = [&](const QString &t) { visto << t; };
+    m_dm->Presentacion.cierraEspera = [&] { visto << QStringLiteral("cerrada"); };
+    EXPECT_EQ(m_dm->DameFolio(QStringLiteral("C")), 1);
+    EXPECT_EQ(m_dm->DameFolio(QStringLiteral("V")), 1);
+    EXPECT_EQ(visto, (QStringList{QStringLiteral("Obteniendo Folios..."), QStringLiteral("cerrada")}));
+
+    visto.clear();
+    m_dm->UltFolioProces[2] = -1;
+    const auto &d = m_db.dialect();
+    m_db.exec(d.renameTableSql(QStringLiteral("tProces"), QStringLiteral("tProcesAparte")));
+    const auto devuelve =
+        qScopeGuard([&] { m_db.exec(d.renameTableSql(QStringLiteral("tProcesAparte"), QStringLiteral("tProces"))); });
+    EXPECT_THROW(m_dm->DameFolio(QStringLiteral("C")), db::DbError);
+    EXPECT_EQ(visto, (QStringList{QStringLiteral("Obteniendo Folios..."), QStringLiteral("cerrada")}));
 }
 
 // Another computer's day close moves rows into the processed table after this computer
@@ -171,6 +193,27 @@ TEST_F(DiasLaborables, FeriadosDelAnioSiguiente)
     feriado(QDate(anio, 1, 1), QStringLiteral("Año nuevo"));
     m_dm->HayDiasNoSigAnio(hay, haySig);
     EXPECT_TRUE(hay);
+}
+
+// The holidays cannot be read: the day is judged by the weekday marks alone, and nothing
+// escapes to the window or the start that asked.
+TEST_F(DiasLaborables, UnErrorDeLaBaseSoloSeAnota)
+{
+    feriado(QDate(2024, 3, 18), QStringLiteral("Natalicio de Benito Juárez"));
+    const auto &d = m_db.dialect();
+    m_db.exec(d.renameTableSql(QStringLiteral("tDiasNo"), QStringLiteral("tDiasNoAparte")));
+    const auto devuelve =
+        qScopeGuard([&] { m_db.exec(d.renameTableSql(QStringLiteral("tDiasNoAparte"), QStringLiteral("tDiasNo"))); });
+    QDate ant, sig;
+    QString desc;
+    bool noLaboral = false;
+    EXPECT_NO_THROW(noLaboral = m_dm->ChecaDiaNoLaboral(nullptr, ant, QDate(2024, 3, 17), sig, desc));
+    EXPECT_TRUE(noLaboral);
+    EXPECT_EQ(desc, QStringLiteral("Domingo"));
+    EXPECT_EQ(sig, QDate(2024, 3, 18));
+    EXPECT_NO_THROW(noLaboral = m_dm->ChecaDiaNoLaboral(nullptr, ant, QDate(2024, 3, 18), sig, desc));
+    EXPECT_FALSE(noLaboral);
+    EXPECT_TRUE(m_dialogos.mensajes().isEmpty());
 }
 
 // Seven marked weekdays leave no working day: a warning, no neighbours, and no endless search.

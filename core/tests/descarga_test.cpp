@@ -74,10 +74,8 @@ protected:
 
     // A customer's journal line as the other site wrote it on the day, left where the
     // package reader leaves it.
-    void bitacoraRecibida(const QString &nombre)
+    static void agregaCliente(db::Dataset &t, const QString &nombre)
     {
-        db::Dataset t(m_db, esquema::tabla(db::names::Main, QStringLiteral("tCliente")));
-        t.open();
         t.append();
         t.setValue("NumEmp", 1);
         t.setValue("ClaveCliente", QStringLiteral("10000001"));
@@ -86,6 +84,13 @@ protected:
         t.setValue("ClaveSector", QStringLiteral("1"));
         t.setValue("ClaveRiesgo", QStringLiteral("B"));
         t.post();
+    }
+
+    void bitacoraRecibida(const QString &nombre)
+    {
+        db::Dataset t(m_db, esquema::tabla(db::names::Main, QStringLiteral("tCliente")));
+        t.open();
+        agregaCliente(t, nombre);
         ASSERT_TRUE(m_dm->GrabaBitacora(t, 0, QStringLiteral("SUC2")));
         t.remove();
         const QString hoy = m_dm->ArchivoBitacora(QDate::currentDate());
@@ -233,6 +238,148 @@ TEST_F(Descarga, AnswerNoLeavesEverythingAsItWas)
     EXPECT_FALSE(m_dm->DescargaInfoDia(true, QString()));
     EXPECT_EQ(filas(QStringLiteral("tMovtos")), 0);
     EXPECT_EQ(enviadas(), 1);
+}
+
+// The journal line a dataset's current row gets, dated kDia as the other site wrote it.
+QByteArray lineaDe(TdmMain &dm, db::Dataset &t, int operacion = 0)
+{
+    const QString hoy = dm.ArchivoBitacora(QDate::currentDate());
+    QFile::remove(hoy);
+    EXPECT_TRUE(dm.GrabaBitacora(t, operacion, QStringLiteral("SUC2")));
+    QByteArray linea = leeArchivo(hoy);
+    QFile::remove(hoy);
+    linea.replace(QDate::currentDate().toString("dd/MM/yyyy").toLatin1(), kDia.toString("dd/MM/yyyy").toLatin1());
+    return linea;
+}
+
+// A received journal mixes good lines (values with line breaks, quotes and commas; an alert,
+// whose number travels with it) with hostile ones: every good line is applied, every hostile
+// one is refused and logged, and nothing stops the load.
+TEST_F(Descarga, EveryGoodLineOfAHostileJournalIsApplied)
+{
+    for (const char *t : {"tRelevan", "tPaises"})
+        m_db.exec(QStringLiteral("DELETE FROM ") + m_db.dialect().quote(QString::fromLatin1(t)));
+    const QString observaciones = QStringLiteral("Primera línea\r\nsegunda, con \"comillas\"\n\r\ntercera");
+    const QString nombre = QStringLiteral("Peña,\r\nJosé \"Pepe\"");
+
+    db::Dataset relevan(m_db, esquema::tabla(QStringLiteral("tRelevan")));
+    relevan.open();
+    relevan.append();
+    relevan.setValue("NumEmp", 1);
+    relevan.setValue("Tipo", QStringLiteral("C"));
+    relevan.setValue("Folio", 17);
+    relevan.setValue("Observaciones", observaciones);
+    relevan.setValue("Fecha", kDia);
+    relevan.post();
+    const qint64 numero = relevan.integer("NoRelevan");
+    const QByteArray alerta = lineaDe(*m_dm, relevan);
+    db::Dataset cliente(m_db, esquema::tabla(QStringLiteral("tCliente")));
+    cliente.open();
+    agregaCliente(cliente, nombre);
+    const QByteArray clienteNuevo = lineaDe(*m_dm, cliente);
+    db::Dataset paises(m_db, esquema::tabla(QStringLiteral("tPaises")));
+    paises.open();
+    paises.append();
+    paises.setValue("ClavePais", QStringLiteral("ARG"));
+    paises.setValue("Pais", QStringLiteral("Argentina"));
+    paises.post();
+    const QByteArray pais = lineaDe(*m_dm, paises);
+    for (const char *t : {"tRelevan", "tCliente", "tPaises"})
+        m_db.exec(QStringLiteral("DELETE FROM ") + m_db.dialect().quote(QString::fromLatin1(t)));
+
+    const QByteArray mega(1 << 20, 'x');
+    const QByteArray inicio = "\"05/03/2024\",\"X\",\"0\",\"tPaises\",\"PrimaryKey\",";
+    struct Caso
+    {
+        const char *que;
+        QByteArray lineas; // as in the file, line ends included
+        int rechazos;      // entries it leaves in the error log
+    };
+    const Caso casos[] = {
+        {"an alert", alerta, 0},
+        {"an int-sized key count", "05/03/2024,,,,,2147483647,\r\n05/03/2024,,0,tPaises,PrimaryKey,2147483647,\r\n", 2},
+        {"a customer whose name holds line breaks", clienteNuevo, 0},
+        {"a 64-bit key count", inicio + "\"9223372036854775807\",\"ClavePais\",\"ARG\",\"Index End\"\r\n", 1},
+        {"a quote never closed, then a good line",
+         inicio + "\"1\",\"ClavePais\",\"BRA\",\"Index End\",\"Pais\",\"Bras\r\n" + pais, 1},
+        {"empty fields", "\"\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n,,,,,,,,\r\n\r\n", 0},
+        {"an unquoted date with a quote open", "05/03/2024,\"abierta\r\nsigue\r\n", 1},
+        {"a 1 MB value", inicio + "\"1\",\"ClavePais\",\"CHL\",\"Index End\",\"Pais\",\"" + mega + "\"\r\n", 1},
+        {"a 1 MB column name", inicio + "\"1\",\"ClavePais\",\"PER\",\"Index End\",\"" + mega + "\",\"Peru\"\r\n", 1},
+        {"a 1 MB key list", inicio + "\"1\",\"" + mega + "\",\"URY\",\"Index End\"\r\n", 1},
+        {"only quotes", "\"\"\"\"\"\"\"\r\n", 0},
+        {"the same alert again", alerta, 0},
+    };
+    QByteArray archivo;
+    int rechazos = 0;
+    for (const Caso &c : casos) {
+        archivo += c.lineas;
+        rechazos += c.rechazos;
+    }
+    escribeArchivo(m_dm->RutaAplicacion + QStringLiteral("Bitacora_1_05032024.CSV"), archivo);
+    ASSERT_TRUE(m_dm->DescargaInfoDia(false, QStringLiteral("05/03/2024")));
+
+    db::Dataset r(m_db, esquema::tabla(QStringLiteral("tRelevan")));
+    r.open();
+    ASSERT_EQ(r.recordCount(), 1);
+    EXPECT_EQ(r.integer("NoRelevan"), numero);
+    EXPECT_EQ(r.text("Observaciones"), observaciones);
+    EXPECT_EQ(r.integer("Folio"), 17);
+    EXPECT_EQ(r.date("Fecha"), kDia);
+    EXPECT_EQ(filas(QStringLiteral("tCliente"), QStringLiteral("Nombre = ? AND ClaveRiesgo = ?"),
+                    {nombre, QStringLiteral("B")}),
+              1);
+    EXPECT_EQ(filas(QStringLiteral("tPaises"), QStringLiteral("ClavePais = ? AND Pais = ?"),
+                    {QStringLiteral("ARG"), QStringLiteral("Argentina")}),
+              1);
+    EXPECT_EQ(filas(QStringLiteral("tPaises")), 1);
+    const QString log = codec1252::decodifica(leeArchivo(m_dm->ArchivoErrores(QDate::currentDate())));
+    EXPECT_EQ(log.count(QStringLiteral("Línea de bitácora no aplicada")), rechazos) << log.left(3000).toStdString();
+
+    // The next alert of this site is numbered above the one that came in.
+    r.append();
+    r.setValue("NumEmp", 1);
+    r.setValue("Tipo", QStringLiteral("V"));
+    r.post();
+    EXPECT_GT(r.integer("NoRelevan"), numero);
+}
+
+// Customers whose empty columns differ from one to the next each come back whole, past the
+// number of row shapes the replay keeps a statement for.
+TEST_F(Descarga, RowsOfManyShapesAreAllApplied)
+{
+    const QStringList opcionales{"ApellidoMaterno", "RFC", "CURP", "FIEL", "NombreComer", "Ident"};
+    db::Dataset cliente(m_db, esquema::tabla(QStringLiteral("tCliente")));
+    cliente.open();
+    QByteArray archivo;
+    const int n = 1 << opcionales.size();
+    for (int i = 0; i < n; ++i) {
+        cliente.append();
+        cliente.setValue("NumEmp", 1);
+        cliente.setValue("ClaveCliente", QString::number(10000001 + i));
+        cliente.setValue("Nombre", QStringLiteral("Cliente %1").arg(i));
+        cliente.setValue("ClaveNacion", QStringLiteral("MEX"));
+        cliente.setValue("ClaveSector", QStringLiteral("1"));
+        cliente.setValue("ClaveRiesgo", QStringLiteral("B"));
+        for (int b = 0; b < opcionales.size(); ++b)
+            if (i & (1 << b))
+                cliente.setValue(opcionales[b], QStringLiteral("V%1").arg(i));
+        cliente.post();
+        archivo += lineaDe(*m_dm, cliente);
+    }
+    m_db.exec(QStringLiteral("DELETE FROM ") + m_db.dialect().quote(QStringLiteral("tCliente")));
+    escribeArchivo(m_dm->RutaAplicacion + QStringLiteral("Bitacora_1_05032024.CSV"), archivo);
+    ASSERT_TRUE(m_dm->DescargaInfoDia(false, QStringLiteral("05/03/2024")));
+
+    EXPECT_EQ(filas(QStringLiteral("tCliente")), n);
+    for (int b = 0; b < opcionales.size(); ++b)
+        EXPECT_EQ(filas(QStringLiteral("tCliente"), m_db.dialect().quote(opcionales[b]) + QStringLiteral(" IS NULL")),
+                  n / 2)
+            << opcionales[b].toStdString();
+    EXPECT_EQ(
+        filas(QStringLiteral("tCliente"), QStringLiteral("ClaveCliente = ? AND RFC = ? AND Ident = ?"),
+              {QString::number(10000001 + n - 1), QStringLiteral("V%1").arg(n - 1), QStringLiteral("V%1").arg(n - 1)}),
+        1);
 }
 
 class CotizOficial : public Descarga

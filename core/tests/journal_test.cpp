@@ -169,15 +169,34 @@ TEST_F(Bitacora, LinesThisSiteMayNotApplyAreRefusedAndLogged)
              .arg(hoy),
          TdmMain::ResultadoBitacora::Rechazada},
         {"a cut line", buena.left(60), TdmMain::ResultadoBitacora::Rechazada},
+        {"a quote left open", buena.left(buena.size() - 1), TdmMain::ResultadoBitacora::Rechazada},
+        {"an operation the journal never writes",
+         QString(buena).replace(QStringLiteral("\"CAJ1\",\"0\""), QStringLiteral("\"CAJ1\",\"7\"")),
+         TdmMain::ResultadoBitacora::Rechazada},
     };
+    // Key counts the line cannot hold, up to the largest integers.
+    QList<Caso> cuentas;
+    for (const char *k : {"2147483647", "2147483640", "9223372036854775807", "-2147483648", "0", "x"}) {
+        cuentas.append(
+            {k, QStringLiteral("%1,,,,,%2,").arg(hoy, QLatin1String(k)), TdmMain::ResultadoBitacora::Rechazada});
+        cuentas.append(
+            {k, QStringLiteral("%1,,0,tPaises,PrimaryKey,%2,ClavePais,ARG,Index End").arg(hoy, QLatin1String(k)),
+             TdmMain::ResultadoBitacora::Rechazada});
+        cuentas.append({k,
+                        QStringLiteral("\"%1\",\"X\",\"0\",\"tPaises\",\"PrimaryKey\",\"%2\",\"ClavePais\",\"ARG\","
+                                       "\"Index End\"")
+                            .arg(hoy, QLatin1String(k)),
+                        TdmMain::ResultadoBitacora::Rechazada});
+    }
     int rechazadas = 0;
-    for (const Caso &c : casos) {
+    for (const Caso &c : QList<Caso>(std::begin(casos), std::end(casos)) + cuentas) {
         EXPECT_EQ(dm.AplicaBitacora(c.linea, QDate::currentDate()), c.esperado) << c.que;
         rechazadas += c.esperado == TdmMain::ResultadoBitacora::Rechazada;
     }
     EXPECT_EQ(cuenta(QStringLiteral("tCliente")), 0);
     EXPECT_EQ(cuenta(QStringLiteral("tMovtos")), 0);
     EXPECT_EQ(cuenta(QStringLiteral("tEmps")), 0);
+    EXPECT_EQ(cuenta(QStringLiteral("tPaises")), 0);
     // Each refusal leaves its entry (two lines: the reason, then the line itself).
     const QStringList errores = lineasDe(dm.ArchivoErrores(QDate::currentDate()));
     EXPECT_EQ(errores.size(), 2 * rechazadas);
