@@ -408,6 +408,8 @@ public:
                            double &cotizacion, double recibido, bool afectaCaja, bool sistema,
                            const QString &claveCliente, const QString &observaciones, const QString &formaCompl,
                            int numeroBanco);
+    // A person's holding of one currency at the end of the day, and the pesos its operations
+    // moved: the active company's transfers and operations only.
     void SumaTraspasosCajero(int divisa, const QString &cajero, const QDate &fecha, const QString &claveGrupo,
                              bool bancos, double &pesos, double &cantidad);
 

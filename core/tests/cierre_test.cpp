@@ -3,6 +3,7 @@
 
 #include "cierrefixture.h"
 #include "core/cierre.h"
+#include "core/db/dberror.h"
 #include "core/emparejafifo.h"
 #include "core/redondeo.h"
 
@@ -307,4 +308,19 @@ TEST_F(CierreTest, VentaNegativaDetieneLaDivisa)
               "El Importe por la Venta No.: 7\rtiene una cantidad no válida.\r\rEl cierre no puede ser realizado.");
     EXPECT_EQ(renglones("tMovtos"), (QStringList{"C1:100.00", "V7:-5.00"}));
     EXPECT_EQ(filas("tProces") + filas("tBalance") + filas("tUtils"), 0);
+}
+
+// A write that fails stops the currency at once and reaches the caller; nothing of it stays.
+TEST_F(CierreTest, FallaDeEscrituraSeDeshaceYLlegaAlLlamador)
+{
+    op(compra(1, 100, 17));
+    op(compra(2, 50, 17.2, QTime(9, 30)));
+    op(venta(3, 120, 17.5));
+    Op yaMovida = venta(3, 1, 1);
+    op(yaMovida, "tProces", dia());
+    CierreDia c(*m_dm);
+    EXPECT_THROW(c.ProcesaDivisa(kDolar, dia()), db::DbError);
+    EXPECT_EQ(renglones("tMovtos"), (QStringList{"C1:100.00", "C2:50.00", "V3:120.00"}));
+    EXPECT_EQ(renglones("tProces"), QStringList{"V3:1.00"});
+    EXPECT_EQ(filas("tBalance") + filas("tUtils"), 0);
 }

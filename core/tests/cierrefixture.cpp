@@ -81,6 +81,21 @@ QStringList CierreTest::renglones(const QString &tabla, const QString &donde)
     return r;
 }
 
+QStringList CierreTest::lineas(const QString &tabla, const QStringList &columnas, const QString &resto)
+{
+    QStringList nombres, r;
+    for (const QString &c : columnas)
+        nombres << q(c);
+    m_db.forEach(QStringLiteral("SELECT %1 FROM %2 %3").arg(nombres.join(u','), q(tabla), resto), {},
+                 [&](const QSqlQuery &f) {
+                     QStringList c;
+                     for (int i = 0; i < columnas.size(); ++i)
+                         c << f.value(i).toString();
+                     r << c.join(u'|');
+                 });
+    return r;
+}
+
 double CierreTest::suma(const QString &sql, const QVariantList &params)
 {
     return m_db.scalar(sql, params).toDouble();

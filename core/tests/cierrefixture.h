@@ -51,6 +51,8 @@ protected:
     void op(const Op &o, const QString &tabla = QStringLiteral("tMovtos"), const QDate &proceso = {});
     // Type, folio and quantity of the rows of a table, in that order; `donde` on the quoted names.
     QStringList renglones(const QString &tabla, const QString &donde = {});
+    // The columns of each row of a table joined by "|"; `resto` follows the table's name.
+    QStringList lineas(const QString &tabla, const QStringList &columnas, const QString &resto = {});
     double suma(const QString &sql, const QVariantList &params = {});
     QString q(const QString &nombre) const { return m_db.dialect().quote(nombre); }
 };
