@@ -205,15 +205,18 @@ int TdmMain::GeneraTotalesDivisas(bool exportar, const QString &nombreArchivo, c
         },
         QStringLiteral("tDivisas"));
 
+    // One order for the close and the replay; an operation's parts go in the order the closes
+    // consumed them, its open rest last, so the replay matches the same quantities the close did.
     const QString selecciona =
         QStringLiteral("SELECT t.%1, (SELECT c.%2 FROM %3 c WHERE c.%4 = t.%4) FROM %5 t WHERE t.%6 = ? AND t.%7 = ? "
-                       "AND t.%8 = ? ORDER BY t.%9, t.%10, t.%11, t.%12")
+                       "AND t.%8 = ? ORDER BY t.%9, t.%10, t.%11, t.%12, "
+                       "CASE WHEN t.%13 IS NULL THEN 1 ELSE 0 END, t.%13")
             .arg(QStringList{q("Tipo"), q("Folio"), q("Cotizacion"), q("Cantidad"), q("Fecha"), q("Concepto"),
                              q("AfectaCaja"), q("TipoVtaEgr"), q("FolioVtaEgr"), q("LugarEnRpt")}
                      .join(QStringLiteral(", t.")),
                  q("Resultados"), q("tConcep"), q("ClaveConcepto"), q(kTempMovtos), q("NumEmp"), q("NumeroDivisa"),
                  q("Cancelado"), q("Fecha"))
-            .arg(q("Hora"), q("Folio"), q("Tipo"));
+            .arg(q("Hora"), q("Folio"), q("Tipo"), q("FechaProceso"));
     const QString insertaPosicion =
         QStringLiteral("INSERT INTO %1 (%2) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
             .arg(q(kTempPosicion), q.lista({"NumEmp", "Fecha", "NumeroDivisa", "Inicial", "EqInicial", "Entradas",

@@ -243,6 +243,18 @@ TEST_F(CierreTest, DiasCalculadosAManoEnLaBase)
                 }(),
                 1e-9);
         }
+        // The totals of the date replay the matching on what was open at its close: the same
+        // profit, before rounding.
+        EmparejaFifo::Opciones o;
+        o.documentos = d.divisa == kDocumentos;
+        const bool conPesos = d.divisa != kModulo && d.divisa != kCuenta;
+        const double utilidad =
+            conPesos ? EmparejaFifo::Empareja(renglonesDe(d.ops, false), renglonesDe(d.ops, true), o).utilidad : 0.0;
+        ASSERT_EQ(m_dm->GeneraTotalesDivisas(false, {}, dia(), false), 1);
+        EXPECT_EQ(
+            suma("SELECT " + q("Utilidad") + " FROM " + q("tTempPosicion") + " WHERE " + q("NumeroDivisa") + " = ?",
+                 {d.divisa}),
+            utilidad);
         EXPECT_EQ(filas("tUtils"), d.conUtils ? 1 : 0);
         if (d.conUtils) {
             EXPECT_DOUBLE_EQ(suma("SELECT " + q("Utilidad") + " FROM " + q("tUtils")),
