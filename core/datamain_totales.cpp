@@ -135,10 +135,13 @@ int TdmMain::CargaMovimientosTotales(bool vaciar, const QDate &fecha)
               {EmpresaActiva, v(fecha)}, false);
     // Parts that this date's close or a later one processed were open at the close of the date;
     // the peso rows of earlier days are in the date's initial capital already.
-    const bool procesadas = copia(QStringLiteral("tProces"),
-                                  QStringLiteral("%1 >= ? AND %2 = ? AND %3 <= ? AND NOT (%4 = 0 AND %3 < ?)")
-                                      .arg(q("FechaProceso"), q("NumEmp"), q("Fecha"), q("NumeroDivisa")),
-                                  {v(fecha), EmpresaActiva, v(fecha), v(fecha)}, true);
+    const bool procesadas =
+        copia(QStringLiteral("tProces"),
+              // The close date leads the search (FechaProcesoKey): "+ 0" keeps the company's part of
+              // the primary key from being taken instead, which would read every row of the company.
+              QStringLiteral("%1 >= ? AND %2 + 0 = ? AND %3 <= ? AND NOT (%4 = 0 AND %3 < ?)")
+                  .arg(q("FechaProceso"), q("NumEmp"), q("Fecha"), q("NumeroDivisa")),
+              {v(fecha), EmpresaActiva, v(fecha), v(fecha)}, true);
     tx.commit();
     return (abiertas || procesadas) ? 1 : 0;
 }

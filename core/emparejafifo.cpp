@@ -6,6 +6,7 @@
 #include "core/redondeo.h"
 
 #include <cmath>
+#include <unordered_map>
 
 namespace EmparejaFifo {
 
@@ -65,6 +66,13 @@ Resultado Empareja(const std::vector<Renglon> &compras, const std::vector<Renglo
     for (size_t i = 0; i < ventas.size(); ++i)
         r.restoVentas[i] = centavos(ventas[i].cantidad);
 
+    // The purchases bought for each sold document, in order.
+    std::unordered_map<int, std::vector<size_t>> propias;
+    if (opciones.documentos)
+        for (size_t j = 0; j < compras.size(); ++j)
+            if (compras[j].tipoVtaEgr == QLatin1String("V"))
+                propias[compras[j].folioVtaEgr].push_back(j);
+
     // The oldest purchase still open; everything before it is consumed.
     size_t primera = 0;
     bool sinCompras = false;
@@ -93,8 +101,8 @@ Resultado Empareja(const std::vector<Renglon> &compras, const std::vector<Renglo
         };
         // A sold document first takes what was bought for it, then the oldest stock.
         if (opciones.documentos && venta.tipo == QLatin1String("V"))
-            for (size_t j = primera; j < compras.size() && resto > 0; ++j)
-                if (compras[j].tipoVtaEgr == QLatin1String("V") && compras[j].folioVtaEgr == venta.folio)
+            if (const auto it = propias.find(venta.folio); it != propias.end())
+                for (size_t j : it->second)
                     consume(j);
         for (size_t j = primera; j < compras.size() && resto > 0; ++j)
             consume(j);
