@@ -29,6 +29,7 @@ struct DiaCierre
     QStringList procesadas; // tProces afterwards
     int balances;           // tBalance rows (a module's currency writes none)
     bool conUtils;          // a tUtils row
+    int numCompras;         // its count of purchases and entries
 };
 
 Op compra(int folio, double cant, double cot, QTime hora = QTime(9, 0), int dia = 0)
@@ -74,7 +75,8 @@ const std::vector<DiaCierre> &dias()
          {"C2:30.00"},
          {"C1:100.00", "C2:20.00", "V3:120.00"},
          2,
-         true},
+         true,
+         2},
         {"EntradaAnteriorYSalida",
          kDolar,
          {[] {
@@ -94,7 +96,8 @@ const std::vector<DiaCierre> &dias()
          {"C2:19.80"},
          {"C2:40.40", "E3:30.00", "I1:40.00", "V4:50.40"},
          3,
-         true},
+         true,
+         2},
         {"CompraCanceladaAntes",
          kDolar,
          {cancelada(compra(1, 100, 17.00)), compra(2, 50, 17.10, QTime(9, 30)), venta(3, 30, 17.40)},
@@ -103,7 +106,8 @@ const std::vector<DiaCierre> &dias()
          {"C2:20.00"},
          {"C1:100.00", "C2:30.00", "V3:30.00"},
          1,
-         true},
+         true,
+         1},
         {"DocumentoConSusCompras",
          kDocumentos,
          {en(kDocumentos, compra(1, 100, 17.00)), en(kDocumentos, paraDocto(5, compra(2, 30, 17.20, QTime(11, 0)))),
@@ -113,7 +117,8 @@ const std::vector<DiaCierre> &dias()
          {"C1:80.00"},
          {"C1:20.00", "C2:30.00", "V5:50.00"},
          2,
-         true},
+         true,
+         2},
         {"VentaMayorQueLaExistencia",
          kInactiva,
          {en(kInactiva, compra(1, 10, 20.00)), en(kInactiva, venta(2, 15, 21.00))},
@@ -122,7 +127,8 @@ const std::vector<DiaCierre> &dias()
          {"V2:5.00"},
          {"C1:10.00", "V2:10.00"},
          1,
-         true},
+         true,
+         1},
         {"DivisaDeModulo",
          kModulo,
          {en(kModulo, compra(1, 100, 1)), en(kModulo, venta(2, 60, 1.5))},
@@ -131,7 +137,8 @@ const std::vector<DiaCierre> &dias()
          {"C1:40.00"},
          {"C1:60.00", "V2:60.00"},
          0,
-         true},
+         true,
+         1},
         {"CuentaSoloConVentas",
          kCuenta,
          {en(kCuenta, venta(1, 500, 1)), en(kCuenta, cancelada(venta(2, 100, 1)))},
@@ -140,7 +147,8 @@ const std::vector<DiaCierre> &dias()
          {"V1:500.00"},
          {"V2:100.00"},
          0,
-         false},
+         false,
+         0},
     };
     return t;
 }
@@ -257,6 +265,7 @@ TEST_F(CierreTest, DiasCalculadosAManoEnLaBase)
             utilidad);
         EXPECT_EQ(filas("tUtils"), d.conUtils ? 1 : 0);
         if (d.conUtils) {
+            EXPECT_EQ(suma("SELECT " + q("NumCompsTots") + " FROM " + q("tUtils")), d.numCompras);
             EXPECT_DOUBLE_EQ(suma("SELECT " + q("Utilidad") + " FROM " + q("tUtils")),
                              DataMain::Redondea(2, d.utilidad));
         }
@@ -304,6 +313,11 @@ TEST_F(CierreTest, TotalesDeLaDivisaYDelCierre)
     EXPECT_DOUBLE_EQ(c.ComprasCaja, 60.20 * 18.30);
     EXPECT_DOUBLE_EQ(c.VentasCaja, 50.40 * 18.75);
     EXPECT_NEAR(c.GananciaNeta, 24.68, 1e-9);
+    // What stays open costs its own rate.
+    ASSERT_EQ(m_dm->GeneraTotalesDivisas(false, {}, dia(), false), 1);
+    EXPECT_DOUBLE_EQ(
+        suma("SELECT " + q("EqExist") + " FROM " + q("tTempPosicion") + " WHERE " + q("NumeroDivisa") + " = 1"),
+        362.34);
     // The remainder is the exact double of its cents.
     EXPECT_EQ(m_db.scalar("SELECT " + q("Cantidad") + " FROM " + q("tMovtos")).toDouble(), 1980 / 100.0);
 }
