@@ -133,4 +133,9 @@ TEST_F(Totales, ArchivoTotales)
     ASSERT_TRUE(esperado.open(QIODevice::ReadOnly));
     EXPECT_EQ(hecho.readAll().toStdString(), esperado.readAll().toStdString());
     EXPECT_EQ(filas("tTempPosicion"), 0);
+    EXPECT_TRUE(m_dialogos.mensajes().isEmpty());
+
+    // A file that cannot be created.
+    EXPECT_EQ(m_dm->GeneraTotalesDivisas(true, m_carpeta.filePath("no/existe/Totales.csv"), dia(), false), -1);
+    EXPECT_EQ(m_dialogos.mensajes(), QStringList{"No es posible crear el Archivo\rpara exportar la información."});
 }
