@@ -55,18 +55,23 @@ TEST_F(Totales, AntesYDespuesDelCierre)
     op(mov("V", 5, kInactiva, 15, 21.00, QTime(11, 0)));
     op(mov("C", 6, kLibra, 10.01, 23.337));
     op(mov("V", 7, kLibra, 3.33, 24.449, QTime(11, 0)));
-    // An operation of the next day is not open at the close of the date.
+    // Operations of the next day are not open at the close of the date; its sale consumes
+    // the rest of the date's purchase when the next day closes.
     Op despues = mov("C", 8, kDolar, 1000, 1);
     despues.dia = 1;
     op(despues);
+    Op ventaDespues = mov("V", 9, kDolar, 40, 18);
+    ventaDespues.dia = 1;
+    op(ventaDespues);
     const std::string dolar = "0.00|0.00|150.00|2560.00|120.00|2100.00|30.00|516.00|17.20|56.00|0.00|56.00|0.00";
     const std::string inactiva = "0.00|0.00|10.00|200.00|15.00|315.00|-5.00|0.00|0.00|10.00|0.00|10.00|0.00";
-    for (bool cerrado : {false, true}) {
-        SCOPED_TRACE(cerrado ? "cerrado" : "abierto");
-        if (cerrado) {
+    // Open; the date closed; the next day closed too.
+    for (int cierres = 0; cierres <= 2; ++cierres) {
+        SCOPED_TRACE(cierres);
+        if (cierres > 0) {
             CierreDia c(*m_dm);
             for (int d : {kDolar, kInactiva, kLibra})
-                c.ProcesaDivisa(d, dia());
+                c.ProcesaDivisa(d, dia().addDays(cierres - 1));
         }
         ASSERT_EQ(m_dm->GeneraTotalesDivisas(false, {}, dia(), false), 1);
         EXPECT_EQ(posicion(kDolar), dolar);
@@ -75,6 +80,9 @@ TEST_F(Totales, AntesYDespuesDelCierre)
         EXPECT_EQ(utilidad(kLibra), 3.33 * (24.449 - 23.337));
         EXPECT_EQ(filas("tTempPosicion", q("Fecha") + " = '2024-03-05' AND " + q("NumEmp") + " = 1"), 4);
     }
+    // The date's second purchase was processed in two closes, and is whole again at the date.
+    EXPECT_EQ(filas("tProces", q("Tipo") + " = 'C' AND " + q("Folio") + " = 2"), 2);
+    EXPECT_EQ(filas("tMovtos", q("Tipo") + " = 'C' AND " + q("Folio") + " = 2"), 0);
     // The pesos of the purchases and sales that moved cash.
     EXPECT_EQ(posicion(kPesos), "0.00|0.00|2496.42|0.00|2993.60|0.00|-497.18|0.00|0.00|0.00|0.00|0.00|0.00");
     EXPECT_TRUE(m_dialogos.mensajes().isEmpty());
