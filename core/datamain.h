@@ -412,6 +412,8 @@ public:
                            double &cotizacion, double recibido, bool afectaCaja, bool sistema,
                            const QString &claveCliente, const QString &observaciones, const QString &formaCompl,
                            int numeroBanco);
+    // A person's holding of one currency at the end of the day, and the pesos its operations
+    // moved: the active company's transfers and operations only.
     void SumaTraspasosCajero(int divisa, const QString &cajero, const QDate &fecha, const QString &claveGrupo,
                              bool bancos, double &pesos, double &cantidad);
 
@@ -507,6 +509,17 @@ public:
                                    bool vaciar);
     int CargaOperacionesPeriodo(int divisa, const QString &tipo, const QDate &primerDia, const QDate &ultimoDia,
                                 const QString &claveCliente, bool conCancelados, bool enTablaTrabajo, bool progreso);
+
+    // ---- per-currency totals of a date (datamain_totales.cpp) ----
+    // The position of every currency at the close of `fecha`, rebuilt from the open rows and
+    // the parts later closes processed, the matching replayed on the copies: one row per
+    // currency in tTempPosicion, or with `exportar` one line per currency in the file
+    // "Totales.csv" layout. 1 done; 0 no operation up to the date; 2 a work table is busy;
+    // -1 no file name, or the file cannot be created. Both work tables are held meanwhile.
+    int GeneraTotalesDivisas(bool exportar, const QString &nombreArchivo, const QDate &fecha, bool soloDivisas);
+    // Copies into tTempMovtos what was open at the close of `fecha`, with a peso row for each
+    // of the date's purchases and sales that moved cash. 1 rows copied, 0 none, 2 busy.
+    int CargaMovimientosTotales(bool vaciar, const QDate &fecha);
 
     // ---- receipts and the printer of each job (datamain_recibos.cpp) ----
     // True when a day close took operation `tipo`/`folio` (of any company: folios are drawn

@@ -278,10 +278,11 @@ void TdmMain::SumaTraspasosCajero(int divisa, const QString &cajero, const QDate
     const Sql q(db);
 
     db.forEach(
-        QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? AND %4 = ? AND COALESCE(%5, ?) = ? AND (%6 = ? OR %7 = ?)")
+        QStringLiteral(
+            "SELECT %1 FROM %2 WHERE %3 = ? AND %4 = ? AND COALESCE(%5, ?) = ? AND (%6 = ? OR %7 = ?) AND %8 = ?")
             .arg(q.lista({"Tipo", "Cantidad", "EmpRecibe", "ClaveEmp"}), q("tDotsRets"), q("NumeroDivisa"), q("Fecha"),
-                 q("Cancelado"), q("EmpRecibe"), q("ClaveEmp")),
-        {divisa, v(fecha), v(false), v(false), cajero, cajero},
+                 q("Cancelado"), q("EmpRecibe"), q("ClaveEmp"), q("NumEmp")),
+        {divisa, v(fecha), v(false), v(false), cajero, cajero, EmpresaActiva},
         [&](const QSqlQuery &r) {
             const bool asignacion = r.value(0).toString() == QLatin1String("D");
             const qint64 c = centavos(r.value(1).toDouble());
@@ -294,10 +295,10 @@ void TdmMain::SumaTraspasosCajero(int divisa, const QString &cajero, const QDate
 
     for (const QString &tabla : {QStringLiteral("tMovtos"), QStringLiteral("tProces")}) {
         db.forEach(
-            QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? AND %4 = ? AND %5 = ? AND %6 = ?")
+            QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? AND %4 = ? AND %5 = ? AND %6 = ? AND %7 = ?")
                 .arg(q.lista({"Tipo", "Cantidad", "Cotizacion", "AfectaCaja"}), q(tabla), q("NumeroDivisa"), q("Fecha"),
-                     q("Cancelado"), q("ClaveEmp")),
-            {divisa, v(fecha), v(false), cajero},
+                     q("Cancelado"), q("ClaveEmp"), q("NumEmp")),
+            {divisa, v(fecha), v(false), cajero, EmpresaActiva},
             [&](const QSqlQuery &r) {
                 const QString tipo = r.value(0).toString();
                 const double cant = r.value(1).toDouble();
