@@ -31,7 +31,7 @@ const QString kDatos = QStringLiteral(TAVRIN_TESTDATA "/lists/full/");
 
 struct Fases
 {
-    double lectura = 0, fusion = 0, preparacion = 0, deteccion = 0;
+    double sdn = 0, add = 0, alt = 0, lectura = 0, fusion = 0, preparacion = 0, deteccion = 0;
     int leidos = 0, agregados = 0, actualizados = 0, detectados = 0;
 };
 
@@ -94,9 +94,12 @@ Fases importa(TdmMain &dm, bool limpia)
         db::Transaction tx(psr);
         Listas::VaciaTempPersonas(psr);
         f.leidos = LectoresListas::LeeSDN(psr, kDatos + "ofac-sdn.csv");
+        f.sdn = ms(t);
         LectoresListas::LeeDomicilios(psr, kDatos + "ofac-add.csv");
+        f.add = ms(t);
         f.leidos += LectoresListas::LeeAlias(psr, kDatos + "ofac-alt.csv");
-        f.lectura = ms(t);
+        f.alt = ms(t);
+        f.lectura = f.sdn + f.add + f.alt;
         if (limpia)
             Listas::VaciaDescargados(psr, false);
         Listas::MarcaExistentes(psr);
@@ -187,10 +190,11 @@ int main(int argc, char **argv)
                             for (const char *vez : {"empty list", "same files again"}) {
                                 const Fases f = importa(dm, limpia);
                                 resumen << QString::asprintf(
-                                    "%-48s %-16s read+stage %7.0f ms  merge %7.0f ms  names %7.0f ms  detection %7.0f "
+                                    "%-48s %-16s read+stage %7.0f ms (names %.0f, addresses %.0f, aliases %.0f)  merge "
+                                    "%7.0f ms  names %7.0f ms  detection %7.0f "
                                     "ms  (%d staged, %d added, %d updated, %d detected)",
-                                    qPrintable(etiqueta), vez, f.lectura, f.fusion, f.preparacion, f.deteccion,
-                                    f.leidos, f.agregados, f.actualizados, f.detectados);
+                                    qPrintable(etiqueta), vez, f.lectura, f.sdn, f.add, f.alt, f.fusion, f.preparacion,
+                                    f.deteccion, f.leidos, f.agregados, f.actualizados, f.detectados);
                                 const QString pre = QString::fromLatin1(vez).startsWith(u'e') ? "1_" : "2_";
                                 state.counters[qPrintable(pre + "stage_ms")] = f.lectura;
                                 state.counters[qPrintable(pre + "merge_ms")] = f.fusion;

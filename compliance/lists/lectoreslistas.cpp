@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QHash>
 #include <QList>
+#include <QMap>
 
 #include <libxml/xmlreader.h>
 
@@ -86,18 +87,19 @@ struct Catalogos
 {
     const db::Database &psr;
     QHash<QString, int> paises, ciudades;
+    qint64 siguientePais = 0, siguienteCiudad = 0;
     int pais(const QString &nombre)
     {
         auto it = paises.find(nombre);
         if (it == paises.end())
-            it = paises.insert(nombre, Listas::DameOAgregaPais(psr, nombre));
+            it = paises.insert(nombre, Listas::DameOAgregaPais(psr, nombre, &siguientePais));
         return *it;
     }
     int ciudad(const QString &nombre, int clavePais)
     {
         auto it = ciudades.find(nombre);
         if (it == ciudades.end())
-            it = ciudades.insert(nombre, Listas::DameOAgregaCiudad(psr, nombre, clavePais));
+            it = ciudades.insert(nombre, Listas::DameOAgregaCiudad(psr, nombre, clavePais, &siguienteCiudad));
         return *it;
     }
 };
@@ -188,12 +190,24 @@ void LeeDomicilios(const db::Database &psr, const QString &ruta, const Listas::A
     if (filas.isEmpty() || TCsv(filas.first()).DameNumCampos() <= 5)
         return;
     avance.ponEstado(QStringLiteral("Importando archivo de Ciudades y Países..."));
-    Catalogos catalogos{psr, {}, {}};
+    Catalogos catalogos{psr, {}, {}, 0, 0};
+    // An entry with several addresses keeps the last: each entry's rows are written once.
+    struct Domicilio
+    {
+        int claveCiudad;
+        QString ciudad, pais;
+    };
+    QMap<int, Domicilio> domicilios;
+    QHash<int, QString> programas;
     paraCadaEntrada(filas, [&](const TCsv &csv, int n) {
         QString ciudad = general::QuitaAcentos(campo(csv, 3)).left(kAnchoCiudad);
         QString pais = general::QuitaAcentos(campo(csv, 4)).left(kAnchoPais);
-        if (pais.isEmpty())
-            pais = Listas::DamePrgTempPersona(psr, n).left(kAnchoPais);
+        if (pais.isEmpty()) {
+            auto it = programas.find(n);
+            if (it == programas.end())
+                it = programas.insert(n, Listas::DamePrgTempPersona(psr, n).left(kAnchoPais));
+            pais = *it;
+        }
         avance.ponNombre(ciudad + u' ' + pais);
         if (pais.isEmpty())
             return;
@@ -204,8 +218,10 @@ void LeeDomicilios(const db::Database &psr, const QString &ruta, const Listas::A
             ciudad = pais.left(kAnchoCiudad);
         const int claveCiudad = catalogos.ciudad(ciudad, clavePais);
         if (claveCiudad > 0)
-            Listas::PonDomicilioTempPersona(psr, n, claveCiudad, ciudad, pais);
+            domicilios.insert(n, {claveCiudad, ciudad, pais});
     });
+    for (auto it = domicilios.cbegin(); it != domicilios.cend(); ++it)
+        Listas::PonDomicilioTempPersona(psr, it.key(), it->claveCiudad, it->ciudad, it->pais);
     avance.ponNombre({});
     avance.ponEstado({});
 }
@@ -219,9 +235,15 @@ int LeeAlias(const db::Database &psr, const QString &ruta, const Listas::Avance 
         return 0;
     avance.ponEstado(QStringLiteral("Importando archivo de \"Alias\"..."));
     int cuenta = 0;
+    QHash<int, bool> individuos;
     paraCadaEntrada(filas, [&](const TCsv &csv, int n) {
         QString alias = normaliza(campo(csv, 3));
-        Listas::OrdenaNombreAlias(psr, n, alias);
+        // An entry's aliases stand together in the file: its kind is asked once.
+        auto it = individuos.find(n);
+        if (it == individuos.end())
+            it = individuos.insert(n, Listas::EsIndividuoTemp(psr, n));
+        if (*it)
+            alias = Listas::ReordenaNombre(alias);
         alias = general::QuitaAcentos(alias);
         avance.ponNombre(alias);
         cuenta += Listas::AgregaAliasTempPersona(psr, n, alias, false);
@@ -378,7 +400,7 @@ int LeeListaPropia(TdmMain &, const db::Database &psr, const QString &ruta, bool
     }
     avance.ponEstado(listaBlq ? QStringLiteral("Registrando Personas Bloqueadas...")
                               : QStringLiteral("Registrando Personas OFAC..."));
-    Catalogos catalogos{psr, {}, {}};
+    Catalogos catalogos{psr, {}, {}, 0, 0};
     int agregados = 0;
     TCsv csv;
     for (qsizetype i = 1; i < filas.size(); ++i) {

@@ -4,6 +4,7 @@
 #include "compliance/lists/cliente.h"
 #include "compliance/lists/relevan.h"
 #include "compliance/screening/consultasat.h"
+#include "core/consultas.h"
 #include "core/datamain.h"
 #include "core/db/nextnumber.h"
 #include "core/db/transaction.h"
@@ -28,7 +29,7 @@ const QString kDetec = QStringLiteral("tUsrDetecBloq");
 constexpr int kAnchoClave = 100;
 constexpr int kAnchoMotivo = 254;
 // Rows per INSERT while the names are prepared.
-constexpr int kLote = 200;
+constexpr int kLote = 500;
 
 QVariant nuloSiVacio(const QString &texto)
 {
@@ -56,13 +57,21 @@ void reiniciaContador(const db::Database &bd, const QString &tabla, const QStrin
 // The highest + 1 of a text key read as a number, at least `minimo`, drawn in a transaction
 // of its own (joining the caller's) so two computers adding at once draw again.
 int agregaCatalogo(const db::Database &psr, const QString &tabla, const QString &columnaClave, qint64 minimo,
-                   const std::function<void(qint64)> &inserta)
+                   qint64 *siguiente, const std::function<void(qint64)> &inserta)
 {
     db::Transaction t(psr, db::Transaction::Nesting::Join);
-    db::NumberDraw draw;
-    draw.sources = {{tablaPSR(tabla), columnaClave, {}}};
-    draw.atLeast = minimo - 1;
-    const qint64 n = db::insertWithNextNumber(psr, draw, inserta);
+    qint64 n = 0;
+    if (siguiente && *siguiente > 0) {
+        n = (*siguiente)++;
+        inserta(n);
+    } else {
+        db::NumberDraw draw;
+        draw.sources = {{tablaPSR(tabla), columnaClave, {}}};
+        draw.atLeast = minimo - 1;
+        n = db::insertWithNextNumber(psr, draw, inserta);
+        if (siguiente)
+            *siguiente = n + 1;
+    }
     t.commit();
     return int(n);
 }
@@ -79,7 +88,59 @@ void registraFalla(TdmMain &dm, const db::DbError &e, const QString &tabla)
 
 QString ClaveComparacion(const QString &nombre)
 {
-    return general::DejaSoloAlfanum(general::QuitaAcentosYEnie(nombre.toUpper()));
+    // What general::QuitaAcentosYEnie and then general::DejaSoloAlfanum leave of a name in
+    // capitals, in one pass: every customer's name goes through here at each preparation.
+    const QString mayusculas = nombre.toUpper();
+    QString clave;
+    clave.reserve(mayusculas.size());
+    for (const QChar c : mayusculas) {
+        const char16_t u = c.unicode();
+        if ((u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9')) {
+            clave.append(c);
+            continue;
+        }
+        switch (u) {
+        case u'Á':
+        case u'À':
+        case u'Â':
+        case u'Ä':
+            clave.append(u'A');
+            break;
+        case u'É':
+        case u'È':
+        case u'Ê':
+        case u'Ë':
+            clave.append(u'E');
+            break;
+        case u'Í':
+        case u'Ì':
+        case u'Î':
+        case u'Ï':
+            clave.append(u'I');
+            break;
+        case u'Ó':
+        case u'Ò':
+        case u'Ô':
+        case u'Ö':
+            clave.append(u'O');
+            break;
+        case u'Ú':
+        case u'Ù':
+        case u'Û':
+        case u'Ü':
+            clave.append(u'U');
+            break;
+        case u'Ç':
+            clave.append(u'C');
+            break;
+        case u'Ñ':
+            clave.append(u'N');
+            break;
+        default:
+            break;
+        }
+    }
+    return clave;
 }
 
 QString ClaveNombrePersona(const QString &nombre, const QString &paterno, const QString &materno)
@@ -222,12 +283,17 @@ void PonDomicilioTempPersona(const db::Database &psr, int numero, int claveCiuda
              {QString::number(claveCiudad), ciudad, pais, numero}, kTemp);
 }
 
-void OrdenaNombreAlias(const db::Database &psr, int numero, QString &nombre)
+bool EsIndividuoTemp(const db::Database &psr, int numero)
 {
     const QVariant hay = psr.scalar(QStringLiteral("SELECT 1 FROM tTempPersonas WHERE NumeroSuLista = ? AND "
                                                    "lower(TipoSDN) LIKE 'individual' LIMIT 1"),
                                     {numero}, kTemp);
-    if (hay.isValid() && !hay.isNull())
+    return hay.isValid() && !hay.isNull();
+}
+
+void OrdenaNombreAlias(const db::Database &psr, int numero, QString &nombre)
+{
+    if (EsIndividuoTemp(psr, numero))
         nombre = ReordenaNombre(nombre);
 }
 
@@ -328,29 +394,75 @@ bool BorraPersona(const db::Database &psr, int clave)
     return psr.exec(QStringLiteral("DELETE FROM tPersonasRiesgo WHERE ClavePersona = ?"), {clave}, kLista) > 0;
 }
 
-int DameOAgregaPais(const db::Database &psr, const QString &pais)
+int DameOAgregaPais(const db::Database &psr, const QString &pais, qint64 *siguiente)
 {
     const QVariant v = psr.scalar(QStringLiteral("SELECT ClavePais FROM tPaises WHERE Pais = ? LIMIT 1"), {pais},
                                   QStringLiteral("tPaises"));
     if (v.isValid() && !v.isNull())
         return v.toInt();
-    return agregaCatalogo(psr, QStringLiteral("tPaises"), QStringLiteral("ClavePais"), 101, [&](qint64 n) {
+    return agregaCatalogo(psr, QStringLiteral("tPaises"), QStringLiteral("ClavePais"), 101, siguiente, [&](qint64 n) {
         psr.exec(QStringLiteral("INSERT INTO tPaises (ClavePais, Pais, AltoRiesgo) VALUES (?, ?, 0)"),
                  {QString::number(n), pais}, QStringLiteral("tPaises"));
     });
 }
 
-int DameOAgregaCiudad(const db::Database &psr, const QString &ciudad, int clavePais)
+int DameOAgregaCiudad(const db::Database &psr, const QString &ciudad, int clavePais, qint64 *siguiente)
 {
     const QVariant v = psr.scalar(QStringLiteral("SELECT ClaveCiudad FROM tCiudades WHERE Ciudad = ? LIMIT 1"),
                                   {ciudad}, QStringLiteral("tCiudades"));
     if (v.isValid() && !v.isNull())
         return v.toInt();
-    return agregaCatalogo(psr, QStringLiteral("tCiudades"), QStringLiteral("ClaveCiudad"), 100001, [&](qint64 n) {
-        psr.exec(
-            QStringLiteral("INSERT INTO tCiudades (ClaveCiudad, Ciudad, ClavePais, AltoRiesgo) VALUES (?, ?, ?, 0)"),
-            {QString::number(n), ciudad, QString::number(clavePais)}, QStringLiteral("tCiudades"));
-    });
+    return agregaCatalogo(
+        psr, QStringLiteral("tCiudades"), QStringLiteral("ClaveCiudad"), 100001, siguiente, [&](qint64 n) {
+            psr.exec(QStringLiteral(
+                         "INSERT INTO tCiudades (ClaveCiudad, Ciudad, ClavePais, AltoRiesgo) VALUES (?, ?, ?, 0)"),
+                     {QString::number(n), ciudad, QString::number(clavePais)}, QStringLiteral("tCiudades"));
+        });
+}
+
+// ---- tax authority's list ----------------------------------------------------------------
+
+int BuscaContribuyente(TdmMain &dm, const TRCR_Constribuyente &c, QString &estatus, QString &nombre)
+{
+    estatus.clear();
+    nombre.clear();
+    const QString tabla = QStringLiteral("tContribuyentes");
+    try {
+        int clave = -1;
+        dm.dbListaSAT().forEach(
+            QStringLiteral("SELECT ClavePersona, Estatus, Contribuyente FROM tContribuyentes WHERE "
+                           "Eliminado = 0 AND (Contribuyente = ? OR RFC = ?) ORDER BY "
+                           "ClavePersona LIMIT 1"),
+            {c.Contribuyente, c.RFC},
+            [&](const QSqlQuery &q) {
+                clave = q.value(0).toInt();
+                estatus = q.value(1).toString();
+                nombre = q.value(2).toString();
+            },
+            tabla);
+        return clave;
+    } catch (const db::DbError &e) {
+        registraFalla(dm, e, tabla);
+        return -1;
+    }
+}
+
+int AgregaContribuyente(const TRCR_Constribuyente &c)
+{
+    return Consultas::InsertaYDameIdListaSAT(
+        QStringLiteral("INSERT INTO tContribuyentes (Contribuyente, RFC, Estatus, Observaciones, FecUltAct, Sistema, "
+                       "Eliminado) VALUES (?, ?, ?, ?, ?, ?, 0)"),
+        {c.Contribuyente, c.RFC, c.Estatus, c.Observaciones, QDate::currentDate(), c.Sistema},
+        QStringLiteral("tContribuyentes"), QStringLiteral("ClavePersona"));
+}
+
+bool ActualizaContribuyente(const TRCR_Constribuyente &c)
+{
+    return Consultas::EjecutaConsultaListaSAT(
+        QStringLiteral("UPDATE tContribuyentes SET Contribuyente = ?, Estatus = ?, "
+                       "FecUltAct = ?, Eliminado = ? WHERE ClavePersona = ?"),
+        {c.Contribuyente, c.Estatus, QDate::currentDate(), c.Eliminado, c.ClavePersona},
+        QStringLiteral("tContribuyentes"));
 }
 
 // ---- detection ----------------------------------------------------------------------------

@@ -90,8 +90,23 @@ int AgregaAliasTempPersona(const db::Database &psr, int numero, const QString &n
 QString DamePrgTempPersona(const db::Database &psr, int numero);
 void PonDomicilioTempPersona(const db::Database &psr, int numero, int claveCiudad, const QString &ciudad,
                              const QString &pais);
+// Whether a staged row of the number is an individual.
+bool EsIndividuoTemp(const db::Database &psr, int numero);
 // Reorders the name when a staged row of the number is an individual.
 void OrdenaNombreAlias(const db::Database &psr, int numero, QString &nombre);
+
+// One taxpayer of the tax authority's list file.
+struct TRCR_Constribuyente
+{
+    int Linea = 0; // of the source file
+    int ClavePersona = -1;
+    QString Contribuyente;
+    QString RFC;
+    QString Estatus;
+    QString Observaciones;
+    bool Sistema = false;
+    bool Eliminado = false;
+};
 
 // ---- merge, in this order ----
 // Marks the staged rows that stand in the list: same entry number and side, same name
@@ -110,9 +125,20 @@ int BuscaPersona(const db::Database &psr, const TRCR_PersonaSDN &persona);
 int AgregaPersona(const db::Database &psr, const TRCR_PersonaSDN &persona);
 int DameOAgregaPersona(const db::Database &psr, const TRCR_PersonaSDN &persona);
 bool BorraPersona(const db::Database &psr, int clave);
-// Keys of the list database's own countries (from 101) and cities (from 100001).
-int DameOAgregaPais(const db::Database &psr, const QString &pais);
-int DameOAgregaCiudad(const db::Database &psr, const QString &ciudad, int clavePais);
+// Keys of the list database's own countries (from 101) and cities (from 100001). A reader
+// adding many inside its transaction passes `siguiente` (0 at first): the first new key is
+// drawn under the key's lock, which the transaction holds to its end, and the next ones
+// follow it without reading the table again.
+int DameOAgregaPais(const db::Database &psr, const QString &pais, qint64 *siguiente = nullptr);
+int DameOAgregaCiudad(const db::Database &psr, const QString &ciudad, int clavePais, qint64 *siguiente = nullptr);
+
+// The tax authority's list (dbListaSAT); rows deleted softly are never found. Failures show
+// the database-error box and answer -1 or false.
+// The first taxpayer of that name or that RFC: its key, stored status and name; -1 when none.
+int BuscaContribuyente(TdmMain &dm, const TRCR_Constribuyente &contribuyente, QString &estatus, QString &nombre);
+int AgregaContribuyente(const TRCR_Constribuyente &contribuyente);
+// Name, status, today's date and the deletion mark; RFC and remarks stay as stored.
+bool ActualizaContribuyente(const TRCR_Constribuyente &contribuyente);
 
 // ---- detection ----
 // Fills tTempNombresComp with the key of every customer (but "10000000") and related person,

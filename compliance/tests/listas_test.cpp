@@ -523,3 +523,44 @@ TEST_F(ListasTest, TaxAuthorityDefinitiveRowsBecomeAlerts)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ListasTest, TaxpayersFoundAddedAndUpdated)
+{
+    Listas::TRCR_Constribuyente c;
+    c.Contribuyente = QStringLiteral("COMERCIAL UNO SA");
+    c.RFC = QStringLiteral("CUN010101AAA");
+    c.Estatus = QStringLiteral("PRESUNTO");
+    c.Observaciones = QStringLiteral("OFICIO 1");
+    c.ClavePersona = Listas::AgregaContribuyente(c);
+    ASSERT_GT(c.ClavePersona, 0);
+
+    QString estatus, nombre;
+    Listas::TRCR_Constribuyente porRFC;
+    porRFC.Contribuyente = QStringLiteral("OTRO NOMBRE");
+    porRFC.RFC = c.RFC;
+    for (const auto &buscado : {c, porRFC}) {
+        EXPECT_EQ(Listas::BuscaContribuyente(*dm, buscado, estatus, nombre), c.ClavePersona);
+        EXPECT_EQ(estatus, QStringLiteral("PRESUNTO"));
+        EXPECT_EQ(nombre, c.Contribuyente);
+    }
+
+    // The status and name change, RFC and remarks stay; a deleted one is found no more.
+    Listas::TRCR_Constribuyente cambio = c;
+    cambio.Estatus = QStringLiteral("DEFINITIVO");
+    cambio.RFC = QStringLiteral("ZZZ010101ZZZ");
+    cambio.Observaciones = QStringLiteral("OTRO");
+    ASSERT_TRUE(Listas::ActualizaContribuyente(cambio));
+    EXPECT_EQ(Listas::BuscaContribuyente(*dm, c, estatus, nombre), c.ClavePersona);
+    EXPECT_EQ(estatus, QStringLiteral("DEFINITIVO"));
+    EXPECT_EQ(columna(db::Database::get(db::names::ListaSAT), "SELECT RFC, Observaciones FROM tContribuyentes"),
+              QStringList{"CUN010101AAA|OFICIO 1"});
+    cambio.Eliminado = true;
+    ASSERT_TRUE(Listas::ActualizaContribuyente(cambio));
+    EXPECT_EQ(Listas::BuscaContribuyente(*dm, c, estatus, nombre), -1);
+    EXPECT_TRUE(estatus.isEmpty());
+    EXPECT_EQ(Listas::CuentaSATHoy(*dm), 1);
+}
+
+} // namespace

@@ -140,7 +140,8 @@ void Upgrader::agregaIndicesNuevos()
         {Base::Main, "tDivisas", "DivisaMinKey"},       {Base::Main, "tConcep", "ConceptoMinKey"},
         {Base::Local, "tMonedas", "NombMonedaMinKey"},  {Base::PSR, "tPersonasRiesgo", "SuListaKey"},
         {Base::PSR, "tTempPersonas", "SuListaKey"},     {Base::PSR, "tPaises", "PaisKey"},
-        {Base::PSR, "tCiudades", "CiudadKey"},          {Base::Main, "tTempNombresComp", "NombreCompKey"}};
+        {Base::PSR, "tCiudades", "CiudadKey"},          {Base::Main, "tTempNombresComp", "NombreCompKey"},
+        {Base::PSR, "tTempPersonas", "ClaveKey"}};
     for (const auto &[b, nombreTabla, nombreIndice] : indices) {
         const QString t = QString::fromLatin1(nombreTabla), ix = QString::fromLatin1(nombreIndice);
         const auto def = actual(b, t);
