@@ -151,6 +151,7 @@ int LeeSDN(const db::Database &psr, const QString &ruta, const Listas::Avance &a
     }
     avance.ponEstado(QStringLiteral("Importando archivo de Nombres..."));
     int cuenta = 0;
+    Listas::LoteTempPersonas lote(psr);
     paraCadaEntrada(filas, [&](const TCsv &csv, int n) {
         const QString tipo = campo(csv, 2);
         const bool individuo = esIndividuo(tipo);
@@ -160,7 +161,7 @@ int LeeSDN(const db::Database &psr, const QString &ruta, const Listas::Avance &a
         const QString programa = TraducePrograma(campo(csv, 3));
         const QString titulo = general::QuitaAcentos(campo(csv, 4));
         avance.ponNombre(nombre);
-        Listas::AgregaTempPersona(psr, n, nombre, tipo, false, {}, titulo, programa);
+        lote.agrega(n, nombre, tipo, false, {}, titulo, programa);
         ++cuenta;
         const QString notas = campo(csv, 11);
         static const QString aka = QStringLiteral("a.k.a. '");
@@ -173,10 +174,11 @@ int LeeSDN(const db::Database &psr, const QString &ruta, const Listas::Avance &a
                 continue;
             if (individuo)
                 alias = Listas::ReordenaNombre(alias);
-            Listas::AgregaTempPersona(psr, n, alias, tipo, false, {}, titulo, programa);
+            lote.agrega(n, alias, tipo, false, {}, titulo, programa);
             ++cuenta;
         }
     });
+    lote.graba();
     avance.ponNombre({});
     avance.ponEstado({});
     return cuenta;
@@ -235,19 +237,28 @@ int LeeAlias(const db::Database &psr, const QString &ruta, const Listas::Avance 
         return 0;
     avance.ponEstado(QStringLiteral("Importando archivo de \"Alias\"..."));
     int cuenta = 0;
-    QHash<int, bool> individuos;
+    // Each alias copies its entry's first staged row, which the aliases themselves never
+    // precede: the row is read once per entry and the copies written many to a statement.
+    QHash<int, std::optional<Listas::FilaTemp>> entradas;
+    Listas::LoteTempPersonas lote(psr);
     paraCadaEntrada(filas, [&](const TCsv &csv, int n) {
+        auto it = entradas.find(n);
+        if (it == entradas.end()) {
+            Listas::FilaTemp fila;
+            it = entradas.insert(n, Listas::DameTempPersona(psr, n, fila) ? std::optional(fila) : std::nullopt);
+        }
         QString alias = normaliza(campo(csv, 3));
-        // An entry's aliases stand together in the file: its kind is asked once.
-        auto it = individuos.find(n);
-        if (it == individuos.end())
-            it = individuos.insert(n, Listas::EsIndividuoTemp(psr, n));
-        if (*it)
+        if (*it && esIndividuo((*it)->TipoSDN))
             alias = Listas::ReordenaNombre(alias);
         alias = general::QuitaAcentos(alias);
         avance.ponNombre(alias);
-        cuenta += Listas::AgregaAliasTempPersona(psr, n, alias, false);
+        if (!*it)
+            return;
+        const Listas::FilaTemp &f = **it;
+        lote.agrega(n, alias, f.TipoSDN, false, f.Pais, f.Titulo, f.PrgSancionado, f.ClaveCiudad, f.Ciudad);
+        ++cuenta;
     });
+    lote.graba();
     avance.ponNombre({});
     avance.ponEstado({});
     return cuenta;
@@ -294,6 +305,7 @@ int LeeXMLONU(TdmMain &dm, const db::Database &psr, const QString &ruta, const L
         xmlReaderForFile(QFile::encodeName(ruta).constData(), nullptr, XML_PARSE_NONET));
     if (!lector)
         return -1;
+    Listas::LoteTempPersonas lote(psr);
     const auto limpia = [&dm](const QString &t, bool individuo) {
         QString r;
         dm.QuitaCaracteresEspeciales(t, true, individuo, individuo, r);
@@ -307,8 +319,7 @@ int LeeXMLONU(TdmMain &dm, const db::Database &psr, const QString &ruta, const L
             const QString tipo = reg->individuo ? QStringLiteral("individual") : QStringLiteral("entity");
             const QString nombre = limpia(reg->nombre, reg->individuo);
             avance.ponNombre(nombre);
-            Listas::AgregaTempPersona(psr, reg->numero, nombre, tipo, true, reg->nacionalidad, reg->designacion,
-                                      reg->tipoLista);
+            lote.agrega(reg->numero, nombre, tipo, true, reg->nacionalidad, reg->designacion, reg->tipoLista);
             ++cuenta;
             for (QString a : normaliza(reg->alias).split(u';')) {
                 a = a.trimmed();
@@ -316,8 +327,7 @@ int LeeXMLONU(TdmMain &dm, const db::Database &psr, const QString &ruta, const L
                     continue;
                 a = limpia(a.toUpper(), reg->individuo);
                 avance.ponNombre(QStringLiteral("ALIAS \"") + a + QStringLiteral("\": "));
-                Listas::AgregaTempPersona(psr, reg->numero, a, tipo, true, reg->nacionalidad, reg->designacion,
-                                          reg->tipoLista);
+                lote.agrega(reg->numero, a, tipo, true, reg->nacionalidad, reg->designacion, reg->tipoLista);
                 ++cuenta;
             }
         }
@@ -377,7 +387,10 @@ int LeeXMLONU(TdmMain &dm, const db::Database &psr, const QString &ruta, const L
         }
     }
     avance.ponNombre({});
-    return r < 0 ? -1 : cuenta;
+    if (r < 0)
+        return -1;
+    lote.graba();
+    return cuenta;
 }
 
 // ---- the house's own list -----------------------------------------------------------------

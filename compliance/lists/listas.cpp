@@ -13,6 +13,7 @@
 
 #include <QDate>
 #include <QDebug>
+#include <utility>
 #include <vector>
 
 namespace Listas {
@@ -30,6 +31,7 @@ constexpr int kAnchoClave = 100;
 constexpr int kAnchoMotivo = 254;
 // Rows per INSERT while the names are prepared.
 constexpr int kLote = 500;
+constexpr int kColumnasLote = 9;
 
 QVariant nuloSiVacio(const QString &texto)
 {
@@ -90,54 +92,16 @@ QString ClaveComparacion(const QString &nombre)
 {
     // What general::QuitaAcentosYEnie and then general::DejaSoloAlfanum leave of a name in
     // capitals, in one pass: every customer's name goes through here at each preparation.
+    static const QString marcadas = QStringLiteral("ÁÀÂÄÉÈÊËÍÌÎÏÓÒÔÖÚÙÛÜÇÑ");
+    static const QString llanas = QStringLiteral("AAAAEEEEIIIIOOOOUUUUCN");
     const QString mayusculas = nombre.toUpper();
     QString clave;
     clave.reserve(mayusculas.size());
     for (const QChar c : mayusculas) {
-        const char16_t u = c.unicode();
-        if ((u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9')) {
+        if ((c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')) {
             clave.append(c);
-            continue;
-        }
-        switch (u) {
-        case u'Á':
-        case u'À':
-        case u'Â':
-        case u'Ä':
-            clave.append(u'A');
-            break;
-        case u'É':
-        case u'È':
-        case u'Ê':
-        case u'Ë':
-            clave.append(u'E');
-            break;
-        case u'Í':
-        case u'Ì':
-        case u'Î':
-        case u'Ï':
-            clave.append(u'I');
-            break;
-        case u'Ó':
-        case u'Ò':
-        case u'Ô':
-        case u'Ö':
-            clave.append(u'O');
-            break;
-        case u'Ú':
-        case u'Ù':
-        case u'Û':
-        case u'Ü':
-            clave.append(u'U');
-            break;
-        case u'Ç':
-            clave.append(u'C');
-            break;
-        case u'Ñ':
-            clave.append(u'N');
-            break;
-        default:
-            break;
+        } else if (const qsizetype k = marcadas.indexOf(c); k >= 0) {
+            clave.append(llanas.at(k));
         }
     }
     return clave;
@@ -249,12 +213,60 @@ bool LimpiaTempNombresComp(TdmMain &dm)
 
 // ---- staging ------------------------------------------------------------------------------
 
+LoteTempPersonas::~LoteTempPersonas()
+{
+    if (!m_valores.isEmpty())
+        qWarning() << "Filas de tTempPersonas sin grabar:" << m_valores.size() / kColumnasLote;
+}
+
+void LoteTempPersonas::agrega(int numero, const QString &nombre, const QString &tipo, bool listaBlq,
+                              const QString &pais, const QString &titulo, const QString &programa,
+                              const QVariant &claveCiudad, const QVariant &ciudad)
+{
+    m_valores << numero << nombre << tipo << pais << titulo << programa << listaBlq << claveCiudad << ciudad;
+    if (m_valores.size() >= kLote * kColumnasLote)
+        graba();
+}
+
+void LoteTempPersonas::graba()
+{
+    if (m_valores.isEmpty())
+        return;
+    QString sql = QStringLiteral("INSERT INTO tTempPersonas (NumeroSuLista, NombreSDN, TipoSDN, Pais, Titulo, "
+                                 "PrgSancionado, ListaBlq, ClaveCiudad, Ciudad, Sistema, ExisteEnBD) VALUES ");
+    for (qsizetype i = 0; i < m_valores.size(); i += kColumnasLote)
+        sql += i == 0 ? QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, 1, 0)")
+                      : QStringLiteral(", (?, ?, ?, ?, ?, ?, ?, ?, ?, 1, 0)");
+    const QVariantList valores = std::exchange(m_valores, {});
+    m_psr.exec(sql, valores, kTemp);
+}
+
 void AgregaTempPersona(const db::Database &psr, int numero, const QString &nombre, const QString &tipo, bool listaBlq,
                        const QString &pais, const QString &titulo, const QString &programa)
 {
     psr.exec(QStringLiteral("INSERT INTO tTempPersonas (NumeroSuLista, NombreSDN, TipoSDN, Pais, Titulo, "
                             "PrgSancionado, ListaBlq, Sistema, ExisteEnBD) VALUES (?, ?, ?, ?, ?, ?, ?, 1, 0)"),
              {numero, nombre, tipo, pais, titulo, programa, listaBlq}, kTemp);
+}
+
+bool DameTempPersona(const db::Database &psr, int numero, FilaTemp &fila)
+{
+    bool hay = false;
+    psr.forEach(
+        QStringLiteral("SELECT TipoSDN, PrgSancionado, Titulo, Pais, ClaveCiudad, Ciudad FROM tTempPersonas "
+                       "WHERE NumeroSuLista = ? ORDER BY NoRegistro LIMIT 1"),
+        {numero},
+        [&](const QSqlQuery &q) {
+            hay = true;
+            fila = {q.value(0).toString(),
+                    q.value(1).toString(),
+                    q.value(2).toString(),
+                    q.value(3).toString(),
+                    q.isNull(4) ? QVariant() : q.value(4),
+                    q.isNull(5) ? QVariant() : q.value(5)};
+        },
+        kTemp);
+    return hay;
 }
 
 int AgregaAliasTempPersona(const db::Database &psr, int numero, const QString &nombre, bool listaBlq)

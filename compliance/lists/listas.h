@@ -10,6 +10,7 @@
 #include "core/db/database.h"
 
 #include <QString>
+#include <QVariant>
 #include <functional>
 
 class TdmMain;
@@ -82,8 +83,33 @@ void VaciaTempPersonas(const db::Database &psr);
 bool LimpiaTempNombresComp(TdmMain &dm);
 
 // ---- staging (tTempPersonas) ----
+// Staged rows as AgregaTempPersona writes them, many to a statement, in the order given;
+// graba() writes what is pending (a reader calls it before it reads the staged rows back).
+class LoteTempPersonas
+{
+public:
+    explicit LoteTempPersonas(const db::Database &psr) : m_psr(psr) {}
+    ~LoteTempPersonas();
+    LoteTempPersonas(const LoteTempPersonas &) = delete;
+    LoteTempPersonas &operator=(const LoteTempPersonas &) = delete;
+    void agrega(int numero, const QString &nombre, const QString &tipo, bool listaBlq, const QString &pais,
+                const QString &titulo, const QString &programa, const QVariant &claveCiudad = {},
+                const QVariant &ciudad = {});
+    void graba();
+
+private:
+    db::Database m_psr;
+    QVariantList m_valores;
+};
 void AgregaTempPersona(const db::Database &psr, int numero, const QString &nombre, const QString &tipo, bool listaBlq,
                        const QString &pais, const QString &titulo, const QString &programa);
+// The first staged row of a number, as an alias copies it; false when none is staged.
+struct FilaTemp
+{
+    QString TipoSDN, PrgSancionado, Titulo, Pais;
+    QVariant ClaveCiudad, Ciudad;
+};
+bool DameTempPersona(const db::Database &psr, int numero, FilaTemp &fila);
 // A copy of the first staged row of the number under another name; nothing without one.
 // The rows inserted (0 or 1).
 int AgregaAliasTempPersona(const db::Database &psr, int numero, const QString &nombre, bool listaBlq);
