@@ -338,13 +338,12 @@ int ActualizaPrgSancionado(const db::Database &psr)
         {QDate::currentDate()}, kLista);
 }
 
-int InsertaNuevos(const db::Database &psr, const Avance &avance)
+int InsertaNuevos(const db::Database &psr, const Avance &)
 {
     const QVariant hay =
         psr.scalar(QStringLiteral("SELECT 1 FROM tTempPersonas WHERE ExisteEnBD = 0 LIMIT 1"), {}, kTemp);
     if (!hay.isValid() || hay.isNull())
         return 0;
-    avance.ponNombre(QStringLiteral("Insertando a: ") + QStringLiteral("..."));
     // The staged rows go in as one statement numbered in staging order from the highest key
     // + 1; the draw holds the key's lock till the transaction ends, so a hand addition on
     // another computer waits rather than takes a number of the block.
@@ -363,7 +362,6 @@ int InsertaNuevos(const db::Database &psr, const Avance &avance)
             {n, QDate::currentDate()}, kLista);
     });
     t.commit();
-    avance.ponNombre({});
     return insertados;
 }
 
@@ -494,7 +492,7 @@ void PreparaNombresClientes(TdmMain &dm, bool &porPreparar, const Avance &avance
     };
     std::vector<Fila> filas;
     const auto lee = [&](const QSqlQuery &q, bool esCliente) {
-        filas.push_back({q.value(0).toInt(), esCliente ? q.value(1).toString() : QString(),
+        filas.push_back({q.value(0).toInt(), esCliente ? q.value(1).toString() : QStringLiteral(""),
                          esCliente ? -1 : q.value(1).toInt(),
                          ClaveNombrePersona(q.value(2).toString(), q.value(3).toString(), q.value(4).toString())
                              .left(kAnchoClave)});

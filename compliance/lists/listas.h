@@ -142,7 +142,8 @@ int MarcaExistentes(const db::Database &psr);
 // of list rows updated. A stored program that is null never counts as changed.
 int ActualizaPrgSancionado(const db::Database &psr);
 // Inserts the staged rows not marked, in staging order, each with the next ClavePersona;
-// the number inserted. Runs inside the caller's transaction.
+// the number inserted. Runs inside the caller's transaction, as one statement: there is no
+// name to show while it runs.
 int InsertaNuevos(const db::Database &psr, const Avance &avance = {});
 
 // ---- single rows ----

@@ -223,6 +223,9 @@ TEST_F(ListasTest, OFACFixtureStagesNamesAliasesAndAddresses)
                            "300|JOSE PEÑA|Specially Designated Global Terrorists|||1|0",
                            "100|JUAN PEREZ|" + dn + "|Ciudad de Mexico|Mexico|1|0"}));
     EXPECT_EQ(cuenta(psr(), "SELECT COUNT(*) FROM tPersonasRiesgo WHERE FecUltAct = ?", {QDate::currentDate()}), 6);
+    const Listas::ActualizadosHoy hoy = Listas::CuentaActualizadosHoy(*dm);
+    EXPECT_EQ(hoy.ofac, 6);
+    EXPECT_EQ(hoy.onu + hoy.propiaBloqueados + hoy.propiaSDN, 0);
     EXPECT_EQ(cuenta(psr(), "SELECT COUNT(*) FROM tPaises"), 2);
     EXPECT_EQ(cuenta(psr(), "SELECT MIN(ClavePais) FROM tPaises"), 101);
 }
@@ -289,6 +292,8 @@ TEST_F(ListasTest, MergeMarksUpdatesAndInsertsOnce)
     }
     EXPECT_EQ(cuenta(psr(), "SELECT COUNT(*) FROM tPersonasRiesgo"), 4);
     EXPECT_EQ(cuenta(psr(), "SELECT COUNT(DISTINCT NombreSDN) FROM tPersonasRiesgo"), 4);
+    // Each import stages from a counter started again at 1.
+    EXPECT_EQ(cuenta(psr(), "SELECT MIN(NoRegistro) FROM tTempPersonas"), 1);
 }
 
 TEST_F(ListasTest, FullOFACRelease)
