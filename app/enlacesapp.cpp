@@ -1,9 +1,11 @@
 #include "app/enlacesapp.h"
 
 #include "compliance/lists/boletin.h"
+#include "compliance/lists/cliente.h"
 #include "compliance/screening/buscqeq.h"
 #include "compliance/screening/cribado.h"
 #include "core/datamain.h"
+#include "customers/consultaclte.h"
 #include "customers/cribadonombres.h"
 #include "customers/geografia.h"
 #include "customers/sectores.h"
@@ -156,6 +158,26 @@ private:
     TdmMain &m_dm;
 };
 
+// The list library's related persons, read from the customer files.
+class RelacionesClientes : public Cliente::FuenteRelaciones
+{
+public:
+    bool DameRelacionPersona(int idPersona, Cliente::RelacionPersona &relacion) override
+    {
+        TRCR_Relaciones r;
+        r.Relacionado.IdPersona = idPersona;
+        if (!ConsultaClte::DameRelacionPersona(r))
+            return false;
+        relacion.ClaveCliente = r.Cliente.ClaveCliente;
+        relacion.IdRelTipo = r.IdRelTipo;
+        relacion.Nombre = r.Relacionado.Nombre;
+        relacion.ApellidoPaterno = r.Relacionado.ApellidoPaterno;
+        relacion.ApellidoMaterno = r.Relacionado.ApellidoMaterno;
+        relacion.PersonaMoral = r.Relacionado.PersonaMoral;
+        return true;
+    }
+};
+
 } // namespace
 
 void EnlazaPresentacion(TfrmMain &ventana, TdmMain &dm)
@@ -180,6 +202,9 @@ void EnlazaPresentacion(TfrmMain &ventana, TdmMain &dm)
     // The customer files and the document window ask the same screening through the data module.
     static CribadoNombresDataMain cribadoNombres(dm);
     CribadoNombres::instala(&cribadoNombres);
+    // The detection of listed customers names the customer of a related person.
+    static RelacionesClientes relaciones;
+    Cliente::FuenteRelaciones::instala(&relaciones);
     CribadoDocumento::PonBuscaEnListas([&dm](int numeroBanco, const QString &noDocto, QString &motivo) {
         return dm.BuscaEnListas({}, {}, {}, {}, false, {}, numeroBanco, noDocto, false, motivo);
     });

@@ -2,6 +2,7 @@
 // the command table says.
 
 #include "app/enlacesapp.h"
+#include "compliance/lists/cliente.h"
 #include "compliance/screening/cribado.h"
 #include "customers/cribadonombres.h"
 #include "interchange/correodatamain.h"
@@ -124,6 +125,9 @@ TEST_F(EnlacesAppTest, TheCustomerFilesAndTheDocumentWindowScreenThroughTheDataM
     EXPECT_EQ(CribadoNombres::actual().DameErrorLista(-2), QStringLiteral("El archivo de la Lista PSR no existe."));
     EXPECT_EQ(CribadoNombres::actual().DameNombreLista(10), QStringLiteral("Lista de Personas Bloqueadas"));
     EXPECT_EQ(CribadoDocumento::CribaDocumento(3, QStringLiteral("A1")), CribadoDocumento::Resultado::Libre);
+    // The detection of listed customers reads related persons from the customer files.
+    EXPECT_NE(Cliente::FuenteRelaciones::actual(), nullptr);
+    Cliente::FuenteRelaciones::instala(nullptr);
     CribadoNombres::instala(nullptr);
     CribadoDocumento::PonBuscaEnListas({});
     dm->PonServicioListas(nullptr);

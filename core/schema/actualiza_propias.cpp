@@ -22,6 +22,14 @@ bool Upgrader::ActualizaEstructuraPropia()
             db.rebuildTable(esquema::tabla(db::names::Main, QStringLiteral("tNoEnvSQL")));
         });
     }
+    // The published programs and names are wider than the old columns, which refused them and
+    // stopped a list import.
+    c |= cambiaTam(Base::PSR, QStringLiteral("P.2"), QStringLiteral("tPersonasRiesgo"), QStringLiteral("PrgSancionado"),
+                   200, QStringLiteral("VARCHAR(200)"));
+    c |= cambiaTam(Base::PSR, QStringLiteral("P.3"), QStringLiteral("tTempPersonas"), QStringLiteral("PrgSancionado"),
+                   200, QStringLiteral("VARCHAR(200)"));
+    c |= cambiaTam(Base::PSR, QStringLiteral("P.4"), QStringLiteral("tTempPersonas"), QStringLiteral("NombreSDN"), 255,
+                   QStringLiteral("VARCHAR(255) NOT NULL"));
     agregaIndicesNuevos();
     quitaIndicesRedundantes();
     for (const Base b : {Base::Main, Base::Local, Base::PSR})
@@ -130,7 +138,10 @@ void Upgrader::agregaIndicesNuevos()
         {Base::Main, "tUsrDetecBloq", "ClienteKey"},    {Base::Main, "tTempQeQ", "ClaveEmpKey"},
         {Base::PSR, "tPersonasRiesgo", "NombreMinKey"}, {Base::Main, "tDivisas", "ClaveInternaKey"},
         {Base::Main, "tDivisas", "DivisaMinKey"},       {Base::Main, "tConcep", "ConceptoMinKey"},
-        {Base::Local, "tMonedas", "NombMonedaMinKey"}};
+        {Base::Local, "tMonedas", "NombMonedaMinKey"},  {Base::PSR, "tPersonasRiesgo", "SuListaKey"},
+        {Base::PSR, "tTempPersonas", "SuListaKey"},     {Base::PSR, "tPaises", "PaisKey"},
+        {Base::PSR, "tCiudades", "CiudadKey"},          {Base::Main, "tTempNombresComp", "NombreCompKey"},
+        {Base::PSR, "tTempPersonas", "ClaveKey"}};
     for (const auto &[b, nombreTabla, nombreIndice] : indices) {
         const QString t = QString::fromLatin1(nombreTabla), ix = QString::fromLatin1(nombreIndice);
         const auto def = actual(b, t);

@@ -410,6 +410,44 @@ TEST_F(ActualizaTest, UnaInstalacionNuevaConSusMarcasNoCambiaNada)
     EXPECT_FALSE(esquema::ActualizaEstructuraBD(m_env)) << m_log.join('\n').toStdString();
 }
 
+// A list database of the older widths (programs of 50 characters, staged names of 250) and
+// without the indexes of the list import: the upgrade widens the columns, keeps the rows and
+// adds the indexes, so the published programs of up to 71 characters are taken.
+TEST_F(ActualizaTest, UnaListaDeAnchosAnterioresSeEnsanchaYConservaSusFilas)
+{
+    m_env.listaPSR =
+        db::Database::open(db::names::ListaPSR, db::ConnectionSpec::sqlite(m_dir.filePath("ListaPSR.db"), true));
+    const db::Database &psr = *m_env.listaPSR;
+    const auto antigua = [](const QString &nombre, const QMap<QString, int> &anchos) {
+        TableDef t = esquema::tabla(db::names::ListaPSR, nombre);
+        for (db::ColumnDef &c : t.columns)
+            if (anchos.contains(c.name))
+                c.size = anchos.value(c.name);
+        t.indexes.removeIf([](const db::IndexDef &ix) {
+            return ix.name == QLatin1String("ClaveKey") || ix.name == QLatin1String("PaisKey") ||
+                   ix.name == QLatin1String("CiudadKey");
+        });
+        return t;
+    };
+    psr.createTable(antigua("tPersonasRiesgo", {{"PrgSancionado", 50}}));
+    psr.createTable(antigua("tTempPersonas", {{"PrgSancionado", 50}, {"NombreSDN", 250}}));
+    psr.createTable(antigua("tPaises", {}));
+    psr.createTable(antigua("tCiudades", {}));
+    psr.exec("INSERT INTO tPersonasRiesgo (ClavePersona, NombreSDN, PrgSancionado) VALUES (1, 'ANA', 'SDGT')");
+    EXPECT_TRUE(esquema::ActualizaEstructuraBD(m_env));
+    QStringList dif;
+    for (const esquema::Diferencia &d : esquema::revisaEstructura(psr, db::names::ListaPSR))
+        if (d.tabla == "tPersonasRiesgo" || d.tabla == "tTempPersonas" || d.tabla == "tPaises" ||
+            d.tabla == "tCiudades")
+            dif << d.texto();
+    EXPECT_TRUE(dif.isEmpty()) << dif.join('\n').toStdString();
+    EXPECT_EQ(psr.scalar("SELECT PrgSancionado FROM tPersonasRiesgo WHERE ClavePersona = 1").toString(), "SDGT");
+    const QString programa(71, u'P');
+    psr.exec("UPDATE tPersonasRiesgo SET PrgSancionado = ?", {programa});
+    psr.exec("INSERT INTO tTempPersonas (NombreSDN, PrgSancionado) VALUES (?, ?)", {QString(255, u'N'), programa});
+    EXPECT_FALSE(esquema::ActualizaEstructuraBD(m_env)) << m_log.join('\n').toStdString();
+}
+
 TEST_F(ActualizaTest, CatalogosSinSuFilaDelSistemaLaRecibenConLaSiguienteClave)
 {
     const db::Database &m = m_env.main;

@@ -1,0 +1,228 @@
+// The OFAC list import and the detection that follows it, on SQLite and on PostgreSQL: the
+// whole release of the shared test data read and staged, merged into an empty list and again
+// over the same files (LimpiaListaOFAC 1 empties the downloaded rows first, 0 merges over
+// them), then the names of 100,000 customers and 100,000 related persons prepared and compared
+// with the rows changed today. Each phase is timed once per run, in milliseconds.
+#include "compliance/lists/cliente.h"
+#include "compliance/lists/lectoreslistas.h"
+#include "compliance/lists/listas.h"
+#include "core/datamain.h"
+#include "core/db/transaction.h"
+#include "core/schema/esquema.h"
+
+#include "datosbench.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+namespace {
+
+constexpr int Clientes = 100000;
+constexpr int Relacionados = 100000;
+// Customers and related persons written with a listed name, so the detection records some.
+constexpr int Listados = 200;
+
+const QString kDatos = QStringLiteral(TAVRIN_TESTDATA "/lists/full/");
+
+struct Fases
+{
+    double sdn = 0, add = 0, alt = 0, lectura = 0, fusion = 0, preparacion = 0, deteccion = 0;
+    int leidos = 0, agregados = 0, actualizados = 0, detectados = 0;
+};
+
+class Relaciones : public Cliente::FuenteRelaciones
+{
+public:
+    bool DameRelacionPersona(int idPersona, Cliente::RelacionPersona &r) override
+    {
+        r.ClaveCliente = QString::number(idPersona % Clientes + 1).rightJustified(8, u'0');
+        r.IdRelTipo = 4;
+        return true;
+    }
+};
+
+void creaTablas(const QString &conexion, const QStringList &tablas)
+{
+    const db::Database bd = db::Database::get(conexion);
+    for (const QString &t : tablas) {
+        bd.dropTable(t);
+        bd.createTable(esquema::tabla(conexion, t));
+    }
+}
+
+void llenaClientes(const db::Database &main, const QStringList &listados)
+{
+    datosbench::inserta(main,
+                        "INSERT INTO tCliente (NumEmp, ClaveCliente, Nombre, ApellidoPaterno, ApellidoMaterno, "
+                        "ClaveNacion, ClaveSector, ClaveRiesgo) VALUES (1, ?, ?, ?, ?, 'MEX', '1', '1')",
+                        Clientes, [&](int i) {
+                            const QString clave = QString::number(i + 1).rightJustified(8, u'0');
+                            if (i < Listados / 2)
+                                return QVariantList{clave, listados.at(i % listados.size()), QString(), QString()};
+                            return QVariantList{clave, QStringLiteral("Cliente %1").arg(i), QStringLiteral("Pérez"),
+                                                QStringLiteral("López")};
+                        });
+    datosbench::inserta(
+        main, "INSERT INTO tPersonas (NumEmp, Nombre, ApellidoPaterno, ApellidoMaterno) VALUES (1, ?, ?, ?)",
+        Relacionados, [&](int i) {
+            if (i < Listados / 2)
+                return QVariantList{listados.at((i + 7) % listados.size()), QString(), QString()};
+            return QVariantList{QStringLiteral("Persona %1").arg(i), QStringLiteral("García"), QStringLiteral("XXXX")};
+        });
+}
+
+double ms(QElapsedTimer &t)
+{
+    const double v = double(t.nsecsElapsed()) / 1e6;
+    t.restart();
+    return v;
+}
+
+// One import of the three files, phase by phase as the list import runs them.
+Fases importa(TdmMain &dm, bool limpia)
+{
+    Fases f;
+    const db::Database psr = dm.dbListaPSR();
+    QElapsedTimer t;
+    t.start();
+    {
+        db::Transaction tx(psr);
+        Listas::VaciaTempPersonas(psr);
+        f.leidos = LectoresListas::LeeSDN(psr, kDatos + "ofac-sdn.csv");
+        f.sdn = ms(t);
+        LectoresListas::LeeDomicilios(psr, kDatos + "ofac-add.csv");
+        f.add = ms(t);
+        f.leidos += LectoresListas::LeeAlias(psr, kDatos + "ofac-alt.csv");
+        f.alt = ms(t);
+        f.lectura = f.sdn + f.add + f.alt;
+        if (limpia)
+            Listas::VaciaDescargados(psr, false);
+        Listas::MarcaExistentes(psr);
+        f.actualizados = Listas::ActualizaPrgSancionado(psr);
+        f.agregados = Listas::InsertaNuevos(psr);
+        tx.commit();
+        f.fusion = ms(t);
+    }
+    bool porPreparar = Listas::LimpiaTempNombresComp(dm);
+    Listas::PreparaNombresClientes(dm, porPreparar);
+    f.preparacion = ms(t);
+    f.detectados = Listas::BuscaClientesEnLista(dm, 0, false, true, porPreparar);
+    f.deteccion = ms(t);
+    return f;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    // The main and the list database of each engine: SQLite files, and PostgreSQL databases
+    // made for the run when the server is configured.
+    QTemporaryDir carpeta;
+    struct Motor
+    {
+        QString nombre;
+        db::ConnectionSpec main, psr;
+    };
+    std::vector<Motor> motores{{QStringLiteral("sqlite"),
+                                db::ConnectionSpec::sqlite(carpeta.filePath(QStringLiteral("Tavrin.db")), true),
+                                db::ConnectionSpec::sqlite(carpeta.filePath(QStringLiteral("ListaPSR.db")), true)}};
+    std::optional<db::ConnectionSpec> admin;
+    const QString prefijo = QStringLiteral("listas_bench_%1").arg(QCoreApplication::applicationPid());
+    if (!qEnvironmentVariableIsEmpty("TAVRIN_TEST_PG_HOST")) {
+        admin = db::ConnectionSpec::postgres(qEnvironmentVariable("TAVRIN_TEST_PG_HOST"),
+                                             qEnvironmentVariable("TAVRIN_TEST_PG_PORT").toInt(),
+                                             qEnvironmentVariable("TAVRIN_TEST_PG_USER", "postgres"), "postgres");
+        Motor pg{QStringLiteral("postgresql"), *admin, *admin};
+        pg.main.database = prefijo + QStringLiteral("_main");
+        pg.psr.database = prefijo + QStringLiteral("_psr");
+        for (const QString &d : {pg.main.database, pg.psr.database})
+            db::Database::open(QStringLiteral("admin"), *admin).exec("CREATE DATABASE " + d);
+        motores.push_back(pg);
+    } else {
+        std::printf("PostgreSQL not configured (TAVRIN_TEST_PG_HOST): SQLite only\n");
+    }
+    Relaciones relaciones;
+    Cliente::FuenteRelaciones::instala(&relaciones);
+    QStringList resumen;
+    int estado = 0;
+
+    for (size_t b = 0; b < motores.size(); ++b) {
+        const QString motor = motores[b].nombre;
+        for (const bool limpia : {true, false}) {
+            const QString etiqueta = QStringLiteral("ImportaOFAC/%1/LimpiaListaOFAC=%2").arg(motor).arg(limpia ? 1 : 0);
+            benchmark::RegisterBenchmark(
+                qPrintable(etiqueta),
+                [&, b, limpia, motor, etiqueta](benchmark::State &state) {
+                    for (auto _ : state) {
+                        try {
+                            db::Database::open(db::names::Main, motores[b].main);
+                            db::Database::open(db::names::ListaPSR, motores[b].psr);
+                            creaTablas(db::names::Main,
+                                       {"tCliente", "tPersonas", "tUsrDetecBloq", "tTempNombresComp", "tRelevan"});
+                            creaTablas(db::names::ListaPSR,
+                                       {"tPersonasRiesgo", "tTempPersonas", "tPaises", "tCiudades"});
+                            // Names as the import stores them: the first entries of the names file.
+                            QStringList listados;
+                            {
+                                const db::Database psr = db::Database::get(db::names::ListaPSR);
+                                db::Transaction tx(psr);
+                                LectoresListas::LeeSDN(psr, kDatos + "ofac-sdn.csv");
+                                psr.forEach("SELECT NombreSDN FROM tTempPersonas WHERE TipoSDN = 'individual' ORDER BY "
+                                            "NoRegistro LIMIT 100",
+                                            {}, [&](const QSqlQuery &q) { listados << q.value(0).toString(); });
+                                tx.rollback();
+                            }
+                            llenaClientes(db::Database::get(db::names::Main), listados);
+                            TdmMain dm;
+                            setDmMain(&dm);
+                            dm.RutaBitacora = carpeta.path();
+                            dm.RutaPravedb = carpeta.filePath(QStringLiteral("Pravedb.zel"));
+                            dm.EmpresaActiva = 1;
+                            dm.ListaPSRDisponible = true;
+                            for (const char *vez : {"empty list", "same files again"}) {
+                                const Fases f = importa(dm, limpia);
+                                resumen << QString::asprintf(
+                                    "%-48s %-16s read+stage %7.0f ms (names %.0f, addresses %.0f, aliases %.0f)  merge "
+                                    "%7.0f ms  names %7.0f ms  detection %7.0f "
+                                    "ms  (%d staged, %d added, %d updated, %d detected)",
+                                    qPrintable(etiqueta), vez, f.lectura, f.sdn, f.add, f.alt, f.fusion, f.preparacion,
+                                    f.deteccion, f.leidos, f.agregados, f.actualizados, f.detectados);
+                                const QString pre = QString::fromLatin1(vez).startsWith(u'e') ? "1_" : "2_";
+                                state.counters[qPrintable(pre + "stage_ms")] = f.lectura;
+                                state.counters[qPrintable(pre + "merge_ms")] = f.fusion;
+                                state.counters[qPrintable(pre + "names_ms")] = f.preparacion;
+                                state.counters[qPrintable(pre + "detect_ms")] = f.deteccion;
+                            }
+                            setDmMain(nullptr);
+                        } catch (const std::exception &e) {
+                            state.SkipWithError(e.what());
+                            estado = 1;
+                        }
+                        db::Database::close(db::names::Main);
+                        db::Database::close(db::names::ListaPSR);
+                    }
+                })
+                ->Iterations(1)
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    for (const QString &r : resumen)
+        std::printf("%s\n", qPrintable(r));
+    Cliente::FuenteRelaciones::instala(nullptr);
+    if (admin) {
+        const db::Database a = db::Database::open(QStringLiteral("admin"), *admin);
+        for (const char *d : {"_main", "_psr"})
+            a.exec("DROP DATABASE IF EXISTS " + prefijo + QString::fromLatin1(d) + " WITH (FORCE)");
+    }
+    db::Database::closeAll();
+    return estado;
+}

@@ -1,0 +1,485 @@
+#include "compliance/lists/lectoreslistas.h"
+
+#include "common/codec1252.h"
+#include "common/csv.h"
+#include "common/dialogservice.h"
+#include "core/datamain.h"
+#include "core/general.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QHash>
+#include <QList>
+#include <QMap>
+
+#include <libxml/xmlreader.h>
+
+#include <memory>
+#include <optional>
+
+namespace LectoresListas {
+
+namespace {
+
+const QString kSinRegistros = QStringLiteral("El archivo no contiene registros.");
+const QString kSinCampos = QStringLiteral("El archivo no contiene los campos requeridos.");
+constexpr int kAnchoCiudad = 50;
+constexpr int kAnchoPais = 250;
+constexpr char kFinArchivo = '\x1A';
+
+void advierte(const QString &texto)
+{
+    DialogService::actual().mensaje(texto, TipoMensaje::Advertencia);
+}
+
+// The file's lines without their line ends; nothing for a file that cannot be read.
+QList<QByteArray> lineas(const QString &ruta)
+{
+    QList<QByteArray> salida;
+    QByteArray bytes;
+    try {
+        bytes = codec1252::leeArchivoBytes(ruta);
+    } catch (const TextFileError &e) {
+        qWarning().noquote() << e.mensaje();
+        return salida;
+    }
+    for (QByteArray linea : bytes.split('\n')) {
+        if (linea.endsWith('\r'))
+            linea.chop(1);
+        salida.append(linea);
+    }
+    while (!salida.isEmpty() && salida.constLast().isEmpty())
+        salida.removeLast();
+    return salida;
+}
+
+// A field of the line as text; OFAC's null marker "-0- " reads as empty.
+QString campo(const TCsv &csv, int indice)
+{
+    QByteArray bytes;
+    csv.DameCampo(indice, bytes);
+    const QString texto = codec1252::decodifica(bytes);
+    return texto.trimmed() == u"-0-" ? QString() : texto;
+}
+
+int numero(const TCsv &csv)
+{
+    bool ok = false;
+    const int n = campo(csv, 0).trimmed().toInt(&ok);
+    return ok ? n : 0;
+}
+
+QString normaliza(const QString &texto)
+{
+    QString t = texto;
+    general::QuitaEspaciosDobles(t);
+    return t.trimmed().toUpper();
+}
+
+bool esIndividuo(const QString &tipo)
+{
+    return tipo.compare(QStringLiteral("individual"), Qt::CaseInsensitive) == 0;
+}
+
+// The countries and cities looked up while one file is read, so a name repeated on many
+// lines costs one query.
+struct Catalogos
+{
+    const db::Database &psr;
+    QHash<QString, int> paises, ciudades;
+    qint64 siguientePais = 0, siguienteCiudad = 0;
+    int pais(const QString &nombre)
+    {
+        auto it = paises.find(nombre);
+        if (it == paises.end())
+            it = paises.insert(nombre, Listas::DameOAgregaPais(psr, nombre, &siguientePais));
+        return *it;
+    }
+    int ciudad(const QString &nombre, int clavePais)
+    {
+        auto it = ciudades.find(nombre);
+        if (it == ciudades.end())
+            it = ciudades.insert(nombre, Listas::DameOAgregaCiudad(psr, nombre, clavePais, &siguienteCiudad));
+        return *it;
+    }
+};
+
+// Every line of an OFAC file that holds an entry (a number above 0), the end-of-file mark
+// skipped.
+template <class PorEntrada> void paraCadaEntrada(const QList<QByteArray> &filas, PorEntrada &&porEntrada)
+{
+    TCsv csv;
+    for (const QByteArray &linea : filas) {
+        if (linea.startsWith(kFinArchivo))
+            continue;
+        csv.PonLinea(linea);
+        const int n = numero(csv);
+        if (n > 0)
+            porEntrada(csv, n);
+    }
+}
+
+} // namespace
+
+QString TraducePrograma(const QString &programa)
+{
+    if (programa.contains(QStringLiteral("SDNTK")))
+        return QStringLiteral("Designated Narcotics Trafficking Kingpin");
+    if (programa.contains(QStringLiteral("SDNT")))
+        return QStringLiteral("Specially Designated Narcotics Trafficker");
+    if (programa.contains(QStringLiteral("SDT")))
+        return QStringLiteral("Specially Designated Terrorist");
+    if (programa.contains(QStringLiteral("SDGT")))
+        return QStringLiteral("Specially Designated Global Terrorists");
+    return programa;
+}
+
+// ---- OFAC ---------------------------------------------------------------------------------
+
+int LeeSDN(const db::Database &psr, const QString &ruta, const Listas::Avance &avance)
+{
+    if (ruta.isEmpty())
+        return -1;
+    const QList<QByteArray> filas = lineas(ruta);
+    if (filas.isEmpty()) {
+        advierte(kSinRegistros);
+        return -1;
+    }
+    if (TCsv(filas.first()).DameNumCampos() <= 11) {
+        advierte(kSinCampos + QStringLiteral("\n\nRecuerde que la información de algunos es opcional (-0-)."));
+        return -1;
+    }
+    avance.ponEstado(QStringLiteral("Importando archivo de Nombres..."));
+    int cuenta = 0;
+    Listas::LoteTempPersonas lote(psr);
+    paraCadaEntrada(filas, [&](const TCsv &csv, int n) {
+        const QString tipo = campo(csv, 2);
+        const bool individuo = esIndividuo(tipo);
+        QString nombre = general::QuitaAcentos(normaliza(campo(csv, 1)));
+        if (individuo)
+            nombre = Listas::ReordenaNombre(nombre);
+        const QString programa = TraducePrograma(campo(csv, 3));
+        const QString titulo = general::QuitaAcentos(campo(csv, 4));
+        avance.ponNombre(nombre);
+        lote.agrega(n, nombre, tipo, false, {}, titulo, programa);
+        ++cuenta;
+        const QString notas = campo(csv, 11);
+        static const QString aka = QStringLiteral("a.k.a. '");
+        for (qsizetype i = notas.indexOf(aka); i >= 0; i = notas.indexOf(aka, i + 1)) {
+            const qsizetype inicio = i + aka.size();
+            const qsizetype fin = notas.indexOf(u'\'', inicio);
+            QString alias = notas.mid(inicio, fin < 0 ? -1 : fin - inicio);
+            // A single word is too common a name to screen by.
+            if (!alias.contains(u' '))
+                continue;
+            if (individuo)
+                alias = Listas::ReordenaNombre(alias);
+            lote.agrega(n, alias, tipo, false, {}, titulo, programa);
+            ++cuenta;
+        }
+    });
+    lote.graba();
+    avance.ponNombre({});
+    avance.ponEstado({});
+    return cuenta;
+}
+
+void LeeDomicilios(const db::Database &psr, const QString &ruta, const Listas::Avance &avance)
+{
+    if (ruta.isEmpty())
+        return;
+    const QList<QByteArray> filas = lineas(ruta);
+    if (filas.isEmpty() || TCsv(filas.first()).DameNumCampos() <= 5)
+        return;
+    avance.ponEstado(QStringLiteral("Importando archivo de Ciudades y Países..."));
+    Catalogos catalogos{psr, {}, {}, 0, 0};
+    // An entry with several addresses keeps the last: each entry's rows are written once.
+    struct Domicilio
+    {
+        int claveCiudad;
+        QString ciudad, pais;
+    };
+    QMap<int, Domicilio> domicilios;
+    QHash<int, QString> programas;
+    paraCadaEntrada(filas, [&](const TCsv &csv, int n) {
+        QString ciudad = general::QuitaAcentos(campo(csv, 3)).left(kAnchoCiudad);
+        QString pais = general::QuitaAcentos(campo(csv, 4)).left(kAnchoPais);
+        if (pais.isEmpty()) {
+            auto it = programas.find(n);
+            if (it == programas.end())
+                it = programas.insert(n, Listas::DamePrgTempPersona(psr, n).left(kAnchoPais));
+            pais = *it;
+        }
+        avance.ponNombre(ciudad + u' ' + pais);
+        if (pais.isEmpty())
+            return;
+        const int clavePais = catalogos.pais(pais);
+        if (clavePais <= 0)
+            return;
+        if (ciudad.isEmpty())
+            ciudad = pais.left(kAnchoCiudad);
+        const int claveCiudad = catalogos.ciudad(ciudad, clavePais);
+        if (claveCiudad > 0)
+            domicilios.insert(n, {claveCiudad, ciudad, pais});
+    });
+    for (auto it = domicilios.cbegin(); it != domicilios.cend(); ++it)
+        Listas::PonDomicilioTempPersona(psr, it.key(), it->claveCiudad, it->ciudad, it->pais);
+    avance.ponNombre({});
+    avance.ponEstado({});
+}
+
+int LeeAlias(const db::Database &psr, const QString &ruta, const Listas::Avance &avance)
+{
+    if (ruta.isEmpty())
+        return 0;
+    const QList<QByteArray> filas = lineas(ruta);
+    if (filas.isEmpty() || TCsv(filas.first()).DameNumCampos() <= 4)
+        return 0;
+    avance.ponEstado(QStringLiteral("Importando archivo de \"Alias\"..."));
+    int cuenta = 0;
+    // Each alias copies its entry's first staged row, which the aliases themselves never
+    // precede: the row is read once per entry and the copies written many to a statement.
+    QHash<int, std::optional<Listas::FilaTemp>> entradas;
+    Listas::LoteTempPersonas lote(psr);
+    paraCadaEntrada(filas, [&](const TCsv &csv, int n) {
+        auto it = entradas.find(n);
+        if (it == entradas.end()) {
+            Listas::FilaTemp fila;
+            it = entradas.insert(n, Listas::DameTempPersona(psr, n, fila) ? std::optional(fila) : std::nullopt);
+        }
+        QString alias = normaliza(campo(csv, 3));
+        if (*it && esIndividuo((*it)->TipoSDN))
+            alias = Listas::ReordenaNombre(alias);
+        alias = general::QuitaAcentos(alias);
+        avance.ponNombre(alias);
+        if (!*it)
+            return;
+        const Listas::FilaTemp &f = **it;
+        lote.agrega(n, alias, f.TipoSDN, false, f.Pais, f.Titulo, f.PrgSancionado, f.ClaveCiudad, f.Ciudad);
+        ++cuenta;
+    });
+    lote.graba();
+    avance.ponNombre({});
+    avance.ponEstado({});
+    return cuenta;
+}
+
+// ---- UN -----------------------------------------------------------------------------------
+
+namespace {
+
+struct LiberaLector
+{
+    void operator()(xmlTextReaderPtr r) const { xmlFreeTextReader(r); }
+};
+
+QString texto(const xmlChar *t)
+{
+    return t ? QString::fromUtf8(reinterpret_cast<const char *>(t)) : QString();
+}
+
+// The text inside the element the reader stands on (entities decoded).
+QString valor(xmlTextReaderPtr lector)
+{
+    xmlChar *t = xmlTextReaderReadString(lector);
+    const QString s = texto(t);
+    xmlFree(t);
+    return s;
+}
+
+struct RegistroONU
+{
+    bool individuo = false;
+    int numero = -1;
+    QString nombre, tipoLista, designacion, nacionalidad, alias;
+    bool esperaDesignacion = false, esperaNacionalidad = false, tieneDesignacion = false;
+};
+
+} // namespace
+
+int LeeXMLONU(TdmMain &dm, const db::Database &psr, const QString &ruta, const Listas::Avance &avance)
+{
+    if (QFile(ruta).size() == 0)
+        return 0;
+    std::unique_ptr<xmlTextReader, LiberaLector> lector(
+        xmlReaderForFile(QFile::encodeName(ruta).constData(), nullptr, XML_PARSE_NONET));
+    if (!lector)
+        return -1;
+    Listas::LoteTempPersonas lote(psr);
+    const auto limpia = [&dm](const QString &t, bool individuo) {
+        QString r;
+        dm.QuitaCaracteresEspeciales(t, true, individuo, individuo, r);
+        return r;
+    };
+    const auto parte = [](const QString &t) { return general::QuitaAcentos(normaliza(t)); };
+    int cuenta = 0;
+    std::optional<RegistroONU> reg;
+    const auto termina = [&] {
+        if (reg->numero > 0) {
+            const QString tipo = reg->individuo ? QStringLiteral("individual") : QStringLiteral("entity");
+            const QString nombre = limpia(reg->nombre, reg->individuo);
+            avance.ponNombre(nombre);
+            lote.agrega(reg->numero, nombre, tipo, true, reg->nacionalidad, reg->designacion, reg->tipoLista);
+            ++cuenta;
+            for (QString a : normaliza(reg->alias).split(u';')) {
+                a = a.trimmed();
+                if (!a.contains(u' '))
+                    continue;
+                a = limpia(a.toUpper(), reg->individuo);
+                avance.ponNombre(QStringLiteral("ALIAS \"") + a + QStringLiteral("\": "));
+                lote.agrega(reg->numero, a, tipo, true, reg->nacionalidad, reg->designacion, reg->tipoLista);
+                ++cuenta;
+            }
+        }
+        reg.reset();
+    };
+    int r;
+    while ((r = xmlTextReaderRead(lector.get())) == 1) {
+        const int clase = xmlTextReaderNodeType(lector.get());
+        const QString nombre = texto(xmlTextReaderConstLocalName(lector.get()));
+        if (clase == XML_READER_TYPE_END_ELEMENT) {
+            if (nombre == u"ENTITIES")
+                break;
+            if (reg && (nombre == u"DESIGNATION" || nombre == u"NATIONALITY"))
+                reg->esperaDesignacion = reg->esperaNacionalidad = false;
+            continue;
+        }
+        if (clase != XML_READER_TYPE_ELEMENT)
+            continue;
+        if (!reg) {
+            if (nombre == u"INDIVIDUAL" || nombre == u"ENTITY") {
+                reg.emplace();
+                reg->individuo = nombre == u"INDIVIDUAL";
+            }
+            continue;
+        }
+        const bool vacio = xmlTextReaderIsEmptyElement(lector.get()) == 1;
+        if (nombre == u"DATAID") {
+            bool ok = false;
+            const int n = valor(lector.get()).trimmed().toInt(&ok);
+            reg->numero = ok ? n : -1;
+        } else if (nombre == u"FIRST_NAME") {
+            reg->nombre = parte(valor(lector.get()));
+        } else if (nombre == u"SECOND_NAME" || nombre == u"THIRD_NAME" || nombre == u"FOURTH_NAME") {
+            const QString p = parte(valor(lector.get()));
+            if (!p.isEmpty() && p.compare(QStringLiteral("na"), Qt::CaseInsensitive) != 0)
+                reg->nombre += u' ' + p;
+        } else if (nombre == u"UN_LIST_TYPE") {
+            reg->tipoLista = valor(lector.get());
+        } else if (nombre == u"DESIGNATION") {
+            reg->esperaDesignacion = !vacio && !reg->tieneDesignacion;
+        } else if (nombre == u"NATIONALITY") {
+            reg->esperaNacionalidad = !vacio && reg->nacionalidad.isEmpty();
+        } else if (nombre == u"VALUE") {
+            if (reg->esperaDesignacion) {
+                reg->designacion = valor(lector.get());
+                reg->tieneDesignacion = true;
+                reg->esperaDesignacion = false;
+            } else if (reg->esperaNacionalidad) {
+                reg->nacionalidad = valor(lector.get());
+                reg->esperaNacionalidad = false;
+            }
+        } else if (nombre == u"ALIAS_NAME") {
+            const QString a = valor(lector.get());
+            reg->alias = reg->alias.isEmpty() ? a : reg->alias + QStringLiteral("; ") + a;
+        } else if (nombre == u"SORT_KEY") {
+            termina();
+        }
+    }
+    avance.ponNombre({});
+    if (r < 0)
+        return -1;
+    lote.graba();
+    return cuenta;
+}
+
+// ---- the house's own list -----------------------------------------------------------------
+
+int LeeListaPropia(TdmMain &, const db::Database &psr, const QString &ruta, bool listaBlq, int &borrados,
+                   const Listas::Avance &avance)
+{
+    borrados = 0;
+    if (ruta.isEmpty())
+        return -1;
+    const QList<QByteArray> filas = lineas(ruta);
+    if (filas.isEmpty()) {
+        advierte(kSinRegistros);
+        return -1;
+    }
+    if (TCsv(filas.first()).DameNumCampos() != 7) {
+        advierte(kSinCampos + QStringLiteral("\n\nRecuerde que la información de algunos es opcional\npero el "
+                                             "Encabezado debe estar completo."));
+        return -1;
+    }
+    avance.ponEstado(listaBlq ? QStringLiteral("Registrando Personas Bloqueadas...")
+                              : QStringLiteral("Registrando Personas OFAC..."));
+    Catalogos catalogos{psr, {}, {}, 0, 0};
+    int agregados = 0;
+    TCsv csv;
+    for (qsizetype i = 1; i < filas.size(); ++i) {
+        csv.PonLinea(filas.at(i));
+        const auto f = [&](int k) { return normaliza(campo(csv, k)); };
+        // The screening folds a name this way, so a name it looks up is found as stored.
+        const auto pliega = [](const QString &t) { return general::QuitaAcentosNombre(t); };
+        if (f(1).isEmpty())
+            continue;
+        const QString accion = f(0);
+        QString nombre = pliega(f(1) + u' ' + f(2) + u' ' + f(3));
+        general::QuitaEspaciosDobles(nombre);
+        nombre = nombre.trimmed().toUpper();
+        const QString ciudad = general::QuitaAcentos(f(5)).left(kAnchoCiudad);
+        const QString pais = general::QuitaAcentos(f(6)).left(kAnchoPais);
+        Listas::TRCR_PersonaSDN p;
+        p.NumeroSuLista = 0;
+        p.NombreSDN = nombre;
+        p.TipoSDN = QStringLiteral("Individual");
+        // The reason is kept to the column's width rather than refusing the whole file.
+        p.PrgSancionado = f(4).left(200);
+        const int clavePais = pais.isEmpty() ? 0 : catalogos.pais(pais);
+        p.ClaveCiudad = ciudad.isEmpty() ? 0 : catalogos.ciudad(ciudad, clavePais);
+        p.Ciudad = ciudad;
+        p.Pais = pais;
+        p.Sistema = false;
+        p.ListaBlq = listaBlq;
+        avance.ponNombre(nombre);
+        const int clave = Listas::BuscaPersona(psr, p);
+        if (clave < 0 && (accion.isEmpty() || accion == u"ALTA")) {
+            avance.ponEstado(QStringLiteral("Agregando Persona..."));
+            if (Listas::DameOAgregaPersona(psr, p) > 0)
+                ++agregados;
+        } else if (clave >= 0 && accion == u"BAJA") {
+            avance.ponEstado(QStringLiteral("Borrando Persona..."));
+            if (Listas::BorraPersona(psr, clave))
+                ++borrados;
+        }
+    }
+    avance.ponNombre({});
+    avance.ponEstado({});
+    return agregados;
+}
+
+} // namespace LectoresListas
+
+namespace FormatoXML_ONU {
+
+bool FormateaXMLONU(const QString &ruta, const Listas::Avance &avance)
+{
+    avance.ponEstado(QStringLiteral("Aplicando formato al archivo..."));
+    std::unique_ptr<xmlTextReader, LectoresListas::LiberaLector> lector(
+        xmlReaderForFile(QFile::encodeName(ruta).constData(), nullptr, XML_PARSE_NONET));
+    if (!lector)
+        return false;
+    bool raiz = false, primero = true;
+    int r;
+    while ((r = xmlTextReaderRead(lector.get())) == 1) {
+        if (primero && xmlTextReaderNodeType(lector.get()) == XML_READER_TYPE_ELEMENT) {
+            raiz = LectoresListas::texto(xmlTextReaderConstLocalName(lector.get())) == u"CONSOLIDATED_LIST";
+            primero = false;
+        }
+    }
+    const bool bien = r == 0 && raiz;
+    avance.ponEstado(bien ? QStringLiteral("Formato terminado...") : QString());
+    return bien;
+}
+
+} // namespace FormatoXML_ONU

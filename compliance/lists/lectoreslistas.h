@@ -1,0 +1,51 @@
+#pragma once
+// The list-update window's readers of the list files (TfrmImpListaSDN's LeeSDN,
+// LeeDomicilios, LeeAlias, LeeXMLONU and LeeListaPropia), apart from the window so that the
+// import runs and is tested without it.
+//
+// OFAC and house files are Windows-1252 text, one record a line split by TCsv; the UN file is
+// XML read by libxml2's streaming reader, which decodes its encoding and entities. The OFAC and
+// UN readers stage rows in tTempPersonas; the house reader writes tPersonasRiesgo. Statements
+// run on the connection given and throw db::DbError, for the caller's transaction to undo.
+// A refused file shows its warning through the dialog service and changes nothing.
+
+#include "compliance/lists/listas.h"
+
+#include <QString>
+
+class TdmMain;
+
+namespace LectoresListas {
+
+// "-0- " and the other OFAC program codes as the list stores them.
+QString TraducePrograma(const QString &programa);
+
+// Stages the entries of sdn.csv and the aliases of their remarks; the rows staged, or -1 when
+// the path is empty or the file is refused (empty, a first line of 11 fields or fewer).
+int LeeSDN(const db::Database &psr, const QString &ruta, const Listas::Avance &avance = {});
+// Puts the last city and country of each entry of add.csv on its staged rows. A missing,
+// empty or short file is passed over in silence.
+void LeeDomicilios(const db::Database &psr, const QString &ruta, const Listas::Avance &avance = {});
+// Stages the aliases of alt.csv under their entries; the rows staged (0 for a missing, empty
+// or short file).
+int LeeAlias(const db::Database &psr, const QString &ruta, const Listas::Avance &avance = {});
+
+// Stages the individuals and entities of the UN consolidated list (ListaBlq yes); the rows
+// staged, 0 for an empty file, -1 when the XML cannot be read.
+int LeeXMLONU(TdmMain &dm, const db::Database &psr, const QString &ruta, const Listas::Avance &avance = {});
+
+// The house's own list: each line adds ("ALTA" or empty) or removes ("BAJA") a person among
+// the house's rows of the side (ListaBlq). The added count, or -1 for a refused file
+// (empty, a heading that has not exactly 7 fields); `borrados` the rows removed.
+int LeeListaPropia(TdmMain &dm, const db::Database &psr, const QString &ruta, bool listaBlq, int &borrados,
+                   const Listas::Avance &avance = {});
+
+} // namespace LectoresListas
+
+namespace FormatoXML_ONU {
+
+// The UN file as downloaded: readable, well-formed XML whose root is CONSOLIDATED_LIST. The
+// streaming reader needs no rewrite of its lines, so the file is checked and left as it is.
+bool FormateaXMLONU(const QString &ruta, const Listas::Avance &avance = {});
+
+} // namespace FormatoXML_ONU

@@ -1,0 +1,665 @@
+#include "compliance/lists/listas.h"
+
+#include "common/inifile.h"
+#include "compliance/lists/cliente.h"
+#include "compliance/lists/relevan.h"
+#include "compliance/screening/consultasat.h"
+#include "core/consultas.h"
+#include "core/datamain.h"
+#include "core/db/nextnumber.h"
+#include "core/db/transaction.h"
+#include "core/general.h"
+#include "core/schema/esquema.h"
+
+#include <QDate>
+#include <QDebug>
+#include <utility>
+#include <vector>
+
+namespace Listas {
+
+namespace {
+
+const QString kControl = QStringLiteral("Control");
+const QString kTemp = QStringLiteral("tTempPersonas");
+const QString kLista = QStringLiteral("tPersonasRiesgo");
+const QString kNombres = QStringLiteral("tTempNombresComp");
+const QString kDetec = QStringLiteral("tUsrDetecBloq");
+// tTempNombresComp.NombreComp holds this much of a key; a listed name's key is cut the same
+// way before it is looked up, so a long name still finds itself.
+constexpr int kAnchoClave = 100;
+constexpr int kAnchoMotivo = 254;
+// Rows per INSERT while the names are prepared.
+constexpr int kLote = 500;
+constexpr int kColumnasLote = 9;
+
+QVariant nuloSiVacio(const QString &texto)
+{
+    return texto.isEmpty() ? QVariant() : QVariant(texto);
+}
+
+db::TableDef tablaPSR(const QString &tabla)
+{
+    return esquema::tabla(db::names::ListaPSR, tabla);
+}
+
+// Restarts a counter column at 1 on an emptied table.
+void reiniciaContador(const db::Database &bd, const QString &tabla, const QString &conexion)
+{
+    if (bd.backend() == db::Backend::SQLite) {
+        if (bd.tableExists(QStringLiteral("sqlite_sequence")))
+            bd.exec(QStringLiteral("DELETE FROM sqlite_sequence WHERE lower(name) = lower(?)"), {tabla}, tabla);
+        return;
+    }
+    const QString sql = bd.dialect().resetIdentitySql(esquema::tabla(conexion, tabla));
+    if (!sql.isEmpty())
+        bd.scalar(sql, {}, tabla);
+}
+
+// The highest + 1 of a text key read as a number, at least `minimo`, drawn in a transaction
+// of its own (joining the caller's) so two computers adding at once draw again.
+int agregaCatalogo(const db::Database &psr, const QString &tabla, const QString &columnaClave, qint64 minimo,
+                   qint64 *siguiente, const std::function<void(qint64)> &inserta)
+{
+    db::Transaction t(psr, db::Transaction::Nesting::Join);
+    qint64 n = 0;
+    if (siguiente && *siguiente > 0) {
+        n = (*siguiente)++;
+        inserta(n);
+    } else {
+        db::NumberDraw draw;
+        draw.sources = {{tablaPSR(tabla), columnaClave, {}}};
+        draw.atLeast = minimo - 1;
+        n = db::insertWithNextNumber(psr, draw, inserta);
+        if (siguiente)
+            *siguiente = n + 1;
+    }
+    t.commit();
+    return int(n);
+}
+
+void registraFalla(TdmMain &dm, const db::DbError &e, const QString &tabla)
+{
+    dm.GrabaError(e.message(), tabla);
+    dm.MuestraErrorBD(e, tabla);
+}
+
+} // namespace
+
+// ---- names -------------------------------------------------------------------------------
+
+QString ClaveComparacion(const QString &nombre)
+{
+    // What general::QuitaAcentosYEnie and then general::DejaSoloAlfanum leave of a name in
+    // capitals, in one pass: every customer's name goes through here at each preparation.
+    static const QString marcadas = QStringLiteral("ÁÀÂÄÉÈÊËÍÌÎÏÓÒÔÖÚÙÛÜÇÑ");
+    static const QString llanas = QStringLiteral("AAAAEEEEIIIIOOOOUUUUCN");
+    const QString mayusculas = nombre.toUpper();
+    QString clave;
+    clave.reserve(mayusculas.size());
+    for (const QChar c : mayusculas) {
+        if ((c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')) {
+            clave.append(c);
+        } else if (const qsizetype k = marcadas.indexOf(c); k >= 0) {
+            clave.append(llanas.at(k));
+        }
+    }
+    return clave;
+}
+
+QString ClaveNombrePersona(const QString &nombre, const QString &paterno, const QString &materno)
+{
+    const auto parte = [](const QString &p) {
+        const QString t = p.toUpper();
+        return t == u"XXXX" ? QString() : t;
+    };
+    return ClaveComparacion(parte(nombre) + parte(paterno) + parte(materno));
+}
+
+QString ReordenaNombre(const QString &nombre)
+{
+    const qsizetype coma = nombre.indexOf(u',');
+    if (coma < 0)
+        return nombre;
+    const QString apellidos = nombre.left(coma);
+    QString nombres = nombre.mid(coma + 2);
+    const qsizetype apostrofo = nombres.indexOf(u'\'');
+    if (apostrofo >= 0)
+        nombres = nombres.mid(apostrofo + 1);
+    if (nombres.isEmpty() || apellidos.isEmpty())
+        return nombres + apellidos;
+    return nombres + u' ' + apellidos;
+}
+
+// ---- emptying -----------------------------------------------------------------------------
+
+bool DebeLimpiar(TdmMain &dm, const QString &clave, bool &faltaba)
+{
+    const TIniFile ini(dm.RutaPravedb);
+    faltaba = !ini.ValueExists(kControl, clave);
+    return faltaba || ini.ReadString(kControl, clave, {}) == u"1";
+}
+
+void MarcaLimpiezaHecha(TdmMain &dm, const QString &clave)
+{
+    TIniFile ini(dm.RutaPravedb);
+    ini.WriteString(kControl, clave, QStringLiteral("0"));
+}
+
+void VaciaDescargados(const db::Database &psr, bool listaBlq)
+{
+    psr.exec(QStringLiteral("DELETE FROM tPersonasRiesgo WHERE Sistema = 1 AND ListaBlq = ?"), {listaBlq}, kLista);
+}
+
+namespace {
+void limpiaLado(TdmMain &dm, const QString &clave, bool listaBlq)
+{
+    bool faltaba = false;
+    if (DebeLimpiar(dm, clave, faltaba))
+        VaciaDescargados(dm.dbListaPSR(), listaBlq);
+    if (faltaba)
+        MarcaLimpiezaHecha(dm, clave);
+}
+} // namespace
+
+void LimpiaListaOFAC(TdmMain &dm)
+{
+    limpiaLado(dm, QStringLiteral("LimpiaListaOFAC"), false);
+}
+
+void LimpiaListaONU(TdmMain &dm)
+{
+    limpiaLado(dm, QStringLiteral("LimpiaListaONU"), true);
+}
+
+// ---- work tables --------------------------------------------------------------------------
+
+void VaciaTempPersonas(const db::Database &psr)
+{
+    psr.exec(QStringLiteral("DELETE FROM tTempPersonas"), {}, kTemp);
+    reiniciaContador(psr, kTemp, db::names::ListaPSR);
+}
+
+bool LimpiaTempPersonas(TdmMain &dm)
+{
+    try {
+        VaciaTempPersonas(dm.dbListaPSR());
+        return true;
+    } catch (const db::DbError &e) {
+        registraFalla(dm, e, kTemp);
+        return false;
+    }
+}
+
+bool LimpiaTempNombresComp(TdmMain &dm)
+{
+    try {
+        const db::Database bd = dm.dbMain();
+        bd.exec(QStringLiteral("DELETE FROM tTempNombresComp"), {}, kNombres);
+        try {
+            reiniciaContador(bd, kNombres, db::names::Main);
+        } catch (const db::DbError &) {
+            // A counter that cannot be restarted: the table is made anew.
+            const db::TableDef def = esquema::tabla(db::names::Main, kNombres);
+            bd.dropTable(kNombres);
+            bd.createTable(def);
+        }
+        return true;
+    } catch (const db::DbError &e) {
+        registraFalla(dm, e, kNombres);
+        return false;
+    }
+}
+
+// ---- staging ------------------------------------------------------------------------------
+
+LoteTempPersonas::~LoteTempPersonas()
+{
+    if (!m_valores.isEmpty())
+        qWarning() << "Filas de tTempPersonas sin grabar:" << m_valores.size() / kColumnasLote;
+}
+
+void LoteTempPersonas::agrega(int numero, const QString &nombre, const QString &tipo, bool listaBlq,
+                              const QString &pais, const QString &titulo, const QString &programa,
+                              const QVariant &claveCiudad, const QVariant &ciudad)
+{
+    m_valores << numero << nombre << tipo << pais << titulo << programa << listaBlq << claveCiudad << ciudad;
+    if (m_valores.size() >= kLote * kColumnasLote)
+        graba();
+}
+
+void LoteTempPersonas::graba()
+{
+    if (m_valores.isEmpty())
+        return;
+    QString sql = QStringLiteral("INSERT INTO tTempPersonas (NumeroSuLista, NombreSDN, TipoSDN, Pais, Titulo, "
+                                 "PrgSancionado, ListaBlq, ClaveCiudad, Ciudad, Sistema, ExisteEnBD) VALUES ");
+    for (qsizetype i = 0; i < m_valores.size(); i += kColumnasLote)
+        sql += i == 0 ? QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, 1, 0)")
+                      : QStringLiteral(", (?, ?, ?, ?, ?, ?, ?, ?, ?, 1, 0)");
+    const QVariantList valores = std::exchange(m_valores, {});
+    m_psr.exec(sql, valores, kTemp);
+}
+
+void AgregaTempPersona(const db::Database &psr, int numero, const QString &nombre, const QString &tipo, bool listaBlq,
+                       const QString &pais, const QString &titulo, const QString &programa)
+{
+    psr.exec(QStringLiteral("INSERT INTO tTempPersonas (NumeroSuLista, NombreSDN, TipoSDN, Pais, Titulo, "
+                            "PrgSancionado, ListaBlq, Sistema, ExisteEnBD) VALUES (?, ?, ?, ?, ?, ?, ?, 1, 0)"),
+             {numero, nombre, tipo, pais, titulo, programa, listaBlq}, kTemp);
+}
+
+bool DameTempPersona(const db::Database &psr, int numero, FilaTemp &fila)
+{
+    bool hay = false;
+    psr.forEach(
+        QStringLiteral("SELECT TipoSDN, PrgSancionado, Titulo, Pais, ClaveCiudad, Ciudad FROM tTempPersonas "
+                       "WHERE NumeroSuLista = ? ORDER BY NoRegistro LIMIT 1"),
+        {numero},
+        [&](const QSqlQuery &q) {
+            hay = true;
+            fila = {q.value(0).toString(),
+                    q.value(1).toString(),
+                    q.value(2).toString(),
+                    q.value(3).toString(),
+                    q.isNull(4) ? QVariant() : q.value(4),
+                    q.isNull(5) ? QVariant() : q.value(5)};
+        },
+        kTemp);
+    return hay;
+}
+
+int AgregaAliasTempPersona(const db::Database &psr, int numero, const QString &nombre, bool listaBlq)
+{
+    return psr.exec(
+        QStringLiteral("INSERT INTO tTempPersonas (NumeroSuLista, NombreSDN, TipoSDN, PrgSancionado, Titulo, "
+                       "ClaveCiudad, Ciudad, Pais, Sistema, ListaBlq, ExisteEnBD) SELECT NumeroSuLista, ?, "
+                       "TipoSDN, PrgSancionado, Titulo, ClaveCiudad, Ciudad, Pais, 1, ?, 0 FROM tTempPersonas "
+                       "WHERE NoRegistro = (SELECT MIN(NoRegistro) FROM tTempPersonas WHERE NumeroSuLista = ?)"),
+        {nombre, listaBlq, numero}, kTemp);
+}
+
+QString DamePrgTempPersona(const db::Database &psr, int numero)
+{
+    return psr
+        .scalar(QStringLiteral("SELECT PrgSancionado FROM tTempPersonas WHERE NumeroSuLista = ? ORDER BY NoRegistro "
+                               "LIMIT 1"),
+                {numero}, kTemp)
+        .toString();
+}
+
+void PonDomicilioTempPersona(const db::Database &psr, int numero, int claveCiudad, const QString &ciudad,
+                             const QString &pais)
+{
+    psr.exec(QStringLiteral("UPDATE tTempPersonas SET ClaveCiudad = ?, Ciudad = ?, Pais = ? WHERE NumeroSuLista = ?"),
+             {QString::number(claveCiudad), ciudad, pais, numero}, kTemp);
+}
+
+bool EsIndividuoTemp(const db::Database &psr, int numero)
+{
+    const QVariant hay = psr.scalar(QStringLiteral("SELECT 1 FROM tTempPersonas WHERE NumeroSuLista = ? AND "
+                                                   "lower(TipoSDN) LIKE 'individual' LIMIT 1"),
+                                    {numero}, kTemp);
+    return hay.isValid() && !hay.isNull();
+}
+
+void OrdenaNombreAlias(const db::Database &psr, int numero, QString &nombre)
+{
+    if (EsIndividuoTemp(psr, numero))
+        nombre = ReordenaNombre(nombre);
+}
+
+// ---- merge --------------------------------------------------------------------------------
+
+int MarcaExistentes(const db::Database &psr)
+{
+    // The old engine's LIKE pass compared without letter case; its equality pass found a
+    // subset of it. One pass ignoring letter case gives the same marks, on the entry's index.
+    const QString mismo =
+        QStringLiteral("p.NumeroSuLista = tTempPersonas.NumeroSuLista AND p.ListaBlq = "
+                       "tTempPersonas.ListaBlq AND lower(p.NombreSDN) = lower(tTempPersonas.NombreSDN)");
+    return psr.exec(
+        QStringLiteral("UPDATE tTempPersonas SET ExisteEnBD = 1, Clave = (SELECT MIN(p.ClavePersona) FROM "
+                       "tPersonasRiesgo p WHERE %1) WHERE EXISTS (SELECT 1 FROM tPersonasRiesgo p WHERE %1)")
+            .arg(mismo),
+        {}, kTemp);
+}
+
+int ActualizaPrgSancionado(const db::Database &psr)
+{
+    const QString staged = QStringLiteral("FROM tTempPersonas t WHERE t.ExisteEnBD = 1 AND t.Clave = "
+                                          "tPersonasRiesgo.ClavePersona");
+    return psr.exec(
+        QStringLiteral("UPDATE tPersonasRiesgo SET PrgSancionado = (SELECT COALESCE(t.PrgSancionado, '') "
+                       "%1 ORDER BY t.NoRegistro LIMIT 1), FecUltAct = ? WHERE ListaBlq = 0 AND "
+                       "PrgSancionado IS NOT NULL AND EXISTS (SELECT 1 %1 AND COALESCE(t.PrgSancionado, '') "
+                       "<> tPersonasRiesgo.PrgSancionado)")
+            .arg(staged),
+        {QDate::currentDate()}, kLista);
+}
+
+int InsertaNuevos(const db::Database &psr, const Avance &)
+{
+    const QVariant hay =
+        psr.scalar(QStringLiteral("SELECT 1 FROM tTempPersonas WHERE ExisteEnBD = 0 LIMIT 1"), {}, kTemp);
+    if (!hay.isValid() || hay.isNull())
+        return 0;
+    // The staged rows go in as one statement numbered in staging order from the highest key
+    // + 1; the draw holds the key's lock till the transaction ends, so a hand addition on
+    // another computer waits rather than takes a number of the block.
+    int insertados = 0;
+    db::Transaction t(psr, db::Transaction::Nesting::Join);
+    db::NumberDraw draw;
+    draw.sources = {{tablaPSR(kLista), QStringLiteral("ClavePersona"), {}}};
+    db::insertWithNextNumber(psr, draw, [&](qint64 n) {
+        insertados = psr.exec(
+            QStringLiteral(
+                "INSERT INTO tPersonasRiesgo (ClavePersona, NumeroSuLista, NombreSDN, ClaveCiudad, Ciudad, "
+                "TipoSDN, PrgSancionado, Titulo, Pais, Sistema, ListaBlq, FecUltAct) SELECT CAST(? AS INTEGER) - 1 "
+                "+ ROW_NUMBER() OVER (ORDER BY NoRegistro), NumeroSuLista, NombreSDN, ClaveCiudad, Ciudad, "
+                "NULLIF(TipoSDN, ''), NULLIF(PrgSancionado, ''), NULLIF(Titulo, ''), NULLIF(Pais, ''), 1, "
+                "ListaBlq, ? FROM tTempPersonas WHERE ExisteEnBD = 0"),
+            {n, QDate::currentDate()}, kLista);
+    });
+    t.commit();
+    return insertados;
+}
+
+// ---- single rows --------------------------------------------------------------------------
+
+int BuscaPersona(const db::Database &psr, const TRCR_PersonaSDN &persona)
+{
+    const QVariant v = psr.scalar(QStringLiteral("SELECT MIN(ClavePersona) FROM tPersonasRiesgo WHERE NombreSDN = ? "
+                                                 "AND ListaBlq = ? AND Sistema = ?"),
+                                  {persona.NombreSDN, persona.ListaBlq, persona.Sistema}, kLista);
+    return v.isNull() ? -1 : v.toInt();
+}
+
+int AgregaPersona(const db::Database &psr, const TRCR_PersonaSDN &p)
+{
+    db::Transaction t(psr, db::Transaction::Nesting::Join);
+    db::NumberDraw draw;
+    draw.sources = {{tablaPSR(kLista), QStringLiteral("ClavePersona"), {}}};
+    const qint64 clave = db::insertWithNextNumber(psr, draw, [&](qint64 n) {
+        psr.exec(QStringLiteral("INSERT INTO tPersonasRiesgo (ClavePersona, NumeroSuLista, NombreSDN, TipoSDN, "
+                                "PrgSancionado, Sistema, ListaBlq, Titulo, Ciudad, Pais, ClaveCiudad, FecUltAct) "
+                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                 {n, p.NumeroSuLista, p.NombreSDN, p.TipoSDN, p.PrgSancionado, p.Sistema, p.ListaBlq,
+                  nuloSiVacio(p.Titulo), nuloSiVacio(p.Ciudad), nuloSiVacio(p.Pais),
+                  p.ClaveCiudad < 2 ? QVariant() : QVariant(QString::number(p.ClaveCiudad)), QDate::currentDate()},
+                 kLista);
+    });
+    t.commit();
+    return int(clave);
+}
+
+int DameOAgregaPersona(const db::Database &psr, const TRCR_PersonaSDN &persona)
+{
+    const int clave = BuscaPersona(psr, persona);
+    return clave < 0 ? AgregaPersona(psr, persona) : clave;
+}
+
+bool BorraPersona(const db::Database &psr, int clave)
+{
+    return psr.exec(QStringLiteral("DELETE FROM tPersonasRiesgo WHERE ClavePersona = ?"), {clave}, kLista) > 0;
+}
+
+int DameOAgregaPais(const db::Database &psr, const QString &pais, qint64 *siguiente)
+{
+    const QVariant v = psr.scalar(QStringLiteral("SELECT ClavePais FROM tPaises WHERE Pais = ? LIMIT 1"), {pais},
+                                  QStringLiteral("tPaises"));
+    if (v.isValid() && !v.isNull())
+        return v.toInt();
+    return agregaCatalogo(psr, QStringLiteral("tPaises"), QStringLiteral("ClavePais"), 101, siguiente, [&](qint64 n) {
+        psr.exec(QStringLiteral("INSERT INTO tPaises (ClavePais, Pais, AltoRiesgo) VALUES (?, ?, 0)"),
+                 {QString::number(n), pais}, QStringLiteral("tPaises"));
+    });
+}
+
+int DameOAgregaCiudad(const db::Database &psr, const QString &ciudad, int clavePais, qint64 *siguiente)
+{
+    const QVariant v = psr.scalar(QStringLiteral("SELECT ClaveCiudad FROM tCiudades WHERE Ciudad = ? LIMIT 1"),
+                                  {ciudad}, QStringLiteral("tCiudades"));
+    if (v.isValid() && !v.isNull())
+        return v.toInt();
+    return agregaCatalogo(
+        psr, QStringLiteral("tCiudades"), QStringLiteral("ClaveCiudad"), 100001, siguiente, [&](qint64 n) {
+            psr.exec(QStringLiteral(
+                         "INSERT INTO tCiudades (ClaveCiudad, Ciudad, ClavePais, AltoRiesgo) VALUES (?, ?, ?, 0)"),
+                     {QString::number(n), ciudad, QString::number(clavePais)}, QStringLiteral("tCiudades"));
+        });
+}
+
+// ---- tax authority's list ----------------------------------------------------------------
+
+int BuscaContribuyente(TdmMain &dm, const TRCR_Constribuyente &c, QString &estatus, QString &nombre)
+{
+    estatus.clear();
+    nombre.clear();
+    const QString tabla = QStringLiteral("tContribuyentes");
+    try {
+        int clave = -1;
+        dm.dbListaSAT().forEach(
+            QStringLiteral("SELECT ClavePersona, Estatus, Contribuyente FROM tContribuyentes WHERE "
+                           "Eliminado = 0 AND (Contribuyente = ? OR RFC = ?) ORDER BY "
+                           "ClavePersona LIMIT 1"),
+            {c.Contribuyente, c.RFC},
+            [&](const QSqlQuery &q) {
+                clave = q.value(0).toInt();
+                estatus = q.value(1).toString();
+                nombre = q.value(2).toString();
+            },
+            tabla);
+        return clave;
+    } catch (const db::DbError &e) {
+        registraFalla(dm, e, tabla);
+        return -1;
+    }
+}
+
+int AgregaContribuyente(const TRCR_Constribuyente &c)
+{
+    return Consultas::InsertaYDameIdListaSAT(
+        QStringLiteral("INSERT INTO tContribuyentes (Contribuyente, RFC, Estatus, Observaciones, FecUltAct, Sistema, "
+                       "Eliminado) VALUES (?, ?, ?, ?, ?, ?, 0)"),
+        {c.Contribuyente, c.RFC, c.Estatus, c.Observaciones, QDate::currentDate(), c.Sistema},
+        QStringLiteral("tContribuyentes"), QStringLiteral("ClavePersona"));
+}
+
+bool ActualizaContribuyente(const TRCR_Constribuyente &c)
+{
+    return Consultas::EjecutaConsultaListaSAT(
+        QStringLiteral("UPDATE tContribuyentes SET Contribuyente = ?, Estatus = ?, "
+                       "FecUltAct = ?, Eliminado = ? WHERE ClavePersona = ?"),
+        {c.Contribuyente, c.Estatus, QDate::currentDate(), c.Eliminado, c.ClavePersona},
+        QStringLiteral("tContribuyentes"));
+}
+
+// ---- detection ----------------------------------------------------------------------------
+
+void PreparaNombresClientes(TdmMain &dm, bool &porPreparar, const Avance &avance)
+{
+    if (!porPreparar)
+        return;
+    avance.ponEstado(QStringLiteral("Preparando Clientes...."));
+    const db::Database bd = dm.dbMain();
+    struct Fila
+    {
+        int empresa;
+        QString cliente;
+        int persona;
+        QString clave;
+    };
+    std::vector<Fila> filas;
+    const auto lee = [&](const QSqlQuery &q, bool esCliente) {
+        filas.push_back({q.value(0).toInt(), esCliente ? q.value(1).toString() : QStringLiteral(""),
+                         esCliente ? -1 : q.value(1).toInt(),
+                         ClaveNombrePersona(q.value(2).toString(), q.value(3).toString(), q.value(4).toString())
+                             .left(kAnchoClave)});
+    };
+    bd.forEach(
+        QStringLiteral("SELECT NumEmp, ClaveCliente, Nombre, ApellidoPaterno, ApellidoMaterno FROM tCliente "
+                       "WHERE ClaveCliente <> '10000000'"),
+        {}, [&](const QSqlQuery &q) { lee(q, true); }, QStringLiteral("tCliente"));
+    bd.forEach(
+        QStringLiteral("SELECT NumEmp, IdPersona, Nombre, ApellidoPaterno, ApellidoMaterno FROM tPersonas"), {},
+        [&](const QSqlQuery &q) { lee(q, false); }, QStringLiteral("tPersonas"));
+    db::Transaction t(bd, db::Transaction::Nesting::Join);
+    for (size_t i = 0; i < filas.size(); i += kLote) {
+        const size_t fin = std::min(filas.size(), i + kLote);
+        QString sql =
+            QStringLiteral("INSERT INTO tTempNombresComp (NumEmp, ClaveCliente, IdPersona, NombreComp) VALUES ");
+        QVariantList valores;
+        for (size_t j = i; j < fin; ++j) {
+            sql += j == i ? QStringLiteral("(?, ?, ?, ?)") : QStringLiteral(", (?, ?, ?, ?)");
+            valores << filas[j].empresa << filas[j].cliente << filas[j].persona << filas[j].clave;
+        }
+        bd.exec(sql, valores, kNombres);
+    }
+    t.commit();
+    porPreparar = false;
+}
+
+int BuscaClientesEnLista(TdmMain &dm, int cuenta, bool listaBlq, bool sistema, bool &porPreparar, const Avance &avance)
+{
+    if (dm.Pref.ChkUsrActListas != 1)
+        return cuenta;
+    try {
+        struct Fila
+        {
+            QString nombre, programa;
+        };
+        std::vector<Fila> filas;
+        dm.dbListaPSR().forEach(
+            QStringLiteral("SELECT NombreSDN, PrgSancionado FROM tPersonasRiesgo WHERE FecUltAct = "
+                           "? AND ListaBlq = ? AND Sistema = ?"),
+            {QDate::currentDate(), listaBlq, sistema},
+            [&](const QSqlQuery &q) {
+                filas.push_back({q.value(0).toString().toUpper(), q.value(1).toString()});
+            },
+            kLista);
+        if (filas.empty())
+            return cuenta;
+        PreparaNombresClientes(dm, porPreparar, avance);
+        for (const Fila &f : filas) {
+            const QString clave = ClaveComparacion(f.nombre).left(kAnchoClave);
+            if (clave.isEmpty())
+                continue;
+            avance.ponNombre(QStringLiteral("Buscando a : ") + clave);
+            cuenta = BuscaNombreEnClientes(dm, cuenta, clave, f.programa, listaBlq);
+        }
+    } catch (const db::DbError &e) {
+        registraFalla(dm, e, e.table().isEmpty() ? kLista : e.table());
+    }
+    avance.ponNombre({});
+    return cuenta;
+}
+
+int BuscaNombreEnClientes(TdmMain &dm, int cuenta, const QString &clave, const QString &programa, bool listaBlq)
+{
+    struct Hit
+    {
+        QString cliente;
+        int persona;
+    };
+    std::vector<Hit> hits;
+    dm.dbMain().forEach(
+        QStringLiteral("SELECT ClaveCliente, IdPersona FROM tTempNombresComp WHERE NumEmp = ? AND NombreComp = ?"),
+        {dm.EmpresaActiva, clave},
+        [&](const QSqlQuery &q) {
+            hits.push_back({q.value(0).toString(), q.value(1).toInt()});
+        },
+        kNombres);
+    for (const Hit &h : hits)
+        cuenta = RegistraDeteccion(dm, cuenta, h.cliente, h.persona, listaBlq, programa);
+    return cuenta;
+}
+
+int RegistraDeteccion(TdmMain &dm, int cuenta, const QString &claveCliente, int idPersona, bool listaBlq,
+                      const QString &motivo)
+{
+    QString cliente = claveCliente;
+    QString texto = motivo;
+    const bool relacionado = cliente.isEmpty();
+    if (relacionado)
+        Cliente::DameTextoRelacionado(idPersona, cliente, texto);
+    // A related person whose relation cannot be read is still written down, under an empty
+    // key: a pending detection keeps the day close waiting for the officer.
+    if (cliente.isNull())
+        cliente = QStringLiteral("");
+    const db::Database bd = dm.dbMain();
+    const QVariant hay = bd.scalar(QStringLiteral("SELECT 1 FROM tUsrDetecBloq WHERE NumEmp = ? AND ClaveCliente = ?"),
+                                   {dm.EmpresaActiva, cliente}, kDetec);
+    if (hay.isValid() && !hay.isNull())
+        return cuenta;
+    // The related person's text can pass the column; the reason is cut, the hit kept.
+    bd.exec(QStringLiteral("INSERT INTO tUsrDetecBloq (NumEmp, ClaveCliente, Motivo, FecDetec, AgregadoInus, "
+                           "ListaBlq, PerRel) VALUES (?, ?, ?, ?, 0, ?, ?)"),
+            {dm.EmpresaActiva, cliente, texto.left(kAnchoMotivo), QDate::currentDate(), listaBlq, relacionado}, kDetec);
+    return cuenta + 1;
+}
+
+int BuscaClientesEnListaSAT(TdmMain &dm, bool &porPreparar, const Avance &avance)
+{
+    int cuenta = 0;
+    std::unique_ptr<db::Dataset> sat;
+    if (!ConsultaSAT::AbreListaSATDefinitivosDelDia(dm, sat) || sat->isEmpty())
+        return 0;
+    try {
+        PreparaNombresClientes(dm, porPreparar, avance);
+        for (sat->first(); !sat->eof(); sat->next()) {
+            const QString nombre = sat->text(QStringLiteral("NombreSAT"));
+            avance.ponNombre(QStringLiteral("Buscando a : ") + nombre);
+            const QString motivo =
+                sat->text(QStringLiteral("Estatus")) + u' ' + sat->text(QStringLiteral("Observaciones"));
+            cuenta = RegistraAlertasSAT(dm, cuenta, ClaveComparacion(nombre).left(kAnchoClave), motivo, 12);
+        }
+    } catch (const db::DbError &e) {
+        registraFalla(dm, e, e.table().isEmpty() ? QStringLiteral("tRelevan") : e.table());
+    }
+    avance.ponNombre({});
+    return cuenta;
+}
+
+int RegistraAlertasSAT(TdmMain &dm, int cuenta, const QString &clave, const QString &motivo, int codigoLista)
+{
+    std::unique_ptr<db::Dataset> nombres;
+    if (clave.isEmpty() || !ConsultaSAT::AbreNombreComparado(dm, clave, nombres))
+        return cuenta;
+    for (nombres->first(); !nombres->eof(); nombres->next()) {
+        Relevan::RegistraAlertaLista(dm, nombres->text(QStringLiteral("ClaveCliente")),
+                                     int(nombres->integer(QStringLiteral("IdPersona"))), motivo, codigoLista);
+        ++cuenta;
+    }
+    return cuenta;
+}
+
+// ---- counts -------------------------------------------------------------------------------
+
+ActualizadosHoy CuentaActualizadosHoy(TdmMain &dm)
+{
+    ActualizadosHoy c;
+    const db::Database psr = dm.dbListaPSR();
+    const auto cuenta = [&](bool sistema, bool listaBlq) {
+        return psr
+            .scalar(QStringLiteral("SELECT COUNT(*) FROM tPersonasRiesgo WHERE FecUltAct = ? AND Sistema = ? AND "
+                                   "ListaBlq = ?"),
+                    {QDate::currentDate(), sistema, listaBlq}, kLista)
+            .toInt();
+    };
+    c.ofac = cuenta(true, false);
+    c.onu = cuenta(true, true);
+    c.propiaBloqueados = cuenta(false, true);
+    c.propiaSDN = cuenta(false, false);
+    return c;
+}
+
+int CuentaSATHoy(TdmMain &dm)
+{
+    return dm.dbListaSAT()
+        .scalar(QStringLiteral("SELECT COUNT(*) FROM tContribuyentes WHERE FecUltAct = ?"), {QDate::currentDate()},
+                QStringLiteral("tContribuyentes"))
+        .toInt();
+}
+
+} // namespace Listas
