@@ -198,7 +198,8 @@ int DatasetModel::rowForOrderValues(const QVariantList &orderValues)
     const TableDef &def = m_ds.definition();
     for (size_t i = 0; i < order.size(); ++i) {
         const ColumnDef &c = def.columns[order[i]];
-        probe[order[i]] = toStorage(c, orderValues[int(i)], def.name, false);
+        probe[order[i]] = m_ds.isColumnTyped(order[i]) ? toStorage(c, orderValues[int(i)], def.name, false)
+                                                       : toStorageUntyped(orderValues[int(i)]);
     }
     auto [position, page] = m_ds.seekPage(probe, m_pageSize);
     ++m_queries;
