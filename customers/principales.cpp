@@ -1,5 +1,6 @@
 #include "customers/principales.h"
 
+#include "core/datamain.h"
 #include "customers/consultaclte.h"
 
 namespace Principales {
@@ -210,6 +211,52 @@ ResultadoPrincipal GrabaIdentificacion(const TRCR_ClientePrincipales &cliente)
     return grabaPrincipal(QStringLiteral("tIdentificaciones"), QStringLiteral("IdIdentificacion"), cliente.ClaveCliente,
                           cliente.Identificacion, &TRCR_Identificacion::IdIdentificacion, C::AgregaIdentificacion,
                           C::ModificaIdentificacion);
+}
+
+bool RegistraIdentificacionCentral(const QString &claveCliente, const QString &nombreCliente,
+                                   const TRCR_Identificacion &identificacion, QString &aviso)
+{
+    // The customer's own row: a first document has no listed row to take the names from.
+    QString nombre, paterno, materno, rfc;
+    bool moral = false;
+    int unico = 0;
+    Consultas::ConsultaPtr consulta;
+    if (Consultas::PideConsultaMain(
+            consulta,
+            QStringLiteral("SELECT Nombre, ApellidoPaterno, ApellidoMaterno, RFC, PersonaMoral, "
+                           "GblPersonId FROM tCliente WHERE NumEmp = ? AND ClaveCliente = ?"),
+            {dmMain()->EmpresaActiva, claveCliente}, QStringLiteral("tCliente")) &&
+        !consulta->datos().eof()) {
+        db::Dataset &d = consulta->datos();
+        nombre = d.text(QStringLiteral("Nombre"));
+        paterno = d.text(QStringLiteral("ApellidoPaterno"));
+        materno = d.text(QStringLiteral("ApellidoMaterno"));
+        rfc = d.text(QStringLiteral("RFC"));
+        moral = d.boolean(QStringLiteral("PersonaMoral"));
+        unico = int(d.integer(QStringLiteral("GblPersonId")));
+    }
+    Consultas::LiberaConsulta(consulta);
+
+    QString nombreId, paternoId, maternoId;
+    const int codigo = dmMain()->RegistraClienteCentral(claveCliente, nombre, paterno, materno, identificacion.Ident,
+                                                        identificacion.ClaveId, rfc, moral, true, unico, nombreId,
+                                                        paternoId, maternoId);
+    if (codigo > 0)
+        return true;
+    if (codigo == -5) {
+        QString titular = nombreId;
+        if (!moral)
+            titular += u' ' + paternoId + u' ' + maternoId;
+        aviso = QStringLiteral("La Identificación capturada;\r") + identificacion.TipoId + QStringLiteral(": ") +
+                identificacion.Ident.str() +
+                QStringLiteral("\r\rya se encuentra registrada en la Base de Datos Central\rcon el Usuario : \r") +
+                titular + QStringLiteral(" \r\rFavor de capturar los datos correctos,\ro verificar la Identificación.");
+    } else {
+        aviso = QStringLiteral("No es posible registrar al Usuario:\r") + nombreCliente +
+                QStringLiteral("\ren la Base de Datos Central.\r\rProbablemente no esté funcionando el Internet.\r\r"
+                               "Favor de verificarlo e intentar nuevamente.");
+    }
+    return false;
 }
 
 } // namespace Principales

@@ -38,5 +38,10 @@ ResultadoPrincipal GrabaActividad(const TRCR_ClientePrincipales &cliente);
 const ReglasSubregistro::TextosAviso &AvisoIdentificacion();
 QString TextoIdentificacion(const TRCR_Identificacion &identificacion);
 ResultadoPrincipal GrabaIdentificacion(const TRCR_ClientePrincipales &cliente);
+// Registers the customer, with its names read from tCliente, under the document in the central
+// customers database. True when the server gave a central number; otherwise the notice to show
+// (the document's holder for code -5, the connection's failure for any other).
+bool RegistraIdentificacionCentral(const QString &claveCliente, const QString &nombreCliente,
+                                   const TRCR_Identificacion &identificacion, QString &aviso);
 
 } // namespace Principales
