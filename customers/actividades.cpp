@@ -76,31 +76,15 @@ TfrmActividades::GrabaPrincipal(const ReglasSubregistro::TRCR_ClientePrincipales
     return Principales::GrabaActividad(cliente);
 }
 
-bool TfrmActividades::EligeSector(const QString &claveSector)
+bool TfrmActividades::EligeSector(const QString &clave)
 {
-    for (int i = 0; i < cbActividad->count(); ++i) {
-        if (cbActividad->itemText(i).startsWith(u'(' + claveSector + u')')) {
-            cbActividad->setCurrentIndex(i);
-            return true;
-        }
-    }
-    return false;
+    return eligeClave(cbActividad, clave);
 }
 
 void TfrmActividades::btSectoresClick()
 {
-    preguntaCambios();
-    if (!SelectoresCatalogo::Sectores) {
-        advierte(SelectoresCatalogo::NoDisponible());
-        return;
-    }
-    SelectoresCatalogo::Sectores(this);
-    const bool marca = FCambioDato;
-    llenaSectores();
-    muestraRegistro();
-    FCambioDato = marca;
-    if (cbActividad->isEnabled())
-        cbActividad->setFocus();
+    abreCatalogo(
+        SelectoresCatalogo::Sectores, [this] { llenaSectores(); }, cbActividad);
 }
 
 bool TfrmActividades::abreLista(Consultas::ConsultaPtr &lista)

@@ -99,31 +99,15 @@ TfrmIdentificaciones::GrabaPrincipal(const ReglasSubregistro::TRCR_ClientePrinci
     return Principales::GrabaIdentificacion(cliente);
 }
 
-bool TfrmIdentificaciones::EligeTipo(const QString &claveId)
+bool TfrmIdentificaciones::EligeTipo(const QString &clave)
 {
-    for (int i = 0; i < cboTipoId->count(); ++i) {
-        if (cboTipoId->itemText(i).startsWith(u'(' + claveId + u')')) {
-            cboTipoId->setCurrentIndex(i);
-            return true;
-        }
-    }
-    return false;
+    return eligeClave(cboTipoId, clave);
 }
 
 void TfrmIdentificaciones::btTiposIdClick()
 {
-    preguntaCambios();
-    if (!SelectoresCatalogo::TiposId) {
-        advierte(SelectoresCatalogo::NoDisponible());
-        return;
-    }
-    SelectoresCatalogo::TiposId(this);
-    const bool marca = FCambioDato;
-    llenaTipos();
-    muestraRegistro();
-    FCambioDato = marca;
-    if (cboTipoId->isEnabled())
-        cboTipoId->setFocus();
+    abreCatalogo(
+        SelectoresCatalogo::TiposId, [this] { llenaTipos(); }, cboTipoId);
 }
 
 QString TfrmIdentificaciones::textoFecha() const

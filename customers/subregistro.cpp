@@ -163,6 +163,34 @@ void TfrmSubregistro::eligeEnCombo(QComboBox *lista, const QString &clave, const
     lista->setCurrentIndex(lista->findText(u'(' + clave + QStringLiteral(") ") + texto));
 }
 
+bool TfrmSubregistro::eligeClave(QComboBox *lista, const QString &clave)
+{
+    for (int i = 0; i < lista->count(); ++i) {
+        if (lista->itemText(i).startsWith(u'(' + clave + u')')) {
+            lista->setCurrentIndex(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+void TfrmSubregistro::abreCatalogo(const SelectoresCatalogo::Selector &selector, const std::function<void()> &rellena,
+                                   QWidget *lista)
+{
+    preguntaCambios();
+    if (!selector) {
+        advierte(SelectoresCatalogo::NoDisponible());
+        return;
+    }
+    selector(this);
+    const bool marca = FCambioDato;
+    rellena();
+    muestraRegistro();
+    FCambioDato = marca;
+    if (lista->isEnabled())
+        lista->setFocus();
+}
+
 void TfrmSubregistro::enlazaEntrada(QWidget *entrada)
 {
     entrada->installEventFilter(this);

@@ -8,6 +8,7 @@
 
 #include "core/consultas.h"
 #include "customers/reglassubregistro.h"
+#include "customers/selectorescatalogo.h"
 
 #include <QDialog>
 #include <QList>
@@ -141,6 +142,12 @@ protected:
     void enlazaEntrada(QWidget *entrada);
     // A catalogue list filled from a "SELECT key, text" on the main database, first item chosen.
     static void llenaCombo(QComboBox *lista, const QString &sql, const QString &tabla);
+    // Chooses the item of that key; false when it is not there.
+    static bool eligeClave(QComboBox *lista, const QString &clave);
+    // A catalogue button: the prompt, the catalogue (or the word that it is not available), the
+    // list refilled and the record shown again in it.
+    void abreCatalogo(const SelectoresCatalogo::Selector &selector, const std::function<void()> &rellena,
+                      QWidget *lista);
     // Chooses the item "(" + key + ") " + text; none when it is not there.
     static void eligeEnCombo(QComboBox *lista, const QString &clave, const QString &texto);
 
