@@ -277,27 +277,15 @@ bool TfrmIdentificaciones::copiaPrincipal()
 
 bool TfrmIdentificaciones::reglaBorrado()
 {
-    if (cuentaRegistros() < 2) {
-        advierte(cabeza() + QStringLiteral("no puede ser eliminada por que debe existir una\rIDENTIFICACION "
-                                           "Principal.\r\rSi desea eliminar este valor primero debera agregar\runa "
-                                           "nueva y marcarla como principal"));
-        return false;
-    }
-    C::DatosBusqueda datos;
-    if (!C::DamePrincipal(tabla(), FClaveCliente, campoId(), datos)) {
-        FRegistro.Principal = true;
-        ReglasSubregistro::EnTransaccion([&] { return C::ModificaIdentificacion(FRegistro); });
-        advierte(QStringLiteral("No existe ninguna IDENTIFICACION marcado como principal,\rseleccione primero otra "
-                                "para poder eliminarla.\r\rEsta IDENTIFICACION se marcará como Principal"));
-        return false;
-    }
-    if (datos.IdPrincipal == FRegistro.IdIdentificacion) {
-        advierte(cabeza() + QStringLiteral("esta marcacada como Principal no puede ser borrada.\r\rSi desea eliminar "
-                                           "este valor primero debera elegir\rotra IDENTIFICACION y marcarla como "
-                                           "principal."));
-        return false;
-    }
-    return true;
+    return reglaBorradoConPrincipal(
+        cabeza() +
+            QStringLiteral("no puede ser eliminada por que debe existir una\rIDENTIFICACION Principal.\r\rSi desea "
+                           "eliminar este valor primero debera agregar\runa nueva y marcarla como principal"),
+        QStringLiteral("No existe ninguna IDENTIFICACION marcado como principal,\rseleccione primero otra para poder "
+                       "eliminarla.\r\rEsta IDENTIFICACION se marcará como Principal"),
+        cabeza() + QStringLiteral("esta marcacada como Principal no puede ser borrada.\r\rSi desea eliminar este valor "
+                                  "primero debera elegir\rotra IDENTIFICACION y marcarla como principal."),
+        [this] { return C::ModificaIdentificacion(FRegistro); });
 }
 
 QString TfrmIdentificaciones::confirmacionBorrado() const

@@ -232,6 +232,9 @@ void TfrmSubregistro::conectaModelo()
         this);
     m_vista->setSourceModel(m_modelo);
     grid->setModel(m_vista);
+    if (camposVisibles() >= 0)
+        for (int c = camposVisibles(); c < m_vista->columnCount(); ++c)
+            grid->setColumnHidden(c, true);
     connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &actual) { filaCambiada(actual.row()); });
 }
@@ -479,6 +482,27 @@ bool TfrmSubregistro::borra()
 {
     return ReglasSubregistro::EnTransaccion(
         [&] { return ConsultaClte::BorraRegistro(tabla(), campoId(), idRegistro()); });
+}
+
+bool TfrmSubregistro::reglaBorradoConPrincipal(const QString &ultimo, const QString &sinPrincipal,
+                                               const QString &esPrincipal, const std::function<bool()> &marca)
+{
+    if (cuentaRegistros() < 2) {
+        advierte(ultimo);
+        return false;
+    }
+    ConsultaClte::DatosBusqueda datos;
+    if (!ConsultaClte::DamePrincipal(tabla(), FClaveCliente, campoId(), datos)) {
+        ponPrincipal(true);
+        ReglasSubregistro::EnTransaccion(marca);
+        advierte(sinPrincipal);
+        return false;
+    }
+    if (datos.IdPrincipal == idRegistro()) {
+        advierte(esPrincipal);
+        return false;
+    }
+    return true;
 }
 
 void TfrmSubregistro::btBorrarClick()

@@ -79,6 +79,8 @@ protected:
     virtual QString columnaPrincipal() const { return QStringLiteral("Principal"); }
     // A column the kind computes from the row (the full address); an invalid value leaves the cell.
     virtual QVariant valorCalculado(const QAbstractItemModel *fuente, int fila, int columna) const;
+    // The list's fields from this one on are read for the computed columns but not shown.
+    virtual int camposVisibles() const { return -1; }
     // The field the list is located on when the window opens (empty: none).
     virtual QString campoLocaliza() const { return {}; }
 
@@ -119,6 +121,11 @@ protected:
     // False after the refusal's warning.
     virtual bool reglaBorrado() = 0;
     virtual QString confirmacionBorrado() const = 0;
+    // The delete rule of a kind whose last row never goes: refused for the last row, for any row
+    // while none is principal (this one takes the mark at once, through `marca`), and for the
+    // principal row; each refusal with its warning.
+    bool reglaBorradoConPrincipal(const QString &ultimo, const QString &sinPrincipal, const QString &esPrincipal,
+                                  const std::function<bool()> &marca);
     // Removes the working row with what goes with it, in one transaction.
     virtual bool borra();
 
