@@ -4,6 +4,7 @@
 #include "compliance/screening/buscqeq.h"
 #include "compliance/screening/cribado.h"
 #include "core/datamain.h"
+#include "customers/buscacodpos.h"
 #include "customers/cribadonombres.h"
 #include "interchange/confmail.h"
 #include "interchange/correodatamain.h"
@@ -64,6 +65,15 @@ void registraCatalogos(TfrmMain &ventana, TdmMain &)
 
 void registraUtilerias(TfrmMain &ventana, TdmMain &)
 {
+    // The postal-code search from the file menu only looks: nothing is chosen.
+    TfrmMain::Apertura codigos;
+    codigos.crea = [](QWidget *duenio) -> QWidget * { return new TfrmBuscCodPos(duenio); };
+    codigos.muestra = [](QWidget *w) {
+        QString codigo, asentamiento;
+        static_cast<TfrmBuscCodPos *>(w)->BuscaCodigoPostal(0, codigo, asentamiento);
+        w->deleteLater();
+    };
+    ventana.RegistraVentana(QStringLiteral("mnuBuscCPs"), std::move(codigos));
     registra<TfrmConfEMail>(ventana, "mnuConfEmail");
     registra<TfrmCfgRecibos>(ventana, "mnuCfgRecibos");
     // After a switch of books the status bar shows the person who logged in again.
