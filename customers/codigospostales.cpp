@@ -95,10 +95,15 @@ bool Busca(Consultas::ConsultaPtr &consulta, const Criterio &criterio)
         condiciones << QStringLiteral("c.CodigoPostal LIKE ? ESCAPE '\\'");
         params << escapaLike(criterio.codigoPostal) + u'%';
     }
-    QString sql = QStringLiteral("SELECT c.Id, c.CodigoPostal, c.Asentamiento, c.Ciudad, c.ClaveEstado, "
-                                 "c.ClaveMunicipio, e.Estado, m.Municipio, m.ClaveUIF FROM tCodigosPostales c "
-                                 "INNER JOIN tMunicipios m ON m.ClaveMunicipio = c.ClaveMunicipio AND m.ClaveEstado = "
-                                 "c.ClaveEstado INNER JOIN tEstados e ON e.ClaveEstado = c.ClaveEstado");
+    // The names come from scalar subqueries rather than joins, so the grid's count of the rows
+    // reads the postal codes alone.
+    QString sql = QStringLiteral(
+        "SELECT c.Id, c.CodigoPostal, c.Asentamiento, c.Ciudad, c.ClaveEstado, c.ClaveMunicipio, "
+        "(SELECT e.Estado FROM tEstados e WHERE e.ClaveEstado = c.ClaveEstado) AS Estado, "
+        "(SELECT m.Municipio FROM tMunicipios m WHERE m.ClaveEstado = c.ClaveEstado AND m.ClaveMunicipio = "
+        "c.ClaveMunicipio) AS Municipio, "
+        "(SELECT m.ClaveUIF FROM tMunicipios m WHERE m.ClaveEstado = c.ClaveEstado AND m.ClaveMunicipio = "
+        "c.ClaveMunicipio) AS ClaveUIF FROM tCodigosPostales c");
     if (!condiciones.isEmpty())
         sql += QStringLiteral(" WHERE ") + condiciones.join(QStringLiteral(" AND "));
     consulta = std::make_unique<Consultas::Consulta>(db::names::ListaCPs);
