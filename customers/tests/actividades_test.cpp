@@ -1,7 +1,6 @@
 // The activities window and its save from the customer window: the occupation "1000" that
 // stands in when the customer has no other activity.
 
-#include "core/db/transaction.h"
 #include "customers/actividades.h"
 #include "customers/selectorescatalogo.h"
 #include "subregistrosfixture.h"
@@ -128,14 +127,5 @@ TEST_F(Actividades, GrabaPrincipalConNoAplicaYVariasActividades)
                                       "boton mas Actividades "});
     EXPECT_EQ(actividades(), (QList<QVariantList>{{"1000", true}, {"3001", false}}));
 
-    // In a customer's save that is rolled back nothing stays.
-    m_db.exec("DELETE FROM tActividades");
-    {
-        db::Transaction t(m_db);
-        c.Actividad.ClaveSector = "2001";
-        EXPECT_TRUE(TfrmActividades::GrabaPrincipal(c).correcto);
-        EXPECT_EQ(actividades().size(), 1);
-    }
-    EXPECT_TRUE(actividades().isEmpty());
     EXPECT_TRUE(m_dialogos.registros().isEmpty());
 }

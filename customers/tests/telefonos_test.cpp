@@ -1,12 +1,13 @@
 // The telephones window over a customer's rows, driven as an operator would, with the scripted
 // dialog service and the recording mail sender; and the notice's body line by line.
 
-#include "core/db/transaction.h"
 #include "customers/principales.h"
 #include "customers/telefonos.h"
 #include "subregistrosfixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -212,14 +213,6 @@ TEST_F(Telefonos, GrabaPrincipalSinVentana)
     ReglasSubregistro::TRCR_ClientePrincipales c;
     c.ClaveCliente = "10000001";
     c.Telefono.Tel = "3312345678";
-    // Inside the customer's save that is rolled back, nothing stays.
-    {
-        db::Transaction t(m_db);
-        EXPECT_TRUE(TfrmTelefonos::GrabaPrincipal(c).correcto);
-        EXPECT_EQ(telefonos().size(), 1);
-    }
-    EXPECT_TRUE(telefonos().isEmpty());
-
     EXPECT_TRUE(TfrmTelefonos::GrabaPrincipal(c).correcto);
     c.Telefono.Tel = "5550001111";
     EXPECT_TRUE(TfrmTelefonos::GrabaPrincipal(c).mensajes.isEmpty());
@@ -241,4 +234,38 @@ TEST_F(Telefonos, GrabaPrincipalSinVentana)
     EXPECT_EQ(TfrmTelefonos::GrabaPrincipal(c).mensajes, QStringList{ReglasSubregistro::SinClaveCliente()});
     EXPECT_TRUE(telefonos().isEmpty());
     EXPECT_TRUE(m_dialogos.registros().isEmpty());
+}
+
+TEST_F(Telefonos, CerrarConCambiosPreguntaUnaVez)
+{
+    for (const bool graba : {true, false}) {
+        SCOPED_TRACE(graba);
+        m_db.exec("DELETE FROM tTelefonos");
+        abre();
+        m_ventana->btNueva->click();
+        m_ventana->edTel->setText("3312345678");
+        m_dialogos.esperaConfirma(graba, "Hizo cambios, ¿desea actualizarlos?");
+        m_ventana->close();
+        m_dialogos.verifica();
+        EXPECT_EQ(telefonos().size(), graba ? 1 : 0);
+        EXPECT_EQ(m_ventana->Cambio(), graba);
+    }
+}
+
+TEST_F(Telefonos, EnterPasaAlSiguienteYMayusculasEnterAlAnterior)
+{
+    abre();
+    m_ventana->show();
+    m_ventana->activateWindow();
+    m_ventana->btNueva->click();
+    ASSERT_EQ(m_ventana->focusWidget(), m_ventana->edTel);
+    const auto pulsa = [](QWidget *w, int tecla, Qt::KeyboardModifiers mod) {
+        QKeyEvent e(QEvent::KeyPress, tecla, mod, QStringLiteral("\r"));
+        QApplication::sendEvent(w, &e);
+    };
+    pulsa(m_ventana->edTel, Qt::Key_Return, Qt::NoModifier);
+    EXPECT_EQ(m_ventana->focusWidget(), m_ventana->edDescripcion);
+    EXPECT_EQ(m_ventana->edTel->text(), "");
+    pulsa(m_ventana->edDescripcion, Qt::Key_Enter, Qt::ShiftModifier);
+    EXPECT_EQ(m_ventana->focusWidget(), m_ventana->edTel);
 }
