@@ -210,6 +210,21 @@ bool TfrmBuscCodPos::eventFilter(QObject *objeto, QEvent *evento)
         siguiente->setFocus();
         return true;
     }
+    // A text typed into a list chooses the first item that contains it.
+    if (evento->type() == QEvent::FocusOut && (objeto == cbEstados || objeto == cbMunicipios)) {
+        auto *lista = static_cast<QComboBox *>(objeto);
+        const QString texto = lista->currentText();
+        if (!texto.isEmpty() && texto != lista->itemText(lista->currentIndex())) {
+            const int i = general::ValidaTextoCombo(lista, texto, true);
+            if (i >= 0) {
+                const bool otro = i != lista->currentIndex();
+                lista->setCurrentIndex(i);
+                lista->setEditText(lista->itemText(i));
+                if (otro && lista == cbEstados)
+                    cbEstadosClick();
+            }
+        }
+    }
     if (evento->type() == QEvent::FocusIn || evento->type() == QEvent::FocusOut) {
         QLabel *etiqueta = objeto == cbEstados      ? lbEstado
                            : objeto == cbMunicipios ? lbMunicipio

@@ -221,9 +221,16 @@ void TfrmSubregistro::conectaModelo()
 {
     QItemSelectionModel *seleccion = grid->selectionModel();
     grid->setModel(nullptr);
-    delete seleccion;
-    delete m_vista;
-    delete m_modelo;
+    // The list may be reopened from inside a signal of the old selection (the prompt on a row
+    // change): the old objects go once that signal has returned.
+    if (seleccion) {
+        seleccion->disconnect(this);
+        seleccion->deleteLater();
+    }
+    if (m_vista)
+        m_vista->deleteLater();
+    if (m_modelo)
+        m_modelo->deleteLater();
     m_modelo = new db::DatasetModel(m_lista->datos(), this);
     m_modelo->setColumns(camposLista(), encabezadosLista());
     m_vista = new VistaLista(

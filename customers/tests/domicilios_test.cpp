@@ -5,8 +5,10 @@
 #include "customers/domicilios.h"
 #include "subregistrosfixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -141,6 +143,27 @@ TEST_F(Domicilios, SinColoniaSoloEnElExtranjero)
     EXPECT_EQ(domicilios(), 1);
 }
 
+TEST_F(Domicilios, ObtenerCodigoEligeSuColonia)
+{
+    abre();
+    m_ventana->buscaCodigoPostal = [](QWidget *, QString &codigo, QString &asentamiento) {
+        codigo = "06700";
+        asentamiento = "ROMA SUR";
+        return true;
+    };
+    m_ventana->btNueva->click();
+    m_ventana->btBuscCP->click();
+    EXPECT_EQ(m_ventana->edCP->text(), "06700");
+    EXPECT_EQ(m_ventana->cbCPsMunics->currentText(), "(06700) ROMA SUR");
+    EXPECT_EQ(m_ventana->focusWidget(), m_ventana->btSelectCPDatos);
+    // The code's city, found in its state, takes the municipality's UIF key.
+    m_ventana->btSelectCPDatos->click();
+    EXPECT_EQ(m_ventana->edColonia->text(), "ROMA SUR");
+    EXPECT_EQ(m_ventana->edMunicipio->text(), "CUAUHTEMOC");
+    EXPECT_EQ(m_ventana->cbCiudad->currentText(), "(0004) CIUDAD DE MEXICO");
+    EXPECT_EQ(localidad("0004"), "09015");
+}
+
 TEST_F(Domicilios, LaBusquedaDeCodigos)
 {
     TfrmBuscCodPos busqueda;
@@ -174,6 +197,13 @@ TEST_F(Domicilios, LaBusquedaDeCodigos)
     busqueda.edCP->setText("067");
     busqueda.btBuscarClick();
     EXPECT_EQ(busqueda.grid->model()->rowCount(), 2);
+
+    // A state typed in part is chosen when the list is left, and its municipalities listed.
+    busqueda.cbEstados->setEditText("jal");
+    QFocusEvent sale(QEvent::FocusOut);
+    QApplication::sendEvent(busqueda.cbEstados, &sale);
+    EXPECT_EQ(busqueda.cbEstados->currentText(), "(14) Jalisco");
+    EXPECT_EQ(busqueda.cbMunicipios->count(), 3);
 
     TfrmBuscCodPos seleccion;
     seleccion.Prepara(TfrmBuscCodPos::ModoSeleccion);

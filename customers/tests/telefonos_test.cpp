@@ -250,6 +250,19 @@ TEST_F(Telefonos, CerrarConCambiosPreguntaUnaVez)
         EXPECT_EQ(telefonos().size(), graba ? 1 : 0);
         EXPECT_EQ(m_ventana->Cambio(), graba);
     }
+
+    // Moving to another row with unsaved input asks too; Yes saves before the move.
+    abre();
+    nuevo("3312345678");
+    nuevo("5550001111");
+    seleccionaTel("3312345678");
+    m_ventana->btEditar->click();
+    m_ventana->edDescripcion->setText("CASA");
+    m_dialogos.esperaConfirma(true, "Hizo cambios, ¿desea actualizarlos?");
+    seleccionaTel("5550001111");
+    m_dialogos.verifica();
+    EXPECT_EQ(valor("SELECT Descripcion FROM tTelefonos WHERE Tel = '3312345678'").toString(), "CASA");
+    EXPECT_FALSE(m_ventana->EnEdicion());
 }
 
 TEST_F(Telefonos, EnterPasaAlSiguienteYMayusculasEnterAlAnterior)
