@@ -5,9 +5,11 @@
 #include "compliance/screening/buscqeq.h"
 #include "compliance/screening/cribado.h"
 #include "core/datamain.h"
+#include "customers/buscacodpos.h"
 #include "customers/consultaclte.h"
 #include "customers/cribadonombres.h"
 #include "customers/geografia.h"
+#include "customers/selectorescatalogo.h"
 #include "customers/sectores.h"
 #include "customers/tiposid.h"
 #include "interchange/confmail.h"
@@ -24,6 +26,7 @@
 #include "shell/grupos.h"
 #include "shell/main.h"
 #include "shell/mensaje.h"
+#include "shell/apoyodialogos.h"
 #include "shell/personal.h"
 #include "shell/prefer.h"
 #include "shell/seldb.h"
@@ -46,6 +49,15 @@ template <class Ventana> void registra(TfrmMain &ventana, const char *comando)
 {
     ventana.RegistraVentana(QString::fromLatin1(comando),
                             [](QWidget *duenio) -> QWidget * { return new Ventana(duenio); });
+}
+
+template <class Ventana> void abreModal(QWidget *duenio)
+{
+    // A window of its own over the caller, not a child drawn inside it.
+    auto *w = new Ventana(duenio);
+    w->setWindowFlag(Qt::Window);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    apoyo::muestraModal(w);
 }
 
 void registraAdministracion(TfrmMain &ventana, TdmMain &)
@@ -82,10 +94,34 @@ void registraCatalogosClientes(TfrmMain &ventana, TdmMain &)
     registra<TfrmSector>(ventana, "mnuSector");
     registra<TfrmGpoCltes>(ventana, "mnuGpoCltes");
     registra<TfrmTiposId>(ventana, "mnuTiposId");
+
+    // The sub-record windows' catalogue buttons open the catalogue over the window; on return the
+    // window fills its list again from the table, so no key needs handing back.
+    SelectoresCatalogo::Ciudades = [](QWidget *) -> std::optional<QString> {
+        TfrmCiudades::Muestra();
+        return std::nullopt;
+    };
+    SelectoresCatalogo::TiposId = [](QWidget *duenio) -> std::optional<QString> {
+        abreModal<TfrmTiposId>(duenio);
+        return std::nullopt;
+    };
+    SelectoresCatalogo::Sectores = [](QWidget *duenio) -> std::optional<QString> {
+        abreModal<TfrmSector>(duenio);
+        return std::nullopt;
+    };
 }
 
 void registraUtilerias(TfrmMain &ventana, TdmMain &)
 {
+    // The postal-code search from the file menu only looks: nothing is chosen.
+    TfrmMain::Apertura codigos;
+    codigos.crea = [](QWidget *duenio) -> QWidget * { return new TfrmBuscCodPos(duenio); };
+    codigos.muestra = [](QWidget *w) {
+        QString codigo, asentamiento;
+        static_cast<TfrmBuscCodPos *>(w)->BuscaCodigoPostal(0, codigo, asentamiento);
+        w->deleteLater();
+    };
+    ventana.RegistraVentana(QStringLiteral("mnuBuscCPs"), std::move(codigos));
     registra<TfrmConfEMail>(ventana, "mnuConfEmail");
     registra<TfrmCfgRecibos>(ventana, "mnuCfgRecibos");
     // After a switch of books the status bar shows the person who logged in again.

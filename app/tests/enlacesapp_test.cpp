@@ -5,6 +5,10 @@
 #include "compliance/lists/cliente.h"
 #include "compliance/screening/cribado.h"
 #include "customers/cribadonombres.h"
+#include "customers/geografia.h"
+#include "customers/selectorescatalogo.h"
+#include "customers/sectores.h"
+#include "customers/tiposid.h"
 #include "interchange/correodatamain.h"
 #include "shell/divisas.h"
 #include "shell/empresa.h"
@@ -43,7 +47,7 @@ TEST_F(EnlacesAppTest, EveryWindowThatExistsIsBehindItsCommand)
          {"mnuEmpresas", "mnuGrupos",   "mnuDivisas",   "mnuConceptos",  "mnuBancos",     "mnuDiasNo",  "mnuConfEmail",
           "mnuBuscActs", "mnuCambUs",   "mnuReenvASQL", "mnuAcercaDe",   "mnuZutEnLinea", "btFont",     "mnuUsuarios",
           "mnuCambPass", "mnuPrefer",   "mnuSelDB",     "mnuCfgRecibos", "mnuBoletin",    "mnuBuscQeQ", "mnuPaises",
-          "mnuEstados",  "mnuCiudades", "mnuSector",    "mnuGpoCltes",   "mnuTiposId"})
+          "mnuEstados",  "mnuCiudades", "mnuSector",    "mnuGpoCltes",   "mnuTiposId", "mnuBuscCPs"})
         EXPECT_TRUE(ventana->ComandoDisponible(QString::fromLatin1(comando))) << comando;
     for (const char *comando : {"mnuCalculo", "mnuClientes", "mnuRepOpsDia"}) {
         EXPECT_FALSE(ventana->ComandoDisponible(QString::fromLatin1(comando))) << comando;
@@ -96,6 +100,43 @@ TEST_F(EnlacesAppTest, TheCompanysCitiesButtonOpensTheCitiesCatalogue)
     ventana->EjecutaComando(QStringLiteral("mnuEmpresas"));
     vigia.stop();
     EXPECT_TRUE(conCiudades);
+}
+
+// The customer's sub-record windows open the catalogues of their buttons as windows of their own
+// over the caller, and the caller goes on once the catalogue is closed.
+TEST_F(EnlacesAppTest, TheSubRecordsCatalogueButtonsOpenTheirCatalogues)
+{
+    struct Caso
+    {
+        const char *nombre;
+        SelectoresCatalogo::Selector *selector;
+        std::function<bool(QWidget *)> esSuVentana;
+    };
+    const Caso casos[] = {
+        {"ciudades", &SelectoresCatalogo::Ciudades, [](QWidget *w) { return qobject_cast<TfrmCiudades *>(w) != nullptr; }},
+        {"tipos", &SelectoresCatalogo::TiposId, [](QWidget *w) { return qobject_cast<TfrmTiposId *>(w) != nullptr; }},
+        {"sectores", &SelectoresCatalogo::Sectores, [](QWidget *w) { return qobject_cast<TfrmSector *>(w) != nullptr; }},
+    };
+    QWidget duenio;
+    duenio.show();
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        ASSERT_TRUE(bool(*caso.selector));
+        bool abierta = false;
+        QTimer vigia;
+        vigia.setInterval(5);
+        QObject::connect(&vigia, &QTimer::timeout, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (caso.esSuVentana(w) && w->isVisible() && w->isWindow()) {
+                    abierta = true;
+                    w->close();
+                }
+        });
+        vigia.start();
+        (*caso.selector)(&duenio);
+        vigia.stop();
+        EXPECT_TRUE(abierta);
+    }
 }
 
 TEST_F(EnlacesAppTest, TheDataModulesMailsLeaveThroughTheMailWindow)

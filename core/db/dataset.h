@@ -200,6 +200,8 @@ public:
     const std::vector<int> &orderPositions() const { return m_orderPos; }
     QVariant storedToValue(int column, const QVariant &stored) const;
     int storedColumnCount() const { return int(m_columns.size()); }
+    // A query's column read as it comes (no declared type): its values are stored as they are.
+    bool isColumnTyped(int storedColumn) const { return m_columns[size_t(storedColumn)].typed; }
     // The calculated and lookup values of a row read by fetchPage, by field name.
     QVariant derivedValue(const QVariantList &row, const QString &field) const;
     // The position of a calculated or lookup field among them; -1 for any other name.

@@ -421,7 +421,8 @@ int DatasetModel::rowForOrderValues(const QVariantList &orderValues)
     const TableDef &def = m_ds.definition();
     for (size_t i = 0; i < order.size(); ++i) {
         const ColumnDef &c = def.columns[order[i]];
-        probe[order[i]] = toStorage(c, orderValues[int(i)], def.name, false);
+        probe[order[i]] = m_ds.isColumnTyped(order[i]) ? toStorage(c, orderValues[int(i)], def.name, false)
+                                                       : toStorageUntyped(orderValues[int(i)]);
     }
     // The key's page, and with it the rows before it counted when that is cheap.
     const qint64 countUpTo = m_count < 0 ? CountedJump : m_count <= SmallSet ? -1 : 0;
