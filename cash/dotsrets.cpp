@@ -27,10 +27,6 @@ namespace {
 
 const QString kFormatoFecha = QStringLiteral("dd/MM/yyyy");
 
-const QString kSinReceptores = QStringLiteral(
-    "No se encuentra ninguna Clave habilitada\rpara recibir Traspasos o Retiros.\r\rRecuerde que las Claves con "
-    "Nivel \"Solo Consulta\"\rno pueden ser utilizadas en esta ventana.");
-
 void advierte(const QString &texto)
 {
     DialogService::actual().mensaje(texto, TipoMensaje::Advertencia);
@@ -162,7 +158,7 @@ void TfrmDotsRets::showEvent(QShowEvent *event)
         return;
     }
     if (cbEmpRecibe->count() == 0) {
-        advierte(kSinReceptores);
+        advierte(Traspasos::SinReceptores());
         QTimer::singleShot(0, this, &QWidget::close);
         return;
     }
@@ -178,8 +174,9 @@ void TfrmDotsRets::AbreTablas()
     // print or cancel.
     if (!m_dotsRets) {
         m_dotsRets = std::make_unique<db::Dataset>(dm.dbMain(), esquema::tabla(QStringLiteral("tDotsRets")));
-        m_dotsRets->setFilter(db::Filter::eq(QStringLiteral("Procesado"), false) &&
-                              db::Filter::eq(QStringLiteral("NumEmp"), dm.EmpresaActiva));
+        m_dotsRets->setFilter(
+            (db::Filter::eq(QStringLiteral("Procesado"), false) || db::Filter::isNull(QStringLiteral("Procesado"))) &&
+            db::Filter::eq(QStringLiteral("NumEmp"), dm.EmpresaActiva));
         m_dotsRets->open();
         m_modelo = std::make_unique<db::DatasetModel>(*m_dotsRets);
         m_modelo->setColumns({"Folio", "Fecha", "Cantidad", "NumeroDivisa", "Tipo", "EmpRecibe"},

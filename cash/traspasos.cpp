@@ -46,6 +46,12 @@ QList<QPair<QString, QString>> Receptores(TdmMain &dm, const QString &excluir)
     return lista;
 }
 
+QString SinReceptores()
+{
+    return QStringLiteral("No se encuentra ninguna Clave habilitada\rpara recibir Traspasos o Retiros.\r\rRecuerde que "
+                          "las Claves con Nivel \"Solo Consulta\"\rno pueden ser utilizadas en esta ventana.");
+}
+
 int Graba(TdmMain &dm, Traspaso &t)
 {
     const auto nueva = ListaOperaciones::ParaAgregar(dm, kDotsRets);

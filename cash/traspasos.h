@@ -32,6 +32,8 @@ struct Traspaso
 // The people who may receive a transfer from `excluir`: every person but him and those of
 // level 3 (read-only), by name: key and name. Throws db::DbError (as all below).
 QList<QPair<QString, QString>> Receptores(TdmMain &dm, const QString &excluir);
+// The refusal of a window when nobody may receive.
+QString SinReceptores();
 
 // Draws the folio of the type for the active company and inserts the row in one transaction;
 // `t.folio` gets it. The row is journalled (operation 0) after the commit.

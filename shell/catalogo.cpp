@@ -235,7 +235,8 @@ bool VentanaCatalogo::Graba(bool pregunta)
             // Keys kept as text hold digits: drawn as numbers, written as text.
             const bool texto = m_tabla->fieldDef(m_config.campoClave).type == db::FieldType::Text;
             db::NumberDraw draw;
-            draw.sources.append({m_tabla->definition(), m_config.campoClave, {}});
+            draw.sources.append({m_tabla->definition(), m_config.campoClave,
+                                 m_config.mismaClave ? m_config.mismaClave() : db::Filter{}});
             draw.atLeast = m_config.primeraClave - 1;
             db::insertWithNextNumber(m_tabla->database(), draw, [&](qint64 n) {
                 m_tabla->setValue(m_config.campoClave, texto ? QVariant(QString::number(n)) : QVariant(n));
@@ -269,6 +270,18 @@ bool VentanaCatalogo::Graba(bool pregunta)
     muestraRegistro();
     grid->setFocus();
     return true;
+}
+
+void VentanaCatalogo::Filtra(const db::Filter &filtro)
+{
+    if (editando())
+        m_tabla->cancel();
+    m_tabla->close();
+    m_tabla->setFilter(filtro);
+    m_tabla->open();
+    m_modelo->reload();
+    sincronizaGrid();
+    muestraRegistro();
 }
 
 void VentanaCatalogo::cancela()

@@ -66,6 +66,9 @@ public:
         bool conBusqueda = true; // "Buscar:" with "B&uscar"
         QString campoClave;      // drawn at the store of a new row; empty: typed by the user
         qint64 primeraClave = 1; // the key of the first row of an empty table
+        // The rows `campoClave` is numbered among (a currency's own denominations); empty: the
+        // whole table.
+        std::function<db::Filter()> mismaClave;
         // Adds lookup and calculated fields to the dataset before it opens.
         std::function<void(db::Dataset &)> prepara;
         // The table's database: the main one, or this computer's own (db::names::Local).
@@ -99,6 +102,8 @@ public:
     // Positions the dataset (and the grid) on the first row of the window whose field holds
     // the value; `prefijo` matches the beginning of a text, ignoring letter case.
     bool localiza(const QString &campo, const QVariant &valor, bool prefijo = false);
+    // Shows the rows that pass `filtro` instead of those shown (a row being edited is dropped).
+    void Filtra(const db::Filter &filtro);
 
     // The listings go to this PDF file instead of the preview when it is set.
     QString archivoPdf;
