@@ -1,5 +1,10 @@
 #include "app/enlacesapp.h"
 
+#include "cash/autodot.h"
+#include "cash/denomin.h"
+#include "cash/dotsrets.h"
+#include "cash/entsal.h"
+#include "cash/gastos.h"
 #include "compliance/lists/boletin.h"
 #include "compliance/screening/buscqeq.h"
 #include "compliance/screening/cribado.h"
@@ -85,6 +90,16 @@ void registraCumplimiento(TfrmMain &ventana, TdmMain &)
         w->deleteLater();
     };
     ventana.RegistraVentana(QStringLiteral("mnuBuscQeQ"), std::move(qeq));
+}
+
+// The cash of the till and of each cashier.
+void registraEfectivo(TfrmMain &ventana, TdmMain &)
+{
+    registra<TfrmEntSal>(ventana, "mnuEntSal");
+    registra<TfrmGastos>(ventana, "mnuGastos");
+    registra<TfrmDotsRets>(ventana, "mnuDotsRets");
+    registra<TfrmAutoDot>(ventana, "mnuRetiroGral");
+    registra<TfrmDenomin>(ventana, "mnuDenomin");
 }
 
 // An accepted new version ends the program, which starts the updater on its way out.
@@ -174,6 +189,7 @@ void RegistraVentanas(TfrmMain &ventana, TdmMain &dm)
     registraCatalogos(ventana, dm);
     registraUtilerias(ventana, dm);
     registraCumplimiento(ventana, dm);
+    registraEfectivo(ventana, dm);
     registraVersiones(ventana, dm);
 }
 

@@ -49,8 +49,6 @@ TfrmAutoDot::TfrmAutoDot(QWidget *parent) : QDialog(parent)
 void TfrmAutoDot::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (std::exchange(FMostrada, true))
-        return;
     TdmMain &dm = *dmMain();
     bool hayPersonas = false;
     try {

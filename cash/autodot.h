@@ -35,5 +35,4 @@ private:
     QDate FFecha;
     bool FEnProceso = false;
     int FGeneradas = 0;
-    bool FMostrada = false;
 };

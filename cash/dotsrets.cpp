@@ -40,6 +40,7 @@ TfrmDotsRets::TfrmDotsRets(QWidget *parent) : QWidget(parent)
     setWindowTitle(QStringLiteral("Traspasos o Retiros a Cajeros"));
     setAttribute(Qt::WA_DeleteOnClose);
     creaControles();
+    abreDatos();
 }
 
 TfrmDotsRets::~TfrmDotsRets() = default;
@@ -134,12 +135,9 @@ void TfrmDotsRets::creaControles()
     connect(btCerrar, &QPushButton::clicked, this, &QWidget::close);
 }
 
-void TfrmDotsRets::showEvent(QShowEvent *event)
+// The lists and the rows, open before the window is first sized.
+void TfrmDotsRets::abreDatos()
 {
-    QWidget::showEvent(event);
-    if (FAbierta)
-        return;
-    FAbierta = true;
     TdmMain &dm = *dmMain();
     try {
         cbDivisas->clear();
@@ -155,14 +153,21 @@ void TfrmDotsRets::showEvent(QShowEvent *event)
         AbreTablas();
     } catch (const db::DbError &e) {
         dm.MuestraErrorBD(e, e.table());
-        return;
     }
+    dm.AplicaNivelAcceso(this, dm.NivelEmpActual);
+    MuestraEstado();
+}
+
+void TfrmDotsRets::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (std::exchange(FAbierta, true))
+        return;
     if (cbEmpRecibe->count() == 0) {
         advierte(Traspasos::SinReceptores());
         QTimer::singleShot(0, this, &QWidget::close);
         return;
     }
-    dm.AplicaNivelAcceso(this, dm.NivelEmpActual);
     MuestraEstado();
     btNuevo->setFocus();
 }

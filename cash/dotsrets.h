@@ -53,6 +53,7 @@ protected:
 
 private:
     void creaControles();
+    void abreDatos();
     void AbreTablas();
     void MuestraEstado();
     QString tipoCapturado() const;

@@ -53,6 +53,7 @@ VentanaMovtosCaja::VentanaMovtosCaja(const Configuracion &config, QWidget *paren
     setWindowTitle(config.titulo);
     setAttribute(Qt::WA_DeleteOnClose);
     creaControles();
+    abreDatos();
 }
 
 VentanaMovtosCaja::~VentanaMovtosCaja() = default;
@@ -187,8 +188,13 @@ void VentanaMovtosCaja::creaControles()
 void VentanaMovtosCaja::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (m_movtos)
-        return;
+    MuestraEstado();
+    btNuevo->setFocus();
+}
+
+// The lists and the movements, open before the window is first sized.
+void VentanaMovtosCaja::abreDatos()
+{
     TdmMain &dm = *dmMain();
     try {
         cargaListas();
@@ -209,7 +215,6 @@ void VentanaMovtosCaja::showEvent(QShowEvent *event)
     }
     dm.AplicaNivelAcceso(this, dm.NivelEmpActual);
     MuestraEstado();
-    btNuevo->setFocus();
 }
 
 void VentanaMovtosCaja::cargaListas()

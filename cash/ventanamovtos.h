@@ -74,6 +74,7 @@ protected:
 
 private:
     void creaControles();
+    void abreDatos();
     void cargaListas();
     db::Filter filtroLista() const;
     MovtosCaja::Movimiento capturado() const;

@@ -38,9 +38,10 @@ protected:
 TEST_F(EnlacesAppTest, EveryWindowThatExistsIsBehindItsCommand)
 {
     for (const char *comando :
-         {"mnuEmpresas", "mnuGrupos", "mnuDivisas",   "mnuConceptos",  "mnuBancos",     "mnuDiasNo", "mnuConfEmail",
-          "mnuBuscActs", "mnuCambUs", "mnuReenvASQL", "mnuAcercaDe",   "mnuZutEnLinea", "btFont",    "mnuUsuarios",
-          "mnuCambPass", "mnuPrefer", "mnuSelDB",     "mnuCfgRecibos", "mnuBoletin",    "mnuBuscQeQ"})
+         {"mnuEmpresas", "mnuGrupos",   "mnuDivisas",    "mnuConceptos",  "mnuBancos",     "mnuDiasNo",  "mnuConfEmail",
+          "mnuBuscActs", "mnuCambUs",   "mnuReenvASQL",  "mnuAcercaDe",   "mnuZutEnLinea", "btFont",     "mnuUsuarios",
+          "mnuCambPass", "mnuPrefer",   "mnuSelDB",      "mnuCfgRecibos", "mnuBoletin",    "mnuBuscQeQ", "mnuEntSal",
+          "mnuGastos",   "mnuDotsRets", "mnuRetiroGral", "mnuDenomin"})
         EXPECT_TRUE(ventana->ComandoDisponible(QString::fromLatin1(comando))) << comando;
     for (const char *comando : {"mnuCalculo", "mnuClientes", "mnuRepOpsDia"}) {
         EXPECT_FALSE(ventana->ComandoDisponible(QString::fromLatin1(comando))) << comando;
