@@ -86,6 +86,12 @@ int main(int argc, char **argv)
         })
         ->Unit(benchmark::kMillisecond)
         ->Iterations(5);
+    benchmark::RegisterBenchmark("Salida/SoloExistencias/20000-lotes", [&](benchmark::State &state) {
+        for (auto _ : state) {
+            double total = 0;
+            benchmark::DoNotOptimize(dm.CalculaExistencias(2, false, kDia, 25, total));
+        }
+    })->Unit(benchmark::kMillisecond)->Iterations(5);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     db::Database::closeAll();
