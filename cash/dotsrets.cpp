@@ -78,11 +78,16 @@ void TfrmDotsRets::creaControles()
     edFecha->setInputMask(QStringLiteral("99/99/0000;_"));
     datos->addWidget(new QLabel(QStringLiteral("Fecha:"), this), 4, 0);
     datos->addWidget(edFecha, 4, 1);
+    btFecha = new QPushButton(QStringLiteral("..."), this);
+    btFecha->setObjectName(QStringLiteral("btFecha"));
+    datos->addWidget(btFecha, 4, 2);
+    connect(btFecha, &QPushButton::clicked, this, &TfrmDotsRets::btFechaClick);
+    connect(edFecha, &QLineEdit::editingFinished, this, &TfrmDotsRets::edFechaExit);
     pnEstado = new QLabel(this);
     pnEstado->setObjectName(QStringLiteral("pnEstado"));
     datos->addWidget(pnEstado, 0, 2);
-    for (QWidget *w :
-         std::initializer_list<QWidget *>{cbDivisas, optTraspAEmp, optRetAEmp, cbEmpRecibe, edCantidad, edFecha})
+    for (QWidget *w : std::initializer_list<QWidget *>{cbDivisas, optTraspAEmp, optRetAEmp, cbEmpRecibe, edCantidad,
+                                                       edFecha, btFecha})
         w->setProperty("tag", 2);
     principal->addLayout(datos);
     connect(optTraspAEmp, &QRadioButton::clicked, this, &TfrmDotsRets::optTraspAEmpClick);
@@ -261,8 +266,8 @@ void TfrmDotsRets::MuestraEstado()
     optRetAEmp->setText(giver.isEmpty() ? QStringLiteral("R&etiro del Sistema a la Persona:")
                                         : QStringLiteral("R&etiro de ") + giver + QStringLiteral(" a la Persona:"));
     const bool editable = cbDivisas->property("tag").toInt() >= dm.NivelEmpActual;
-    for (QWidget *w :
-         std::initializer_list<QWidget *>{cbDivisas, optTraspAEmp, optRetAEmp, cbEmpRecibe, edCantidad, edFecha})
+    for (QWidget *w : std::initializer_list<QWidget *>{cbDivisas, optTraspAEmp, optRetAEmp, cbEmpRecibe, edCantidad,
+                                                       edFecha, btFecha})
         w->setEnabled(editable && FNuevo);
 }
 
@@ -299,6 +304,35 @@ void TfrmDotsRets::optTraspAEmpClick()
 void TfrmDotsRets::optRetAEmpClick()
 {
     optRetAEmp->setChecked(true);
+}
+
+void TfrmDotsRets::btFechaClick()
+{
+    if (!FNuevo)
+        return;
+    if (const std::optional<QDate> fecha = preguntas.calendario(QDate::fromString(edFecha->text(), kFormatoFecha)))
+        edFecha->setText(fecha->toString(kFormatoFecha));
+}
+
+void TfrmDotsRets::edFechaExit()
+{
+    const QDate fecha = QDate::fromString(edFecha->text(), kFormatoFecha);
+    if (!FNuevo || !fecha.isValid())
+        return;
+    TdmMain &dm = *dmMain();
+    QDate anterior, siguiente;
+    QString descripcion;
+    try {
+        if (!dm.ChecaDiaNoLaboral(nullptr, anterior, fecha, siguiente, descripcion) || !siguiente.isValid())
+            return;
+    } catch (const db::DbError &e) {
+        dm.MuestraErrorBD(e, e.table());
+        return;
+    }
+    advierte(QStringLiteral("La fecha seleccionada es un día no laborable,\r\r") + descripcion +
+             QStringLiteral("\r\rLa fecha sugerida es el siguiente día disponible."));
+    edFecha->setText(siguiente.toString(kFormatoFecha));
+    edFecha->setFocus();
 }
 
 void TfrmDotsRets::btImprimeClick()

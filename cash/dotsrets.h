@@ -32,6 +32,9 @@ public:
     void btCambUsuarioClick();
     void optTraspAEmpClick();
     void optRetAEmpClick();
+    void btFechaClick();
+    // Leaving the date: a day not worked becomes the next working day.
+    void edFechaExit();
 
     Peticiones::Preguntas preguntas = Peticiones::Preguntas::delPrograma();
 
@@ -45,7 +48,7 @@ public:
     QComboBox *cbDivisas, *cbEmpRecibe;
     QLineEdit *edCantidad, *edFecha, *edBuscar;
     QRadioButton *optTraspAEmp, *optRetAEmp, *optDotacion, *optRetiro;
-    QPushButton *btNuevo, *btImprime, *btCancelar, *btBuscar, *btCambUsuario, *btCerrar;
+    QPushButton *btNuevo, *btImprime, *btCancelar, *btBuscar, *btCambUsuario, *btCerrar, *btFecha;
     QTableView *grid;
 
 protected:

@@ -10,6 +10,7 @@
 #include "till/recibos.h"
 
 #include <QSqlQuery>
+#include <cmath>
 
 namespace MovtosCaja {
 
@@ -84,6 +85,8 @@ int Graba(TdmMain &dm, Movimiento &m)
 {
     if (m.importeCaptura == 0)
         m.importeCaptura = m.cantidad * m.cotizacion;
+    // A rate not given stays empty, and so does the amount in pesos made from it.
+    const auto numeroONulo = [](double v) { return std::isnan(v) ? QVariant() : QVariant(v); };
     const auto nueva = ListaOperaciones::ParaAgregar(dm, kMovtos);
     db::Dataset &ds = *nueva;
     const int folio = dm.DameFolio(m.tipo, [&](int n) {
@@ -93,7 +96,7 @@ int Graba(TdmMain &dm, Movimiento &m)
         ds.setValue(QStringLiteral("Folio"), n);
         ds.setValue(QStringLiteral("NumeroDivisa"), m.divisa);
         ds.setValue(QStringLiteral("Cantidad"), m.cantidad);
-        ds.setValue(QStringLiteral("Cotizacion"), m.cotizacion);
+        ds.setValue(QStringLiteral("Cotizacion"), numeroONulo(m.cotizacion));
         ds.setValue(QStringLiteral("Fecha"), m.fecha);
         ds.setValue(QStringLiteral("Hora"), m.hora);
         ds.setValue(QStringLiteral("ClaveConcepto"), m.claveConcepto);
@@ -105,7 +108,7 @@ int Graba(TdmMain &dm, Movimiento &m)
         ds.setValue(QStringLiteral("Impreso"), false);
         ds.setValue(QStringLiteral("Cancelado"), false);
         ds.setValue(QStringLiteral("AfectaCaja"), m.divisa == 0);
-        ds.setValue(QStringLiteral("ImporteCaptura"), m.importeCaptura);
+        ds.setValue(QStringLiteral("ImporteCaptura"), numeroONulo(m.importeCaptura));
         ds.setValue(QStringLiteral("DesgloseRecibe"), m.desgloseRecibe);
         try {
             ds.post();

@@ -3,6 +3,7 @@
 #include "core/datamain.h"
 #include "shell/acceso.h"
 #include "shell/autoriza.h"
+#include "shell/calendar.h"
 #include "shell/captexto.h"
 #include "shell/confirma.h"
 #include "shell/desgdivisa.h"
@@ -53,6 +54,7 @@ Preguntas Preguntas::delPrograma()
     p.acceso = [](QString &clave, int &nivel, QString &nombre) {
         return (new TfrmAcceso(nullptr))->PideAcceso(clave, nivel, nombre, false);
     };
+    p.calendario = [](const QDate &inicial) { return EligeFecha(inicial); };
     return p;
 }
 

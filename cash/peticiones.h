@@ -4,6 +4,7 @@
 // question is a replaceable function, so the windows run headless under tests; the defaults
 // open the program's own dialogs.
 
+#include <QDate>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -33,6 +34,8 @@ struct Preguntas
         desglose;
     // TfrmAcceso.PideAcceso: true and the person's key, level and name on a good login.
     std::function<bool(QString &clave, int &nivel, QString &nombre)> acceso;
+    // TfrmCalendar on the date given: the date chosen, nothing when cancelled.
+    std::function<std::optional<QDate>(const QDate &inicial)> calendario;
 
     // The program's dialogs.
     static Preguntas delPrograma();

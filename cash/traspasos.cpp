@@ -65,7 +65,8 @@ int Graba(TdmMain &dm, Traspaso &t)
         ds.setValue(QStringLiteral("Fecha"), t.fecha);
         ds.setValue(QStringLiteral("Cantidad"), t.cantidad);
         ds.setValue(QStringLiteral("ClaveEmp"), t.claveEmp);
-        ds.setValue(QStringLiteral("EmpRecibe"), t.empRecibe);
+        // Nobody chosen is no receiver at all: the required column refuses the row.
+        ds.setValue(QStringLiteral("EmpRecibe"), t.empRecibe.isEmpty() ? QVariant() : QVariant(t.empRecibe));
         ds.setValue(QStringLiteral("Impreso"), t.impreso);
         ds.setValue(QStringLiteral("Cancelado"), false);
         ds.setValue(QStringLiteral("Procesado"), false);

@@ -25,6 +25,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <limits>
 
 namespace {
 
@@ -36,11 +37,13 @@ QString dosDecimales(double valor)
     return QLocale(QLocale::English).toString(valor, 'f', 2);
 }
 
-// The amounts as typed: "1,000.50" or "1000.5"; 0 for anything else.
-double numero(const QLineEdit *edit)
+// The amounts as typed: "1,000.50" or "1000.5"; `vacio` for an empty field, 0 for anything else.
+double numero(const QLineEdit *edit, double vacio = 0)
 {
     QString t = edit->text().trimmed();
     t.remove(u',');
+    if (t.isEmpty())
+        return vacio;
     bool ok = false;
     const double v = t.toDouble(&ok);
     return ok ? v : 0;
@@ -99,6 +102,11 @@ void VentanaMovtosCaja::creaControles()
     edFecha->setObjectName(QStringLiteral("edFecha"));
     edFecha->setInputMask(QStringLiteral("99/99/0000;_"));
     agrega(4, QStringLiteral("Fecha:"), edFecha);
+    btFecha = new QPushButton(QStringLiteral("..."), this);
+    btFecha->setObjectName(QStringLiteral("btFecha"));
+    btFecha->setProperty("tag", 2);
+    datos->addWidget(btFecha, 4, 2);
+    connect(btFecha, &QPushButton::clicked, this, &VentanaMovtosCaja::btFechaClick);
     cbConceptos = new QComboBox(this);
     cbConceptos->setObjectName(QStringLiteral("cbConceptos"));
     QLabel *lbConceptos = agrega(5, QStringLiteral("Concepto:"), cbConceptos);
@@ -314,7 +322,8 @@ MovtosCaja::Movimiento VentanaMovtosCaja::capturado() const
     m.tipo = tipoCapturado();
     m.divisa = divisaCapturada();
     m.cantidad = numero(edCantidad);
-    m.cotizacion = numero(edCotizacion);
+    // No rate typed is no rate: the required column refuses the row, unless the stock sets it.
+    m.cotizacion = numero(edCotizacion, std::numeric_limits<double>::quiet_NaN());
     m.fecha = QDate::fromString(edFecha->text(), kFormatoFecha);
     m.hora = QTime::currentTime();
     m.claveConcepto = F_Config.gastos ? kConceptoGastos : cbConceptos->currentData().toString();
@@ -362,7 +371,7 @@ void VentanaMovtosCaja::MuestraEstado()
     const int nivel = dmMain()->NivelEmpActual;
     const bool editable = cbDivisas->property("tag").toInt() >= nivel;
     for (QWidget *w : std::initializer_list<QWidget *>{cbDivisas, cbTipos, cbConceptos, edCantidad, edCotizacion,
-                                                       edFecha, edObservaciones})
+                                                       edFecha, btFecha, edObservaciones})
         w->setEnabled(editable && FNueva);
     if (FNueva && !F_Config.gastos && divisaCapturada() == 1 && tipoCapturado() == u"I") {
         const auto divisa = MovtosCaja::LeeDivisa(*dmMain(), 1);
@@ -514,8 +523,6 @@ void VentanaMovtosCaja::btActualizaClick()
                 m.cotizacion = cotizacion;
                 break;
             }
-        } else if (m.tipo == u"E" && m.cotizacion == 0) {
-            m.cotizacion = 1;
         }
         // 7.
         if (!Peticiones::AutorizaAplicar(dm, preguntas)) {
@@ -645,6 +652,14 @@ void VentanaMovtosCaja::btBuscarClick()
         return;
     const QString tipo = F_Config.gastos || optEgr->isChecked() ? QStringLiteral("E") : QStringLiteral("I");
     irA(tipo, *folio);
+}
+
+void VentanaMovtosCaja::btFechaClick()
+{
+    if (!FNueva)
+        return;
+    if (const std::optional<QDate> fecha = preguntas.calendario(QDate::fromString(edFecha->text(), kFormatoFecha)))
+        edFecha->setText(fecha->toString(kFormatoFecha));
 }
 
 void VentanaMovtosCaja::btCambUsuarioClick()

@@ -43,6 +43,7 @@ public:
     void btDesgClick();
     void btBuscarClick();
     void btCambUsuarioClick();
+    void btFechaClick();
 
     // What the window asks a person beyond plain messages (the program's dialogs by default).
     Peticiones::Preguntas preguntas = Peticiones::Preguntas::delPrograma();
@@ -58,7 +59,8 @@ public:
     QLabel *pnBanner, *pnEstado, *lbConcepto, *lbCotizacion, *lbImporte, *txImporte;
     QComboBox *cbDivisas, *cbTipos, *cbConceptos;
     QLineEdit *edFecha, *edCantidad, *edCotizacion, *edObservaciones, *edIrA;
-    QPushButton *btNuevo, *btActualiza, *btCancelar, *btImprimir, *btDesg, *btBuscar, *btCambUsuario, *btCerrar;
+    QPushButton *btNuevo, *btActualiza, *btCancelar, *btImprimir, *btDesg, *btBuscar, *btCambUsuario, *btCerrar,
+        *btFecha;
     QRadioButton *optIngr, *optEgr;
     QTableView *grid;
 

@@ -82,6 +82,7 @@ Peticiones::Preguntas EfectivoTest::preguntas()
         total = totalDesglose;
     };
     p.acceso = [](QString &, int &, QString &) { return false; };
+    p.calendario = [](const QDate &) { return std::optional<QDate>(); };
     return p;
 }
 

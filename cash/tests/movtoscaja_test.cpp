@@ -368,4 +368,48 @@ TEST_F(MovtosCajaTest, QuienDebeAutorizarUnaCancelacion)
     }
 }
 
+TEST_F(MovtosCajaTest, CadaVentanaListaSoloSusMovimientos)
+{
+    // I1 pesos through the drawer; I2 pesos of a company's account (not the drawer); I3 dollars;
+    // I4 a module's currency; V1 a sale; E1 an exit of the closed day; E2 one of the open day.
+    registra({{"Folio", 1}, {"Tipo", "I"}, {"NumeroDivisa", 0}, {"AfectaCaja", true}});
+    registra({{"Folio", 2}, {"Tipo", "I"}, {"NumeroDivisa", 0}, {"AfectaCaja", false}});
+    registra({{"Folio", 3}, {"Tipo", "I"}, {"NumeroDivisa", 1}});
+    registra({{"Folio", 4}, {"Tipo", "I"}, {"NumeroDivisa", 3}});
+    registra({{"Folio", 1}, {"Tipo", "V"}, {"NumeroDivisa", 1}});
+    registra({{"Folio", 1}, {"Tipo", "E"}, {"NumeroDivisa", 1}, {"Fecha", kCierre}});
+    registra({{"Folio", 2}, {"Tipo", "E"}, {"NumeroDivisa", 1}, {"Fecha", kOperacion}});
+    struct Caso
+    {
+        const char *tipo;
+        int folio;
+        bool entSal, gastos;
+    } casos[] = {{"I", 1, true, false},  {"I", 2, false, false}, {"I", 3, true, false}, {"I", 4, false, false},
+                 {"V", 1, false, false}, {"E", 1, true, false},  {"E", 2, true, true}};
+    auto entSal = abre<TfrmEntSal>();
+    auto gastos = abre<TfrmGastos>();
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(std::string(c.tipo) + std::to_string(c.folio));
+        EXPECT_EQ(entSal->irA(QString::fromLatin1(c.tipo), c.folio), c.entSal);
+        EXPECT_EQ(gastos->irA(QString::fromLatin1(c.tipo), c.folio), c.gastos);
+    }
+}
+
+TEST_F(MovtosCajaTest, UnaEntradaSinCotizacionNoSeGraba)
+{
+    auto w = abre<TfrmEntSal>();
+    captura(*w, QStringLiteral("I"), 1, 100, kOperacion, kConceptoCaja);
+    w->edCotizacion->clear();
+    w->btActualizaClick();
+    ASSERT_EQ(mostrados().size(), 1);
+    EXPECT_TRUE(w->esNueva());
+    EXPECT_EQ(cuenta(QStringLiteral("tMovtos")), 0);
+    // The folio it drew is not used: the next movement takes it.
+    w->edCotizacion->setText(QStringLiteral("17.25"));
+    w->btActualizaClick();
+    const auto f = fila(QStringLiteral("I"), 1);
+    ASSERT_TRUE(f);
+    EXPECT_NEAR(f->importe, 1725.0, 1e-6);
+}
+
 } // namespace

@@ -202,6 +202,15 @@ TEST_F(TraspasosTest, ImprimirYCancelarRevisanLaFilaElegida)
     w->btCancelarClick();
     EXPECT_EQ(preguntado, QStringList{QStringLiteral("autoriza:Cancelar una Operación.")});
     EXPECT_EQ(cuenta(QStringLiteral("tDotsRets"), QStringLiteral("Folio = 1 AND Cancelado = 1")), 1);
+
+    // Leaving a date the company does not work suggests the next working day.
+    w->btNuevoClick();
+    w->edFecha->setText(QStringLiteral("10/03/2024"));
+    w->edFechaExit();
+    EXPECT_EQ(dialogos.mensajes().last(),
+              QStringLiteral("La fecha seleccionada es un día no laborable,\r\rDomingo\r\rLa "
+                             "fecha sugerida es el siguiente día disponible."));
+    EXPECT_EQ(w->edFecha->text(), QStringLiteral("11/03/2024"));
 }
 
 class RetiroGeneralTest : public TraspasosTest
