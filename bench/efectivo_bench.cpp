@@ -86,12 +86,30 @@ int main(int argc, char **argv)
         })
         ->Unit(benchmark::kMillisecond)
         ->Iterations(5);
-    benchmark::RegisterBenchmark("Salida/SoloExistencias/20000-lotes", [&](benchmark::State &state) {
-        for (auto _ : state) {
-            double total = 0;
-            benchmark::DoNotOptimize(dm.CalculaExistencias(2, false, kDia, 25, total));
-        }
-    })->Unit(benchmark::kMillisecond)->Iterations(5);
+    benchmark::RegisterBenchmark("Salida/SoloExistencias/20000-lotes",
+                                 [&](benchmark::State &state) {
+                                     for (auto _ : state) {
+                                         double total = 0;
+                                         benchmark::DoNotOptimize(dm.CalculaExistencias(2, false, kDia, 25, total));
+                                     }
+                                 })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5);
+    benchmark::RegisterBenchmark(
+        "Salida/SoloLectura/20000-lotes",
+        [&](benchmark::State &state) {
+            for (auto _ : state) {
+                int filas = 0;
+                bd.forEach(
+                    QStringLiteral("SELECT NumEmp, Fecha, Hora, Tipo, Folio, NumeroDivisa, Cotizacion, Cantidad, "
+                                   "ClaveEmp, ClaveCliente FROM tMovtos WHERE Fecha <= ? AND NumeroDivisa = ? AND "
+                                   "Cancelado = ? ORDER BY NumEmp, Fecha, Hora, Folio"),
+                    {kDia.toString(Qt::ISODate), 2, 0}, [&](const QSqlQuery &) { ++filas; });
+                benchmark::DoNotOptimize(filas);
+            }
+        })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     db::Database::closeAll();
