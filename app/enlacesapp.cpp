@@ -10,6 +10,9 @@
 #include "compliance/screening/cribado.h"
 #include "core/datamain.h"
 #include "customers/cribadonombres.h"
+#include "customers/geografia.h"
+#include "customers/sectores.h"
+#include "customers/tiposid.h"
 #include "interchange/confmail.h"
 #include "interchange/correodatamain.h"
 #include "shell/buscacts.h"
@@ -49,7 +52,12 @@ template <class Ventana> void registra(TfrmMain &ventana, const char *comando)
 
 void registraAdministracion(TfrmMain &ventana, TdmMain &)
 {
-    registra<TfrmEmpresa>(ventana, "mnuEmpresas");
+    // The company's "Ciudades..." opens the cities' catalogue, which lives past the shell.
+    ventana.RegistraVentana(QStringLiteral("mnuEmpresas"), [](QWidget *duenio) -> QWidget * {
+        auto *empresa = new TfrmEmpresa(duenio);
+        empresa->abreCiudades = &TfrmCiudades::Muestra;
+        return empresa;
+    });
     registra<TfrmPersonal>(ventana, "mnuUsuarios");
     registra<TfrmCambPass>(ventana, "mnuCambPass");
     TfrmMain::Apertura preferencias;
@@ -65,6 +73,17 @@ void registraCatalogos(TfrmMain &ventana, TdmMain &)
     registra<TfrmConceptos>(ventana, "mnuConceptos");
     registra<TfrmCompany>(ventana, "mnuBancos");
     registra<TfrmDiasNo>(ventana, "mnuDiasNo");
+}
+
+// The places, occupations, groups and document types that the customers' files point at.
+void registraCatalogosClientes(TfrmMain &ventana, TdmMain &)
+{
+    registra<TfrmPaises>(ventana, "mnuPaises");
+    registra<TfrmEstados>(ventana, "mnuEstados");
+    registra<TfrmCiudades>(ventana, "mnuCiudades");
+    registra<TfrmSector>(ventana, "mnuSector");
+    registra<TfrmGpoCltes>(ventana, "mnuGpoCltes");
+    registra<TfrmTiposId>(ventana, "mnuTiposId");
 }
 
 void registraUtilerias(TfrmMain &ventana, TdmMain &)
@@ -187,6 +206,7 @@ void RegistraVentanas(TfrmMain &ventana, TdmMain &dm)
 {
     registraAdministracion(ventana, dm);
     registraCatalogos(ventana, dm);
+    registraCatalogosClientes(ventana, dm);
     registraUtilerias(ventana, dm);
     registraCumplimiento(ventana, dm);
     registraEfectivo(ventana, dm);

@@ -3,6 +3,7 @@
 #include "common/dialogservice.h"
 #include "core/datamain.h"
 #include "core/db/fieldtype.h"
+#include "core/schema/esquema.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -30,7 +31,13 @@ VentanaCatalogo::Configuracion configDenomin(TfrmDenomin *ventana)
     c.filtro = db::Filter::eq(kDivisa, -1);
     c.conBusqueda = false;
     c.campoClave = QStringLiteral("NumDenomin");
-    c.mismaClave = [ventana] { return db::Filter::eq(kDivisa, ventana->cbDivisas->currentData().toInt()); };
+    // Numbered among the chosen currency's own.
+    c.sorteo = [ventana](const db::Database &) {
+        db::NumberDraw draw;
+        draw.sources.append({esquema::tabla(QStringLiteral("tDenomin")), QStringLiteral("NumDenomin"),
+                             db::Filter::eq(kDivisa, ventana->cbDivisas->currentData().toInt())});
+        return draw;
+    };
     return c;
 }
 

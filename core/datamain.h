@@ -164,6 +164,10 @@ public:
     void tCiudadesAfterPost(db::Dataset &ds);
     void tCiudadesAfterCancel(db::Dataset &ds);
     void tCiudadesBeforeDelete(db::Dataset &ds);
+    // Who holds the city, as the refusal of its delete names it ("en el Usuario: ...", by the
+    // customer's own city or one of its addresses; "en la Empresa: ..."; with `conOrdenes`
+    // also "en la Orden: ..."); empty when nobody does.
+    QString CiudadEnUso(const QVariant &ciudad, bool conOrdenes);
     void dsCiudadesUpdateData(db::Dataset &ds);
     void tRelevanAfterPost(db::Dataset &ds);
     void tCompUsrNewRecord(db::Dataset &ds);
@@ -456,6 +460,10 @@ public:
     int CancelaOperacionCentral(int sucursal, const QString &tipo, int folio);
     int ActualizaPaisCentral(const QString &pais, const QString &codigoTelInt, bool sistema, bool altoRiesgo,
                              const QString &claveISO);
+    // Runs a query on the central database, each row to `fila`, with `progreso` in the progress
+    // window meanwhile; false when the server could not be reached or the query failed.
+    bool ConsultaCentral(const central::Sentencia &consulta, const std::function<void(const QSqlQuery &)> &fila,
+                         const QString &progreso);
     int AgregaFacturaCentral(const QString &tipo, int folio);
     int CancelaFacturaCentral(int empresa, const QString &tipo, int folio);
 

@@ -261,6 +261,20 @@ bool TdmMain::ConectaBDCentral(bool mantener)
     return true;
 }
 
+bool TdmMain::ConsultaCentral(const central::Sentencia &consulta, const std::function<void(const QSqlQuery &)> &fila,
+                              const QString &progreso)
+{
+    muestraProgresoCentral(progreso);
+    bool ok = ConectaBDCentral(true);
+    if (ok && !m_central->consulta(consulta, fila)) {
+        registra(m_central->ultimoError());
+        CierraBDCentral();
+        ok = false;
+    }
+    cierraProgresoCentral();
+    return ok;
+}
+
 void TdmMain::CierraBDCentral()
 {
     m_central.reset();

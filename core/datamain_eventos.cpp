@@ -308,32 +308,45 @@ void TdmMain::tCiudadesAfterCancel(db::Dataset &)
     m_agregandoCiudad = false;
 }
 
-void TdmMain::tCiudadesBeforeDelete(db::Dataset &ds)
+QString TdmMain::CiudadEnUso(const QVariant &ciudad, bool conOrdenes)
 {
     const db::Database db = dbMain();
     const Sql q(db);
-    const QVariant ciudad = ds.value(QStringLiteral("ClaveCiudad"));
-    QString enUso;
+    const auto usuario = [](const QVariantList &c) {
+        return QStringLiteral("en el Usuario: ") +
+               nombreCompleto(c.value(0).toString(), c.value(1).toString(), c.value(2).toString());
+    };
     if (const auto c =
             primero(db,
                     QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE %5 = ?")
                         .arg(q("Nombre"), q("ApellidoPaterno"), q("ApellidoMaterno"), q("tCliente"), q("ClaveCiudad")),
                     {ciudad}, QStringLiteral("tCliente")))
-        enUso = QStringLiteral("en el Usuario: ") +
-                nombreCompleto(c->value(0).toString(), c->value(1).toString(), c->value(2).toString());
-    else if (const auto e = primero(
-                 db,
-                 QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(q("Empresa"), q("tEmpresa"), q("ClaveCiudad")),
-                 {ciudad}, QStringLiteral("tEmpresa")))
-        enUso = QStringLiteral("en la Empresa: ") + e->value(0).toString();
-    else
+        return usuario(*c);
+    // An address naming a city that is gone would drop out of the customer's file and the
+    // exports, which join the cities.
+    if (const auto c = primero(db,
+                               QStringLiteral("SELECT c.%1, c.%2, c.%3 FROM %4 d JOIN %5 c ON c.%6 = d.%6 AND c.%7 = "
+                                              "d.%7 WHERE d.%8 = ?")
+                                   .arg(q("Nombre"), q("ApellidoPaterno"), q("ApellidoMaterno"), q("tDomicilios"),
+                                        q("tCliente"), q("NumEmp"), q("ClaveCliente"), q("ClaveCiudad")),
+                               {ciudad}, QStringLiteral("tDomicilios")))
+        return usuario(*c);
+    if (const auto e = primero(
+            db, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(q("Empresa"), q("tEmpresa"), q("ClaveCiudad")),
+            {ciudad}, QStringLiteral("tEmpresa")))
+        return QStringLiteral("en la Empresa: ") + e->value(0).toString();
+    if (conOrdenes)
         for (const QString &campo : {QStringLiteral("CdOrigen"), QStringLiteral("CdDestino")})
             if (const auto o = primero(
                     db, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(q("Codigo"), q("tOrdenes"), q(campo)),
-                    {ciudad}, QStringLiteral("tOrdenes"))) {
-                enUso = QStringLiteral("en la Orden: ") + o->value(0).toString();
-                break;
-            }
+                    {ciudad}, QStringLiteral("tOrdenes")))
+                return QStringLiteral("en la Orden: ") + o->value(0).toString();
+    return {};
+}
+
+void TdmMain::tCiudadesBeforeDelete(db::Dataset &ds)
+{
+    const QString enUso = CiudadEnUso(ds.value(QStringLiteral("ClaveCiudad")), true);
     if (!enUso.isEmpty()) {
         advierte(QStringLiteral("No es posible borrar la Ciudad porque está en uso") + QStringLiteral("\r") + enUso);
         throw Abortado();

@@ -221,7 +221,11 @@ bool VentanaCatalogo::Graba(bool pregunta)
             return true;
         }
     }
-    if (pregunta && !DialogService::actual().confirma(kPreguntaCambios)) {
+    if (pregunta && salidaDeFila() == SalidaDeFila::Descarta) {
+        cancela();
+        return true;
+    }
+    if (pregunta && salidaDeFila() == SalidaDeFila::Pregunta && !DialogService::actual().confirma(kPreguntaCambios)) {
         cancela();
         return true;
     }
@@ -235,9 +239,12 @@ bool VentanaCatalogo::Graba(bool pregunta)
             // Keys kept as text hold digits: drawn as numbers, written as text.
             const bool texto = m_tabla->fieldDef(m_config.campoClave).type == db::FieldType::Text;
             db::NumberDraw draw;
-            draw.sources.append({m_tabla->definition(), m_config.campoClave,
-                                 m_config.mismaClave ? m_config.mismaClave() : db::Filter{}});
-            draw.atLeast = m_config.primeraClave - 1;
+            if (m_config.sorteo) {
+                draw = m_config.sorteo(m_tabla->database());
+            } else {
+                draw.sources.append({m_tabla->definition(), m_config.campoClave, {}});
+                draw.atLeast = m_config.primeraClave - 1;
+            }
             db::insertWithNextNumber(m_tabla->database(), draw, [&](qint64 n) {
                 m_tabla->setValue(m_config.campoClave, texto ? QVariant(QString::number(n)) : QVariant(n));
                 m_tabla->post();
@@ -254,7 +261,17 @@ bool VentanaCatalogo::Graba(bool pregunta)
             muestraAdvertencia(r.texto());
         if (r.descarta())
             cancela();
+        despuesDeRechazo();
         return r.descarta();
+    } catch (const TdmMain::Abortado &) {
+        // A handler of the data module refused (and told why) or undid the change itself.
+        m_bitacora.clear();
+        if (editando())
+            m_tabla->cancel();
+        m_tabla->refresh();
+        sincronizaGrid();
+        muestraRegistro();
+        return true;
     } catch (const db::DbError &e) {
         m_bitacora.clear();
         qWarning().noquote() << "No se grabó la fila de" << m_config.tabla << ":" << e.message();
@@ -310,7 +327,8 @@ void VentanaCatalogo::Borra()
         muestraAdvertencia(rechazo);
         return;
     }
-    if (!DialogService::actual().confirma(preguntaBorrado()))
+    const QString pregunta = preguntaBorrado();
+    if (!pregunta.isEmpty() && !DialogService::actual().confirma(pregunta))
         return;
     m_bitacora.clear();
     try {
@@ -323,6 +341,9 @@ void VentanaCatalogo::Borra()
     } catch (const RechazoCatalogo &r) {
         m_bitacora.clear();
         muestraAdvertencia(r.texto());
+        return;
+    } catch (const TdmMain::Abortado &) {
+        m_bitacora.clear();
         return;
     } catch (const db::DbError &e) {
         m_bitacora.clear();

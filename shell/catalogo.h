@@ -66,9 +66,9 @@ public:
         bool conBusqueda = true; // "Buscar:" with "B&uscar"
         QString campoClave;      // drawn at the store of a new row; empty: typed by the user
         qint64 primeraClave = 1; // the key of the first row of an empty table
-        // The rows `campoClave` is numbered among (a currency's own denominations); empty: the
-        // whole table.
-        std::function<db::Filter()> mismaClave;
+        // Where the key is drawn from when it is not the table's highest plus one; read inside the
+        // store's transaction, again after a conflict with another computer.
+        std::function<db::NumberDraw(const db::Database &)> sorteo;
         // Adds lookup and calculated fields to the dataset before it opens.
         std::function<void(db::Dataset &)> prepara;
         // The table's database: the main one, or this computer's own (db::names::Local).
@@ -123,11 +123,14 @@ protected:
     virtual void antesDeGrabar(bool /*nuevo*/) {}
     // After the store committed.
     virtual void despuesDeGrabar(bool /*nuevo*/) {}
+    // After a store refused by antesDeGrabar, its warning shown.
+    virtual void despuesDeRechazo() {}
     // The refusal of any change to the current stored row (a warning), empty when it may be
     // changed. Asked before the save question; the changes go with the refusal.
     virtual QString rechazoModificacion() { return {}; }
     // The refusal of deleting the current row (a warning), empty when it may go.
     virtual QString rechazoBorrado() { return {}; }
+    // The delete's question; empty when the dataset's own delete handler asks it.
     virtual QString preguntaBorrado() = 0;
     // Inside the delete's transaction, before the row goes.
     virtual void antesDeBorrar() {}
@@ -137,6 +140,11 @@ protected:
     virtual void alEncontrar() {}
     // Enabled, read-only and shown states of the edit controls for the current row.
     virtual void estadoCampos() {}
+
+    // What leaving a changed row (or closing the window) does with its changes: ask the save
+    // question, store them without one, or drop them without a word.
+    enum class SalidaDeFila { Pregunta, Graba, Descarta };
+    virtual SalidaDeFila salidaDeFila() const { return SalidaDeFila::Pregunta; }
 
     // ---- bindings of edit controls to fields ----
     enum class Formato { Texto, Entero, Numero, Fecha };

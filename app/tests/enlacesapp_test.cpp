@@ -6,6 +6,7 @@
 #include "customers/cribadonombres.h"
 #include "interchange/correodatamain.h"
 #include "shell/divisas.h"
+#include "shell/empresa.h"
 #include "shell/grupos.h"
 #include "shell_fixture.h"
 #include "till/cribadodocumento.h"
@@ -38,10 +39,12 @@ protected:
 TEST_F(EnlacesAppTest, EveryWindowThatExistsIsBehindItsCommand)
 {
     for (const char *comando :
-         {"mnuEmpresas", "mnuGrupos",   "mnuDivisas",    "mnuConceptos",  "mnuBancos",     "mnuDiasNo",  "mnuConfEmail",
-          "mnuBuscActs", "mnuCambUs",   "mnuReenvASQL",  "mnuAcercaDe",   "mnuZutEnLinea", "btFont",     "mnuUsuarios",
-          "mnuCambPass", "mnuPrefer",   "mnuSelDB",      "mnuCfgRecibos", "mnuBoletin",    "mnuBuscQeQ", "mnuEntSal",
-          "mnuGastos",   "mnuDotsRets", "mnuRetiroGral", "mnuDenomin"})
+         {"mnuEmpresas",  "mnuGrupos",   "mnuDivisas",  "mnuConceptos", "mnuBancos",   "mnuDiasNo",
+          "mnuConfEmail", "mnuBuscActs", "mnuCambUs",   "mnuReenvASQL", "mnuAcercaDe", "mnuZutEnLinea",
+          "btFont",       "mnuUsuarios", "mnuCambPass", "mnuPrefer",    "mnuSelDB",    "mnuCfgRecibos",
+          "mnuBoletin",   "mnuBuscQeQ",  "mnuPaises",   "mnuEstados",   "mnuCiudades", "mnuSector",
+          "mnuGpoCltes",  "mnuTiposId",  "mnuEntSal",   "mnuGastos",    "mnuDotsRets", "mnuRetiroGral",
+          "mnuDenomin"})
         EXPECT_TRUE(ventana->ComandoDisponible(QString::fromLatin1(comando))) << comando;
     for (const char *comando : {"mnuCalculo", "mnuClientes", "mnuRepOpsDia"}) {
         EXPECT_FALSE(ventana->ComandoDisponible(QString::fromLatin1(comando))) << comando;
@@ -76,6 +79,24 @@ TEST_F(EnlacesAppTest, CatalogueOpensModallyAndGoesWhenClosedGroupsStayOpen)
     EXPECT_TRUE(grupos->isVisible()) << "non-modal: still open after the command returned";
     EXPECT_FALSE(grupos->isModal());
     grupos->close();
+}
+
+TEST_F(EnlacesAppTest, TheCompanysCitiesButtonOpensTheCitiesCatalogue)
+{
+    bool conCiudades = false;
+    QTimer vigia;
+    vigia.setInterval(5);
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *e = qobject_cast<TfrmEmpresa *>(w); e && e->isVisible()) {
+                conCiudades = bool(e->abreCiudades);
+                e->close();
+            }
+    });
+    vigia.start();
+    ventana->EjecutaComando(QStringLiteral("mnuEmpresas"));
+    vigia.stop();
+    EXPECT_TRUE(conCiudades);
 }
 
 TEST_F(EnlacesAppTest, TheDataModulesMailsLeaveThroughTheMailWindow)

@@ -808,6 +808,24 @@ TEST_F(Central, CountriesAreAddedOrUpdatedByTheirPlainName)
               (QList<QVariantList>{{"MEXICO", 1}, {"ESPAÑA", 1}, {"PERU", 0}}));
 }
 
+TEST_F(Central, AQueryReadsTheServersRowsAndFailsWhileItIsDown)
+{
+    QSqlQuery q(centralDb());
+    ASSERT_TRUE(q.exec("INSERT INTO tClientes (Nombre, ApPaterno, ClaveId) VALUES ('ANA', 'RUIZ', '110'), "
+                       "('LUIS', 'PAZ', '111')"));
+    QStringList nombres;
+    const auto lee = [&](const QSqlQuery &f) { nombres << f.value(0).toString() + u' ' + f.value(1).toString(); };
+    const Sentencia porTipo{"SELECT Nombre, ApPaterno FROM tClientes WHERE ClaveId = ?", {"110"}};
+    EXPECT_TRUE(dm->ConsultaCentral(porTipo, lee, "Conectando a BD Central..."));
+    EXPECT_EQ(nombres, QStringList{"ANA RUIZ"});
+    EXPECT_EQ(progresos.value(0), QStringLiteral("Conectando a BD Central..."));
+
+    nombres.clear();
+    caido();
+    EXPECT_FALSE(dm->ConsultaCentral(porTipo, lee, "Conectando a BD Central..."));
+    EXPECT_TRUE(nombres.isEmpty());
+}
+
 TEST_F(Central, InvoicesGoWithTheirLinesInOneTransaction)
 {
     EXPECT_EQ(dm->AgregaFacturaCentral("F", 9), 255);
