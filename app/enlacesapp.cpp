@@ -1,5 +1,10 @@
 #include "app/enlacesapp.h"
 
+#include "cash/autodot.h"
+#include "cash/denomin.h"
+#include "cash/dotsrets.h"
+#include "cash/entsal.h"
+#include "cash/gastos.h"
 #include "compliance/lists/boletin.h"
 #include "compliance/lists/cliente.h"
 #include "compliance/screening/buscqeq.h"
@@ -145,6 +150,16 @@ void registraCumplimiento(TfrmMain &ventana, TdmMain &)
     ventana.RegistraVentana(QStringLiteral("mnuBuscQeQ"), std::move(qeq));
 }
 
+// The cash of the till and of each cashier.
+void registraEfectivo(TfrmMain &ventana, TdmMain &)
+{
+    registra<TfrmEntSal>(ventana, "mnuEntSal");
+    registra<TfrmGastos>(ventana, "mnuGastos");
+    registra<TfrmDotsRets>(ventana, "mnuDotsRets");
+    registra<TfrmAutoDot>(ventana, "mnuRetiroGral");
+    registra<TfrmDenomin>(ventana, "mnuDenomin");
+}
+
 // An accepted new version ends the program, which starts the updater on its way out.
 void registraVersiones(TfrmMain &ventana, TdmMain &dm)
 {
@@ -264,6 +279,7 @@ void RegistraVentanas(TfrmMain &ventana, TdmMain &dm)
     registraCatalogosClientes(ventana, dm);
     registraUtilerias(ventana, dm);
     registraCumplimiento(ventana, dm);
+    registraEfectivo(ventana, dm);
     registraVersiones(ventana, dm);
 }
 

@@ -289,6 +289,18 @@ bool VentanaCatalogo::Graba(bool pregunta)
     return true;
 }
 
+void VentanaCatalogo::Filtra(const db::Filter &filtro)
+{
+    if (editando())
+        m_tabla->cancel();
+    m_tabla->close();
+    m_tabla->setFilter(filtro);
+    m_tabla->open();
+    m_modelo->reload();
+    sincronizaGrid();
+    muestraRegistro();
+}
+
 void VentanaCatalogo::cancela()
 {
     m_tabla->cancel();

@@ -102,6 +102,8 @@ public:
     // Positions the dataset (and the grid) on the first row of the window whose field holds
     // the value; `prefijo` matches the beginning of a text, ignoring letter case.
     bool localiza(const QString &campo, const QVariant &valor, bool prefijo = false);
+    // Shows the rows that pass `filtro` instead of those shown (a row being edited is dropped).
+    void Filtra(const db::Filter &filtro);
 
     // The listings go to this PDF file instead of the preview when it is set.
     QString archivoPdf;

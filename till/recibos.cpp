@@ -297,16 +297,7 @@ int ImpresoraRecibos::ImprimeRecibo(TdmMain &dm, int folio, const QString &tipo,
     }
 
     Formulario f;
-    dm.dbLocal().forEach(
-        QStringLiteral("SELECT NomCorto, Medida, Veces, Impresora FROM tRecibos WHERE Numero = ?"),
-        {tipo == u"C" ? 1 : 2},
-        [&f](const QSqlQuery &q) {
-            f.plantilla = q.value(0).toString() + q.value(1).toString() + QStringLiteral(".RPT");
-            f.medida = q.value(1).toString();
-            f.veces = q.value(2).toInt();
-            f.impresora = q.value(3).toString();
-        },
-        QStringLiteral("tRecibos"));
+    leeFormulario(dm, tipo == u"C" ? 1 : 2, f);
 
     const bool texto = f.medida == u"102";
     QString puerto;
@@ -375,19 +366,71 @@ int ImpresoraRecibos::copiasPlantilla(TdmMain &dm, CursorEspera &cursor, const F
         {QStringLiteral("HoraImp"), dm.Pref.ShowHora == 1 ? datos.Hora.toString(QStringLiteral("HH:mm")) : QString()},
     };
     corrida.datos = datos;
+    return copias(dm, cursor, corrida, f.veces, nuevaOperacion) ? 1 : 3;
+}
 
-    for (int copia = 0; copia < f.veces; ++copia) {
+bool ImpresoraRecibos::copias(TdmMain &dm, CursorEspera &cursor, const Corrida &corrida, int veces, bool nuevaOperacion)
+{
+    for (int copia = 0; copia < veces; ++copia) {
         const qint64 inicio = ahora();
         QString error;
         if (!ejecuta(dm, corrida, error)) {
-            qWarning().noquote() << "Recibo" << datos.Tipo << datos.Folio << f.plantilla << ":" << error;
+            qWarning().noquote() << "Recibo" << corrida.plantilla << ":" << error;
             cursor.avisaFalla(nuevaOperacion);
-            return 3;
+            return false;
         }
-        if (f.veces > 1)
+        if (veces > 1)
             pausa(inicio, dm.Pref.PausaPrn);
     }
-    return 1;
+    return true;
+}
+
+bool ImpresoraRecibos::leeFormulario(TdmMain &dm, int numero, Formulario &f)
+{
+    bool hay = false;
+    dm.dbLocal().forEach(
+        QStringLiteral("SELECT NomCorto, Medida, Veces, Impresora FROM tRecibos WHERE Numero = ?"), {numero},
+        [&](const QSqlQuery &q) {
+            hay = true;
+            f.plantilla = q.value(0).toString() + q.value(1).toString() + QStringLiteral(".RPT");
+            f.medida = q.value(1).toString();
+            f.veces = q.value(2).toInt();
+            f.impresora = q.value(3).toString();
+        },
+        QStringLiteral("tRecibos"));
+    return hay;
+}
+
+ImpresoraRecibos &ImpresoraRecibos::enUso()
+{
+    if (auto *instalada = dynamic_cast<ImpresoraRecibos *>(DataMain::impresionRecibos()))
+        return *instalada;
+    static ImpresoraRecibos propia;
+    return propia;
+}
+
+bool ImpresoraRecibos::ImprimeComprobante(TdmMain &dm, const Comprobante &comprobante)
+{
+    CursorEspera cursor;
+    Formulario f;
+    if (!leeFormulario(dm, comprobante.numero, f)) {
+        f.plantilla = comprobante.porOmision;
+        f.veces = 1;
+    }
+    ImpresoraDelRecibo impresora(dm);
+    if (!f.impresora.isEmpty())
+        impresora.toma(f.impresora);
+    if (comprobante.abreCajon && !dm.Pref.OpenBoxPrg.isEmpty())
+        abreCajon(dm.Pref.OpenBoxPrg);
+    Corrida corrida;
+    corrida.plantilla = f.plantilla;
+    corrida.titulo = comprobante.titulo;
+    corrida.impresora = dm.ImpresoraActual;
+    corrida.valores = comprobante.valores;
+    corrida.fila = comprobante.fila;
+    const bool hecho = copias(dm, cursor, corrida, f.veces, false);
+    cursor.restaura();
+    return hecho;
 }
 
 bool ImpresoraRecibos::ejecuta(TdmMain &dm, const Corrida &corrida, QString &error)
@@ -405,7 +448,7 @@ bool ImpresoraRecibos::ejecuta(TdmMain &dm, const Corrida &corrida, QString &err
     CarpetasReporte carpetas;
     carpetas.baseDatos = dm.RutaBaseDatos;
     carpetas.aplicacion = dm.RutaAplicacion;
-    const QVariantMap campos = Campos(corrida.datos);
+    const QVariantMap campos = corrida.fila.isEmpty() ? Campos(corrida.datos) : corrida.fila;
     MemoryRowSource filas(campos.keys());
     filas.agregaFila(campos);
     const bool hecho = rpt.ejecuta(filas, carpetas, 0);

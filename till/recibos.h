@@ -34,6 +34,8 @@ public:
         QString impresora;
         QList<QPair<QString, QVariant>> valores;
         RCR_DatosMovto datos;
+        // The template's row when it is not an operation of the till (then `datos` is unused).
+        QVariantMap fila;
     };
     // Prints one copy; false, with the reason in `error`, when it did not. Empty: the data
     // module's receipt component "rptForm", its template from the database folder.
@@ -49,6 +51,25 @@ public:
                       bool tablaActiva, bool mostrarNoEncontrado) override;
     bool ImprimeReciboTexto(TdmMain &dm, const QString &puerto, const QString &cantLetra,
                             const RCR_DatosMovto &datos) override;
+
+    // A receipt of another kind than the till's purchases and sales (a cash entry or exit, a
+    // transfer to a cashier): this computer's form `numero` of tRecibos, or `porOmision` once
+    // on the job's printer; the drawer program first when `abreCajon`; the copies paced by
+    // PausaPrn. True when every copy printed; a failed copy shows the printing problem and ends
+    // the copies.
+    struct Comprobante
+    {
+        int numero = 0;
+        QString porOmision;
+        QString titulo;
+        QList<QPair<QString, QVariant>> valores;
+        QVariantMap fila;
+        bool abreCajon = false;
+    };
+    bool ImprimeComprobante(TdmMain &dm, const Comprobante &comprobante);
+    // The printer the program installed (DataMain::instalaImpresionRecibos), or one of its own
+    // when none was.
+    static ImpresoraRecibos &enUso();
 
     // The operation `tipo`/`folio` of company `empresa` (of cashier `claveEmp` when not empty),
     // from tMovtos or, without `tablaActiva`, tTempMovtos, with its look-ups; nothing when there
@@ -68,6 +89,10 @@ private:
                     const QString &cantLetra, const RCR_DatosMovto &datos, bool nuevaOperacion);
     int copiasPlantilla(TdmMain &dm, CursorEspera &cursor, const Formulario &f, const QString &cantLetra,
                         const RCR_DatosMovto &datos, bool nuevaOperacion);
+    // Prints the copies of `corrida`; false after the first that failed (the problem shown).
+    bool copias(TdmMain &dm, CursorEspera &cursor, const Corrida &corrida, int veces, bool nuevaOperacion);
+    // This computer's form `numero`, when tRecibos has it.
+    static bool leeFormulario(TdmMain &dm, int numero, Formulario &f);
     bool ejecuta(TdmMain &dm, const Corrida &corrida, QString &error);
     void abreCajon(const QString &openBoxPrg);
     qint64 ahora() const;

@@ -44,10 +44,12 @@ protected:
 TEST_F(EnlacesAppTest, EveryWindowThatExistsIsBehindItsCommand)
 {
     for (const char *comando :
-         {"mnuEmpresas", "mnuGrupos",   "mnuDivisas",   "mnuConceptos",  "mnuBancos",     "mnuDiasNo",  "mnuConfEmail",
-          "mnuBuscActs", "mnuCambUs",   "mnuReenvASQL", "mnuAcercaDe",   "mnuZutEnLinea", "btFont",     "mnuUsuarios",
-          "mnuCambPass", "mnuPrefer",   "mnuSelDB",     "mnuCfgRecibos", "mnuBoletin",    "mnuBuscQeQ", "mnuPaises",
-          "mnuEstados",  "mnuCiudades", "mnuSector",    "mnuGpoCltes",   "mnuTiposId", "mnuBuscCPs"})
+         {"mnuEmpresas",  "mnuGrupos",   "mnuDivisas",  "mnuConceptos", "mnuBancos",   "mnuDiasNo",
+          "mnuConfEmail", "mnuBuscActs", "mnuCambUs",   "mnuReenvASQL", "mnuAcercaDe", "mnuZutEnLinea",
+          "btFont",       "mnuUsuarios", "mnuCambPass", "mnuPrefer",    "mnuSelDB",    "mnuCfgRecibos",
+          "mnuBoletin",   "mnuBuscQeQ",  "mnuPaises",   "mnuEstados",   "mnuCiudades", "mnuSector",
+          "mnuGpoCltes",  "mnuTiposId",  "mnuEntSal",   "mnuGastos",    "mnuDotsRets", "mnuRetiroGral",
+          "mnuDenomin",   "mnuBuscCPs"})
         EXPECT_TRUE(ventana->ComandoDisponible(QString::fromLatin1(comando))) << comando;
     for (const char *comando : {"mnuCalculo", "mnuClientes", "mnuRepOpsDia"}) {
         EXPECT_FALSE(ventana->ComandoDisponible(QString::fromLatin1(comando))) << comando;
