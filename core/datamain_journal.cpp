@@ -417,8 +417,12 @@ TdmMain::ResultadoBitacora AplicadorBitacora::Aplica(const QByteArray &linea)
     if (m_dm.Presentacion.progreso)
         m_dm.Presentacion.progreso(QStringLiteral("Tabla ") + def.name + QStringLiteral("..."));
     // Inside the load's transaction a line that fails leaves nothing of itself and the rest
-    // goes on (PostgreSQL would otherwise refuse every later statement).
-    const bool conPunto = m_db.inTransaction();
+    // goes on. A line writes one statement at most, and SQLite undoes a refused statement by
+    // itself, its transaction going on; PostgreSQL would refuse every later statement, so
+    // there the line runs in a savepoint. A savepoint on SQLite costs a copy of every page
+    // the line touches, most of the replay's time.
+    const bool enTransaccion = m_db.inTransaction();
+    const bool conPunto = enTransaccion && m_db.backend() != db::Backend::SQLite;
     try {
         if (conPunto)
             m_db.exec(QStringLiteral("SAVEPOINT tv_bitacora"));
@@ -427,6 +431,10 @@ TdmMain::ResultadoBitacora AplicadorBitacora::Aplica(const QByteArray &linea)
             m_db.exec(QStringLiteral("RELEASE SAVEPOINT tv_bitacora"));
         return r;
     } catch (const db::DbError &e) {
+        // Some failures (a full disk, an I/O error) end SQLite's transaction with them: the
+        // load then fails instead of going on outside it.
+        if (enTransaccion && !conPunto && !m_db.transactionAlive())
+            throw;
         if (conPunto) {
             try {
                 m_db.exec(QStringLiteral("ROLLBACK TO SAVEPOINT tv_bitacora"));
