@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <memory>
 #include <sys/resource.h>
 
@@ -22,6 +23,9 @@ namespace {
 
 constexpr int Anotaciones = 10000;
 constexpr int LineasReplay = 50000;
+// The same load before the replay kept its statements, a dataset per line, measured on the
+// build machine: 35 s of wall time for the 50,000 lines. `veces` compares each run with it.
+constexpr double SegundosAntes = 35.0;
 
 // The peak resident set is reset before each replay where Linux allows it (clear_refs 5),
 // so the figure is the replay's own and not that of building the journal.
@@ -121,6 +125,7 @@ void BM_DescargaBitacora(benchmark::State &state)
     const QString llegada =
         s.dm.RutaAplicacion + QStringLiteral("Bitacora_1_%1.CSV").arg(hoy.toString(QStringLiteral("ddMMyyyy")));
     double pico = 0;
+    double segundos = 0; // the loads' own wall time, without the pauses
     for (auto _ : state) {
         state.PauseTiming();
         s.main.exec(QStringLiteral("DELETE FROM tCliente"));
@@ -128,12 +133,15 @@ void BM_DescargaBitacora(benchmark::State &state)
         QFile::copy(original, llegada);
         reiniciaPicoMemoria();
         state.ResumeTiming();
+        const auto inicio = std::chrono::steady_clock::now();
         if (!s.dm.DescargaInfoDia(false, hoy.toString(QStringLiteral("dd/MM/yyyy"))))
             state.SkipWithError("la descarga no se aplicó");
+        segundos += std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
         state.PauseTiming();
         pico = std::max(pico, picoMemoriaMB());
         state.ResumeTiming();
     }
+    state.counters["veces"] = SegundosAntes / (segundos / double(state.iterations()));
     state.counters["pico_MB"] = pico;
     state.counters["s_por_linea"] = benchmark::Counter(double(state.iterations()) * LineasReplay,
                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

@@ -70,7 +70,9 @@ bool TCsv::BuscaCampo(int indice, qsizetype &inicio, qsizetype &largo) const
 
 bool TCsv::DameCampo(int indice, QByteArray &texto) const
 {
-    texto.clear();
+    // Emptied keeping its buffer: a caller reading every field of a line in one text
+    // allocates once.
+    texto.resize(0);
     qsizetype inicio = 0;
     qsizetype largo = 0;
     if (!BuscaCampo(indice, inicio, largo))
@@ -78,7 +80,7 @@ bool TCsv::DameCampo(int indice, QByteArray &texto) const
     // Read in place: a long line has many fields, and each copy of one costs.
     const char *crudo = linea_.constData() + inicio;
     if (!conComillas()) {
-        texto = QByteArray(crudo, largo);
+        texto.append(crudo, largo);
         return true;
     }
     // A quoted field loses its opening quote and its last character (the closing quote when

@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QHash>
 #include <memory>
+#include <vector>
 
 class AplicadorBitacora
 {
@@ -42,4 +43,5 @@ private:
     QDate m_fecha;
     QString m_fechaTexto;
     QHash<QString, std::shared_ptr<Tabla>> m_tablas;
+    std::vector<QByteArray> m_crudos; // the fields of the line being applied
 };

@@ -25,6 +25,7 @@
 namespace {
 
 const QString kMarcaFinIndice = QStringLiteral("Index End");
+const QByteArray kMarcaFinIndiceCruda = QByteArrayLiteral("Index End");
 const char *kFechaCorta = "dd/MM/yyyy";
 
 // The tables whose rows travel from one site to another, all in the main database. Rows of
@@ -266,13 +267,31 @@ struct AplicadorBitacora::Tabla
     std::unordered_map<QString, std::unique_ptr<db::Statement>> sentencias;
     QList<int> ultimasCambiadas; // the columns of the last change, and its statement
     db::Statement *ultimoCambio = nullptr;
+    QString formaBusca, formaAlta; // the shapes of the last find and add, and their statements
+    db::Statement *ultimaBusca = nullptr;
+    db::Statement *ultimaAlta = nullptr;
     bool numerosDados = false; // an autonumber came in a line
     size_t formasAlta = 0;     // insert statements kept
+
+    // A table's lines name their columns in the same order one after another: the pair at
+    // `par` is first compared with the name the last line had there.
+    std::vector<std::pair<QByteArray, int>> ordenPares;
 
     int columna(const QString &nombre) const
     {
         const auto it = columnas.constFind(nombre);
         return it != columnas.cend() ? *it : def->indexOf(nombre);
+    }
+    int columnaCruda(qsizetype par, const QByteArray &nombre)
+    {
+        const size_t p = size_t(par);
+        if (p < ordenPares.size() && ordenPares[p].first == nombre)
+            return ordenPares[p].second;
+        const int c = columna(codec1252::decodifica(nombre));
+        if (p >= ordenPares.size())
+            ordenPares.resize(p + 1);
+        ordenPares[p] = {nombre, c};
+        return c;
     }
     db::Statement &sentencia(const db::Database &db, const QString &forma, const std::function<QString()> &sql)
     {
@@ -336,17 +355,27 @@ TdmMain::ResultadoBitacora AplicadorBitacora::Aplica(const QByteArray &linea)
     using R = TdmMain::ResultadoBitacora;
     TCsv csv(linea);
     const int n = csv.DameNumCampos();
+    // The fields as bytes, in texts kept from line to line (each keeps its buffer); only the
+    // line's head is turned into text at once, the pairs as they are read.
+    if (m_crudos.size() < size_t(n))
+        m_crudos.resize(size_t(n));
+    for (int i = 0; i < n; ++i)
+        csv.DameCampo(i, m_crudos[size_t(i)]);
+    const auto crudo = [&](qsizetype i) -> const QByteArray & {
+        static const QByteArray vacio;
+        return i < n ? m_crudos[size_t(i)] : vacio;
+    };
+    constexpr int kCabeza = 7;
     QStringList f;
-    f.reserve(n);
-    QByteArray campo;
-    for (int i = 0; i < n && csv.DameCampo(i, campo); ++i)
-        f << codec1252::decodifica(campo);
+    for (int i = 0; i < std::min(n, kCabeza); ++i)
+        f << codec1252::decodifica(crudo(i));
+    const qsizetype numCampos = n;
     if (f.isEmpty() || (f[0] != m_fechaTexto && QDate::fromString(f[0], QLatin1String(kFechaCorta)) != m_fecha))
         return R::OtraFecha;
     // A quote left open means the line was cut: its last field would be stored short.
     if (linea.count('"') % 2 != 0)
         return rechaza(linea, QStringLiteral("comilla sin cerrar"));
-    if (f.size() < 7)
+    if (f.size() < kCabeza)
         return rechaza(linea, QStringLiteral("línea incompleta"));
 
     bool ok = false;
@@ -357,7 +386,7 @@ TdmMain::ResultadoBitacora AplicadorBitacora::Aplica(const QByteArray &linea)
     const QString &nombreIndice = f[4];
     // Counted in the line's own size type: a count near the largest int must not wrap.
     const qsizetype k = f[5].toLongLong(&ok);
-    if (!ok || k < 1 || k > f.size() - 8 || f[7 + k] != kMarcaFinIndice)
+    if (!ok || k < 1 || k > numCampos - 8 || crudo(7 + k) != kMarcaFinIndiceCruda)
         return rechaza(linea, QStringLiteral("índice mal formado"));
     const QStringList camposIndice = f[6].split(QLatin1Char(';'));
     if (camposIndice.size() != k)
@@ -373,7 +402,7 @@ TdmMain::ResultadoBitacora AplicadorBitacora::Aplica(const QByteArray &linea)
     QVariantList llave;
     for (qsizetype i = 0; i < k; ++i) {
         const int c = t.columna(camposIndice[i]);
-        const auto v = c >= 0 ? valorDeTexto(def.columns[c], f[7 + i]) : std::nullopt;
+        const auto v = c >= 0 ? valorDeTexto(def.columns[c], codec1252::decodifica(crudo(7 + i))) : std::nullopt;
         if (!v)
             return rechaza(linea, QStringLiteral("valor de índice no válido en %1").arg(camposIndice[i]));
         posIndice << c;
@@ -384,13 +413,14 @@ TdmMain::ResultadoBitacora AplicadorBitacora::Aplica(const QByteArray &linea)
     QList<int> posValores;
     QVariantList valores;
     QVarLengthArray<qsizetype, 128> dondeValor(def.columns.size(), -1);
-    for (qsizetype i = 8 + k; i < f.size() && !f[i].isEmpty(); i += 2) {
-        const int c = t.columna(f[i]);
+    for (qsizetype i = 8 + k, par = 0; i < numCampos && !crudo(i).isEmpty(); i += 2, ++par) {
+        const int c = t.columnaCruda(par, crudo(i));
+        const auto nombre = [&] { return codec1252::decodifica(crudo(i)); };
         if (c < 0 || columnaPrivada(def.name, def.columns[c].name))
-            return rechaza(linea, QStringLiteral("la columna %1.%2 no se replica").arg(nombreTabla, f[i]));
-        const auto v = valorDeTexto(def.columns[c], f.value(i + 1));
+            return rechaza(linea, QStringLiteral("la columna %1.%2 no se replica").arg(nombreTabla, nombre()));
+        const auto v = valorDeTexto(def.columns[c], codec1252::decodifica(crudo(i + 1)));
         if (!v)
-            return rechaza(linea, QStringLiteral("valor no válido en %1.%2").arg(nombreTabla, f[i]));
+            return rechaza(linea, QStringLiteral("valor no válido en %1.%2").arg(nombreTabla, nombre()));
         if (dondeValor[c] >= 0) {
             valores[dondeValor[c]] = *v;
         } else {
@@ -417,8 +447,12 @@ TdmMain::ResultadoBitacora AplicadorBitacora::Aplica(const QByteArray &linea)
     if (m_dm.Presentacion.progreso)
         m_dm.Presentacion.progreso(QStringLiteral("Tabla ") + def.name + QStringLiteral("..."));
     // Inside the load's transaction a line that fails leaves nothing of itself and the rest
-    // goes on (PostgreSQL would otherwise refuse every later statement).
-    const bool conPunto = m_db.inTransaction();
+    // goes on. A line writes one statement at most, and SQLite undoes a refused statement by
+    // itself, its transaction going on; PostgreSQL would refuse every later statement, so
+    // there the line runs in a savepoint. A savepoint on SQLite costs a copy of every page
+    // the line touches, most of the replay's time.
+    const bool enTransaccion = m_db.inTransaction();
+    const bool conPunto = enTransaccion && m_db.backend() != db::Backend::SQLite;
     try {
         if (conPunto)
             m_db.exec(QStringLiteral("SAVEPOINT tv_bitacora"));
@@ -427,6 +461,10 @@ TdmMain::ResultadoBitacora AplicadorBitacora::Aplica(const QByteArray &linea)
             m_db.exec(QStringLiteral("RELEASE SAVEPOINT tv_bitacora"));
         return r;
     } catch (const db::DbError &e) {
+        // Some failures (a full disk, an I/O error) end SQLite's transaction with them: the
+        // load then fails instead of going on outside it.
+        if (enTransaccion && !conPunto && !m_db.transactionAlive())
+            throw;
         if (conPunto) {
             try {
                 m_db.exec(QStringLiteral("ROLLBACK TO SAVEPOINT tv_bitacora"));
@@ -457,16 +495,21 @@ TdmMain::ResultadoBitacora AplicadorBitacora::escribe(Tabla &t, int operacion, c
             binds << db::toStorage(def.columns[posIndice[i]], llave[i], def.name, false);
         }
     }
-    db::Statement &busca = t.sentencia(m_db, forma, [&] {
-        QStringList condiciones, orden;
-        for (qsizetype i = 0; i < llave.size(); ++i) {
-            const QString &c = t.citadas[posIndice[i]];
-            condiciones << c + (llave[i].isNull() ? QStringLiteral(" IS NULL") : QStringLiteral(" = ?"));
-            orden << c;
-        }
-        return QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4, %1 LIMIT 1")
-            .arg(t.llaveCitada, t.fuente, condiciones.join(QStringLiteral(" AND ")), orden.join(QStringLiteral(", ")));
-    });
+    if (!t.ultimaBusca || forma != t.formaBusca) {
+        t.formaBusca = forma;
+        t.ultimaBusca = &t.sentencia(m_db, forma, [&] {
+            QStringList condiciones, orden;
+            for (qsizetype i = 0; i < llave.size(); ++i) {
+                const QString &c = t.citadas[posIndice[i]];
+                condiciones << c + (llave[i].isNull() ? QStringLiteral(" IS NULL") : QStringLiteral(" = ?"));
+                orden << c;
+            }
+            return QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4, %1 LIMIT 1")
+                .arg(t.llaveCitada, t.fuente, condiciones.join(QStringLiteral(" AND ")),
+                     orden.join(QStringLiteral(", ")));
+        });
+    }
+    db::Statement &busca = *t.ultimaBusca;
     busca.exec(binds);
     QVariantList hallada;
     if (busca.next())
@@ -503,26 +546,36 @@ TdmMain::ResultadoBitacora AplicadorBitacora::escribe(Tabla &t, int operacion, c
             return f;
         };
         QString formaAlta = forma(true);
-        if (t.formasAlta >= kMaxFormasAlta && t.sentencias.find(formaAlta) == t.sentencias.end())
+        // Most lines of a table have the shape of the one before.
+        const bool comoLaAnterior = t.ultimaAlta && formaAlta == t.formaAlta;
+        if (!comoLaAnterior && t.formasAlta >= kMaxFormasAlta && t.sentencias.find(formaAlta) == t.sentencias.end())
             formaAlta = forma(false);
         QVariantList vals;
+        vals.reserve(def.columns.size());
         for (int i = 0; i < def.columns.size(); ++i)
             if (formaAlta[i + 1] == QLatin1Char('1'))
                 vals << fila[i];
-        if (t.sentencias.find(formaAlta) == t.sentencias.end())
+        if (!comoLaAnterior && t.sentencias.find(formaAlta) == t.sentencias.end())
             ++t.formasAlta;
         const bool conNumero = t.posNumero >= 0 && !fila[t.posNumero].isNull();
-        t.sentencia(m_db, formaAlta, [&] {
-             QStringList cols, marcas;
-             for (int i = 0; i < def.columns.size(); ++i) {
-                 if (formaAlta[i + 1] == QLatin1Char('1')) {
-                     cols << t.citadas[i];
-                     marcas << QStringLiteral("?");
-                 }
-             }
-             return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                 .arg(t.fuente, cols.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", ")));
-         }).exec(vals);
+        if (comoLaAnterior) {
+            t.ultimaAlta->exec(vals);
+            t.numerosDados = t.numerosDados || conNumero;
+            return R::Aplicada;
+        }
+        t.formaAlta = formaAlta;
+        t.ultimaAlta = &t.sentencia(m_db, formaAlta, [&] {
+            QStringList cols, marcas;
+            for (int i = 0; i < def.columns.size(); ++i) {
+                if (formaAlta[i + 1] == QLatin1Char('1')) {
+                    cols << t.citadas[i];
+                    marcas << QStringLiteral("?");
+                }
+            }
+            return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(t.fuente, cols.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", ")));
+        });
+        t.ultimaAlta->exec(vals);
         t.numerosDados = t.numerosDados || conNumero;
     } else if (operacion == 1) {
         t.sentencia(m_db, QStringLiteral("D"), [&] {

@@ -288,6 +288,18 @@ bool Database::inTransaction() const
     return d && d->inTransaction;
 }
 
+bool Database::transactionAlive() const
+{
+    if (!inTransaction())
+        return false;
+    if (d->spec.backend != Backend::SQLite)
+        return true;
+    const QVariant handle = d->qdb.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return true;
+    return sqlite3_get_autocommit(*static_cast<sqlite3 *const *>(handle.constData())) == 0;
+}
+
 namespace {
 
 // What PostgreSQL prepares (queries and row changes); the rest (DDL, transaction control,
@@ -488,8 +500,9 @@ Statement::~Statement()
 void Statement::exec(const QVariantList &params)
 {
     m_query->finish();
+    const Backend backend = m_db.backend();
     for (int i = 0; i < params.size(); ++i)
-        m_query->bindValue(i, bindable(m_db.backend(), params[i]));
+        m_query->bindValue(i, bindable(backend, params[i]));
     if (!m_query->exec()) {
         // The prepared statement stays usable (and cached): dropping it here would ask
         // PostgreSQL to free it inside a transaction the failure has just aborted.

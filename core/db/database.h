@@ -107,6 +107,9 @@ public:
     void rebuildTable(const TableDef &target, const QMap<QString, QString> &sources = {}) const;
 
     bool inTransaction() const;
+    // Whether the engine still holds the transaction a Transaction began: SQLite ends it by
+    // itself on some failures (a full disk, an I/O error), PostgreSQL keeps it until its end.
+    bool transactionAlive() const;
 
     bool operator==(const Database &other) const { return d == other.d; }
 

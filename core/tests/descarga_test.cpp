@@ -308,6 +308,10 @@ TEST_F(Descarga, EveryGoodLineOfAHostileJournalIsApplied)
         {"a 1 MB column name", inicio + "\"1\",\"ClavePais\",\"PER\",\"Index End\",\"" + mega + "\",\"Peru\"\r\n", 1},
         {"a 1 MB key list", inicio + "\"1\",\"" + mega + "\",\"URY\",\"Index End\"\r\n", 1},
         {"only quotes", "\"\"\"\"\"\"\"\r\n", 0},
+        {"a row the database refuses, then a good one",
+         inicio + "\"1\",\"ClavePais\",\"ARX\",\"Index End\",\"Pais\",\"Argentina\"\r\n" + inicio +
+             "\"1\",\"ClavePais\",\"BRA\",\"Index End\",\"Pais\",\"Brasil\"\r\n",
+         1},
         {"the same alert again", alerta, 0},
     };
     QByteArray archivo;
@@ -317,7 +321,14 @@ TEST_F(Descarga, EveryGoodLineOfAHostileJournalIsApplied)
         rechazos += c.rechazos;
     }
     escribeArchivo(m_dm->RutaAplicacion + QStringLiteral("Bitacora_1_05032024.CSV"), archivo);
-    ASSERT_TRUE(m_dm->DescargaInfoDia(false, QStringLiteral("05/03/2024")));
+    // A country's name made unique for this test only, so that the database itself refuses
+    // a row in the middle of the load.
+    const auto &d = m_db.dialect();
+    m_db.exec(QStringLiteral("CREATE UNIQUE INDEX tv_prueba_pais ON %1 (%2)")
+                  .arg(d.quote(QStringLiteral("tPaises")), d.quote(QStringLiteral("Pais"))));
+    const bool descargada = m_dm->DescargaInfoDia(false, QStringLiteral("05/03/2024"));
+    m_db.exec(QStringLiteral("DROP INDEX tv_prueba_pais"));
+    ASSERT_TRUE(descargada);
 
     db::Dataset r(m_db, esquema::tabla(QStringLiteral("tRelevan")));
     r.open();
@@ -332,7 +343,8 @@ TEST_F(Descarga, EveryGoodLineOfAHostileJournalIsApplied)
     EXPECT_EQ(filas(QStringLiteral("tPaises"), QStringLiteral("ClavePais = ? AND Pais = ?"),
                     {QStringLiteral("ARG"), QStringLiteral("Argentina")}),
               1);
-    EXPECT_EQ(filas(QStringLiteral("tPaises")), 1);
+    EXPECT_EQ(filas(QStringLiteral("tPaises"), QStringLiteral("ClavePais = ?"), {QStringLiteral("BRA")}), 1);
+    EXPECT_EQ(filas(QStringLiteral("tPaises")), 2);
     const QString log = codec1252::decodifica(leeArchivo(m_dm->ArchivoErrores(QDate::currentDate())));
     EXPECT_EQ(log.count(QStringLiteral("Línea de bitácora no aplicada")), rechazos) << log.left(3000).toStdString();
 
