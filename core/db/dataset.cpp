@@ -23,9 +23,10 @@ constexpr int MaxFetch = 1024;
 constexpr qsizetype MaxLookupCache = 4096;
 // Keys per look-up statement, well inside both engines' limits on bound values.
 constexpr int LookupBatch = 256;
-// The row counts a statement asks for most (grid pages, fetch sizes, single rows) are
-// written into its text from here: PostgreSQL plans a statement whose LIMIT is a bound
-// value again on every run, since its generic plan cannot know how many rows are wanted.
+// The page sizes of a grid's jump to a key are written into its text from here: PostgreSQL
+// plans a statement whose LIMIT is a bound value again on every run, since its generic plan
+// cannot know how many rows are wanted. Filtered walks keep the bound LIMIT: their custom
+// plans see the filter's values, which a generic plan would not.
 constexpr int PlannedLimits[] = {1, 10, 20, 25, 50, 64, 100, 128, 200, 250, 256, 500, 1000, 1024};
 
 bool isPlanned(int limit)
@@ -359,7 +360,8 @@ Dataset::Page Dataset::fetchPage(const QVariantList *after, Direction direction,
     QVariantList binds = m_isQuery ? m_query.params : QVariantList();
     binds += m_filterBinds;
     const QString where = after ? keysetSql(*after, direction, binds) : QString();
-    QString sql = selectSql(where, orderBySql(direction == Direction::Backward)) + limitSql(limit, binds);
+    QString sql = selectSql(where, orderBySql(direction == Direction::Backward)) + QStringLiteral(" LIMIT ?");
+    binds << limit;
     if (offset > 0) {
         sql += QStringLiteral(" OFFSET ?");
         binds << offset;
@@ -818,7 +820,8 @@ bool Dataset::fetchFirstMatching(const Filter &condition)
     QVariantList binds = m_isQuery ? m_query.params : QVariantList();
     binds += m_filterBinds;
     const QString where = condition.toSql(m_db.dialect(), resolver(), binds, m_table.name);
-    auto rows = run(selectSql(where, orderBySql(false)) + limitSql(1, binds), binds);
+    binds << 1;
+    auto rows = run(selectSql(where, orderBySql(false)) + QStringLiteral(" LIMIT ?"), binds);
     if (rows.empty())
         return false;
     positionOn(std::move(rows.front()));
