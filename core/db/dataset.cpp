@@ -23,6 +23,26 @@ constexpr int MaxFetch = 1024;
 constexpr qsizetype MaxLookupCache = 4096;
 // Keys per look-up statement, well inside both engines' limits on bound values.
 constexpr int LookupBatch = 256;
+// The page sizes of a grid's jump to a key are written into its text from here: PostgreSQL
+// plans a statement whose LIMIT is a bound value again on every run, since its generic plan
+// cannot know how many rows are wanted. Filtered walks keep the bound LIMIT: their custom
+// plans see the filter's values, which a generic plan would not.
+constexpr int PlannedLimits[] = {1, 10, 20, 25, 50, 64, 100, 128, 200, 250, 256, 500, 1000, 1024};
+
+bool isPlanned(int limit)
+{
+    return std::find(std::begin(PlannedLimits), std::end(PlannedLimits), limit) != std::end(PlannedLimits);
+}
+
+// " LIMIT n" with n one of the constants above, else bound.
+QString limitSql(int limit, QVariantList &binds)
+{
+    for (const int planned : PlannedLimits)
+        if (planned == limit)
+            return QStringLiteral(" LIMIT ") + QString::number(planned);
+    binds << limit;
+    return QStringLiteral(" LIMIT ?");
+}
 
 [[noreturn]] void usage(const QString &message, const QString &table, const QString &field = {})
 {
@@ -66,6 +86,8 @@ void Dataset::setFetchSize(int rows)
 
 void Dataset::prepareSource()
 {
+    ++m_sourceGeneration;
+    m_seekStatement.reset();
     const Dialect &d = m_db.dialect();
     m_columns.clear();
     m_columnByName.clear();
@@ -158,6 +180,8 @@ void Dataset::setFilter(const Filter &filter)
         return;
     if (m_state == State::Edit || m_state == State::Insert)
         postOrCancel(*this, m_modified);
+    ++m_sourceGeneration;
+    m_seekStatement.reset();
     try {
         m_filterBinds.clear();
         m_filterSql = m_filter.toSql(m_db.dialect(), resolver(), m_filterBinds, m_table.name);
@@ -201,13 +225,32 @@ QString Dataset::orderBySql(bool descending) const
     return terms.join(QStringLiteral(", "));
 }
 
-QString Dataset::keysetSql(const QVariantList &values, Direction direction, QVariantList &binds, bool inclusive) const
+QString Dataset::keysetSql(const QVariantList &values, Direction direction, QVariantList &binds, bool inclusive,
+                          bool bindsOnly) const
 {
     // Rows strictly after (or before) `values` in the order, nulls sorting first. The
     // longest tail of columns that cannot be null becomes one row-value comparison,
     // which both engines read straight from the index.
     const int n = int(m_orderPos.size());
     const bool forward = direction == Direction::Forward;
+    if (bindsOnly) {
+        // The binds in the order the text below takes them.
+        for (int i = 0; i < n; ++i) {
+            bool tailNotNull = true;
+            for (int j = i; j < n; ++j)
+                tailNotNull = tailNotNull && !m_columns[m_orderPos[j]].nullable;
+            if (tailNotNull) {
+                for (int j = i; j < n; ++j)
+                    binds << values[m_orderPos[j]];
+                break;
+            }
+            const QVariant &v = values[m_orderPos[i]];
+            if (!v.isNull() && v.isValid())
+                for (int k = forward ? 3 : 2; k > 0; --k)
+                    binds << v;
+        }
+        return {};
+    }
     std::function<QString(int)> pred = [&](int i) -> QString {
         if (i == n)
             return inclusive ? QStringLiteral("1 = 1") : QStringLiteral("1 = 0");
@@ -256,7 +299,7 @@ QString Dataset::keysetSql(const QVariantList &values, Direction direction, QVar
     return pred(0);
 }
 
-QString Dataset::selectSql(const QString &where, const QString &orderBy, bool limited) const
+QString Dataset::selectSql(const QString &where, const QString &orderBy) const
 {
     QString sql = QStringLiteral("SELECT ") + m_selectList + QStringLiteral(" FROM ") + m_source;
     QStringList conditions;
@@ -268,8 +311,6 @@ QString Dataset::selectSql(const QString &where, const QString &orderBy, bool li
         sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     if (!orderBy.isEmpty())
         sql += QStringLiteral(" ORDER BY ") + orderBy;
-    if (limited)
-        sql += QStringLiteral(" LIMIT ?");
     return sql;
 }
 
@@ -319,7 +360,7 @@ Dataset::Page Dataset::fetchPage(const QVariantList *after, Direction direction,
     QVariantList binds = m_isQuery ? m_query.params : QVariantList();
     binds += m_filterBinds;
     const QString where = after ? keysetSql(*after, direction, binds) : QString();
-    QString sql = selectSql(where, orderBySql(direction == Direction::Backward), true);
+    QString sql = selectSql(where, orderBySql(direction == Direction::Backward)) + QStringLiteral(" LIMIT ?");
     binds << limit;
     if (offset > 0) {
         sql += QStringLiteral(" OFFSET ?");
@@ -333,11 +374,17 @@ Dataset::Page Dataset::fetchPage(const QVariantList *after, Direction direction,
     return page;
 }
 
-QString Dataset::countBeforeSql(const QVariantList &row, qint64 countUpTo, QVariantList &binds) const
+QString Dataset::countBeforeSql(const QVariantList &row, qint64 countUpTo, QVariantList &binds, bool bindsOnly) const
 {
-    binds += m_isQuery ? m_query.params : QVariantList();
+    if (m_isQuery)
+        binds += m_query.params;
     binds += m_filterBinds;
-    const QString before = keysetSql(row, Direction::Backward, binds);
+    const QString before = keysetSql(row, Direction::Backward, binds, false, bindsOnly);
+    if (bindsOnly) {
+        if (countUpTo >= 0)
+            binds << countUpTo + 1;
+        return {};
+    }
     QString rows = QStringLiteral(" FROM ") + m_source + QStringLiteral(" WHERE ");
     rows += (m_filterSql.isEmpty() ? QString() : m_filterSql + QStringLiteral(" AND ")) + before;
     if (countUpTo < 0)
@@ -364,24 +411,52 @@ std::pair<qint64, Dataset::Page> Dataset::seekPage(const QVariantList &orderValu
     checkOpen();
     if (m_wholeQuery)
         usage(QStringLiteral("Una consulta sin columnas llave no tiene orden por llave"), m_table.name);
-    // One statement: the number of rows before the position, and the page from there.
+    // One statement: the number of rows before the position, and the page from there. Its
+    // text depends only on the source, the form of the count, which order values are null
+    // and the limit: a jump of the same form reuses the statement it kept.
+    SeekShape shape;
+    shape.generation = m_sourceGeneration;
+    shape.counting = countUpTo == 0 ? 0 : countUpTo > 0 ? 1 : 2;
+    for (size_t i = 0; i < m_orderPos.size() && i < 64; ++i) {
+        const QVariant &v = orderValues[m_orderPos[i]];
+        if (v.isNull() || !v.isValid())
+            shape.nulls |= quint64(1) << i;
+    }
+    shape.limit = limit;
+    const bool reuse = m_seekStatement && shape == m_seekShape && m_orderPos.size() <= 64;
     QVariantList binds;
-    const QString count = countUpTo == 0 ? QStringLiteral("1") : countBeforeSql(orderValues, countUpTo, binds);
-    QVariantList outer = m_isQuery ? m_query.params : QVariantList();
-    outer += m_filterBinds;
-    QVariantList notBeforeBinds;
-    const QString notBefore = keysetSql(orderValues, Direction::Forward, notBeforeBinds, true);
-    QString sql = QStringLiteral("SELECT ") + count + QStringLiteral(", ") + m_selectList + QStringLiteral(" FROM ") +
-                  m_source + QStringLiteral(" WHERE ");
-    if (!m_filterSql.isEmpty())
-        sql += m_filterSql + QStringLiteral(" AND ");
-    sql += notBefore + QStringLiteral(" ORDER BY ") + orderBySql(false) + QStringLiteral(" LIMIT ?");
-    binds += outer;
-    binds += notBeforeBinds;
-    binds << limit;
-
-    Statement st(m_db, sql, m_table.name);
-    st.exec(binds);
+    binds.reserve(8 + m_filterBinds.size());
+    if (reuse) {
+        if (countUpTo != 0)
+            countBeforeSql(orderValues, countUpTo, binds, true);
+        if (m_isQuery)
+            binds += m_query.params;
+        binds += m_filterBinds;
+        keysetSql(orderValues, Direction::Forward, binds, true, true);
+        if (!isPlanned(limit))
+            binds << limit;
+    } else {
+        m_seekStatement.reset();
+        const QString count = countUpTo == 0 ? QStringLiteral("1") : countBeforeSql(orderValues, countUpTo, binds);
+        if (m_isQuery)
+            binds += m_query.params;
+        binds += m_filterBinds;
+        const QString notBefore = keysetSql(orderValues, Direction::Forward, binds, true);
+        QString sql = QStringLiteral("SELECT ") + count + QStringLiteral(", ") + m_selectList +
+                      QStringLiteral(" FROM ") + m_source + QStringLiteral(" WHERE ");
+        if (!m_filterSql.isEmpty())
+            sql += m_filterSql + QStringLiteral(" AND ");
+        sql += notBefore + QStringLiteral(" ORDER BY ") + orderBySql(false) + limitSql(limit, binds);
+        m_seekStatement = std::make_unique<Statement>(m_db, sql, m_table.name);
+        m_seekShape = shape;
+    }
+    Statement &st = *m_seekStatement;
+    try {
+        st.exec(binds);
+    } catch (...) {
+        m_seekStatement.reset(); // back to the connection's cache, prepared afresh next time
+        throw;
+    }
     const int n = int(m_columns.size());
     Page page;
     qint64 position = -1;
@@ -394,9 +469,8 @@ std::pair<qint64, Dataset::Page> Dataset::seekPage(const QVariantList &orderValu
             row.append(st.value(i + 1));
         page.rows.push_back(std::move(row));
     }
+    st.query().finish(); // no read left open between jumps
     page.reachedEnd = int(page.rows.size()) < limit;
-    if (position < 0)
-        position = -1;
     return {position, std::move(page)};
 }
 
@@ -568,6 +642,7 @@ void Dataset::close()
     if (events.beforeClose)
         events.beforeClose(*this);
     m_state = State::Inactive;
+    m_seekStatement.reset();
     m_rows.clear();
     m_pos = -1;
     m_eof = m_bof = true;
@@ -746,7 +821,7 @@ bool Dataset::fetchFirstMatching(const Filter &condition)
     binds += m_filterBinds;
     const QString where = condition.toSql(m_db.dialect(), resolver(), binds, m_table.name);
     binds << 1;
-    auto rows = run(selectSql(where, orderBySql(false), true), binds);
+    auto rows = run(selectSql(where, orderBySql(false)) + QStringLiteral(" LIMIT ?"), binds);
     if (rows.empty())
         return false;
     positionOn(std::move(rows.front()));

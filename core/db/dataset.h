@@ -16,6 +16,7 @@
 #include <QHash>
 #include <QTime>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace db {
@@ -198,6 +199,8 @@ public:
     qint64 countBefore(const QVariantList &row) const;
     // Which stored columns carry the order (index fields then key), by position in a row.
     const std::vector<int> &orderPositions() const { return m_orderPos; }
+    // Which stored columns carry the primary (or query) key, by position in a row.
+    const std::vector<int> &keyPositions() const { return m_keyPos; }
     QVariant storedToValue(int column, const QVariant &stored) const;
     int storedColumnCount() const { return int(m_columns.size()); }
     // A query's column read as it comes (no declared type): its values are stored as they are.
@@ -232,14 +235,16 @@ private:
     int storedIndex(const QString &field) const; // -1 when not stored
     int derivedIndex(const QString &field) const;
     const QVariantList *currentRow() const;
-    QString selectSql(const QString &where, const QString &orderBy, bool limited) const;
+    QString selectSql(const QString &where, const QString &orderBy) const;
     QString orderBySql(bool descending) const;
     // Rows after (or before) `values` in the order; `inclusive` takes the row itself too.
-    QString keysetSql(const QVariantList &values, Direction direction, QVariantList &binds,
-                      bool inclusive = false) const;
+    // With `bindsOnly` only the binds are appended (the text is known already).
+    QString keysetSql(const QVariantList &values, Direction direction, QVariantList &binds, bool inclusive = false,
+                      bool bindsOnly = false) const;
     // A scalar subquery counting the rows before `row` (at most countUpTo + 1 of them when
     // countUpTo >= 0); its binds are appended.
-    QString countBeforeSql(const QVariantList &row, qint64 countUpTo, QVariantList &binds) const;
+    QString countBeforeSql(const QVariantList &row, qint64 countUpTo, QVariantList &binds,
+                           bool bindsOnly = false) const;
     Filter::Resolver resolver() const;
     std::vector<QVariantList> run(const QString &sql, const QVariantList &binds) const;
     QVariantList fetchByPrimaryKey(const QVariantList &storedKey) const;
@@ -282,6 +287,21 @@ private:
     QString m_selectList;
     QString m_filterSql;
     QVariantList m_filterBinds;
+    quint64 m_sourceGeneration = 0; // changes whenever the source, order or filter does
+
+    // The statement of the last jump to a key, kept prepared with its text while the
+    // source, order and filter stay the same and the jump has the same form: a grid's
+    // jumps then cost no more than the seek itself.
+    struct SeekShape
+    {
+        quint64 generation = ~quint64(0);
+        int counting = 0;   // nothing, a capped count, an exact count
+        quint64 nulls = 0;  // which order values are null
+        int limit = 0;
+        friend bool operator==(const SeekShape &, const SeekShape &) = default;
+    };
+    mutable SeekShape m_seekShape;
+    mutable std::unique_ptr<Statement> m_seekStatement;
 
     State m_state = State::Inactive;
     std::vector<QVariantList> m_rows; // the window of rows read

@@ -415,9 +415,7 @@ int DatasetModel::rowForOrderValues(const QVariantList &orderValues)
                       QStringLiteral("El orden de %1 tiene %2 campos").arg(m_ds.tableName()).arg(order.size()),
                       m_ds.tableName());
     // The keyset compares whole rows: put the stored order values where a row has them.
-    QVariantList probe;
-    for (int i = 0; i < m_ds.storedColumnCount(); ++i)
-        probe.append(QVariant());
+    QVariantList probe(m_ds.storedColumnCount());
     const TableDef &def = m_ds.definition();
     for (size_t i = 0; i < order.size(); ++i) {
         const ColumnDef &c = def.columns[order[i]];
@@ -531,11 +529,10 @@ QVariantList DatasetModel::keyAt(int row) const
     QVariantList out;
     if (!r)
         return out;
-    const TableDef &def = m_ds.definition();
-    for (const QString &k : def.primaryKey) {
-        const int i = def.indexOf(k);
+    const std::vector<int> &key = m_ds.keyPositions();
+    out.reserve(qsizetype(key.size()));
+    for (const int i : key)
         out << m_ds.storedToValue(i, r->stored[i]);
-    }
     return out;
 }
 
