@@ -9,23 +9,6 @@
 
 using namespace dmtest;
 
-namespace {
-
-class CorreoGrabado : public DataMain::EnvioCorreo
-{
-public:
-    bool listo = true;
-    QList<DataMain::Correo> enviados;
-    bool configurado() const override { return listo; }
-    bool envia(const DataMain::Correo &c) override
-    {
-        enviados << c;
-        return true;
-    }
-};
-
-} // namespace
-
 class Sellos : public DatosMain
 {
 protected:

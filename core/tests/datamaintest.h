@@ -5,6 +5,7 @@
 // computers, notices, currencies and the few others those routines use, fresh for each test.
 
 #include "common/testing/scripteddialogs.h"
+#include "core/correo.h"
 #include "core/datamain.h"
 #include "core/db/database.h"
 #include "dbtest.h"
@@ -15,6 +16,20 @@
 #include <memory>
 
 namespace dmtest {
+
+// A mail sender that keeps what it was given; `listo` false plays an unconfigured one.
+class CorreoGrabado : public DataMain::EnvioCorreo
+{
+public:
+    bool listo = true;
+    QList<DataMain::Correo> enviados;
+    bool configurado() const override { return listo; }
+    bool envia(const DataMain::Correo &c) override
+    {
+        enviados << c;
+        return true;
+    }
+};
 
 // An operation row with the values the tests care about; the rest take their defaults.
 struct Mov

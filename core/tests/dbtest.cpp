@@ -148,6 +148,21 @@ Database openClean(const QString &name, const QList<TableDef> &tables)
     return db;
 }
 
+Database openWithTables(const QList<TableDef> &tables, bool &created)
+{
+    if (!created) {
+        Database db = openClean(names::Main, tables);
+        for (const TableDef &t : tables)
+            db.createTable(t);
+        created = true;
+        return db;
+    }
+    Database db = Database::open(names::Main, spec());
+    for (const TableDef &t : tables)
+        db.exec("DELETE FROM " + t.name);
+    return db;
+}
+
 QStringList specArguments(const ConnectionSpec &s)
 {
     if (s.backend == Backend::SQLite)

@@ -22,6 +22,9 @@ db::ConnectionSpec spec(const QString &file = QStringLiteral("test.db"));
 db::ConnectionSpec separateSpec(const QString &name);
 // Opens `name` on the test database and drops the given tables there, so a test starts clean.
 db::Database openClean(const QString &name, const QList<db::TableDef> &tables = {});
+// Opens the main test database with `tables`: made when `created` is false (then set), only
+// emptied on later calls, so a suite pays for the structure once.
+db::Database openWithTables(const QList<db::TableDef> &tables, bool &created);
 // Arguments that let another process open the same database (see db_helper.cpp).
 QStringList specArguments(const db::ConnectionSpec &spec);
 db::ConnectionSpec specFromArguments(const QStringList &args, int &next);

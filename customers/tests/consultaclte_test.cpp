@@ -30,19 +30,10 @@ protected:
     void SetUp() override
     {
         TV_SKIP_WITHOUT_BACKEND();
-        if (!s_creadas) {
-            QList<db::TableDef> defs;
-            for (const QString &t : Tablas)
-                defs << esquema::tabla(db::names::Main, t);
-            m_db = dbtest::openClean(db::names::Main, defs);
-            for (const db::TableDef &d : defs)
-                m_db.createTable(d);
-            s_creadas = true;
-        } else {
-            m_db = db::Database::open(db::names::Main, dbtest::spec());
-            for (const QString &t : Tablas)
-                m_db.exec("DELETE FROM " + t);
-        }
+        QList<db::TableDef> defs;
+        for (const QString &t : Tablas)
+            defs << esquema::tabla(db::names::Main, t);
+        m_db = dbtest::openWithTables(defs, s_creadas);
         m_db.exec("INSERT INTO tRelTipos (IdRelTipo, Descripcion) VALUES (2, 'Socio'), (4, 'Estructura Corporativa')");
         m_db.exec("INSERT INTO tTiposId (ClaveId, TipoId) VALUES ('101', 'Credencial para Votar')");
         m_db.exec("INSERT INTO tSector (ClaveSector, Sector, ClaveActividad) VALUES ('2001', 'COMERCIO', '4611011')");

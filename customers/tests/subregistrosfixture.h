@@ -7,6 +7,7 @@
 #include "core/correo.h"
 #include "core/datamain.h"
 #include "core/schema/esquema.h"
+#include "core/tests/datamaintest.h"
 #include "core/tests/dbtest.h"
 
 #include <QSqlQuery>
@@ -25,18 +26,7 @@ inline void PrintTo(const QVariant &v, std::ostream *os)
 
 namespace subregtest {
 
-class CorreoGrabado : public DataMain::EnvioCorreo
-{
-public:
-    bool listo = true;
-    QList<DataMain::Correo> enviados;
-    bool configurado() const override { return listo; }
-    bool envia(const DataMain::Correo &c) override
-    {
-        enviados << c;
-        return true;
-    }
-};
+using dmtest::CorreoGrabado;
 
 inline const QStringList TablasMain{"tCliente",          "tTelefonos", "tDomicilios", "tActividades",
                                     "tIdentificaciones", "tTiposId",   "tSector",     "tPaises",
@@ -48,19 +38,10 @@ protected:
     void SetUp() override
     {
         TV_SKIP_WITHOUT_BACKEND();
-        if (!s_creadas) {
-            QList<db::TableDef> defs;
-            for (const QString &t : TablasMain)
-                defs << esquema::tabla(db::names::Main, t);
-            m_db = dbtest::openClean(db::names::Main, defs);
-            for (const db::TableDef &d : defs)
-                m_db.createTable(d);
-            s_creadas = true;
-        } else {
-            m_db = db::Database::open(db::names::Main, dbtest::spec());
-            for (const QString &t : TablasMain)
-                m_db.exec("DELETE FROM " + t);
-        }
+        QList<db::TableDef> defs;
+        for (const QString &t : TablasMain)
+            defs << esquema::tabla(db::names::Main, t);
+        m_db = dbtest::openWithTables(defs, s_creadas);
         m_db.exec("INSERT INTO tEmpresa (NumEmp, Empresa, eMailOficial) VALUES (1, 'CAMBIOS', 'oficial@casa.mx')");
         m_db.exec("INSERT INTO tPaises (ClavePais, Pais) VALUES ('100', 'MEXICO'), ('200', 'ESTADOS UNIDOS')");
         m_db.exec("INSERT INTO tEstados (ClaveEstado, Estado, ClavePais, ClaveEntFedNac) VALUES "
