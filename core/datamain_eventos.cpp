@@ -7,6 +7,7 @@
 #include "core/datamain_p.h"
 #include "core/db/dataset.h"
 #include "core/db/nextnumber.h"
+#include "core/db/primerafila.h"
 #include "core/fechastexto.h"
 #include "core/schema/esquema.h"
 
@@ -21,25 +22,6 @@ using datamain_p::v;
 namespace {
 
 const char *kFechaCorta = "dd/MM/yyyy";
-
-// The first row a statement returns, or nothing.
-std::optional<QVariantList> primero(const db::Database &db, const QString &sql, const QVariantList &params,
-                                    const QString &tabla)
-{
-    std::optional<QVariantList> fila;
-    db.forEach(
-        sql, params,
-        [&](const QSqlQuery &q) {
-            if (fila)
-                return;
-            QVariantList f;
-            for (int i = 0; i < q.record().count(); ++i)
-                f << q.value(i);
-            fila = f;
-        },
-        tabla);
-    return fila;
-}
 
 void advierte(const QString &texto)
 {
@@ -72,8 +54,8 @@ bool esRenglonDeSistema(const db::Database &db, const QString &tabla, const QStr
 {
     const Sql q(db);
     const auto fila =
-        primero(db, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(q("Sistema"), q(tabla), q(campoClave)),
-                {clave}, tabla);
+        db::primeraFila(db, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(q("Sistema"), q(tabla), q(campoClave)),
+                        {clave}, tabla);
     return fila && db::fromStorage(db::FieldType::Boolean, fila->value(0)).toBool();
 }
 
@@ -179,7 +161,7 @@ int TdmMain::empresaConOperacionesDesde(const QDate &fecha)
     const db::Database db = dbMain();
     const Sql q(db);
     for (const QString &tabla : {QStringLiteral("tMovtos"), QStringLiteral("tProces")}) {
-        const auto fila = primero(
+        const auto fila = db::primeraFila(
             db, QStringLiteral("SELECT %1 FROM %2 WHERE %3 >= ? ORDER BY %1").arg(q("NumEmp"), q(tabla), q("Fecha")),
             {v(fecha)}, tabla);
         if (fila)
@@ -262,9 +244,9 @@ void TdmMain::tEstadosBeforeDelete(db::Dataset &ds)
     }
     const db::Database db = dbMain();
     const Sql q(db);
-    if (primero(db,
-                QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(q("ClaveCiudad"), q("tCiudad"), q("ClaveEstado")),
-                {ds.value(QStringLiteral("ClaveEstado"))}, QStringLiteral("tCiudad"))) {
+    if (db::primeraFila(
+            db, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(q("ClaveCiudad"), q("tCiudad"), q("ClaveEstado")),
+            {ds.value(QStringLiteral("ClaveEstado"))}, QStringLiteral("tCiudad"))) {
         advierte(QStringLiteral("No es posible borrar el Estado o Provincia porque está en uso."));
         throw Abortado();
     }
@@ -316,28 +298,29 @@ QString TdmMain::CiudadEnUso(const QVariant &ciudad, bool conOrdenes)
         return QStringLiteral("en el Usuario: ") +
                nombreCompleto(c.value(0).toString(), c.value(1).toString(), c.value(2).toString());
     };
-    if (const auto c =
-            primero(db,
-                    QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE %5 = ?")
-                        .arg(q("Nombre"), q("ApellidoPaterno"), q("ApellidoMaterno"), q("tCliente"), q("ClaveCiudad")),
-                    {ciudad}, QStringLiteral("tCliente")))
+    if (const auto c = db::primeraFila(
+            db,
+            QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE %5 = ?")
+                .arg(q("Nombre"), q("ApellidoPaterno"), q("ApellidoMaterno"), q("tCliente"), q("ClaveCiudad")),
+            {ciudad}, QStringLiteral("tCliente")))
         return usuario(*c);
     // An address naming a city that is gone would drop out of the customer's file and the
     // exports, which join the cities.
-    if (const auto c = primero(db,
-                               QStringLiteral("SELECT c.%1, c.%2, c.%3 FROM %4 d JOIN %5 c ON c.%6 = d.%6 AND c.%7 = "
-                                              "d.%7 WHERE d.%8 = ?")
-                                   .arg(q("Nombre"), q("ApellidoPaterno"), q("ApellidoMaterno"), q("tDomicilios"),
-                                        q("tCliente"), q("NumEmp"), q("ClaveCliente"), q("ClaveCiudad")),
-                               {ciudad}, QStringLiteral("tDomicilios")))
+    if (const auto c =
+            db::primeraFila(db,
+                            QStringLiteral("SELECT c.%1, c.%2, c.%3 FROM %4 d JOIN %5 c ON c.%6 = d.%6 AND c.%7 = "
+                                           "d.%7 WHERE d.%8 = ?")
+                                .arg(q("Nombre"), q("ApellidoPaterno"), q("ApellidoMaterno"), q("tDomicilios"),
+                                     q("tCliente"), q("NumEmp"), q("ClaveCliente"), q("ClaveCiudad")),
+                            {ciudad}, QStringLiteral("tDomicilios")))
         return usuario(*c);
-    if (const auto e = primero(
+    if (const auto e = db::primeraFila(
             db, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(q("Empresa"), q("tEmpresa"), q("ClaveCiudad")),
             {ciudad}, QStringLiteral("tEmpresa")))
         return QStringLiteral("en la Empresa: ") + e->value(0).toString();
     if (conOrdenes)
         for (const QString &campo : {QStringLiteral("CdOrigen"), QStringLiteral("CdDestino")})
-            if (const auto o = primero(
+            if (const auto o = db::primeraFila(
                     db, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(q("Codigo"), q("tOrdenes"), q(campo)),
                     {ciudad}, QStringLiteral("tOrdenes")))
                 return QStringLiteral("en la Orden: ") + o->value(0).toString();

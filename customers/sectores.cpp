@@ -3,6 +3,7 @@
 #include "common/dialogservice.h"
 #include "core/datamain.h"
 #include "core/db/nextnumber.h"
+#include "core/db/primerafila.h"
 #include "core/schema/esquema.h"
 #include "customers/catalogooficial.h"
 
@@ -33,17 +34,7 @@ const QString kDivisa = QStringLiteral("Divisa");
 std::optional<QVariantList> primera(const db::Database &db, const QString &sql, const QVariantList &params,
                                     const QString &tabla)
 {
-    std::optional<QVariantList> fila;
-    db.forEach(
-        sql + QStringLiteral(" LIMIT 1"), params,
-        [&](const QSqlQuery &q) {
-            QVariantList f;
-            for (int i = 0; i < q.record().count(); ++i)
-                f << q.value(i);
-            fila = f;
-        },
-        tabla);
-    return fila;
+    return db::primeraFila(db, sql + QStringLiteral(" LIMIT 1"), params, tabla);
 }
 
 QString nombreDe(const QVariantList &fila)
