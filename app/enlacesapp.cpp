@@ -5,10 +5,12 @@
 #include "cash/dotsrets.h"
 #include "cash/entsal.h"
 #include "cash/gastos.h"
+#include "compliance/implistasdn.h"
 #include "compliance/lists/boletin.h"
 #include "compliance/lists/cliente.h"
 #include "compliance/screening/buscqeq.h"
 #include "compliance/screening/cribado.h"
+#include "compliance/usrbloq.h"
 #include "core/datamain.h"
 #include "customers/buscacodpos.h"
 #include "customers/consultaclte.h"
@@ -148,6 +150,13 @@ void registraCumplimiento(TfrmMain &ventana, TdmMain &)
         w->deleteLater();
     };
     ventana.RegistraVentana(QStringLiteral("mnuBuscQeQ"), std::move(qeq));
+    // The list updates, and the detection window after one that found customers.
+    for (const auto &[comando, modo] : {std::pair{"mnuActPersBloq", 0}, std::pair{"mnuActListaSDN", 1}})
+        ventana.RegistraAccion(QString::fromLatin1(comando), [&ventana, modo = modo] {
+            if (ImpListaSDN::MuestraActualizacion(modo, &ventana))
+                UsrBloq::Muestra(&ventana);
+        });
+    ventana.RegistraAccion(QStringLiteral("mnuUsrBloqs"), [&ventana] { UsrBloq::Muestra(&ventana); });
 }
 
 // The cash of the till and of each cashier.

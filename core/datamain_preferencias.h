@@ -110,7 +110,7 @@ struct Preferencias
     int AddDeclaraCV = 1;
     QString TxtDeclara =
         QStringLiteral("DECLARO BAJO PROTESTA DE DECIR  VERDAD ESTAR ACTUANDO A NOMBRE Y POR CUENTA PROPIA");
-    QString OfacSite = QStringLiteral("sanctionslistservice.ofac.treas.gov");
+    QString OfacSite; // https folder of the OFAC files; no built-in address
     int UtiLiIdInu = 1;
     int DescEmpe = 0;
     int TipoBonifPromo = 3;

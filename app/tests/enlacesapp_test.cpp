@@ -49,7 +49,7 @@ TEST_F(EnlacesAppTest, EveryWindowThatExistsIsBehindItsCommand)
           "btFont",       "mnuUsuarios", "mnuCambPass", "mnuPrefer",    "mnuSelDB",    "mnuCfgRecibos",
           "mnuBoletin",   "mnuBuscQeQ",  "mnuPaises",   "mnuEstados",   "mnuCiudades", "mnuSector",
           "mnuGpoCltes",  "mnuTiposId",  "mnuEntSal",   "mnuGastos",    "mnuDotsRets", "mnuRetiroGral",
-          "mnuDenomin",   "mnuBuscCPs"})
+          "mnuDenomin",   "mnuBuscCPs",  "mnuActPersBloq", "mnuActListaSDN", "mnuUsrBloqs"})
         EXPECT_TRUE(ventana->ComandoDisponible(QString::fromLatin1(comando))) << comando;
     for (const char *comando : {"mnuCalculo", "mnuClientes", "mnuRepOpsDia"}) {
         EXPECT_FALSE(ventana->ComandoDisponible(QString::fromLatin1(comando))) << comando;

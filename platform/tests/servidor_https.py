@@ -3,11 +3,13 @@
 
 servidor_https.py RAIZ CERTIFICADO CLAVE [USUARIO:CONTRASEÑA]
 Prints the port it listens on, then serves until killed. With an account, every request must
-carry it (HTTP basic authentication) or gets 401.
+carry it (HTTP basic authentication) or gets 401. A file with a mark file "<name>.corte" beside
+it is announced whole and cut off half-way, as a dropped connection leaves it.
 """
 import base64
 import functools
 import http.server
+import os
 import ssl
 import sys
 
@@ -32,8 +34,23 @@ class Manejador(http.server.SimpleHTTPRequestHandler):
         return False
 
     def do_GET(self):
-        if self.autorizado():
-            super().do_GET()
+        if not self.autorizado():
+            return
+        ruta = self.translate_path(self.path)
+        if os.path.isfile(ruta) and os.path.exists(ruta + ".corte"):
+            self.corta(ruta)
+            return
+        super().do_GET()
+
+    def corta(self, ruta):
+        with open(ruta, "rb") as f:
+            datos = f.read()
+        self.send_response(200)
+        self.send_header("Content-Length", str(len(datos)))
+        self.end_headers()
+        self.wfile.write(datos[: len(datos) // 2])
+        self.wfile.flush()
+        self.close_connection = True
 
     def do_HEAD(self):
         if self.autorizado():

@@ -1,0 +1,114 @@
+#include "compliance/lists/evidencialistas.h"
+
+#include "compliance/lists/descargalistas.h"
+#include "core/datamain.h"
+#include "platform/reportes/componentereporte.h"
+#include "platform/reportes/rowsource.h"
+
+namespace EvidenciaListas {
+
+namespace {
+
+Impresion *g_impresion = nullptr;
+
+// The named value of a formula line "Name = 'value'" or "Name = number".
+std::pair<QString, QString> valorDeFormula(const QString &formula)
+{
+    const qsizetype igual = formula.indexOf(QStringLiteral(" = "));
+    QString valor = formula.mid(igual + 3);
+    if (valor.size() >= 2 && valor.startsWith(u'\'') && valor.endsWith(u'\''))
+        valor = valor.mid(1, valor.size() - 2);
+    return {formula.left(igual), valor};
+}
+
+class ImpresionMotor : public Impresion
+{
+public:
+    bool imprime(TdmMain &dm, const Trabajo &t) override
+    {
+        ComponenteReporte rpt(QStringLiteral("rptListaPSR"));
+        rpt.setReportName(t.plantilla);
+        rpt.setTitulo(t.titulo);
+        for (const QString &f : t.formulas) {
+            const auto [nombre, valor] = valorDeFormula(f);
+            rpt.ponValor(nombre, valor);
+        }
+        CarpetasReporte carpetas;
+        carpetas.baseDatos = dm.RutaBaseDatos;
+        carpetas.listaPSR = DescargaListas::CarpetaListaPSR(dm);
+        carpetas.aplicacion = dm.RutaAplicacion;
+        SqlRowSource filas(dm.dbListaPSR().qt(),
+                           QStringLiteral("SELECT ClavePersona, NumeroSuLista, NombreSDN, TipoSDN, PrgSancionado, "
+                                          "Titulo, Ciudad, Pais, FecUltAct FROM tPersonasRiesgo WHERE FecUltAct = ? "
+                                          "AND Sistema = ? AND ListaBlq = ? ORDER BY NombreSDN, ClavePersona"),
+                           {t.fecha, t.sistema, t.listaBlq});
+        const bool ok = rpt.ejecuta(filas, carpetas, dm.Pref.PausaShowRpt);
+        rpt.limpiaValores();
+        return ok;
+    }
+};
+
+// Per kind, in the order of Tipo: the title and the rows it selects.
+struct Clase
+{
+    const char *titulo;
+    bool sistema, listaBlq;
+};
+const Clase clases[] = {
+    {"Evidencia de Actualización de Lista SDN/OFAC", true, false},
+    {"Evidencia de Actualización de Lista ONU", true, true},
+    {"Evidencia de Actualización de Lista SDN/OFAC", false, false},
+    {"Evidencia de Actualización de Lista de Personas Bloqueadas", false, true},
+};
+
+QString verdad(bool b)
+{
+    return b ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+}
+
+} // namespace
+
+Trabajo Arma(TdmMain &dm, Tipo tipo, int numero)
+{
+    Trabajo t;
+    t.fecha = QDate::currentDate();
+    t.numero = numero;
+    const Clase &c = clases[int(tipo)];
+    const QString titulo = QString::fromUtf8(c.titulo);
+    t.sistema = c.sistema;
+    t.listaBlq = c.listaBlq;
+    QString linea1, linea2, linea3;
+    dm.DameEncabezadoSucursal(linea1, linea2, linea3);
+    const auto texto = [](const char *nombre, const QString &valor) {
+        return QString::fromLatin1(nombre) + QStringLiteral(" = '") + valor + u'\'';
+    };
+    t.formulas = {
+        texto("Empresa", dm.NombreEmpresaActiva),
+        texto("SucNumYNom", linea1),
+        texto("DomEmpr", linea2),
+        texto("RFCNomb", linea3),
+        texto("Titulo", titulo),
+        texto("Titulo2", QStringLiteral("Fecha de Actualización: ") + t.fecha.toString(QStringLiteral("dd/MM/yyyy"))),
+        QStringLiteral("TotAgrYAdd = %1").arg(numero)};
+    t.seleccion = QStringLiteral("{tpersonasriesgo.FecUltAct} = Date( %1, %2, %3)")
+                      .arg(t.fecha.year())
+                      .arg(t.fecha.month())
+                      .arg(t.fecha.day()) +
+                  QStringLiteral(" AND {tpersonasriesgo.Sistema} = ") + verdad(t.sistema) +
+                  QStringLiteral(" AND {tpersonasriesgo.ListaBlq} = ") + verdad(t.listaBlq);
+    return t;
+}
+
+void instala(Impresion *impresion)
+{
+    g_impresion = impresion;
+}
+
+bool Imprime(TdmMain &dm, Tipo tipo, int numero)
+{
+    static ImpresionMotor motor;
+    Impresion *impresion = g_impresion ? g_impresion : &motor;
+    return impresion->imprime(dm, Arma(dm, tipo, numero));
+}
+
+} // namespace EvidenciaListas
