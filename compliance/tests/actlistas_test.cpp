@@ -149,6 +149,12 @@ TEST_F(ActListasTest, DownloadOfOFACUpdatesTheListStampsTheDateAndPrintsItsEvide
     EXPECT_TRUE(t.sistema);
     EXPECT_FALSE(t.listaBlq);
     EXPECT_EQ(cerrada.count(), 0) << "the evidence printed, the window stays";
+
+    // The reprint takes the rows changed today of the mode's first kind that has any.
+    w->btReimprimeClick();
+    ASSERT_EQ(impresion.trabajos.size(), 2);
+    EXPECT_EQ(impresion.trabajos[1].formulas[6], QStringLiteral("TotAgrYAdd = %1").arg(agregados));
+    EXPECT_EQ(impresion.trabajos[1].seleccion, t.seleccion);
 }
 
 // A download that did not arrive whole changes nothing: not the list, not the date, not the
@@ -331,6 +337,22 @@ TEST_F(ActListasTest, HouseFileRefusedClosesTheWindowOneThatAddsNothingKeepsIt)
     }
 }
 
+TEST_F(ActListasTest, CancelledFileDialogChangesNothing)
+{
+    auto w = abre(1);
+    QStringList pedidos;
+    w->enlaces.eligeArchivo = [&](const QString &titulo, const QString &filtro, const QString &propuesto) {
+        pedidos << titulo + u'|' + filtro + u'|' + propuesto;
+        return QString();
+    };
+    w->btActOfacArchClick();
+    EXPECT_EQ(pedidos, QStringList{QStringLiteral("Archivo a Importar|Delimitado por Comas (*.csv)|*.csv|Todos "
+                                                  "(*.*)|*.*|sdn.csv")});
+    EXPECT_TRUE(dialogos.textos().isEmpty());
+    EXPECT_TRUE(fechaActualizacion().isEmpty());
+    EXPECT_EQ(filas(true, false), 0);
+}
+
 TEST_F(ActListasTest, ReprintWithoutChangesTodaySaysSo)
 {
     auto w = abre(1);
@@ -366,6 +388,66 @@ TEST(EvidenciaListas, TheProgramsLayoutReads)
     QString error;
     EXPECT_TRUE(reportes::ReportLayout::lee(QStringLiteral(TAVRIN_SOURCE_DIR "/reportes/EvidActualiz.Rpt"), &error))
         << error.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+TEST(ResumenListas, CountsAndFoundLinesOfEachCommand)
+{
+    using ResumenListas::Comando;
+    const QString ok = QStringLiteral("El Proceso terminó correctamente.\r\r");
+    struct Caso
+    {
+        Comando comando;
+        ResumenListas::Conteo conteo;
+        int nivel;
+        QString texto;
+    };
+    const QList<Caso> casos{
+        {Comando::OFAC, {1, 1, 0, 0}, 0, ok + QStringLiteral("1 registro fué agregado.\r1 registro fué actualizado.")},
+        {Comando::PropiaBloq,
+         {0, 0, 2, 0},
+         0,
+         ok + QStringLiteral("No se agregó ningún registro nuevo.\rSe recomienda actualizar también desde la lista "
+                             "SDN/OFAC\rSe dieron de baja 2 registros.")},
+        {Comando::PropiaSDN,
+         {3, 0, 1, 0},
+         0,
+         ok + QStringLiteral("3 registros fueron agregados.\rSe dió de baja 1 registro.")},
+        {Comando::ONU,
+         {2, 0, 0, 1},
+         2,
+         ok + QStringLiteral("2 registros fueron agregados.\r\rIMPORTANTE: Se encontraron Usuarios en la Lista de "
+                             "Personas Bloqueadas.\rEl Oficial de Cumplimiento deberá realizar\rlos procedimientos "
+                             "correspondientes para\rreportar las Operaciones Inusuales.")},
+        {Comando::PropiaBloq,
+         {1, 0, 0, 1},
+         0,
+         ok + QStringLiteral("1 registro fué agregado.\r\rIMPORTANTE: Se encontraron Usuarios en la Lista de Personas "
+                             "Bloqueadas.\r\rAl cerrar este proceso se mostrará la ventana\rpara agregarlos y "
+                             "reportarlos como Operación Inusual,\ry realizar los Dictámenes correspondientes.")},
+    };
+    for (const Caso &c : casos)
+        EXPECT_EQ(ResumenListas::Texto(c.comando, c.conteo, c.nivel), c.texto);
+    EXPECT_TRUE(ResumenListas::TextoTodo(true, true, {0, 0, 0, 1}, 1)
+                    .endsWith(QStringLiteral("IMPORTANTE: Se encontraron Usuarios en las Listas.\rEl Oficial de "
+                                             "Cumplimiento deberá realizar\rlos Dictámenes y/o Reportes "
+                                             "correspondientes\rde Posibles Operaciones Inusuales.")));
+}
+
+TEST(ResumenListas, ReprintTakesTheModesFirstKindChangedToday)
+{
+    using EvidenciaListas::Tipo;
+    const Listas::ActualizadosHoy todas{5, 4, 3, 2}; // ofac, onu, house blocked, house SDN
+    const Listas::ActualizadosHoy propias{0, 0, 3, 2};
+    EXPECT_EQ(ResumenListas::EligeReimpresion(1, todas)->tipo, Tipo::OFAC);
+    EXPECT_EQ(ResumenListas::EligeReimpresion(-1, propias)->tipo, Tipo::PropiaSDN);
+    EXPECT_EQ(ResumenListas::EligeReimpresion(-1, propias)->numero, 2);
+    EXPECT_EQ(ResumenListas::EligeReimpresion(0, todas)->tipo, Tipo::ONU);
+    EXPECT_EQ(ResumenListas::EligeReimpresion(0, propias)->tipo, Tipo::PropiaBloq);
+    EXPECT_FALSE(ResumenListas::EligeReimpresion(0, {5, 0, 0, 2}).has_value());
 }
 
 } // namespace
