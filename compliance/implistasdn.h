@@ -64,7 +64,7 @@ private:
     void ponArchivo(const QString &texto);
     void limpiaPaneles();
     void limpiaTablasTrabajo();
-    // The OFAC files' update (step 3) and, when it changed rows, the detection.
+    // The OFAC files' update and, when it changed rows, the detection.
     ResumenListas::Conteo ActualizaOFAC(const ImportaListas::ArchivosOFAC &archivos);
     // The UN update and its detection; `correcto` false when the file was not the whole list.
     ResumenListas::Conteo ActualizaONU(const QString &archivo, bool limpia, bool &correcto);

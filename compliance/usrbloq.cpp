@@ -107,7 +107,7 @@ void TfrmUsrBloq::MuestraDetectados()
     FDetecciones = Detecciones::AbreDetecciones(FDm, todos);
     FModeloDet = std::make_unique<db::DatasetModel>(*FDetecciones);
     FModeloDet->setColumns({QStringLiteral("ClaveCliente"), QStringLiteral("NombreCompleto"), QStringLiteral("Motivo"),
-                            QStringLiteral("FecDetec"), QStringLiteral("ListaBlq"), QStringLiteral("Status")},
+                            QStringLiteral("FecDetec"), QStringLiteral("Lista"), QStringLiteral("Status")},
                            {QStringLiteral("ClaveCliente"), QStringLiteral("Nombre Completo o Razón Social"),
                             QStringLiteral("Motivo"), QStringLiteral("Fec. Detección"), QStringLiteral("Lista"),
                             QStringLiteral("Status")});

@@ -97,10 +97,13 @@ std::unique_ptr<db::Dataset> AbreDetecciones(TdmMain &dm, bool todos)
     auto ds = std::make_unique<db::Dataset>(dm.dbMain(), q);
     ds->addCalcField(db::ColumnDef::text(QStringLiteral("NombreCompleto"), 230));
     ds->addCalcField(db::ColumnDef::text(QStringLiteral("Status"), 10));
+    ds->addCalcField(db::ColumnDef::text(QStringLiteral("Lista"), 4));
     ds->events.calcFields = [](db::Dataset &d) {
         ponNombreCompleto(d);
         d.setValue(QStringLiteral("Status"), d.boolean(QStringLiteral("AgregadoInus")) ? QStringLiteral("AGREGADO")
                                                                                        : QStringLiteral("PENDIENTE"));
+        d.setValue(QStringLiteral("Lista"),
+                   d.boolean(QStringLiteral("ListaBlq")) ? QStringLiteral("Bloq") : QStringLiteral("OFAC"));
     };
     // The dialog of the unusual operation finds the customer in the active company only, so
     // only the active company's detections can be worked off here.

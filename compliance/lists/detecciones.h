@@ -48,7 +48,7 @@ struct Alta
 Alta TextosAlta(const QString &nombre, bool listaBlq, bool perRel, const QString &motivoDeteccion);
 
 // The detections of the active company: pending only, or all. Columns of tUsrDetecBloq with
-// the customer's name parts; calculated "NombreCompleto" and "Status".
+// the customer's name parts; calculated "NombreCompleto", "Status" and "Lista" ("Bloq" or "OFAC").
 std::unique_ptr<db::Dataset> AbreDetecciones(TdmMain &dm, bool todos);
 // The customers of the active company but "10000000", with the calculated "NombreCompleto".
 std::unique_ptr<db::Dataset> AbreClientes(TdmMain &dm);

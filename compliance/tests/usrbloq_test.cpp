@@ -186,6 +186,7 @@ TEST_F(UsrBloqTest, DetectionStaysPendingWithoutACapturedRow)
     ASSERT_TRUE(w->modeloDetecciones()->positionDataset(0));
     EXPECT_EQ(w->detecciones()->text(QStringLiteral("Status")), QStringLiteral("PENDIENTE"));
     EXPECT_EQ(w->detecciones()->text(QStringLiteral("NombreCompleto")), QStringLiteral("LUIS MORA"));
+    EXPECT_EQ(w->modeloDetecciones()->data(w->modeloDetecciones()->index(0, 4)).toString(), QStringLiteral("Bloq"));
 }
 
 TEST_F(UsrBloqTest, SearchRecordsEachBlockedHitOnceAndIgnoresTheSDNSide)
