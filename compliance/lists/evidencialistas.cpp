@@ -21,33 +21,6 @@ std::pair<QString, QString> valorDeFormula(const QString &formula)
     return {formula.left(igual), valor};
 }
 
-class ImpresionMotor : public Impresion
-{
-public:
-    bool imprime(TdmMain &dm, const Trabajo &t) override
-    {
-        ComponenteReporte rpt(QStringLiteral("rptListaPSR"));
-        rpt.setReportName(t.plantilla);
-        rpt.setTitulo(t.titulo);
-        for (const QString &f : t.formulas) {
-            const auto [nombre, valor] = valorDeFormula(f);
-            rpt.ponValor(nombre, valor);
-        }
-        CarpetasReporte carpetas;
-        carpetas.baseDatos = dm.RutaBaseDatos;
-        carpetas.listaPSR = DescargaListas::CarpetaListaPSR(dm);
-        carpetas.aplicacion = dm.RutaAplicacion;
-        SqlRowSource filas(dm.dbListaPSR().qt(),
-                           QStringLiteral("SELECT ClavePersona, NumeroSuLista, NombreSDN, TipoSDN, PrgSancionado, "
-                                          "Titulo, Ciudad, Pais, FecUltAct FROM tPersonasRiesgo WHERE FecUltAct = ? "
-                                          "AND Sistema = ? AND ListaBlq = ? ORDER BY NombreSDN, ClavePersona"),
-                           {t.fecha, t.sistema, t.listaBlq});
-        const bool ok = rpt.ejecuta(filas, carpetas, dm.Pref.PausaShowRpt);
-        rpt.limpiaValores();
-        return ok;
-    }
-};
-
 // Per kind, in the order of Tipo: the title and the rows it selects.
 struct Clase
 {
@@ -67,6 +40,31 @@ QString verdad(bool b)
 }
 
 } // namespace
+
+bool ImpresionReportes::imprime(TdmMain &dm, const Trabajo &t)
+{
+    ComponenteReporte rpt(QStringLiteral("rptListaPSR"));
+    rpt.setReportName(t.plantilla);
+    rpt.setTitulo(t.titulo);
+    rpt.setArchivoPdf(archivoPdf);
+    for (const QString &f : t.formulas) {
+        const auto [nombre, valor] = valorDeFormula(f);
+        rpt.ponValor(nombre, valor);
+    }
+    CarpetasReporte carpetas;
+    carpetas.baseDatos = dm.RutaBaseDatos;
+    carpetas.listaPSR = DescargaListas::CarpetaListaPSR(dm);
+    carpetas.aplicacion = dm.RutaAplicacion;
+    SqlRowSource filas(
+        dm.dbListaPSR().qt(),
+        QStringLiteral("SELECT ClavePersona, NumeroSuLista, NombreSDN, TipoSDN, PrgSancionado, Titulo, "
+                       "Ciudad, Pais, FecUltAct FROM tPersonasRiesgo WHERE FecUltAct = ? AND Sistema = ? "
+                       "AND ListaBlq = ? ORDER BY NombreSDN, ClavePersona"),
+        {t.fecha, t.sistema, t.listaBlq});
+    const bool ok = rpt.ejecuta(filas, carpetas, dm.Pref.PausaShowRpt);
+    rpt.limpiaValores();
+    return ok;
+}
 
 Trabajo Arma(TdmMain &dm, Tipo tipo, int numero)
 {
@@ -106,8 +104,8 @@ void instala(Impresion *impresion)
 
 bool Imprime(TdmMain &dm, Tipo tipo, int numero)
 {
-    static ImpresionMotor motor;
-    Impresion *impresion = g_impresion ? g_impresion : &motor;
+    static ImpresionReportes vista;
+    Impresion *impresion = g_impresion ? g_impresion : &vista;
     return impresion->imprime(dm, Arma(dm, tipo, numero));
 }
 

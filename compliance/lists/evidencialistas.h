@@ -41,7 +41,15 @@ public:
     virtual ~Impresion() = default;
     virtual bool imprime(TdmMain &dm, const Trabajo &trabajo) = 0;
 };
-// nullptr: the report engine. Not owned.
+// The report engine on the list database's component: its preview, or a PDF file when
+// `archivoPdf` is set.
+class ImpresionReportes : public Impresion
+{
+public:
+    bool imprime(TdmMain &dm, const Trabajo &trabajo) override;
+    QString archivoPdf;
+};
+// nullptr: an ImpresionReportes to the preview. Not owned.
 void instala(Impresion *impresion);
 
 // Arma and prints; false when it did not print (its message shown).

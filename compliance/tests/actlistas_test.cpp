@@ -13,6 +13,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -36,6 +37,16 @@ QByteArray lee(const QString &ruta)
 {
     QFile f(ruta);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The text of a PDF, blanks collapsed.
+QString textoPdf(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput()).simplified();
 }
 
 void copia(const QString &origen, const QString &destino)
@@ -155,6 +166,17 @@ TEST_F(ActListasTest, DownloadOfOFACUpdatesTheListStampsTheDateAndPrintsItsEvide
     ASSERT_EQ(impresion.trabajos.size(), 2);
     EXPECT_EQ(impresion.trabajos[1].formulas[6], QStringLiteral("TotAgrYAdd = %1").arg(agregados));
     EXPECT_EQ(impresion.trabajos[1].seleccion, t.seleccion);
+
+    // The job as the report engine prints it, the program's layout in the list folder.
+    copia(QStringLiteral(TAVRIN_SOURCE_DIR "/reportes/EvidActualiz.Rpt"),
+          QDir(DescargaListas::CarpetaListaPSR(*dm)).filePath(QStringLiteral("EvidActualiz.Rpt")));
+    dm->Pref.PausaShowRpt = 0;
+    EvidenciaListas::ImpresionReportes reportes;
+    reportes.archivoPdf = certificados.filePath(QStringLiteral("evidencia.pdf"));
+    ASSERT_TRUE(reportes.imprime(*dm, t)) << qPrintable(ultimo());
+    const QString texto = textoPdf(reportes.archivoPdf);
+    EXPECT_TRUE(texto.contains(QStringLiteral("Evidencia de Actualización de Lista SDN/OFAC"))) << qPrintable(texto);
+    EXPECT_TRUE(texto.contains(QStringLiteral("IRAN AIRCRAFT MANUFACTURING INDUSTRIAL COMPANY"))) << qPrintable(texto);
 }
 
 // A download that did not arrive whole changes nothing: not the list, not the date, not the
