@@ -60,7 +60,8 @@ bool ImpresionReportes::imprime(TdmMain &dm, const Trabajo &t)
         QStringLiteral("SELECT ClavePersona, NumeroSuLista, NombreSDN, TipoSDN, PrgSancionado, Titulo, "
                        "Ciudad, Pais, FecUltAct FROM tPersonasRiesgo WHERE FecUltAct = ? AND Sistema = ? "
                        "AND ListaBlq = ? ORDER BY NombreSDN, ClavePersona"),
-        {t.fecha, t.sistema, t.listaBlq});
+        // Read outside the data layer: the Booleans go as the 0 or 1 stored, the date as its text.
+        {t.fecha.toString(Qt::ISODate), int(t.sistema), int(t.listaBlq)});
     const bool ok = rpt.ejecuta(filas, carpetas, dm.Pref.PausaShowRpt);
     rpt.limpiaValores();
     return ok;
