@@ -1,5 +1,7 @@
 #include "cash/repcaja.h"
 
+#include "cash/campofecha.h"
+
 #include "common/dialogservice.h"
 #include "core/datamain.h"
 #include "core/db/dberror.h"
@@ -36,14 +38,7 @@ TfrmRepCaja::TfrmRepCaja(QWidget *parent) : QDialog(parent)
     cbEmpleados->setObjectName(QStringLiteral("cbEmpleados"));
     datos->addWidget(txEmpleado, 0, 0);
     datos->addWidget(cbEmpleados, 0, 1, 1, 2);
-    edFecha = new QLineEdit(this);
-    edFecha->setObjectName(QStringLiteral("edFecha"));
-    edFecha->setInputMask(QStringLiteral("99/99/0000;_"));
-    btFecha = new QPushButton(QStringLiteral("..."), this);
-    btFecha->setObjectName(QStringLiteral("btFecha"));
-    datos->addWidget(new QLabel(QStringLiteral("Fecha:"), this), 1, 0);
-    datos->addWidget(edFecha, 1, 1);
-    datos->addWidget(btFecha, 1, 2);
+    CampoFecha::Crea(this, datos, 1, edFecha, btFecha);
     chDetalle = new QCheckBox(QStringLiteral("Incluir &Detalle de Operaciones"), this);
     chDetalle->setObjectName(QStringLiteral("chDetalle"));
     datos->addWidget(chDetalle, 2, 0, 1, 3);
@@ -118,28 +113,18 @@ bool TfrmRepCaja::eventFilter(QObject *objeto, QEvent *evento)
 
 bool TfrmRepCaja::edFechaExit()
 {
-    if (QString(edFecha->text()).remove(u'/').trimmed().isEmpty()) {
-        apoyo::advierte(QStringLiteral("Debe escribir una Fecha."));
-        edFecha->setFocus();
-        return false;
-    }
-    if (!QDate::fromString(edFecha->text(), kFormatoFecha).isValid()) {
-        apoyo::advierte(QStringLiteral("Debe escribir una Fecha correcta."));
-        edFecha->setFocus();
-        return false;
-    }
-    return true;
+    const QString rechazo = ReporteCajero::RechazoTextoFecha(edFecha->text());
+    if (rechazo.isEmpty())
+        return true;
+    apoyo::advierte(rechazo);
+    edFecha->setFocus();
+    return false;
 }
 
 void TfrmRepCaja::btFechaClick()
 {
-    QDate inicial = QDate::fromString(edFecha->text(), kFormatoFecha);
-    if (!inicial.isValid())
-        inicial = QDate::currentDate();
-    if (const std::optional<QDate> fecha = preguntas.calendario(inicial)) {
-        edFecha->setText(fecha->toString(kFormatoFecha));
+    if (CampoFecha::Elige(preguntas, edFecha))
         btImprimir->setFocus();
-    }
 }
 
 void TfrmRepCaja::chDetalleClick()

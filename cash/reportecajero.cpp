@@ -63,6 +63,15 @@ QString SinCajeros()
                           "con Nivel \"Solo Consulta\"\rno pueden ser utilizadas en esta ventana.");
 }
 
+QString RechazoTextoFecha(const QString &texto)
+{
+    if (QString(texto).remove(u'/').trimmed().isEmpty())
+        return QStringLiteral("Debe escribir una Fecha.");
+    if (!QDate::fromString(texto, kFormatoFecha).isValid())
+        return QStringLiteral("Debe escribir una Fecha correcta.");
+    return {};
+}
+
 QString RechazoCierreAnterior(TdmMain &dm, const QDate &fecha)
 {
     const FechaOperacion::Fechas f = FechaOperacion::DameFechas(dm);

@@ -30,6 +30,10 @@ QList<Cajero> Cajeros(TdmMain &dm);
 // The window's notice when there is none.
 QString SinCajeros();
 
+// The refusal of a typed date text ("dd/MM/yyyy" with its mask): "Debe escribir una Fecha."
+// when blank, "Debe escribir una Fecha correcta." when it is not a date; empty when it is one.
+QString RechazoTextoFecha(const QString &texto);
+
 // The refusal of a report of `fecha` whose previous working day is not closed yet; empty when
 // it may be shown. Throws db::DbError.
 QString RechazoCierreAnterior(TdmMain &dm, const QDate &fecha);
