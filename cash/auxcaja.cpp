@@ -313,12 +313,8 @@ bool TfrmAuxCaja::eventFilter(QObject *objeto, QEvent *evento)
 bool TfrmAuxCaja::edFechaExit()
 {
     TdmMain &dm = *dmMain();
-    const QString rechazo = ReporteCajero::RechazoTextoFecha(edFecha->text());
-    if (!rechazo.isEmpty()) {
-        apoyo::advierte(rechazo);
-        edFecha->setFocus();
+    if (!CampoFecha::Valida(edFecha))
         return false;
-    }
     try {
         const FechaOperacion::Fechas f = FechaOperacion::DameFechas(dm);
         if (f.inicio.isValid() && fecha() < f.inicio) {

@@ -1,5 +1,8 @@
 #include "cash/campofecha.h"
 
+#include "cash/reportecajero.h"
+#include "shell/apoyodialogos.h"
+
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,6 +34,16 @@ QDate Lee(const QLineEdit *edFecha)
 void Pon(QLineEdit *edFecha, const QDate &fecha)
 {
     edFecha->setText(fecha.toString(kFormato));
+}
+
+bool Valida(QLineEdit *edFecha)
+{
+    const QString rechazo = ReporteCajero::RechazoTextoFecha(edFecha->text());
+    if (rechazo.isEmpty())
+        return true;
+    apoyo::advierte(rechazo);
+    edFecha->setFocus();
+    return false;
 }
 
 std::optional<QDate> Elige(const Peticiones::Preguntas &preguntas, QLineEdit *edFecha)

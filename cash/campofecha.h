@@ -19,6 +19,9 @@ void Crea(QWidget *padre, QGridLayout *rejilla, int fila, QLineEdit *&edFecha, Q
 // The date typed ("dd/MM/yyyy"); invalid when it is not one.
 QDate Lee(const QLineEdit *edFecha);
 void Pon(QLineEdit *edFecha, const QDate &fecha);
+// False, the refusal shown and the focus back on the field, when its text is blank or not a
+// date (ReporteCajero::RechazoTextoFecha).
+bool Valida(QLineEdit *edFecha);
 // The calendar on the typed date (today when there is none); the date chosen goes to the field.
 std::optional<QDate> Elige(const Peticiones::Preguntas &preguntas, QLineEdit *edFecha);
 

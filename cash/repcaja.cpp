@@ -113,12 +113,7 @@ bool TfrmRepCaja::eventFilter(QObject *objeto, QEvent *evento)
 
 bool TfrmRepCaja::edFechaExit()
 {
-    const QString rechazo = ReporteCajero::RechazoTextoFecha(edFecha->text());
-    if (rechazo.isEmpty())
-        return true;
-    apoyo::advierte(rechazo);
-    edFecha->setFocus();
-    return false;
+    return CampoFecha::Valida(edFecha);
 }
 
 void TfrmRepCaja::btFechaClick()
