@@ -78,15 +78,14 @@ TfrmAuxCaja::TfrmAuxCaja(QWidget *parent) : QDialog(parent)
     connect(cbDivisas, &QComboBox::activated, this, &TfrmAuxCaja::CargaAuxiliar);
     edFecha->installEventFilter(this);
     edCantidad->installEventFilter(this);
+    abreDatos();
 }
 
 TfrmAuxCaja::~TfrmAuxCaja() = default;
 
-void TfrmAuxCaja::showEvent(QShowEvent *event)
+// The lists, the count and the settings, before the window is first sized.
+void TfrmAuxCaja::abreDatos()
 {
-    QDialog::showEvent(event);
-    if (std::exchange(FAbierta, true))
-        return;
     TdmMain &dm = *dmMain();
     try {
         cbDivisas->clear();
@@ -99,7 +98,7 @@ void TfrmAuxCaja::showEvent(QShowEvent *event)
         QDate hoy = QDate::currentDate();
         if (const auto noLaboral = ReporteCajero::RevisaDiaNoLaboral(dm, hoy))
             hoy = noLaboral->siguiente;
-        edFecha->setText(hoy.toString(kFormatoFecha));
+        CampoFecha::Pon(edFecha, hoy);
         abreTabla();
     } catch (const db::DbError &e) {
         dm.MuestraErrorBD(e, e.table());
@@ -111,7 +110,13 @@ void TfrmAuxCaja::showEvent(QShowEvent *event)
     btLiberar->setVisible(definitivo);
     cbDivisas->setCurrentIndex(0);
     CargaAuxiliar();
-    btNuevo->setFocus();
+}
+
+void TfrmAuxCaja::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!std::exchange(FAbierta, true))
+        btNuevo->setFocus();
 }
 
 void TfrmAuxCaja::abreTabla()

@@ -56,6 +56,7 @@ protected:
     bool eventFilter(QObject *objeto, QEvent *evento) override;
 
 private:
+    void abreDatos();
     void abreTabla();
     void tAuxCajaNewRecord();
     void tAuxCajaAfterPost();

@@ -54,12 +54,40 @@ TfrmRepCaja::TfrmRepCaja(QWidget *parent) : QDialog(parent)
     connect(chDetalle, &QCheckBox::clicked, this, &TfrmRepCaja::chDetalleClick);
     for (QWidget *w : std::initializer_list<QWidget *>{cbEmpleados, edFecha, chDetalle})
         w->installEventFilter(this);
+    abreDatos();
+    PonClase(0);
 }
 
 void TfrmRepCaja::MuestraReporte(int clase)
 {
-    FClase = clase;
+    PonClase(clase);
     apoyo::muestraModal(this);
+}
+
+void TfrmRepCaja::PonClase(int clase)
+{
+    FClase = clase;
+    const bool consolidado = clase == 1;
+    setWindowTitle(consolidado ? QStringLiteral("Reporte Consolidado de Cajas") : QStringLiteral("Reporte de Cajeros"));
+    txEmpleado->setVisible(!consolidado);
+    cbEmpleados->setVisible(!consolidado);
+    chDetalle->setChecked(false);
+    chDetalle->setVisible(!consolidado);
+    btRecibo->setVisible(!consolidado);
+}
+
+// The people who may hold a cash box, before the window is first sized.
+void TfrmRepCaja::abreDatos()
+{
+    TdmMain &dm = *dmMain();
+    try {
+        FCajeros = ReporteCajero::Cajeros(dm);
+    } catch (const db::DbError &e) {
+        dm.MuestraErrorBD(e, e.table());
+    }
+    cbEmpleados->clear();
+    for (const ReporteCajero::Cajero &c : FCajeros)
+        cbEmpleados->addItem(QStringLiteral("(") + c.clave + QStringLiteral(") ") + c.nombre, c.clave);
 }
 
 void TfrmRepCaja::showEvent(QShowEvent *event)
@@ -67,30 +95,14 @@ void TfrmRepCaja::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (std::exchange(FAbierta, true))
         return;
-    TdmMain &dm = *dmMain();
-    try {
-        FCajeros = ReporteCajero::Cajeros(dm);
-    } catch (const db::DbError &e) {
-        dm.MuestraErrorBD(e, e.table());
-    }
     if (FCajeros.isEmpty()) {
         apoyo::advierte(ReporteCajero::SinCajeros());
         QTimer::singleShot(0, this, &QWidget::close);
         return;
     }
-    cbEmpleados->clear();
-    for (const ReporteCajero::Cajero &c : FCajeros)
-        cbEmpleados->addItem(QStringLiteral("(") + c.clave + QStringLiteral(") ") + c.nombre, c.clave);
-    edFecha->setText(QDate::currentDate().toString(kFormatoFecha));
-    const bool consolidado = FClase == 1;
-    setWindowTitle(consolidado ? QStringLiteral("Reporte Consolidado de Cajas") : QStringLiteral("Reporte de Cajeros"));
-    txEmpleado->setVisible(!consolidado);
-    cbEmpleados->setVisible(!consolidado);
-    chDetalle->setChecked(false);
-    chDetalle->setVisible(!consolidado);
-    btRecibo->setVisible(!consolidado);
+    CampoFecha::Pon(edFecha, QDate::currentDate());
     cbEmpleados->setCurrentIndex(0);
-    (consolidado ? static_cast<QWidget *>(btImprimir) : cbEmpleados)->setFocus();
+    (FClase == 1 ? static_cast<QWidget *>(btImprimir) : cbEmpleados)->setFocus();
 }
 
 bool TfrmRepCaja::eventFilter(QObject *objeto, QEvent *evento)

@@ -23,7 +23,7 @@ public:
     // 0 the report of one cashier, 1 the consolidated one: set, then shown modally.
     void MuestraReporte(int clase);
     // The kind only, for a caller that shows the window itself.
-    void PonClase(int clase) { FClase = clase; }
+    void PonClase(int clase);
 
     void btImprimirClick();
     void btReciboClick();
@@ -47,6 +47,7 @@ protected:
     bool eventFilter(QObject *objeto, QEvent *evento) override;
 
 private:
+    void abreDatos();
     // The date checks of printing: the non-working day asked about (the next working day put
     // in the field). False when the report must not go on.
     bool revisaFecha(QDate &fecha, bool conCierre);
