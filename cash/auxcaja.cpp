@@ -331,7 +331,7 @@ bool TfrmAuxCaja::edFechaExit()
         }
         if (const auto noLaboral = ReporteCajero::RevisaDiaNoLaboral(dm, fecha())) {
             apoyo::advierte(noLaboral->aviso);
-            edFecha->setText(noLaboral->siguiente.toString(kFormatoFecha));
+            CampoFecha::Pon(edFecha, noLaboral->siguiente);
             edFecha->setFocus();
         }
     } catch (const db::DbError &e) {

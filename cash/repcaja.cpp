@@ -20,12 +20,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace {
-
-const QString kFormatoFecha = QStringLiteral("dd/MM/yyyy");
-
-} // namespace
-
 TfrmRepCaja::TfrmRepCaja(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmRepCaja"));
@@ -143,7 +137,7 @@ bool TfrmRepCaja::revisaFecha(QDate &fecha, bool conCierre)
 {
     if (!edFechaExit())
         return false;
-    fecha = QDate::fromString(edFecha->text(), kFormatoFecha);
+    fecha = CampoFecha::Lee(edFecha);
     TdmMain &dm = *dmMain();
     try {
         if (conCierre) {
@@ -155,7 +149,7 @@ bool TfrmRepCaja::revisaFecha(QDate &fecha, bool conCierre)
             }
         }
         if (const auto noLaboral = ReporteCajero::RevisaDiaNoLaboral(dm, fecha)) {
-            edFecha->setText(noLaboral->siguiente.toString(kFormatoFecha));
+            CampoFecha::Pon(edFecha, noLaboral->siguiente);
             if (!DialogService::actual().confirma(noLaboral->aviso +
                                                   QStringLiteral("\r\r¿Desea realizar la impresión?"))) {
                 edFecha->setFocus();

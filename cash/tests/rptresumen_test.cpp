@@ -48,6 +48,14 @@ protected:
             QStringLiteral("tDivisas"),
             {{"NumeroDivisa", 20}, {"Divisa", modulo}, {"ClaveGrupo", "1000"}, {"Modulo", true}, {"Bancos", false}});
         compra(3, 20, 7, 1, kOperacion, QTime(12, 0));
+        // And a cheque account's.
+        cuentaBancaria = QStringLiteral("CUENTA EN DÓLARES");
+        inserta(QStringLiteral("tDivisas"), {{"NumeroDivisa", 21},
+                                             {"Divisa", cuentaBancaria},
+                                             {"ClaveGrupo", "1020"},
+                                             {"Modulo", false},
+                                             {"Bancos", true}});
+        compra(4, 21, 9, 17, kOperacion, QTime(12, 30));
     }
 
     // Today is the business date, 5 March 2024, at 12:34:56.
@@ -67,7 +75,7 @@ protected:
     }
     static void libera() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
-    QString pdf, dolar, modulo;
+    QString pdf, dolar, modulo, cuentaBancaria;
 };
 
 TEST_F(RptResumenTest, LaPosicionDesglosadaDeHoySinMostrarLaVentana)
@@ -83,7 +91,7 @@ TEST_F(RptResumenTest, LaPosicionDesglosadaDeHoySinMostrarLaVentana)
     EXPECT_FALSE(vigia.mostrada);
     contiene(texto(),
              {QStringLiteral("POSICION ACTUAL A LAS 12:34:56 DEL DIA 05/03/2024"), QStringLiteral("CAMBIOS D'LEÓN"),
-              dolar, QStringLiteral("30.00 516.00 17.2000"), modulo, QStringLiteral("Grupo:")});
+              dolar, QStringLiteral("30.00 516.00 17.2000"), modulo, cuentaBancaria, QStringLiteral("Grupo:")});
 }
 
 TEST_F(RptResumenTest, ExistenciasSinModulosYElDiaDeOtraFecha)
@@ -95,7 +103,7 @@ TEST_F(RptResumenTest, ExistenciasSinModulosYElDiaDeOtraFecha)
     libera();
     contiene(texto(), {QStringLiteral("EXISTENCIAS A LAS 12:34:56 DEL DIA 05/03/2024"),
                        dolar + QStringLiteral(" 30.00 17.2000 516.00")});
-    contiene(texto(), {modulo}, false);
+    contiene(texto(), {modulo, cuentaBancaria}, false);
 
     // Asked for a date: the day's own title, without the time.
     auto p = ventana(QDate(2024, 3, 6));
