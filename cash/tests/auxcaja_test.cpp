@@ -194,6 +194,27 @@ TEST_F(AuxCajaTest, SinCorteSoloLoContadoYSinConteoNadaSeMarca)
     EXPECT_EQ(cuenta(QStringLiteral("tAuxCaja"), QStringLiteral("Impreso = 1")), 0);
 }
 
+// Leaving the date: a day before the start of operations is refused, a non-working day becomes
+// the next working one, and a changed day loads its own count.
+TEST_F(AuxCajaTest, LaFechaDelConteo)
+{
+    cajero();
+    auto w = ventana();
+    w->btNuevoClick();
+    anota(*w, QStringLiteral("4"));
+    w->edFecha->setText(QStringLiteral("29/02/2024"));
+    EXPECT_FALSE(w->edFechaExit());
+    EXPECT_EQ(dialogos.mensajes().last(), QStringLiteral("No es posible registrar información con Fecha\ranterior "
+                                                         "al Día de Inicio de Operaciones (01/03/2024)."));
+    w->edFecha->setText(QStringLiteral("10/03/2024"));
+    EXPECT_TRUE(w->edFechaExit());
+    EXPECT_TRUE(dialogos.mensajes().last().startsWith(
+        QStringLiteral("La fecha seleccionada es un día no laborable,\r\rDomingo")));
+    EXPECT_EQ(w->edFecha->text(), QStringLiteral("11/03/2024"));
+    EXPECT_TRUE(w->tAuxCaja()->isEmpty());
+    EXPECT_EQ(w->siguienteDenominacion(), 1);
+}
+
 // A mark that could not be written is told, never taken as done.
 TEST_F(AuxCajaTest, UnaMarcaFallidaSeMuestra)
 {
@@ -201,7 +222,8 @@ TEST_F(AuxCajaTest, UnaMarcaFallidaSeMuestra)
     EXPECT_FALSE(AuxiliarCaja::MarcaImpreso(*dm, QStringLiteral("K'O"), kOperacion, true));
     dm->dbMain().exec(QStringLiteral("ALTER TABLE tAuxCajaAparte RENAME TO tAuxCaja"));
     ASSERT_EQ(dialogos.mensajes().size(), 1);
-    EXPECT_TRUE(dialogos.mensajes().first().contains(QStringLiteral("tAuxCaja"))) << dialogos.mensajes().first().toStdString();
+    EXPECT_TRUE(dialogos.mensajes().first().contains(QStringLiteral("tAuxCaja")))
+        << dialogos.mensajes().first().toStdString();
     EXPECT_TRUE(AuxiliarCaja::MarcaImpreso(*dm, QStringLiteral("K'O"), kOperacion, true));
 }
 

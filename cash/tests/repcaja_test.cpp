@@ -131,13 +131,27 @@ TEST_F(RepCajaTest, DetalleConsolidadoYSusAvisos)
     copiaFormato(QStringLiteral("RepCajerDet.Rpt"));
     copiaFormato(QStringLiteral("RepCajas.Rpt"));
     venta(kOperacion);
+    // A cheque account's deposit: its own row in the detail, its pesos without the account's name.
+    inserta(QStringLiteral("tDivisas"), {{"NumeroDivisa", 21},
+                                         {"Divisa", QStringLiteral("CUENTA EN DÓLARES")},
+                                         {"ClaveGrupo", "1020"},
+                                         {"Modulo", false},
+                                         {"Bancos", true}});
+    registra({{"Tipo", "V"},
+              {"Folio", 2},
+              {"NumeroDivisa", 21},
+              {"Cantidad", 10.0},
+              {"Cotizacion", 17.0},
+              {"ClaveEmp", "K'O"},
+              {"AfectaCaja", true}});
     auto w = ventana(0, kOperacion);
     w->chDetalle->click();
     EXPECT_FALSE(w->btRecibo->isVisible());
     w->btImprimirClick();
     contiene(texto(), {QStringLiteral("REPORTE DEL CAJERO ANA O'HARA DEL DIA 05/03/2024"),
                        QStringLiteral("Entrada por Venta de ") + dolar, QStringLiteral("18.5000"),
-                       QStringLiteral("-100.00"), QStringLiteral("1,850.00")});
+                       QStringLiteral("-100.00"), QStringLiteral("1,850.00"), QStringLiteral("CUENTA EN DÓLARES"),
+                       QStringLiteral("-10.00"), QStringLiteral("Entrada por Venta 1.0000 170.00")});
 
     auto c = ventana(1, kOperacion);
     EXPECT_EQ(c->windowTitle(), QStringLiteral("Reporte Consolidado de Cajas"));
