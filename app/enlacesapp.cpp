@@ -1,10 +1,13 @@
 #include "app/enlacesapp.h"
 
 #include "cash/autodot.h"
+#include "cash/auxcaja.h"
 #include "cash/denomin.h"
 #include "cash/dotsrets.h"
 #include "cash/entsal.h"
 #include "cash/gastos.h"
+#include "cash/repcaja.h"
+#include "cash/rptresumen.h"
 #include "compliance/implistasdn.h"
 #include "compliance/lists/boletin.h"
 #include "compliance/lists/cliente.h"
@@ -167,6 +170,31 @@ void registraEfectivo(TfrmMain &ventana, TdmMain &)
     registra<TfrmDotsRets>(ventana, "mnuDotsRets");
     registra<TfrmAutoDot>(ventana, "mnuRetiroGral");
     registra<TfrmDenomin>(ventana, "mnuDenomin");
+    registra<TfrmAuxCaja>(ventana, "mnuAuxCaja");
+}
+
+// The cashier reports and the position, each window on its kind. The position and the
+// existences that do not ask for the date print at once: a routine, no window shown.
+void registraReportesCaja(TfrmMain &ventana, TdmMain &)
+{
+    for (const auto &[comando, clase] : {std::pair{"mnuRepCajero", 0}, std::pair{"mnuRepCajas", 1}}) {
+        TfrmMain::Apertura a;
+        a.crea = [clase](QWidget *duenio) -> QWidget * {
+            auto *w = new TfrmRepCaja(duenio);
+            w->PonClase(clase);
+            return w;
+        };
+        a.muestra = [clase](QWidget *w) { static_cast<TfrmRepCaja *>(w)->MuestraReporte(clase); };
+        ventana.RegistraVentana(QString::fromLatin1(comando), std::move(a));
+    }
+    TfrmMain::Apertura resumen;
+    resumen.crea = [](QWidget *duenio) -> QWidget * { return new TfrmRptResumen(duenio); };
+    resumen.muestra = [](QWidget *w) { static_cast<TfrmRptResumen *>(w)->MuestraReporte(true, 0); };
+    ventana.RegistraVentana(QStringLiteral("mnuRptResumen"), std::move(resumen));
+    for (const auto &[comando, clase] : {std::pair{"btPosicion", 0}, std::pair{"mnuRptExistAll", 1}})
+        ventana.RegistraAccion(QString::fromLatin1(comando), [&ventana, clase] {
+            (new TfrmRptResumen(&ventana))->MuestraReporte(false, clase);
+        });
 }
 
 // An accepted new version ends the program, which starts the updater on its way out.
@@ -289,6 +317,7 @@ void RegistraVentanas(TfrmMain &ventana, TdmMain &dm)
     registraUtilerias(ventana, dm);
     registraCumplimiento(ventana, dm);
     registraEfectivo(ventana, dm);
+    registraReportesCaja(ventana, dm);
     registraVersiones(ventana, dm);
 }
 

@@ -521,6 +521,17 @@ public:
     // of the date's purchases and sales that moved cash. 1 rows copied, 0 none, 2 busy.
     int CargaMovimientosTotales(bool vaciar, const QDate &fecha);
 
+    // ---- the cashier report's rows (datamain_reportecajero.cpp) ----
+    // What should be in cashier `cajero`'s drawer of currency `divisa` on `dia`: the transfers
+    // he received or handed over, his operations (open and processed) and the pesos of each
+    // cash purchase and sale, appended to tTempMovtos. `bancos`: the currency is a cheque
+    // account's, whose rows are copied only with `copiaBancos` and whose pesos count outside
+    // group "1003" only. 0 no row found, 1 rows found (a module's rows count without being
+    // written), 2 the work table is busy (told with `avisa`). The work table stays the
+    // caller's when it holds it (TomaTablaTrabajo).
+    int CargaReporteCajero(int divisa, const QString &cajero, const QDate &dia, const QString &claveGrupo, bool vaciar,
+                           bool avisa, bool bancos, bool copiaBancos);
+
     // ---- receipts and the printer of each job (datamain_recibos.cpp) ----
     // True when a day close took operation `tipo`/`folio` (of any company: folios are drawn
     // per type) into tProces; then, when `aviso` is not empty, the notice says why the action

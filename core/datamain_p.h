@@ -28,6 +28,16 @@ public:
         return q.join(QStringLiteral(", "));
     }
 
+    // "INSERT INTO t (a, b) VALUES (?, ?)" for every column named.
+    QString insercion(const QString &tabla, const QStringList &columnas) const
+    {
+        QStringList marcas;
+        for (qsizetype i = 0; i < columnas.size(); ++i)
+            marcas << QStringLiteral("?");
+        return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+            .arg(m_d.quote(tabla), lista(columnas), marcas.join(QStringLiteral(", ")));
+    }
+
 private:
     const db::Dialect &m_d;
 };

@@ -428,6 +428,7 @@ bool ImpresoraRecibos::ImprimeComprobante(TdmMain &dm, const Comprobante &compro
     corrida.impresora = dm.ImpresoraActual;
     corrida.valores = comprobante.valores;
     corrida.fila = comprobante.fila;
+    corrida.filas = comprobante.filas;
     const bool hecho = copias(dm, cursor, corrida, f.veces, false);
     cursor.restaura();
     return hecho;
@@ -448,9 +449,17 @@ bool ImpresoraRecibos::ejecuta(TdmMain &dm, const Corrida &corrida, QString &err
     CarpetasReporte carpetas;
     carpetas.baseDatos = dm.RutaBaseDatos;
     carpetas.aplicacion = dm.RutaAplicacion;
-    const QVariantMap campos = corrida.fila.isEmpty() ? Campos(corrida.datos) : corrida.fila;
-    MemoryRowSource filas(campos.keys());
-    filas.agregaFila(campos);
+    const QList<QVariantMap> renglones =
+        !corrida.filas.isEmpty() ? corrida.filas
+                                 : QList<QVariantMap>{corrida.fila.isEmpty() ? Campos(corrida.datos) : corrida.fila};
+    QStringList nombres;
+    for (const QVariantMap &r : renglones)
+        for (auto it = r.keyBegin(); it != r.keyEnd(); ++it)
+            if (!nombres.contains(*it))
+                nombres << *it;
+    MemoryRowSource filas(nombres);
+    for (const QVariantMap &r : renglones)
+        filas.agregaFila(r);
     const bool hecho = rpt.ejecuta(filas, carpetas, 0);
     error = rpt.ultimoError();
     return hecho;

@@ -36,6 +36,8 @@ public:
         RCR_DatosMovto datos;
         // The template's row when it is not an operation of the till (then `datos` is unused).
         QVariantMap fila;
+        // A template of several rows (a report on the receipt printer): these, in order.
+        QList<QVariantMap> filas;
     };
     // Prints one copy; false, with the reason in `error`, when it did not. Empty: the data
     // module's receipt component "rptForm", its template from the database folder.
@@ -64,6 +66,7 @@ public:
         QString titulo;
         QList<QPair<QString, QVariant>> valores;
         QVariantMap fila;
+        QList<QVariantMap> filas; // in place of `fila`, a template of several rows
         bool abreCajon = false;
     };
     bool ImprimeComprobante(TdmMain &dm, const Comprobante &comprobante);

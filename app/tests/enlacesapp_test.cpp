@@ -51,6 +51,10 @@ TEST_F(EnlacesAppTest, EveryWindowThatExistsIsBehindItsCommand)
           "mnuGpoCltes",  "mnuTiposId",  "mnuEntSal",   "mnuGastos",    "mnuDotsRets", "mnuRetiroGral",
           "mnuDenomin",   "mnuBuscCPs",  "mnuActPersBloq", "mnuActListaSDN", "mnuUsrBloqs"})
         EXPECT_TRUE(ventana->ComandoDisponible(QString::fromLatin1(comando))) << comando;
+    // The cashier reports, the physical count and the position.
+    for (const char *comando :
+         {"mnuAuxCaja", "mnuRepCajero", "mnuRepCajas", "mnuRptResumen", "btPosicion", "mnuRptExistAll"})
+        EXPECT_TRUE(ventana->ComandoDisponible(QString::fromLatin1(comando))) << comando;
     for (const char *comando : {"mnuCalculo", "mnuClientes", "mnuRepOpsDia"}) {
         EXPECT_FALSE(ventana->ComandoDisponible(QString::fromLatin1(comando))) << comando;
         EXPECT_FALSE(ventana->accion(QString::fromLatin1(comando))->isEnabled()) << comando;
