@@ -219,12 +219,13 @@ Reporte DescribePoliza(TdmMain &dm, int clase, bool detalle, const QString &text
         r.sql = filasTemp() + QStringLiteral(" ORDER BY t.NumeroDivisa, t.LugarEnRpt, t.Tipo, t.Folio, t.IdRenglon");
         return r;
     }
-    // One line per currency, side and concept.
-    r.sql = QStringLiteral("SELECT NumeroDivisa, MAX(Divisa) AS Divisa, Operacion, Concepto, SUM(CantEntrada) AS "
-                           "CantEntrada, SUM(CantSalida) AS CantSalida, SUM(ImpEntrada) AS ImpEntrada, "
-                           "SUM(ImpSalida) AS ImpSalida FROM (") +
-            filasTemp() +
-            QStringLiteral(") f GROUP BY NumeroDivisa, Operacion, Concepto ORDER BY NumeroDivisa, Operacion, Concepto");
+    // One line per currency group, side and concept, in pesos: a group's currencies are not
+    // added up in their own units.
+    r.sql = QStringLiteral("SELECT f.ClaveGrupo, MAX(g.Grupo) AS Grupo, f.Operacion, f.Concepto, SUM(f.ImpEntrada) AS "
+                           "ImpEntrada, SUM(f.ImpSalida) AS ImpSalida FROM (") +
+            filasTemp(QStringLiteral(", COALESCE(d.ClaveGrupo, '') AS ClaveGrupo")) +
+            QStringLiteral(") f LEFT JOIN tGrupos g ON g.ClaveGrupo = f.ClaveGrupo GROUP BY f.ClaveGrupo, f.Operacion, "
+                           "f.Concepto ORDER BY f.ClaveGrupo, f.Operacion, f.Concepto");
     return r;
 }
 

@@ -188,24 +188,36 @@ TEST_F(ImpDiaTest, BalanceUtilidadPolizasYExistencias)
 
     // The cash voucher: each currency's totals are the sums of the builder's rows, and the
     // dollar's profit line is the close's.
+    // The detail totals each currency, the summary each currency group, in pesos.
     for (const bool detalle : {true, false}) {
         abre(6, kDia);
         w->chkDetalle->setChecked(detalle);
         const QString t = imprime();
         EXPECT_EQ(w->UltimoReporte.archivo, detalle ? QStringLiteral("PolCajDt.Rpt") : QStringLiteral("PolCaja.Rpt"));
-        contiene(t, {"POLIZA DE CAJA DEL DIA 05/03/2024", "*Utilidad o Ingreso"});
+        contiene(t, {"POLIZA DE CAJA DEL DIA 05/03/2024",
+                     detalle ? "*Utilidad o Ingreso 1.0000 56.00" : "Entrada *Utilidad o Ingreso 56.00 0.00",
+                     detalle ? "Divisa: (1) Dólar Americano" : "Grupo: (1000) Divisas"});
+        const QString entra = QStringLiteral("CASE WHEN t.Tipo IN ('C', 'I') THEN %1 ELSE 0 END");
+        const QString sale = QStringLiteral("CASE WHEN t.Tipo IN ('C', 'I') THEN 0 ELSE %1 END");
+        const QString cant = QStringLiteral("t.Cantidad"), pesos = QStringLiteral("t.Cantidad * t.Cotizacion");
+        const QStringList sumas = detalle
+                                      ? QStringList{entra.arg(cant), sale.arg(cant), entra.arg(pesos), sale.arg(pesos)}
+                                      : QStringList{entra.arg(pesos), sale.arg(pesos)};
+        const QString por = detalle ? QStringLiteral("t.NumeroDivisa") : QStringLiteral("d.ClaveGrupo");
+        int grupos = 0;
         dm->dbMain().forEach(
-            QStringLiteral("SELECT NumeroDivisa, SUM(CASE WHEN Tipo IN ('C', 'I') THEN Cantidad ELSE 0 END), "
-                           "SUM(CASE WHEN Tipo IN ('C', 'I') THEN 0 ELSE Cantidad END), "
-                           "SUM(CASE WHEN Tipo IN ('C', 'I') THEN Cantidad * Cotizacion ELSE 0 END), "
-                           "SUM(CASE WHEN Tipo IN ('C', 'I') THEN 0 ELSE Cantidad * Cotizacion END) FROM tTempMovtos "
-                           "WHERE Cancelado = 0 GROUP BY NumeroDivisa"),
+            QStringLiteral("SELECT %1, SUM(%2) FROM tTempMovtos t LEFT JOIN tDivisas d ON d.NumeroDivisa = "
+                           "t.NumeroDivisa WHERE t.Cancelado = 0 GROUP BY %1")
+                .arg(por, sumas.join(QStringLiteral("), SUM("))),
             {}, [&](const QSqlQuery &q) {
-                QStringList totales{QStringLiteral("Total de la divisa:")};
-                for (int i = 1; i <= 4; ++i)
+                QStringList totales{detalle ? QStringLiteral("Total de la divisa:")
+                                            : QStringLiteral("Total del grupo:")};
+                for (int i = 1; i <= sumas.size(); ++i)
                     totales << QLocale(QLocale::English).toString(q.value(i).toDouble(), 'f', 2);
                 contiene(t, {totales.join(u' ')});
+                ++grupos;
             });
+        EXPECT_EQ(grupos, detalle ? 3 : 2);
     }
     EXPECT_EQ(dm->dbMain().scalar("SELECT Utilidad FROM tUtils WHERE NumeroDivisa = 1").toDouble(), 56.00);
     EXPECT_EQ(dm->dbMain().scalar("SELECT Cantidad FROM tTempMovtos WHERE Folio = -1 AND NumeroDivisa = 1").toDouble(),
