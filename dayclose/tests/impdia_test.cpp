@@ -167,6 +167,20 @@ TEST_F(ImpDiaTest, PlantillaDeCadaEleccionDeOperaciones)
     abre(1, kDia);
     EXPECT_TRUE(imprime().isEmpty());
     EXPECT_EQ(dialogos.mensajes().mid(antes), QStringList{DataMain::MensajeTablaOcupada});
+    // One currency by rate reads the stock table: held elsewhere, one message too; the stock
+    // report says it in its own words.
+    db::ExclusiveLease existencias(dm->dbMain(), QStringLiteral("tTempExist"), QStringLiteral("CAJA2"));
+    ASSERT_TRUE(existencias.acquire());
+    abre(1, kDia);
+    w->optUnaDivisa->click();
+    eligeDivisa(1);
+    EXPECT_TRUE(imprime().isEmpty());
+    abre(8, kDia);
+    EXPECT_TRUE(imprime().isEmpty());
+    EXPECT_EQ(dialogos.mensajes().mid(antes),
+              (QStringList{DataMain::MensajeTablaOcupada, DataMain::MensajeTablaOcupada,
+                           "Otra Persona no permite obtener\rlas existencias por el momento.\r\rDeberá intentarlo "
+                           "mas tarde."}));
 }
 
 TEST_F(ImpDiaTest, BalanceUtilidadPolizasYExistencias)
