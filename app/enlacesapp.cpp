@@ -19,11 +19,14 @@
 #include "customers/consultaclte.h"
 #include "customers/cribadonombres.h"
 #include "customers/geografia.h"
-#include "customers/selectorescatalogo.h"
 #include "customers/sectores.h"
+#include "customers/selectorescatalogo.h"
 #include "customers/tiposid.h"
+#include "dayclose/impdia.h"
+#include "dayclose/rptcortegral.h"
 #include "interchange/confmail.h"
 #include "interchange/correodatamain.h"
+#include "shell/apoyodialogos.h"
 #include "shell/buscacts.h"
 #include "shell/cambpass.h"
 #include "shell/cfgrecibos.h"
@@ -36,7 +39,6 @@
 #include "shell/grupos.h"
 #include "shell/main.h"
 #include "shell/mensaje.h"
-#include "shell/apoyodialogos.h"
 #include "shell/personal.h"
 #include "shell/prefer.h"
 #include "shell/seldb.h"
@@ -192,9 +194,33 @@ void registraReportesCaja(TfrmMain &ventana, TdmMain &)
     resumen.muestra = [](QWidget *w) { static_cast<TfrmRptResumen *>(w)->MuestraReporte(true, 0); };
     ventana.RegistraVentana(QStringLiteral("mnuRptResumen"), std::move(resumen));
     for (const auto &[comando, clase] : {std::pair{"btPosicion", 0}, std::pair{"mnuRptExistAll", 1}})
-        ventana.RegistraAccion(QString::fromLatin1(comando), [&ventana, clase] {
-            (new TfrmRptResumen(&ventana))->MuestraReporte(false, clase);
-        });
+        ventana.RegistraAccion(QString::fromLatin1(comando),
+                               [&ventana, clase] { (new TfrmRptResumen(&ventana))->MuestraReporte(false, clase); });
+}
+
+// The day's reports: one daily reports window, made once and laid out for each command's kind;
+// the general detail and the concentrate each in a window of its own.
+void registraReportesDia(TfrmMain &ventana, TdmMain &)
+{
+    for (const auto &[comando, clase] :
+         {std::pair{"mnuRepOpsDia", 1}, std::pair{"mnuRepOpsEmp", 2}, std::pair{"mnuRepBalance", 3},
+          std::pair{"mnuRepRelCont", 4}, std::pair{"mnuRepGenCont", 6}, std::pair{"mnuRptPolGen", 7},
+          std::pair{"mnuRptExisten", 8}}) {
+        TfrmMain::Apertura a;
+        a.crea = [](QWidget *duenio) -> QWidget * { return new TfrmImpDia(duenio); };
+        a.muestra = [clase](QWidget *w) { static_cast<TfrmImpDia *>(w)->MuestraReporte(clase); };
+        ventana.RegistraVentana(QString::fromLatin1(comando), std::move(a));
+    }
+    for (const auto &[comando, clase] : {std::pair{"mnuRptCorteGral", 0}, std::pair{"mnuRptConcentrado", 1}}) {
+        TfrmMain::Apertura a;
+        a.crea = [clase](QWidget *duenio) -> QWidget * {
+            auto *w = new TfrmRptCorteGral(duenio);
+            w->PonClase(clase);
+            return w;
+        };
+        a.muestra = [clase](QWidget *w) { static_cast<TfrmRptCorteGral *>(w)->MuestraReporte(clase); };
+        ventana.RegistraVentana(QString::fromLatin1(comando), std::move(a));
+    }
 }
 
 // An accepted new version ends the program, which starts the updater on its way out.
@@ -318,6 +344,7 @@ void RegistraVentanas(TfrmMain &ventana, TdmMain &dm)
     registraCumplimiento(ventana, dm);
     registraEfectivo(ventana, dm);
     registraReportesCaja(ventana, dm);
+    registraReportesDia(ventana, dm);
     registraVersiones(ventana, dm);
 }
 

@@ -3,6 +3,7 @@
 #include "cash/fechaoperacion.h"
 #include "core/datamain.h"
 #include "core/db/fieldtype.h"
+#include "dayclose/reportesdia.h"
 #include "platform/reportes/componentereporte.h"
 #include "till/recibos.h"
 
@@ -45,15 +46,8 @@ QList<Divisa> divisas(TdmMain &dm, bool todas)
 QList<Cajero> Cajeros(TdmMain &dm)
 {
     QList<Cajero> r;
-    dm.dbMain().forEach(
-        QStringLiteral("SELECT ClaveEmp, Nombre, ApellidoPaterno, ApellidoMaterno FROM tEmps WHERE Nivel < 3 "
-                       "ORDER BY ClaveEmp"),
-        {},
-        [&](const QSqlQuery &q) {
-            r.append({q.value(0).toString(),
-                      TdmMain::UneNombreCompleto(q.value(1).toString(), q.value(2).toString(), q.value(3).toString())});
-        },
-        QStringLiteral("tEmps"));
+    for (const ReportesDia::Empleado &e : ReportesDia::Empleados(dm))
+        r.append({e.clave, e.nombre});
     return r;
 }
 
@@ -65,11 +59,7 @@ QString SinCajeros()
 
 QString RechazoTextoFecha(const QString &texto)
 {
-    if (QString(texto).remove(u'/').trimmed().isEmpty())
-        return QStringLiteral("Debe escribir una Fecha.");
-    if (!QDate::fromString(texto, kFormatoFecha).isValid())
-        return QStringLiteral("Debe escribir una Fecha correcta.");
-    return {};
+    return ReportesDia::RechazoTextoFecha(texto);
 }
 
 QString RechazoCierreAnterior(TdmMain &dm, const QDate &fecha)

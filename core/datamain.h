@@ -510,6 +510,22 @@ public:
     int CargaOperacionesPeriodo(int divisa, const QString &tipo, const QDate &primerDia, const QDate &ultimoDia,
                                 const QString &claveCliente, bool conCancelados, bool enTablaTrabajo, bool progreso);
 
+    // ---- the movements of a day for the vouchers, and the profit determination (poliza.cpp) ----
+    // Every movement of `dia`, what of earlier days was open when it began (LugarEnRpt 0, the
+    // day's own 1), with `utilidad` the close's profit per currency and with `contrapartidas`
+    // the pesos of each foreign entry and exit of the day; `capitalAparte` puts the day's
+    // open " Capital Inicial" among what was carried over. 0 nothing read, 1 rows, 2 busy.
+    int CargaMovimientosPoliza(bool utilidad, bool contrapartidas, const QDate &dia, bool vaciar, bool capitalAparte);
+    // One processed row (read as ColumnasCopiaEstandar, then Cantidad and FechaProceso) into
+    // tTempMovtos at place `lugar`; at place 0 a foreign currency's row reads "  Inicial".
+    void AgregaProcesadoTemp(int lugar, const QVariantList &fila);
+    // The commission and service concepts, which the vouchers never count as system rows.
+    static bool EsConceptoComision(const QString &claveConcepto);
+    // Currency `divisa` on `dia` in three groups of LugarEnRpt: 0 held when the day began (in
+    // the currency, or with `enDivisa` off as a peso opening balance), 1 what the day's close
+    // processed, 2 held when it ended. `conUtilidad` adds an empty profit row. 0/1/2 as above.
+    int CargaDeterminacionUtilidad(int divisa, bool enDivisa, const QDate &dia, bool conUtilidad, bool vaciar);
+
     // ---- per-currency totals of a date (datamain_totales.cpp) ----
     // The position of every currency at the close of `fecha`, rebuilt from the open rows and
     // the parts later closes processed, the matching replayed on the copies: one row per

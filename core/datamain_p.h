@@ -94,4 +94,8 @@ private:
     bool m_ok = false;
 };
 
+// The daily builders' start: false (told to the user) when another computer holds the work
+// table; an own one is emptied when asked.
+bool tomaYVaciaTemporal(const UsoTemporal &uso, const db::Database &db, const QString &tabla, bool vaciar);
+
 } // namespace datamain_p

@@ -221,9 +221,13 @@ private:
     QElapsedTimer m_pausa;
 };
 
+} // namespace
+
+namespace datamain_p {
+
 // The daily builders: a work table another computer holds is told to the user; an own
 // one is emptied when asked.
-bool tomaYVacia(const UsoTemporal &uso, const db::Database &db, const QString &tabla, bool vaciar)
+bool tomaYVaciaTemporal(const UsoTemporal &uso, const db::Database &db, const QString &tabla, bool vaciar)
 {
     if (!uso.ok()) {
         DialogService::actual().mensaje(DataMain::MensajeTablaOcupada, TipoMensaje::Advertencia);
@@ -234,14 +238,14 @@ bool tomaYVacia(const UsoTemporal &uso, const db::Database &db, const QString &t
     return true;
 }
 
-} // namespace
+} // namespace datamain_p
 
 int TdmMain::CargaOperacionesDia(int divisa, const QString &tipo, const QDate &dia, const QString &claveEmp,
                                  const QString &claveCliente, bool conCancelados, bool vaciar)
 {
     const db::Database db = dbMain();
     const UsoTemporal uso(*this, kTempMovtos);
-    if (!tomaYVacia(uso, db, kTempMovtos, vaciar))
+    if (!tomaYVaciaTemporal(uso, db, kTempMovtos, vaciar))
         return 2;
     const Sql q(db);
     Condiciones c;
@@ -269,7 +273,7 @@ int TdmMain::CargaOperacionesCotizacion(int divisa, const QString &claveEmp, con
 {
     const db::Database db = dbMain();
     const UsoTemporal uso(*this, kTempExist);
-    if (!tomaYVacia(uso, db, kTempExist, vaciar))
+    if (!tomaYVaciaTemporal(uso, db, kTempExist, vaciar))
         return 2;
     const Sql q(db);
     Condiciones c;
