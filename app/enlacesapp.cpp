@@ -19,11 +19,14 @@
 #include "customers/consultaclte.h"
 #include "customers/cribadonombres.h"
 #include "customers/geografia.h"
-#include "customers/selectorescatalogo.h"
 #include "customers/sectores.h"
+#include "customers/selectorescatalogo.h"
 #include "customers/tiposid.h"
+#include "dayclose/calculo.h"
+#include "dayclose/rever.h"
 #include "interchange/confmail.h"
 #include "interchange/correodatamain.h"
+#include "shell/apoyodialogos.h"
 #include "shell/buscacts.h"
 #include "shell/cambpass.h"
 #include "shell/cfgrecibos.h"
@@ -36,7 +39,6 @@
 #include "shell/grupos.h"
 #include "shell/main.h"
 #include "shell/mensaje.h"
-#include "shell/apoyodialogos.h"
 #include "shell/personal.h"
 #include "shell/prefer.h"
 #include "shell/seldb.h"
@@ -162,6 +164,18 @@ void registraCumplimiento(TfrmMain &ventana, TdmMain &)
     ventana.RegistraAccion(QStringLiteral("mnuUsrBloqs"), [&ventana] { UsrBloq::Muestra(&ventana); });
 }
 
+// The day close and its reversal. The close asks, once it is gone, for the update of the
+// blocked-persons and SDN/OFAC lists, and the detection window follows one that found customers.
+void registraCierre(TfrmMain &ventana, TdmMain &)
+{
+    registra<TfrmCalculo>(ventana, "mnuCalculo");
+    registra<TfrmRevertir>(ventana, "mnuRevertir");
+    ventana.enlaces.actualizaListasCierre = [&ventana] {
+        if (ImpListaSDN::MuestraActualizacion(-1, &ventana))
+            UsrBloq::Muestra(&ventana);
+    };
+}
+
 // The cash of the till and of each cashier.
 void registraEfectivo(TfrmMain &ventana, TdmMain &)
 {
@@ -192,9 +206,8 @@ void registraReportesCaja(TfrmMain &ventana, TdmMain &)
     resumen.muestra = [](QWidget *w) { static_cast<TfrmRptResumen *>(w)->MuestraReporte(true, 0); };
     ventana.RegistraVentana(QStringLiteral("mnuRptResumen"), std::move(resumen));
     for (const auto &[comando, clase] : {std::pair{"btPosicion", 0}, std::pair{"mnuRptExistAll", 1}})
-        ventana.RegistraAccion(QString::fromLatin1(comando), [&ventana, clase] {
-            (new TfrmRptResumen(&ventana))->MuestraReporte(false, clase);
-        });
+        ventana.RegistraAccion(QString::fromLatin1(comando),
+                               [&ventana, clase] { (new TfrmRptResumen(&ventana))->MuestraReporte(false, clase); });
 }
 
 // An accepted new version ends the program, which starts the updater on its way out.
@@ -316,6 +329,7 @@ void RegistraVentanas(TfrmMain &ventana, TdmMain &dm)
     registraCatalogosClientes(ventana, dm);
     registraUtilerias(ventana, dm);
     registraCumplimiento(ventana, dm);
+    registraCierre(ventana, dm);
     registraEfectivo(ventana, dm);
     registraReportesCaja(ventana, dm);
     registraVersiones(ventana, dm);
