@@ -16,6 +16,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -31,6 +32,22 @@ QString corta(const QDate &d)
 {
     return d.toString(QStringLiteral("dd/MM/yyyy"));
 }
+
+// The grid's rate ("###,##0.0000") and quantity ("#,###,###,##0.00") columns.
+class FormatoNumero : public QStyledItemDelegate
+{
+public:
+    FormatoNumero(int decimales, QObject *padre) : QStyledItemDelegate(padre), m_decimales(decimales) {}
+    QString displayText(const QVariant &valor, const QLocale &) const override
+    {
+        bool ok = false;
+        const double d = valor.toDouble(&ok);
+        return ok ? QLocale(QLocale::English).toString(d, 'f', m_decimales) : valor.toString();
+    }
+
+private:
+    int m_decimales;
+};
 
 void muestraRechazo(const CierreDelDia::Rechazo &r)
 {
@@ -71,7 +88,8 @@ TfrmCalculo::TfrmCalculo(QWidget *parent) : QDialog(parent)
     grdConsidera->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdConsidera->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdConsidera->verticalHeader()->hide();
-    grdConsidera->setMinimumSize(560, 240);
+    grdConsidera->setItemDelegateForColumn(2, new FormatoNumero(4, grdConsidera));
+    grdConsidera->setItemDelegateForColumn(3, new FormatoNumero(2, grdConsidera));
     principal->addWidget(grdConsidera, 1);
     auto *botones = new QHBoxLayout;
     botones->addStretch();
@@ -84,6 +102,7 @@ TfrmCalculo::TfrmCalculo(QWidget *parent) : QDialog(parent)
     principal->addLayout(botones);
     connect(btCalculo, &QPushButton::clicked, this, &TfrmCalculo::btCalculoClick);
     connect(btCerrar, &QPushButton::clicked, this, &TfrmCalculo::btCerrarClick);
+    AplicaFiltros(QDate());
 }
 
 TfrmCalculo::~TfrmCalculo()
@@ -124,18 +143,25 @@ void TfrmCalculo::AplicaFiltros(const QDate &dia)
 {
     TdmMain &dm = *dmMain();
     try {
-        grdConsidera->setModel(nullptr);
-        m_modelo.reset();
-        tCompras = std::make_unique<db::Dataset>(dm.dbMain(), esquema::tabla(QStringLiteral("tMovtos")));
-        tCompras->setIndex(QStringLiteral("CalculaKey"));
+        // One dataset and model for the window's life, so the grid is sized with its headings
+        // before the window first shows; each date only changes the filter.
+        if (!tCompras) {
+            tCompras = std::make_unique<db::Dataset>(dm.dbMain(), esquema::tabla(QStringLiteral("tMovtos")));
+            tCompras->setIndex(QStringLiteral("CalculaKey"));
+        }
+        tCompras->close();
         tCompras->setFilter(db::Filter::eq(QStringLiteral("NumEmp"), dm.EmpresaActiva) &&
                             db::Filter::eq(QStringLiteral("Tipo"), QStringLiteral("C")) &&
-                            db::Filter::le(QStringLiteral("Fecha"), dia));
+                            db::Filter::le(QStringLiteral("Fecha"), dia.isValid() ? dia : QDate(1899, 12, 30)));
         tCompras->open();
-        m_modelo = std::make_unique<db::DatasetModel>(*tCompras);
-        m_modelo->setColumns({"NumeroDivisa", "Folio", "Cotizacion", "Cantidad", "Fecha", "Concepto"},
-                             {"No. Divisa", "Folio", "Cotizacion", "Cantidad", "Fecha", "Concepto"});
-        grdConsidera->setModel(m_modelo.get());
+        if (!m_modelo) {
+            m_modelo = std::make_unique<db::DatasetModel>(*tCompras);
+            m_modelo->setColumns({"NumeroDivisa", "Folio", "Cotizacion", "Cantidad", "Fecha", "Concepto"},
+                                 {"No. Divisa", "Folio", "Cotizacion", "Cantidad", "Fecha", "Concepto"});
+        }
+        m_modelo->reload();
+        if (grdConsidera->model() != m_modelo.get())
+            grdConsidera->setModel(m_modelo.get());
     } catch (const db::DbError &e) {
         dm.MuestraErrorBD(e, e.table());
     }

@@ -43,8 +43,8 @@ QDate FechaPropuesta(TdmMain &dm);
 bool RevisionSellosActiva(TdmMain &dm);
 
 // Before the warning of the close: a date before the start of operations, or one already closed
-// (profit rows of the date). `dia` moves to the next working day when it is not one (`panel` is
-// the date as the window shows it, for the message).
+// (profit rows of the date, or on or before the last close). `dia` moves to the next working day
+// when it is not one. Throws DbError.
 std::optional<Rechazo> RevisaFecha(TdmMain &dm, QDate &dia);
 // After the warning: the record seals, the unreported 24-hour unusual operations, the pending
 // blocked-list detections and a negative stock. Throws DbError.
