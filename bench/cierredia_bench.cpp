@@ -9,6 +9,7 @@
 #include "basesbench.h"
 #include "common/dialogservice.h"
 #include "core/datamain.h"
+#include "core/operacionesperiodo.h"
 #include "core/schema/esquema.h"
 #include "dayclose/cierredia.h"
 #include "dayclose/reversion.h"
@@ -110,7 +111,10 @@ bool plan(const Database &db, const QString &etiqueta, const QString &sql)
     const QString texto = pasos.join(" | ");
     const bool recorre =
         db.backend() == Backend::SQLite
-            ? QRegularExpression("SCAN (tProces|tMovtos)\\b(?! USING)", QRegularExpression::CaseInsensitiveOption)
+            // A search by the company alone reads every row of a one-company database as well.
+            ? QRegularExpression("SCAN (tProces|tMovtos)\\b(?! USING)|(tProces|tMovtos) USING (COVERING )?INDEX \\w+ "
+                                 "\\(NumEmp=\\?\\)",
+                                 QRegularExpression::CaseInsensitiveOption)
                   .match(texto)
                   .hasMatch()
             : QRegularExpression("Seq Scan on (tproces|tmovtos)\\b", QRegularExpression::CaseInsensitiveOption)
@@ -136,7 +140,7 @@ bool planes(const Database &db)
                "'2024-03-05' AND m.NumeroDivisa = 1 ORDER BY m.Fecha, m.Hora, m.Folio, m.Tipo");
     // The reversal's parts of the close.
     ok &= plan(db, "tProces de un cierre",
-               "SELECT Folio FROM tProces WHERE FechaProceso = '2024-03-05' AND NumEmp = 1 ORDER BY Tipo, Folio");
+               "SELECT Folio FROM tProces WHERE FechaProceso = '2024-03-05' AND NumEmp + 0 = 1 ORDER BY Tipo, Folio");
     ok &= plan(db, "tMovtos de una operación",
                "SELECT Cantidad FROM tMovtos WHERE NumEmp = 1 AND Tipo = 'C' AND Folio = 7");
     ok &= plan(db, "tMovtos del día siguiente",
@@ -150,12 +154,50 @@ struct Medida
     double cierre = 0, transaccion = 0, reversion = 0;
 };
 
-Medida corre(TdmMain &dm)
+// Where a close spends its time: the wait window's texts, each phase by the first word of its text.
+struct Fases
+{
+    QElapsedTimer reloj;
+    QString actual;
+    qint64 desde = 0;
+    QList<std::pair<QString, qint64>> tiempos;
+    void marca(const QString &texto)
+    {
+        const QString fase = texto.section(':', 0, 0).left(40);
+        if (fase == actual)
+            return;
+        cierra();
+        actual = fase;
+        desde = reloj.elapsed();
+    }
+    void cierra()
+    {
+        if (!actual.isEmpty())
+            tiempos.append({actual, reloj.elapsed() - desde});
+        actual.clear();
+    }
+};
+
+Medida corre(TdmMain &dm, bool conFases = false)
 {
     Medida m;
     QElapsedTimer reloj;
     reloj.start();
-    const CierreDelDia::Resultado r = CierreDelDia::Cierra(dm, kDia);
+    Fases fases;
+    fases.reloj.start();
+    CierreDelDia::Avance avance;
+    if (conFases) {
+        avance.espera = [&](const QString &t) { fases.marca(t); };
+        DataMain::instalaProgreso([&](const QString &t) { fases.marca(t); });
+    }
+    const CierreDelDia::Resultado r = CierreDelDia::Cierra(dm, kDia, avance);
+    if (conFases) {
+        fases.cierra();
+        DataMain::instalaProgreso({});
+        for (const auto &[fase, ms] : std::as_const(fases.tiempos))
+            if (ms >= 20)
+                std::printf("  fase %s: %lld ms\n", qPrintable(fase), static_cast<long long>(ms));
+    }
     m.cierre = reloj.nsecsElapsed() / 1e6;
     if (r.estado != CierreDelDia::Resultado::Cerrado)
         throw std::runtime_error("the day did not close: " + r.mensaje.toStdString());
@@ -201,7 +243,7 @@ int main(int argc, char **argv)
             dm.FechaUltCierre = QDate(2024, 3, 4);
             dm.FechaAntCierre = QDate(2024, 3, 1);
             dm.FechaTrabajo = kDia;
-            corre(dm); // warms the caches of the engine
+            corre(dm, true); // warms the caches of the engine, and shows where the time goes
             const std::string nombre = QStringLiteral("%1/%2-procesadas").arg(label).arg(procesados).toStdString();
             benchmark::RegisterBenchmark((nombre + "/CierreYReversion").c_str(),
                                          [&dm](benchmark::State &state) {

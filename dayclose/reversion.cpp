@@ -38,8 +38,10 @@ void regresaProcesados(TdmMain &dm, const QDate &dia, const std::function<void(c
     const int iCantidad = int(columnas.indexOf(QStringLiteral("Cantidad")));
     const int iNumEmp = int(columnas.indexOf(QStringLiteral("NumEmp")));
     QList<QVariantList> partes;
+    // The close date leads the search (FechaProcesoKey): "+ 0" keeps the company's part of the
+    // primary key from being taken instead, which would read every processed row of the company.
     db.forEach(
-        QStringLiteral("SELECT %1 FROM tProces WHERE FechaProceso = ? AND NumEmp = ? ORDER BY Tipo, Folio")
+        QStringLiteral("SELECT %1 FROM tProces WHERE FechaProceso = ? AND NumEmp + 0 = ? ORDER BY Tipo, Folio")
             .arg(columnas.join(QStringLiteral(", "))),
         {v(dia), dm.EmpresaActiva},
         [&](const QSqlQuery &q) {
@@ -73,7 +75,7 @@ void regresaProcesados(TdmMain &dm, const QDate &dia, const std::function<void(c
             db.exec(inserta, parte, QStringLiteral("tMovtos"));
         }
     }
-    db.exec(QStringLiteral("DELETE FROM tProces WHERE FechaProceso = ? AND NumEmp = ?"), {v(dia), dm.EmpresaActiva},
+    db.exec(QStringLiteral("DELETE FROM tProces WHERE FechaProceso = ? AND NumEmp + 0 = ?"), {v(dia), dm.EmpresaActiva},
             QStringLiteral("tProces"));
 }
 
@@ -121,7 +123,7 @@ QDate antCierreEstimado(TdmMain &dm, const QDate &antCierre)
 bool HayOperaciones(TdmMain &dm, const QDate &dia)
 {
     return dm.dbMain()
-               .scalar(QStringLiteral("SELECT COUNT(*) FROM tProces WHERE FechaProceso = ? AND NumEmp = ?"),
+               .scalar(QStringLiteral("SELECT COUNT(*) FROM tProces WHERE FechaProceso = ? AND NumEmp + 0 = ?"),
                        {v(dia), dm.EmpresaActiva}, QStringLiteral("tProces"))
                .toLongLong() > 0;
 }
