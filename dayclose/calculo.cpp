@@ -7,6 +7,7 @@
 #include "core/operacionesperiodo.h"
 #include "core/schema/esquema.h"
 #include "dayclose/cierredia.h"
+#include "dayclose/espera.h"
 #include "shell/confirma.h"
 #include "shell/main.h"
 #include "shell/mensaje.h"
@@ -232,12 +233,10 @@ void TfrmCalculo::btCalculoClick()
     TfrmMensaje *espera = frmMensaje();
     espera->MuestraMensaje(QStringLiteral("Realizando el proceso del Cierre de día: ") + corta(dia) +
                            QStringLiteral("..."));
-    DataMain::instalaProgreso([espera](const QString &t) { espera->PonMensaje(t); });
+    const auto escribe = EsperaCierre::Escritor(espera);
+    DataMain::instalaProgreso(escribe);
     CierreDelDia::Avance avance;
-    avance.espera = [espera](const QString &t) {
-        espera->PonMensaje(t);
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    };
+    avance.espera = escribe;
     avance.trasDivisa = trasDivisa;
     // The grid does not read while the close writes.
     grdConsidera->setModel(nullptr);

@@ -3,6 +3,7 @@
 #include "common/dialogservice.h"
 #include "core/datamain.h"
 #include "core/db/dberror.h"
+#include "dayclose/espera.h"
 #include "dayclose/reversion.h"
 #include "shell/mensaje.h"
 
@@ -80,10 +81,7 @@ void TfrmRevertir::btReverClick()
     TfrmMensaje *espera = frmMensaje();
     espera->MuestraMensaje(QStringLiteral("Realizando el proceso de Revertir Cierre..."));
     ReversionCierre::Avance avance;
-    avance.espera = [espera](const QString &t) {
-        espera->PonMensaje(t);
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    };
+    avance.espera = EsperaCierre::Escritor(espera);
     try {
         ReversionCierre::Revierte(dm, FFecha, avance);
     } catch (const db::DbError &e) {
