@@ -1,5 +1,6 @@
 #include "dayclose/cierredia.h"
 
+#include "common/dialogservice.h"
 #include "common/inifile.h"
 #include "core/cierre.h"
 #include "core/datamain.h"
@@ -10,7 +11,6 @@
 #include "dayclose/historialcierre.h"
 #include "dayclose/posicionsql.h"
 
-#include "common/dialogservice.h"
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QLocale>
