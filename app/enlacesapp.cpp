@@ -19,14 +19,13 @@
 #include "customers/consultaclte.h"
 #include "customers/cribadonombres.h"
 #include "customers/geografia.h"
-#include "customers/sectores.h"
 #include "customers/selectorescatalogo.h"
+#include "customers/sectores.h"
 #include "customers/tiposid.h"
 #include "dayclose/calculo.h"
 #include "dayclose/rever.h"
 #include "interchange/confmail.h"
 #include "interchange/correodatamain.h"
-#include "shell/apoyodialogos.h"
 #include "shell/buscacts.h"
 #include "shell/cambpass.h"
 #include "shell/cfgrecibos.h"
@@ -39,6 +38,7 @@
 #include "shell/grupos.h"
 #include "shell/main.h"
 #include "shell/mensaje.h"
+#include "shell/apoyodialogos.h"
 #include "shell/personal.h"
 #include "shell/prefer.h"
 #include "shell/seldb.h"
@@ -206,8 +206,9 @@ void registraReportesCaja(TfrmMain &ventana, TdmMain &)
     resumen.muestra = [](QWidget *w) { static_cast<TfrmRptResumen *>(w)->MuestraReporte(true, 0); };
     ventana.RegistraVentana(QStringLiteral("mnuRptResumen"), std::move(resumen));
     for (const auto &[comando, clase] : {std::pair{"btPosicion", 0}, std::pair{"mnuRptExistAll", 1}})
-        ventana.RegistraAccion(QString::fromLatin1(comando),
-                               [&ventana, clase] { (new TfrmRptResumen(&ventana))->MuestraReporte(false, clase); });
+        ventana.RegistraAccion(QString::fromLatin1(comando), [&ventana, clase] {
+            (new TfrmRptResumen(&ventana))->MuestraReporte(false, clase);
+        });
 }
 
 // An accepted new version ends the program, which starts the updater on its way out.
