@@ -22,7 +22,9 @@
 #include "customers/sectores.h"
 #include "customers/selectorescatalogo.h"
 #include "customers/tiposid.h"
+#include "dayclose/calculo.h"
 #include "dayclose/impdia.h"
+#include "dayclose/rever.h"
 #include "dayclose/rptcortegral.h"
 #include "interchange/confmail.h"
 #include "interchange/correodatamain.h"
@@ -162,6 +164,18 @@ void registraCumplimiento(TfrmMain &ventana, TdmMain &)
                 UsrBloq::Muestra(&ventana);
         });
     ventana.RegistraAccion(QStringLiteral("mnuUsrBloqs"), [&ventana] { UsrBloq::Muestra(&ventana); });
+}
+
+// The day close and its reversal. The close asks, once it is gone, for the update of the
+// blocked-persons and SDN/OFAC lists, and the detection window follows one that found customers.
+void registraCierre(TfrmMain &ventana, TdmMain &)
+{
+    registra<TfrmCalculo>(ventana, "mnuCalculo");
+    registra<TfrmRevertir>(ventana, "mnuRevertir");
+    ventana.enlaces.actualizaListasCierre = [&ventana] {
+        if (ImpListaSDN::MuestraActualizacion(-1, &ventana))
+            UsrBloq::Muestra(&ventana);
+    };
 }
 
 // The cash of the till and of each cashier.
@@ -342,6 +356,7 @@ void RegistraVentanas(TfrmMain &ventana, TdmMain &dm)
     registraCatalogosClientes(ventana, dm);
     registraUtilerias(ventana, dm);
     registraCumplimiento(ventana, dm);
+    registraCierre(ventana, dm);
     registraEfectivo(ventana, dm);
     registraReportesCaja(ventana, dm);
     registraReportesDia(ventana, dm);

@@ -59,7 +59,10 @@ TEST_F(EnlacesAppTest, EveryWindowThatExistsIsBehindItsCommand)
     for (const char *comando : {"mnuRepOpsDia", "mnuRepOpsEmp", "mnuRptExisten", "mnuRepBalance", "mnuRepRelCont",
                                 "mnuRepGenCont", "mnuRptPolGen", "mnuRptCorteGral", "mnuRptConcentrado"})
         EXPECT_TRUE(ventana->ComandoDisponible(QString::fromLatin1(comando))) << comando;
-    for (const char *comando : {"mnuCalculo", "mnuClientes", "mnuRepOpsClte"}) {
+    // The day close and its reversal.
+    for (const char *comando : {"mnuCalculo", "mnuRevertir"})
+        EXPECT_TRUE(ventana->ComandoDisponible(QString::fromLatin1(comando))) << comando;
+    for (const char *comando : {"mnuClientes", "mnuRepOpsClte"}) {
         EXPECT_FALSE(ventana->ComandoDisponible(QString::fromLatin1(comando))) << comando;
         EXPECT_FALSE(ventana->accion(QString::fromLatin1(comando))->isEnabled()) << comando;
     }

@@ -30,6 +30,9 @@ bool Upgrader::ActualizaEstructuraPropia()
                    200, QStringLiteral("VARCHAR(200)"));
     c |= cambiaTam(Base::PSR, QStringLiteral("P.4"), QStringLiteral("tTempPersonas"), QStringLiteral("NombreSDN"), 255,
                    QStringLiteral("VARCHAR(255) NOT NULL"));
+    // The close history, which lets a reversal give back the exact close dates and rows of its
+    // close. Closes made before it have no row: their reversal estimates as it always did.
+    creaTabla(Base::Main, QStringLiteral("P.5"), esquema::tabla(db::names::Main, QStringLiteral("tHistCierre")), false);
     agregaIndicesNuevos();
     quitaIndicesRedundantes();
     for (const Base b : {Base::Main, Base::Local, Base::PSR})
@@ -141,7 +144,7 @@ void Upgrader::agregaIndicesNuevos()
         {Base::Local, "tMonedas", "NombMonedaMinKey"},  {Base::PSR, "tPersonasRiesgo", "SuListaKey"},
         {Base::PSR, "tTempPersonas", "SuListaKey"},     {Base::PSR, "tPaises", "PaisKey"},
         {Base::PSR, "tCiudades", "CiudadKey"},          {Base::Main, "tTempNombresComp", "NombreCompKey"},
-        {Base::PSR, "tTempPersonas", "ClaveKey"}};
+        {Base::PSR, "tTempPersonas", "ClaveKey"},       {Base::Main, "tProces", "FechaDivisaKey"}};
     for (const auto &[b, nombreTabla, nombreIndice] : indices) {
         const QString t = QString::fromLatin1(nombreTabla), ix = QString::fromLatin1(nombreIndice);
         const auto def = actual(b, t);

@@ -29,7 +29,8 @@ const QStringList TablasPrincipales{
     "tTempMonTot",   "tCotizOficial", "tUsrDetecBloq", "tCompsQuin",        "tTempNombresComp",
     "tRelCltesTemp", "tStrucFact",    "tConFact",      "tPersonas",         "tRelTipos",
     "tRelCltesPers", "tTelefonos",    "tDomicilios",   "tIdentificaciones", "tActividades",
-    "tDetenCont",    "tSocios",       "tEstrucCorp",   "tDiasNoCNBV",       "tPosicion"};
+    "tDetenCont",    "tSocios",       "tEstrucCorp",   "tDiasNoCNBV",       "tPosicion",
+    "tHistCierre"};
 
 TableDef def(const QString &name)
 {

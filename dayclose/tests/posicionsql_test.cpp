@@ -1,0 +1,270 @@
+// The daily position at the central server: PostgreSQL through its ODBC driver stands in for the
+// central SQL Server, with its tPosicion made here; the main database is the backend under test.
+#include "cierredia_fixture.h"
+
+#include "core/centralsql.h"
+#include "core/db/fieldtype.h"
+#include "dayclose/cierredia.h"
+#include "dayclose/posicionsql.h"
+#include "dayclose/reversion.h"
+#include "platform/clavesinstalacion.h"
+
+#include <QCoreApplication>
+#include <QRandomGenerator>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace cierretest {
+namespace {
+
+// The central database of this process, made on first use and dropped at the end of the run.
+struct BaseCentral
+{
+    QString nombre;
+    PgTestConnection pg;
+
+    static QSqlDatabase abre(const PgTestConnection &pg, const QString &base, const QString &conexion)
+    {
+        if (QSqlDatabase::contains(conexion))
+            return QSqlDatabase::database(conexion);
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), conexion);
+        db.setHostName(pg.host);
+        db.setPort(pg.port);
+        db.setUserName(pg.user);
+        db.setDatabaseName(base);
+        if (!db.open())
+            throw std::runtime_error(db.lastError().text().toStdString());
+        return db;
+    }
+    void asegura(const PgTestConnection &servidor)
+    {
+        if (!nombre.isEmpty())
+            return;
+        pg = servidor;
+        const QString candidato = QStringLiteral("tv_posicion_%1_%2")
+                                      .arg(QCoreApplication::applicationPid())
+                                      .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+        QSqlQuery q(abre(pg, QStringLiteral("postgres"), QStringLiteral("posicion.admin")));
+        if (!q.exec(QStringLiteral("CREATE DATABASE ") + candidato))
+            throw std::runtime_error(q.lastError().text().toStdString());
+        nombre = candidato;
+    }
+    void limpia()
+    {
+        if (nombre.isEmpty())
+            return;
+        if (QSqlDatabase::contains(QStringLiteral("posicion.central"))) {
+            QSqlDatabase::database(QStringLiteral("posicion.central")).close();
+            QSqlDatabase::removeDatabase(QStringLiteral("posicion.central"));
+        }
+        {
+            QSqlQuery q(abre(pg, QStringLiteral("postgres"), QStringLiteral("posicion.admin")));
+            q.exec(QStringLiteral("DROP DATABASE IF EXISTS ") + nombre + QStringLiteral(" WITH (FORCE)"));
+        }
+        QSqlDatabase::database(QStringLiteral("posicion.admin")).close();
+        QSqlDatabase::removeDatabase(QStringLiteral("posicion.admin"));
+        nombre.clear();
+    }
+};
+
+BaseCentral g_central;
+
+class LimpiaCentral : public ::testing::Environment
+{
+public:
+    void TearDown() override { g_central.limpia(); }
+};
+[[maybe_unused]] ::testing::Environment *const g_limpia = ::testing::AddGlobalTestEnvironment(new LimpiaCentral);
+
+// A loopback port where nothing listens: the server "down".
+int puertoCerrado()
+{
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in dir{};
+    dir.sin_family = AF_INET;
+    dir.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(s, reinterpret_cast<sockaddr *>(&dir), sizeof dir);
+    socklen_t largo = sizeof dir;
+    ::getsockname(s, reinterpret_cast<sockaddr *>(&dir), &largo);
+    ::close(s);
+    return ntohs(dir.sin_port);
+}
+
+class PosicionCentral : public CierreDiaTest
+{
+protected:
+    void SetUp() override
+    {
+        CierreDiaTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        TAVRIN_PG_TEST_CONNECTION(pg);
+        qputenv("ODBCINI", carpeta.archivo("odbc.ini").toUtf8());
+        g_central.asegura(pg);
+        {
+            QSqlQuery q(central());
+            ASSERT_TRUE(q.exec("DROP TABLE IF EXISTS tPosicion"));
+            ASSERT_TRUE(q.exec("CREATE TABLE tPosicion (Fecha INTEGER, NumSucursal INTEGER, NumeroDivisa INTEGER, "
+                               "Inicial FLOAT, EqInicial FLOAT, Entradas FLOAT, EqEnts FLOAT, Salidas FLOAT, EqSals "
+                               "FLOAT, Existencia FLOAT, EqExist FLOAT, Promedio FLOAT, Utilidad FLOAT, UtilInicial "
+                               "FLOAT, Ingresos FLOAT, Egresos FLOAT)"))
+                << q.lastError().text().toStdString();
+        }
+        dm->Pref.UseSQL = 1;
+        dm->ControladorSQL = QStringLiteral("PostgreSQL Unicode");
+        dm->Pref.SQLDSNName = QStringLiteral("TavrinSQLDB");
+        dm->Pref.SQLDBName = g_central.nombre;
+        dm->Pref.SQLUID = pg.user;
+        const auto clave = ClaveInstalacion::abre(dm->RutaAplicacion);
+        ASSERT_TRUE(clave);
+        dm->SQLUPS = *clave->protege(QStringLiteral("clave central"), ClaveInstalacion::ajuste("Control", "SQLUPS"));
+        puertoPg = pg.port;
+        enLinea();
+        ASSERT_TRUE(CreateSQLODBC::CreaDSNSQL(dm->Pref.SQLDSNName, dm->Pref.SQLServerName, dm->ControladorSQL));
+        dm->Presentacion.aviso = [this](const QString &t) { avisosCentral << t; };
+        dm->Presentacion.estado = [](const QString &) {};
+        dm->Presentacion.progreso = [](const QString &) {};
+    }
+    void TearDown() override
+    {
+        dm->CierraBDCentral();
+        CierreDiaTest::TearDown();
+        qunsetenv("ODBCINI");
+    }
+
+    void enLinea() { dm->Pref.SQLServerName = QStringLiteral("127.0.0.1,%1").arg(puertoPg); }
+    void caido() { dm->Pref.SQLServerName = QStringLiteral("127.0.0.1,%1").arg(puertoCerrado()); }
+    static QSqlDatabase central()
+    {
+        return BaseCentral::abre(g_central.pg, g_central.nombre, QStringLiteral("posicion.central"));
+    }
+    // The central rows, "branch date currency existence", in order.
+    static QStringList filasCentrales()
+    {
+        QSqlQuery q(central());
+        EXPECT_TRUE(q.exec("SELECT NumSucursal, Fecha, NumeroDivisa, Existencia FROM tPosicion ORDER BY "
+                           "NumSucursal, Fecha, NumeroDivisa"));
+        QStringList r;
+        while (q.next())
+            r << QStringLiteral("%1 %2 %3 %4")
+                     .arg(q.value(0).toInt())
+                     .arg(q.value(1).toInt())
+                     .arg(q.value(2).toInt())
+                     .arg(q.value(3).toDouble(), 0, 'f', 2);
+        return r;
+    }
+    // The same from the local table, as the central server should hold them.
+    QStringList filasLocales(const QDate &dia) const
+    {
+        QStringList r;
+        dm->dbMain().forEach("SELECT NumEmp, NumeroDivisa, Existencia FROM tPosicion WHERE Fecha = ? ORDER BY "
+                             "NumEmp, NumeroDivisa",
+                             {db::toStorageUntyped(dia)}, [&](const QSqlQuery &q) {
+                                 r << QStringLiteral("%1 %2 %3 %4")
+                                          .arg(q.value(0).toInt())
+                                          .arg(PosicionSQL::FechaCentral(dia))
+                                          .arg(q.value(1).toInt())
+                                          .arg(q.value(2).toDouble(), 0, 'f', 2);
+                             });
+        return r;
+    }
+    QStringList cola() const
+    {
+        QStringList r;
+        dm->dbMain().forEach("SELECT InfoUpdate FROM tNoEnvSQL ORDER BY Id", {},
+                             [&](const QSqlQuery &q) { r << q.value(0).toString().section(' ', 0, 0); });
+        return r;
+    }
+    static void enCentral(const QString &sql)
+    {
+        QSqlQuery q(central());
+        ASSERT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
+    }
+
+    int puertoPg = 0;
+    QStringList avisosCentral;
+};
+
+TEST_F(PosicionCentral, LasFilasDeLaSucursalYElDiaSeReemplazan)
+{
+    diaCompleto(kMartes);
+    // A stale row of this branch and day, another branch's row of the day, this branch's row of another day.
+    enCentral("INSERT INTO tPosicion (Fecha, NumSucursal, NumeroDivisa, Existencia) VALUES (20240305, 1, 1, 999), "
+              "(20240305, 2, 1, 5), (20240304, 1, 1, 7)");
+    cierra(kMartes);
+    const QStringList locales = filasLocales(kMartes);
+    ASSERT_EQ(locales.size(), 5);
+    EXPECT_EQ(filasCentrales(), QStringList{"1 20240304 1 7.00"} + locales + QStringList{"2 20240305 1 5.00"});
+    EXPECT_TRUE(avisosCentral.isEmpty());
+    EXPECT_TRUE(cola().isEmpty());
+
+    // UseSQL 0 writes only the local table.
+    revierte(kMartes);
+    EXPECT_EQ(filasCentrales(), (QStringList{"1 20240304 1 7.00", "2 20240305 1 5.00"}));
+    dm->Pref.UseSQL = 0;
+    cierra(kMartes);
+    EXPECT_EQ(filasLocales(kMartes).size(), 5);
+    EXPECT_EQ(filasCentrales(), (QStringList{"1 20240304 1 7.00", "2 20240305 1 5.00"}));
+    EXPECT_TRUE(avisosCentral.isEmpty());
+}
+
+TEST_F(PosicionCentral, ConElServidorCaidoTodoEsperaEnOrdenConUnSoloAviso)
+{
+    diaCompleto(kMartes);
+    enCentral("INSERT INTO tPosicion (Fecha, NumSucursal, NumeroDivisa, Existencia) VALUES (20240305, 1, 1, 999)");
+    caido();
+    cierra(kMartes);
+    // One delete, one insert per currency, one notice; the close is done all the same.
+    EXPECT_EQ(cola(), (QStringList{"DELETE", "INSERT", "INSERT", "INSERT", "INSERT", "INSERT"}));
+    EXPECT_EQ(avisosCentral.size(), 1);
+    EXPECT_EQ(dm->FechaUltCierre, kMartes);
+    EXPECT_EQ(filasCentrales(), QStringList{"1 20240305 1 999.00"});
+
+    enLinea();
+    ASSERT_TRUE(dm->ReenviaPendientes());
+    EXPECT_EQ(filasCentrales(), filasLocales(kMartes));
+    EXPECT_TRUE(cola().isEmpty());
+}
+
+TEST_F(PosicionCentral, UnaReversionSinServidorYLuegoUnCierreEnLineaDejanLasFilasDelNuevoCierre)
+{
+    diaCompleto(kMartes);
+    cierra(kMartes);
+    ASSERT_EQ(filasCentrales().size(), 5);
+    caido();
+    revierte(kMartes);
+    EXPECT_EQ(cola(), QStringList{"DELETE"});
+    EXPECT_EQ(avisosCentral.size(), 1);
+    // The day changes and is closed again with the server back: the queued delete goes first,
+    // so it cannot erase the new rows afterwards.
+    op("C", 500, kDolar, 40.00, 17.10, kMartes);
+    enLinea();
+    cierra(kMartes);
+    EXPECT_TRUE(cola().isEmpty());
+    EXPECT_EQ(filasCentrales(), filasLocales(kMartes));
+    ASSERT_TRUE(dm->ReenviaPendientes());
+    EXPECT_EQ(filasCentrales(), filasLocales(kMartes));
+    EXPECT_EQ(avisosCentral.size(), 1);
+}
+
+TEST_F(PosicionCentral, MientrasLaColaTieneFilasLoNuevoVaDetras)
+{
+    diaCompleto(kMartes);
+    cierra(kMartes);
+    caido();
+    revierte(kMartes);
+    // Still down for the new close: everything waits behind the delete, and the replay in
+    // order leaves the new close's rows.
+    cierra(kMartes);
+    EXPECT_EQ(cola(), (QStringList{"DELETE", "DELETE", "INSERT", "INSERT", "INSERT", "INSERT", "INSERT"}));
+    enLinea();
+    ASSERT_TRUE(dm->ReenviaPendientes());
+    EXPECT_EQ(filasCentrales(), filasLocales(kMartes));
+}
+
+} // namespace
+} // namespace cierretest
