@@ -9,6 +9,9 @@
 #include "cash/repcaja.h"
 #include "cash/rptresumen.h"
 #include "compliance/implistasdn.h"
+#include "compliance/importsat.h"
+#include "compliance/imppeps.h"
+#include "compliance/listausrbloq.h"
 #include "compliance/lists/boletin.h"
 #include "compliance/lists/cliente.h"
 #include "compliance/screening/buscqeq.h"
@@ -19,11 +22,12 @@
 #include "customers/consultaclte.h"
 #include "customers/cribadonombres.h"
 #include "customers/geografia.h"
-#include "customers/selectorescatalogo.h"
 #include "customers/sectores.h"
+#include "customers/selectorescatalogo.h"
 #include "customers/tiposid.h"
 #include "interchange/confmail.h"
 #include "interchange/correodatamain.h"
+#include "shell/apoyodialogos.h"
 #include "shell/buscacts.h"
 #include "shell/cambpass.h"
 #include "shell/cfgrecibos.h"
@@ -36,7 +40,6 @@
 #include "shell/grupos.h"
 #include "shell/main.h"
 #include "shell/mensaje.h"
-#include "shell/apoyodialogos.h"
 #include "shell/personal.h"
 #include "shell/prefer.h"
 #include "shell/seldb.h"
@@ -160,6 +163,30 @@ void registraCumplimiento(TfrmMain &ventana, TdmMain &)
                 UsrBloq::Muestra(&ventana);
         });
     ventana.RegistraAccion(QStringLiteral("mnuUsrBloqs"), [&ventana] { UsrBloq::Muestra(&ventana); });
+    // The hand-kept lists; a person added under a customer's name opens the detections after.
+    ventana.RegistraAccion(QStringLiteral("mnuListaOFAC"), [&ventana] {
+        TfrmListaPSR lista(&ventana);
+        lista.setWindowFlag(Qt::Window);
+        lista.exec();
+    });
+    ventana.RegistraAccion(QStringLiteral("mnuListaPSR"), [&ventana] {
+        bool detectado = false;
+        {
+            TfrmListaUsrBloq lista(&ventana);
+            lista.setWindowFlag(Qt::Window);
+            detectado = lista.MuestraLista();
+        }
+        if (detectado)
+            UsrBloq::Muestra(&ventana);
+    });
+    ventana.RegistraAccion(QStringLiteral("mnuPEPsZut"), [&ventana] {
+        TfrmImpPEPs peps(&ventana);
+        peps.setWindowFlag(Qt::Window);
+        peps.MuestraLista();
+    });
+    // The review of unusual operations that follows an update which alerted customers is installed
+    // with ImportSAT::PonRevisionInusuales when its window exists; until then nothing follows.
+    ventana.RegistraAccion(QStringLiteral("mnuSAT"), [&ventana] { ImportSAT::MuestraLista(&ventana); });
 }
 
 // The cash of the till and of each cashier.
@@ -192,9 +219,8 @@ void registraReportesCaja(TfrmMain &ventana, TdmMain &)
     resumen.muestra = [](QWidget *w) { static_cast<TfrmRptResumen *>(w)->MuestraReporte(true, 0); };
     ventana.RegistraVentana(QStringLiteral("mnuRptResumen"), std::move(resumen));
     for (const auto &[comando, clase] : {std::pair{"btPosicion", 0}, std::pair{"mnuRptExistAll", 1}})
-        ventana.RegistraAccion(QString::fromLatin1(comando), [&ventana, clase] {
-            (new TfrmRptResumen(&ventana))->MuestraReporte(false, clase);
-        });
+        ventana.RegistraAccion(QString::fromLatin1(comando),
+                               [&ventana, clase] { (new TfrmRptResumen(&ventana))->MuestraReporte(false, clase); });
 }
 
 // An accepted new version ends the program, which starts the updater on its way out.
