@@ -5,13 +5,16 @@
 
 #include "common/inifile.h"
 #include "compliance/importsat.h"
+#include "compliance/lists/descargalistas.h"
 #include "compliance/lists/evidencialistas.h"
 #include "compliance/lists/importasat.h"
 #include "listasdm_fixture.h"
 
 #include <QApplication>
 #include <QDate>
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -173,6 +176,24 @@ TEST_F(ImportSATTest, WindowAlertsCustomersOfANewDefinitiveCaseAndPrintsTheEvide
     EXPECT_EQ(t.formulas.size(), 4);
     EXPECT_EQ(t.seleccion, QStringLiteral("{tContribuyentes.FecUltAct} = Date( CurrentDateTime  ) AND "
                                           "{tContribuyentes.Eliminado} = FALSE"));
+
+    // The job as the report engine prints it, the program's layout in the list's folder.
+    const QString carpeta = DescargaListas::CarpetaLista(*dm, QStringLiteral("DataBaseListaSAT"));
+    ASSERT_FALSE(carpeta.isEmpty());
+    QDir().mkpath(carpeta);
+    QFile::remove(QDir(carpeta).filePath(t.plantilla));
+    ASSERT_TRUE(
+        QFile::copy(QStringLiteral(TAVRIN_SOURCE_DIR "/reportes/ListaSAT.rpt"), QDir(carpeta).filePath(t.plantilla)));
+    dm->Pref.PausaShowRpt = 0;
+    EvidenciaListas::ImpresionReportes reportes;
+    reportes.archivoPdf = temporal.filePath(QStringLiteral("sat.pdf"));
+    ASSERT_TRUE(reportes.imprime(*dm, t)) << qPrintable(ultimo());
+    QProcess pdf;
+    pdf.start(QStringLiteral("pdftotext"), {reportes.archivoPdf, QStringLiteral("-")});
+    ASSERT_TRUE(pdf.waitForFinished(30000));
+    const QString texto = QString::fromUtf8(pdf.readAllStandardOutput()).simplified();
+    EXPECT_TRUE(texto.contains(QStringLiteral("COMERCIAL DOS SA"))) << qPrintable(texto);
+    EXPECT_TRUE(texto.contains(QStringLiteral("CDO010101AAA"))) << qPrintable(texto);
 
     // A status changed to definitive adds nothing: no comparison, no alert; the reprint prints.
     dialogos.esperaArchivo(archivo(
