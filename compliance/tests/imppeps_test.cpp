@@ -107,10 +107,18 @@ TEST_F(ImpPEPsTest, LinesAddUpdateRemoveAndKeepTheBirthDate)
     ASSERT_TRUE(bitacora.open(QIODevice::ReadOnly));
     EXPECT_TRUE(bitacora.readAll().contains("tPEPsLocal")) << "the removal is journalled";
 
+    // New persons written many to a statement: a later line of one of them finds it written.
+    c = lee({QStringLiteral("ALTA,ANA,RUIZ,,ALCALDE,,,,"), QStringLiteral("ALTA,EVA,SOTO,,REGIDORA,,,,"),
+             QStringLiteral("ALTA,EVA,SOTO,,SINDICA,,,01/01/1980,"), QStringLiteral("BAJA,ANA,RUIZ,,,,,,")});
+    EXPECT_EQ(c.agregados, 2);
+    EXPECT_EQ(c.actualizados, 1);
+    EXPECT_EQ(c.borrados, 1);
+    EXPECT_EQ(filas(), (QStringList{"2|JOSE MÜLLER|ALCALDE||", "4|EVA SOTO|SINDICA|1980-01-01|"}));
+
     // A value wider than its column is counted as the old post counted it and written nowhere.
     c = lee({QStringLiteral("ALTA,LUIS,GOMEZ,,,,,,RFC-DEMASIADO-LARGO")});
     EXPECT_EQ(c.agregados, 1);
-    EXPECT_EQ(filas().size(), 1);
+    EXPECT_EQ(filas().size(), 2);
 }
 
 TEST_F(ImpPEPsTest, WindowRefusesFilesAndSoloConsulta)
