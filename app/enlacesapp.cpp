@@ -9,6 +9,9 @@
 #include "cash/repcaja.h"
 #include "cash/rptresumen.h"
 #include "compliance/implistasdn.h"
+#include "compliance/importsat.h"
+#include "compliance/imppeps.h"
+#include "compliance/listausrbloq.h"
 #include "compliance/lists/boletin.h"
 #include "compliance/lists/cliente.h"
 #include "compliance/screening/buscqeq.h"
@@ -164,6 +167,30 @@ void registraCumplimiento(TfrmMain &ventana, TdmMain &)
                 UsrBloq::Muestra(&ventana);
         });
     ventana.RegistraAccion(QStringLiteral("mnuUsrBloqs"), [&ventana] { UsrBloq::Muestra(&ventana); });
+    // The hand-kept lists; a person added under a customer's name opens the detections after.
+    ventana.RegistraAccion(QStringLiteral("mnuListaOFAC"), [&ventana] {
+        TfrmListaPSR lista(&ventana);
+        lista.setWindowFlag(Qt::Window);
+        lista.exec();
+    });
+    ventana.RegistraAccion(QStringLiteral("mnuListaPSR"), [&ventana] {
+        bool detectado = false;
+        {
+            TfrmListaUsrBloq lista(&ventana);
+            lista.setWindowFlag(Qt::Window);
+            detectado = lista.MuestraLista();
+        }
+        if (detectado)
+            UsrBloq::Muestra(&ventana);
+    });
+    ventana.RegistraAccion(QStringLiteral("mnuPEPsZut"), [&ventana] {
+        TfrmImpPEPs peps(&ventana);
+        peps.setWindowFlag(Qt::Window);
+        peps.MuestraLista();
+    });
+    // The review of unusual operations that follows an update which alerted customers is installed
+    // with ImportSAT::PonRevisionInusuales when its window exists; until then nothing follows.
+    ventana.RegistraAccion(QStringLiteral("mnuSAT"), [&ventana] { ImportSAT::MuestraLista(&ventana); });
 }
 
 // The day close and its reversal. The close asks, once it is gone, for the update of the

@@ -31,6 +31,12 @@ QString g_titulo = QStringLiteral("Tavrin");
 
 } // namespace
 
+QString DialogService::eligeArchivo(const QString &titulo, const QString &, const QString &)
+{
+    qWarning().noquote() << "[archivo, cancelado]" << titulo;
+    return {};
+}
+
 DialogService &DialogService::actual()
 {
     return g_actual ? *g_actual : g_headless;

@@ -22,6 +22,10 @@ public:
     // Text entry; nothing when cancelled. `oculto` hides what is typed (passwords).
     virtual std::optional<QString> pideTexto(const QString &titulo, const QString &etiqueta,
                                              const QString &inicial = {}, bool oculto = false) = 0;
+    // An open-file dialog on `inicial` (a folder, or a file proposed there). `filtro` is written
+    // "Delimitado por Comas (*.csv)|*.csv|Todos (*.*)|*.*"; its masks match a name whatever its
+    // letter case, so "*.csv" also lists "LISTA.CSV". The file chosen; empty when cancelled.
+    virtual QString eligeArchivo(const QString &titulo, const QString &filtro, const QString &inicial = {});
 
     // The service in force. Without one installed, a headless service logs every text
     // and answers No / cancel, so a library never blocks waiting for a person.

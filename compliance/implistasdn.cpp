@@ -4,6 +4,7 @@
 #include "compliance/lists/descargalistas.h"
 #include "compliance/lists/evidencialistas.h"
 #include "compliance/lists/listas.h"
+#include "compliance/ventanaslistas.h"
 #include "core/datamain.h"
 #include "shell/apoyodialogos.h"
 #include "shell/confirma.h"
@@ -11,7 +12,6 @@
 #include <QApplication>
 #include <QDate>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,32 +25,12 @@ namespace {
 using ResumenListas::Comando;
 using ResumenListas::Conteo;
 
-const QString kTituloArchivo = QStringLiteral("Archivo a Importar");
-const QString kFiltro = QStringLiteral("Delimitado por Comas (*.csv)|*.csv|Todos (*.*)|*.*");
+using VentanasListas::kFiltro;
+using VentanasListas::kTituloArchivo;
+using VentanasListas::panel;
 
 // Colours as the notices take them (blue-green-red).
 constexpr int kBlanco = 16777215, kRojo = 255, kMarino = 8388608, kGris = 8421504;
-
-QLabel *panel(QWidget *padre, const char *nombre, const QString &fondo, const QString &letra, bool negrita)
-{
-    auto *p = new QLabel(padre);
-    p->setObjectName(QString::fromLatin1(nombre));
-    p->setWordWrap(true);
-    p->setMinimumHeight(28);
-    p->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; padding: 4px; %3 }")
-                         .arg(fondo, letra, negrita ? QStringLiteral("font-weight: bold;") : QString()));
-    return p;
-}
-
-// "Delimitado por Comas (*.csv)|*.csv|Todos (*.*)|*.*" as Qt's file dialog writes filters.
-QString filtroQt(const QString &filtro)
-{
-    const QStringList partes = filtro.split(u'|');
-    QStringList r;
-    for (qsizetype i = 0; i < partes.size(); i += 2)
-        r << partes[i];
-    return r.join(QStringLiteral(";;"));
-}
 
 Conteo suma(const Conteo &a, const Conteo &b)
 {
@@ -94,9 +74,8 @@ TfrmImpListaSDN::TfrmImpListaSDN(QWidget *duenio) : QDialog(duenio), FDm(*dmMain
     connect(btReimprime, &QPushButton::clicked, this, &TfrmImpListaSDN::btReimprimeClick);
     connect(btCerrar, &QPushButton::clicked, this, &QDialog::close);
 
-    enlaces.eligeArchivo = [this](const QString &titulo, const QString &filtro, const QString &propuesto) {
-        return QFileDialog::getOpenFileName(
-            this, titulo, QDir(DescargaListas::CarpetaListaPSR(FDm)).filePath(propuesto), filtroQt(filtro));
+    enlaces.eligeArchivo = [this](const QString &, const QString &, const QString &propuesto) {
+        return VentanasListas::eligeArchivo(propuesto, DescargaListas::CarpetaListaPSR(FDm));
     };
 
     // A small work area takes the whole screen; a larger one fits the panels.

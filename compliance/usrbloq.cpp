@@ -2,6 +2,7 @@
 
 #include "common/dialogservice.h"
 #include "compliance/lists/detecciones.h"
+#include "compliance/ventanaslistas.h"
 #include "core/datamain.h"
 #include "shell/apoyodialogos.h"
 #include "shell/confirma.h"
@@ -20,17 +21,7 @@
 namespace {
 
 constexpr int kBlanco = 16777215, kRojo = 255;
-
-QTableView *rejilla(QWidget *padre, const char *nombre)
-{
-    auto *t = new QTableView(padre);
-    t->setObjectName(QString::fromLatin1(nombre));
-    t->setSelectionBehavior(QAbstractItemView::SelectRows);
-    t->setSelectionMode(QAbstractItemView::SingleSelection);
-    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    t->horizontalHeader()->setStretchLastSection(true);
-    return t;
-}
+using VentanasListas::rejilla;
 
 } // namespace
 

@@ -1,6 +1,8 @@
 #include "platform/qtdialogs.h"
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -90,4 +92,43 @@ std::optional<QString> QtDialogs::pideTexto(const QString &titulo, const QString
     if (dialogo.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialogo.textValue();
+}
+
+QStringList QtDialogs::filtrosSinMayusculas(const QString &filtro)
+{
+    const QStringList partes = filtro.split(u'|');
+    QStringList filtros;
+    for (qsizetype i = 0; i + 1 < partes.size(); i += 2) {
+        QString descripcion = partes[i];
+        if (const qsizetype parentesis = descripcion.indexOf(u'('); parentesis > 0)
+            descripcion = descripcion.left(parentesis).trimmed();
+        QStringList mascaras;
+        for (const QString &mascara : partes[i + 1].split(u';', Qt::SkipEmptyParts)) {
+            QString doble;
+            for (const QChar c : mascara.trimmed())
+                doble += c.isLetter() && c.toLower() != c.toUpper()
+                             ? QStringLiteral("[%1%2]").arg(c.toLower(), c.toUpper())
+                             : QString(c);
+            mascaras << doble;
+        }
+        filtros << descripcion + QStringLiteral(" (") + mascaras.join(u' ') + u')';
+    }
+    return filtros;
+}
+
+QString QtDialogs::eligeArchivo(const QString &titulo, const QString &filtro, const QString &inicial)
+{
+    const QFileInfo info(inicial);
+    QFileDialog dialogo(padre(), titulo.isEmpty() ? DialogService::tituloPrograma() : titulo,
+                        info.isDir() ? inicial : info.path());
+    dialogo.setAcceptMode(QFileDialog::AcceptOpen);
+    dialogo.setFileMode(QFileDialog::ExistingFile);
+    // The masks in both cases would read badly; the description alone is shown.
+    dialogo.setOption(QFileDialog::HideNameFilterDetails);
+    dialogo.setNameFilters(filtrosSinMayusculas(filtro));
+    if (!inicial.isEmpty() && !info.isDir())
+        dialogo.selectFile(info.fileName());
+    if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty())
+        return {};
+    return dialogo.selectedFiles().constFirst();
 }

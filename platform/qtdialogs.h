@@ -12,6 +12,11 @@ public:
     int pregunta(const QString &texto, const QStringList &botones) override;
     std::optional<QString> pideTexto(const QString &titulo, const QString &etiqueta, const QString &inicial = {},
                                      bool oculto = false) override;
+    QString eligeArchivo(const QString &titulo, const QString &filtro, const QString &inicial = {}) override;
+
+    // "Texto (*.csv)|*.csv|..." as the file dialog's filters, each mask's letters in both cases:
+    // "Texto (*.[cC][sS][vV])".
+    static QStringList filtrosSinMayusculas(const QString &filtro);
 
     // Messages write "\r" (or "\r\n") for a line break, as the system always has; Qt wants "\n".
     static QString conSaltos(const QString &texto);

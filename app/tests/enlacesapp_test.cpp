@@ -51,6 +51,9 @@ TEST_F(EnlacesAppTest, EveryWindowThatExistsIsBehindItsCommand)
           "mnuGpoCltes",  "mnuTiposId",  "mnuEntSal",      "mnuGastos",      "mnuDotsRets", "mnuRetiroGral",
           "mnuDenomin",   "mnuBuscCPs",  "mnuActPersBloq", "mnuActListaSDN", "mnuUsrBloqs"})
         EXPECT_TRUE(ventana->ComandoDisponible(QString::fromLatin1(comando))) << comando;
+    // The hand-kept lists.
+    for (const char *comando : {"mnuListaPSR", "mnuListaOFAC", "mnuPEPsZut", "mnuSAT"})
+        EXPECT_TRUE(ventana->ComandoDisponible(QString::fromLatin1(comando))) << comando;
     // The cashier reports, the physical count and the position.
     for (const char *comando :
          {"mnuAuxCaja", "mnuRepCajero", "mnuRepCajas", "mnuRptResumen", "btPosicion", "mnuRptExistAll"})

@@ -37,6 +37,16 @@ ScriptedDialogs &ScriptedDialogs::esperaTexto(std::optional<QString> respuesta, 
     return *this;
 }
 
+ScriptedDialogs &ScriptedDialogs::esperaArchivo(const QString &ruta, const QString &contiene)
+{
+    Respuesta r;
+    r.tipo = Tipo::Archivo;
+    r.contiene = contiene;
+    r.texto = ruta;
+    guion_.append(r);
+    return *this;
+}
+
 void ScriptedDialogs::verifica()
 {
     for (const Respuesta &r : guion_) {
@@ -116,6 +126,13 @@ std::optional<QString> ScriptedDialogs::pideTexto(const QString &titulo, const Q
     return r ? r->texto : std::nullopt;
 }
 
+QString ScriptedDialogs::eligeArchivo(const QString &titulo, const QString &filtro, const QString &)
+{
+    registros_.append({Tipo::Archivo, filtro, titulo, TipoMensaje::Pregunta});
+    const auto r = siguiente(Tipo::Archivo, titulo);
+    return r && r->texto ? *r->texto : QString();
+}
+
 QString ScriptedDialogs::nombre(Tipo tipo)
 {
     switch (tipo) {
@@ -127,6 +144,8 @@ QString ScriptedDialogs::nombre(Tipo tipo)
         return QStringLiteral("pregunta con botones");
     case Tipo::PideTexto:
         return QStringLiteral("captura de texto");
+    case Tipo::Archivo:
+        return QStringLiteral("elección de archivo");
     }
     return {};
 }

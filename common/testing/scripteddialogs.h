@@ -13,13 +13,13 @@
 class ScriptedDialogs : public DialogService
 {
 public:
-    enum class Tipo { Mensaje, Confirma, Pregunta, PideTexto };
+    enum class Tipo { Mensaje, Confirma, Pregunta, PideTexto, Archivo };
 
     struct Registro
     {
         Tipo tipo;
-        QString texto;             // the message or question; for a text entry, its label
-        QString titulo;            // the text entry's title, empty otherwise
+        QString texto;             // the message or question; for a text entry its label, for a file its filter
+        QString titulo;            // the text entry's or file dialog's title, empty otherwise
         TipoMensaje tipoMensaje{}; // for messages only
     };
 
@@ -34,6 +34,8 @@ public:
     ScriptedDialogs &esperaConfirma(bool respuesta, const QString &contiene = {});
     ScriptedDialogs &esperaPregunta(int boton, const QString &contiene = {});
     ScriptedDialogs &esperaTexto(std::optional<QString> respuesta, const QString &contiene = {});
+    // A file dialog whose title contains `contiene`; an empty path cancels it.
+    ScriptedDialogs &esperaArchivo(const QString &ruta, const QString &contiene = {});
 
     // Fails the running test if answers remain, then forgets them (so the destructor does not
     // report them twice).
@@ -51,6 +53,7 @@ public:
     int pregunta(const QString &texto, const QStringList &botones) override;
     std::optional<QString> pideTexto(const QString &titulo, const QString &etiqueta, const QString &inicial = {},
                                      bool oculto = false) override;
+    QString eligeArchivo(const QString &titulo, const QString &filtro, const QString &inicial = {}) override;
 
     static QString nombre(Tipo tipo);
 

@@ -75,10 +75,14 @@ QString direccionValida(const QString &direccion, const char *que)
 
 } // namespace
 
+QString CarpetaLista(TdmMain &dm, const QString &clave)
+{
+    return rutas::aLocal(TIniFile(dm.RutaIni).ReadString(kControl, clave, {}));
+}
+
 QString CarpetaListaPSR(TdmMain &dm)
 {
-    const QString guardada = TIniFile(dm.RutaIni).ReadString(kControl, QStringLiteral("DataBaseListaPSR"), {});
-    return rutas::aLocal(guardada);
+    return CarpetaLista(dm, QStringLiteral("DataBaseListaPSR"));
 }
 
 ImportaListas::ArchivosOFAC ArchivosOFAC(TdmMain &dm)

@@ -25,6 +25,8 @@ extern QString ArchivoCA;
 // The folder of the blocked-persons list database (key DataBaseListaPSR of section Control of
 // Tavrin.INI, read again on every call) and the four files in it.
 QString CarpetaListaPSR(TdmMain &dm);
+// The folder a key of section Control of Tavrin.INI names (DataBaseListaSAT, ...).
+QString CarpetaLista(TdmMain &dm, const QString &clave);
 ImportaListas::ArchivosOFAC ArchivosOFAC(TdmMain &dm);
 QString ArchivoONU(TdmMain &dm);
 

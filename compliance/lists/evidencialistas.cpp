@@ -16,8 +16,10 @@ std::pair<QString, QString> valorDeFormula(const QString &formula)
 {
     const qsizetype igual = formula.indexOf(QStringLiteral(" = "));
     QString valor = formula.mid(igual + 3);
-    if (valor.size() >= 2 && valor.startsWith(u'\'') && valor.endsWith(u'\''))
+    if (valor.size() >= 2 && valor.startsWith(u'\'') && valor.endsWith(u'\'')) {
         valor = valor.mid(1, valor.size() - 2);
+        valor.replace(QStringLiteral("''"), QStringLiteral("'"));
+    }
     return {formula.left(igual), valor};
 }
 
@@ -43,7 +45,7 @@ QString verdad(bool b)
 
 bool ImpresionReportes::imprime(TdmMain &dm, const Trabajo &t)
 {
-    ComponenteReporte rpt(QStringLiteral("rptListaPSR"));
+    ComponenteReporte rpt(t.componente);
     rpt.setReportName(t.plantilla);
     rpt.setTitulo(t.titulo);
     rpt.setArchivoPdf(archivoPdf);
@@ -54,14 +56,10 @@ bool ImpresionReportes::imprime(TdmMain &dm, const Trabajo &t)
     CarpetasReporte carpetas;
     carpetas.baseDatos = dm.RutaBaseDatos;
     carpetas.listaPSR = DescargaListas::CarpetaListaPSR(dm);
+    carpetas.listaSAT = DescargaListas::CarpetaLista(dm, QStringLiteral("DataBaseListaSAT"));
     carpetas.aplicacion = dm.RutaAplicacion;
-    SqlRowSource filas(
-        dm.dbListaPSR().qt(),
-        QStringLiteral("SELECT ClavePersona, NumeroSuLista, NombreSDN, TipoSDN, PrgSancionado, Titulo, "
-                       "Ciudad, Pais, FecUltAct FROM tPersonasRiesgo WHERE FecUltAct = ? AND Sistema = ? "
-                       "AND ListaBlq = ? ORDER BY NombreSDN, ClavePersona"),
-        // Read outside the data layer: the Booleans go as the 0 or 1 stored, the date as its text.
-        {t.fecha.toString(Qt::ISODate), int(t.sistema), int(t.listaBlq)});
+    const db::Database bd = t.conexion == db::names::ListaSAT ? dm.dbListaSAT() : dm.dbListaPSR();
+    SqlRowSource filas(bd.qt(), t.consulta, t.parametros);
     const bool ok = rpt.ejecuta(filas, carpetas, dm.Pref.PausaShowRpt);
     rpt.limpiaValores();
     return ok;
@@ -76,19 +74,16 @@ Trabajo Arma(TdmMain &dm, Tipo tipo, int numero)
     const QString titulo = QString::fromUtf8(c.titulo);
     t.sistema = c.sistema;
     t.listaBlq = c.listaBlq;
-    QString linea1, linea2, linea3;
-    dm.DameEncabezadoSucursal(linea1, linea2, linea3);
-    const auto texto = [](const char *nombre, const QString &valor) {
-        return QString::fromLatin1(nombre) + QStringLiteral(" = '") + valor + u'\'';
-    };
-    t.formulas = {
-        texto("Empresa", dm.NombreEmpresaActiva),
-        texto("SucNumYNom", linea1),
-        texto("DomEmpr", linea2),
-        texto("RFCNomb", linea3),
-        texto("Titulo", titulo),
-        texto("Titulo2", QStringLiteral("Fecha de Actualización: ") + t.fecha.toString(QStringLiteral("dd/MM/yyyy"))),
-        QStringLiteral("TotAgrYAdd = %1").arg(numero)};
+    t.formulas = FormulasEncabezado(dm);
+    t.formulas << Formula(QStringLiteral("Titulo"), titulo)
+               << Formula(QStringLiteral("Titulo2"),
+                          QStringLiteral("Fecha de Actualización: ") + t.fecha.toString(QStringLiteral("dd/MM/yyyy")))
+               << QStringLiteral("TotAgrYAdd = %1").arg(numero);
+    t.consulta = QStringLiteral("SELECT ClavePersona, NumeroSuLista, NombreSDN, TipoSDN, PrgSancionado, Titulo, "
+                                "Ciudad, Pais, FecUltAct FROM tPersonasRiesgo WHERE FecUltAct = ? AND Sistema = ? "
+                                "AND ListaBlq = ? ORDER BY NombreSDN, ClavePersona");
+    // Read outside the data layer: the Booleans go as the 0 or 1 stored, the date as its text.
+    t.parametros = {t.fecha.toString(Qt::ISODate), int(t.sistema), int(t.listaBlq)};
     t.seleccion = QStringLiteral("{tpersonasriesgo.FecUltAct} = Date( %1, %2, %3)")
                       .arg(t.fecha.year())
                       .arg(t.fecha.month())
@@ -98,16 +93,36 @@ Trabajo Arma(TdmMain &dm, Tipo tipo, int numero)
     return t;
 }
 
+QString Formula(const QString &nombre, const QString &valor)
+{
+    QString v = valor;
+    v.replace(QStringLiteral("'"), QStringLiteral("''"));
+    return nombre + QStringLiteral(" = '") + v + u'\'';
+}
+
+QStringList FormulasEncabezado(TdmMain &dm)
+{
+    QString linea1, linea2, linea3;
+    dm.DameEncabezadoSucursal(linea1, linea2, linea3);
+    return {Formula(QStringLiteral("Empresa"), dm.NombreEmpresaActiva), Formula(QStringLiteral("SucNumYNom"), linea1),
+            Formula(QStringLiteral("DomEmpr"), linea2), Formula(QStringLiteral("RFCNomb"), linea3)};
+}
+
 void instala(Impresion *impresion)
 {
     g_impresion = impresion;
 }
 
-bool Imprime(TdmMain &dm, Tipo tipo, int numero)
+bool ImprimeTrabajo(TdmMain &dm, const Trabajo &trabajo)
 {
     static ImpresionReportes vista;
     Impresion *impresion = g_impresion ? g_impresion : &vista;
-    return impresion->imprime(dm, Arma(dm, tipo, numero));
+    return impresion->imprime(dm, trabajo);
+}
+
+bool Imprime(TdmMain &dm, Tipo tipo, int numero)
+{
+    return ImprimeTrabajo(dm, Arma(dm, tipo, numero));
 }
 
 } // namespace EvidenciaListas

@@ -1,14 +1,16 @@
 #pragma once
-// EvidenciaListas: the printed evidence of a list update, template "EvidActualiz.Rpt" on the
-// list database's report component: seven named values ("Empresa = '...'" and the rest, kept
-// as the lines the old formulas read) and the rows of one kind changed today. The selection is
-// kept as its text for the record and run with its values bound.
+// EvidenciaListas: the printed reports of the list databases. A job names the report component,
+// the template, the named values ("Empresa = '...'" and the rest, kept as the lines the old
+// formulas read) and its rows as a statement with bound values; the selection formula is kept
+// as its text for the record. The evidence of a list update is template "EvidActualiz.Rpt":
+// seven values and the rows of one kind changed today.
 //
 // The program prints through the report engine; a test installs a recorder of the jobs.
 
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 class TdmMain;
 
@@ -30,7 +32,17 @@ struct Trabajo
     QDate fecha;
     bool sistema = false, listaBlq = false;
     int numero = 0;
+    // The component, the database its rows come from (dbListaPSR or dbListaSAT) and the rows.
+    QString componente = QStringLiteral("rptListaPSR");
+    QString conexion = QStringLiteral("dbListaPSR");
+    QString consulta;
+    QVariantList parametros;
 };
+
+// "Name = 'value'" as a formula line carries a text; its quotes doubled.
+QString Formula(const QString &nombre, const QString &valor);
+// The company's name and the branch's three header lines: "Empresa", "SucNumYNom", "DomEmpr", "RFCNomb".
+QStringList FormulasEncabezado(TdmMain &dm);
 
 // The job of a kind for today with the number it prints.
 Trabajo Arma(TdmMain &dm, Tipo tipo, int numero);
@@ -54,5 +66,7 @@ void instala(Impresion *impresion);
 
 // Arma and prints; false when it did not print (its message shown).
 bool Imprime(TdmMain &dm, Tipo tipo, int numero);
+// Any job, through the installed printing.
+bool ImprimeTrabajo(TdmMain &dm, const Trabajo &trabajo);
 
 } // namespace EvidenciaListas

@@ -32,8 +32,9 @@ void advierte(const QString &texto)
     DialogService::actual().mensaje(texto, TipoMensaje::Advertencia);
 }
 
-// The file's lines without their line ends; nothing for a file that cannot be read.
-QList<QByteArray> lineas(const QString &ruta)
+} // namespace
+
+QList<QByteArray> Lineas(const QString &ruta)
 {
     QList<QByteArray> salida;
     QByteArray bytes;
@@ -53,12 +54,33 @@ QList<QByteArray> lineas(const QString &ruta)
     return salida;
 }
 
-// A field of the line as text; OFAC's null marker "-0- " reads as empty.
-QString campo(const TCsv &csv, int indice)
+bool EncabezadoCompleto(const QList<QByteArray> &filas, int campos)
+{
+    if (filas.isEmpty()) {
+        advierte(kSinRegistros);
+        return false;
+    }
+    if (TCsv(filas.first()).DameNumCampos() != campos) {
+        advierte(kSinCampos + QStringLiteral("\n\nRecuerde que la información de algunos es opcional\npero el "
+                                             "Encabezado debe estar completo."));
+        return false;
+    }
+    return true;
+}
+
+QString Texto(const TCsv &csv, int indice)
 {
     QByteArray bytes;
     csv.DameCampo(indice, bytes);
-    const QString texto = codec1252::decodifica(bytes);
+    return codec1252::decodifica(bytes);
+}
+
+namespace {
+
+// A field of the line as text; OFAC's null marker "-0- " reads as empty.
+QString campo(const TCsv &csv, int indice)
+{
+    const QString texto = Texto(csv, indice);
     return texto.trimmed() == u"-0-" ? QString() : texto;
 }
 
@@ -140,7 +162,7 @@ int LeeSDN(const db::Database &psr, const QString &ruta, const Listas::Avance &a
 {
     if (ruta.isEmpty())
         return -1;
-    const QList<QByteArray> filas = lineas(ruta);
+    const QList<QByteArray> filas = Lineas(ruta);
     if (filas.isEmpty()) {
         advierte(kSinRegistros);
         return -1;
@@ -188,7 +210,7 @@ void LeeDomicilios(const db::Database &psr, const QString &ruta, const Listas::A
 {
     if (ruta.isEmpty())
         return;
-    const QList<QByteArray> filas = lineas(ruta);
+    const QList<QByteArray> filas = Lineas(ruta);
     if (filas.isEmpty() || TCsv(filas.first()).DameNumCampos() <= 5)
         return;
     avance.ponEstado(QStringLiteral("Importando archivo de Ciudades y Países..."));
@@ -232,7 +254,7 @@ int LeeAlias(const db::Database &psr, const QString &ruta, const Listas::Avance 
 {
     if (ruta.isEmpty())
         return 0;
-    const QList<QByteArray> filas = lineas(ruta);
+    const QList<QByteArray> filas = Lineas(ruta);
     if (filas.isEmpty() || TCsv(filas.first()).DameNumCampos() <= 4)
         return 0;
     avance.ponEstado(QStringLiteral("Importando archivo de \"Alias\"..."));
@@ -401,16 +423,9 @@ int LeeListaPropia(TdmMain &, const db::Database &psr, const QString &ruta, bool
     borrados = 0;
     if (ruta.isEmpty())
         return -1;
-    const QList<QByteArray> filas = lineas(ruta);
-    if (filas.isEmpty()) {
-        advierte(kSinRegistros);
+    const QList<QByteArray> filas = Lineas(ruta);
+    if (!EncabezadoCompleto(filas, 7))
         return -1;
-    }
-    if (TCsv(filas.first()).DameNumCampos() != 7) {
-        advierte(kSinCampos + QStringLiteral("\n\nRecuerde que la información de algunos es opcional\npero el "
-                                             "Encabezado debe estar completo."));
-        return -1;
-    }
     avance.ponEstado(listaBlq ? QStringLiteral("Registrando Personas Bloqueadas...")
                               : QStringLiteral("Registrando Personas OFAC..."));
     Catalogos catalogos{psr, {}, {}, 0, 0};

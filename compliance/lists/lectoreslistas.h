@@ -11,11 +11,24 @@
 
 #include "compliance/lists/listas.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 
+class TCsv;
 class TdmMain;
 
 namespace LectoresListas {
+
+// A delimited file read whole: its lines without their line ends; nothing for a file that
+// cannot be read.
+QList<QByteArray> Lineas(const QString &ruta);
+// Whether the lines can be read as a file of `campos` fields: not when there is none ("El archivo
+// no contiene registros.") or the heading has not exactly that many fields ("El archivo no
+// contiene los campos requeridos." and the reminder), each warning shown.
+bool EncabezadoCompleto(const QList<QByteArray> &filas, int campos);
+// A field of the line decoded from Windows-1252; empty when the line has no such field.
+QString Texto(const TCsv &csv, int indice);
 
 // "-0- " and the other OFAC program codes as the list stores them.
 QString TraducePrograma(const QString &programa);

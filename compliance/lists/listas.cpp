@@ -432,47 +432,81 @@ int DameOAgregaCiudad(const db::Database &psr, const QString &ciudad, int claveP
 
 // ---- tax authority's list ----------------------------------------------------------------
 
-int BuscaContribuyente(TdmMain &dm, const TRCR_Constribuyente &c, QString &estatus, QString &nombre)
+namespace {
+
+const QString kContribuyentes = QStringLiteral("tContribuyentes");
+const QString kAgregaContribuyente =
+    QStringLiteral("INSERT INTO tContribuyentes (Contribuyente, RFC, Estatus, Observaciones, FecUltAct, Sistema, "
+                   "Eliminado) VALUES (?, ?, ?, ?, ?, ?, 0)");
+const QString kActualizaContribuyente = QStringLiteral(
+    "UPDATE tContribuyentes SET Contribuyente = ?, Estatus = ?, FecUltAct = ?, Eliminado = ? WHERE ClavePersona = ?");
+
+QVariantList valoresAlta(const TRCR_Constribuyente &c)
+{
+    return {c.Contribuyente, c.RFC, c.Estatus, c.Observaciones, QDate::currentDate(), c.Sistema};
+}
+
+QVariantList valoresCambio(const TRCR_Constribuyente &c)
+{
+    return {c.Contribuyente, c.Estatus, QDate::currentDate(), c.Eliminado, c.ClavePersona};
+}
+
+} // namespace
+
+int BuscaContribuyente(const db::Database &sat, const TRCR_Constribuyente &c, QString &estatus, QString &nombre)
 {
     estatus.clear();
     nombre.clear();
-    const QString tabla = QStringLiteral("tContribuyentes");
+    // By RFC: two taxpayers of one name are two cases. The name only for a line without RFC.
+    const bool porRFC = !c.RFC.isEmpty();
+    int clave = -1;
+    sat.forEach(
+        QStringLiteral("SELECT ClavePersona, Estatus, Contribuyente FROM tContribuyentes WHERE Eliminado = 0 "
+                       "AND %1 = ? ORDER BY ClavePersona LIMIT 1")
+            .arg(porRFC ? QStringLiteral("RFC") : QStringLiteral("Contribuyente")),
+        {porRFC ? c.RFC : c.Contribuyente},
+        [&](const QSqlQuery &q) {
+            clave = q.value(0).toInt();
+            estatus = q.value(1).toString();
+            nombre = q.value(2).toString();
+        },
+        kContribuyentes);
+    return clave;
+}
+
+int AgregaContribuyente(const db::Database &sat, const TRCR_Constribuyente &c)
+{
+    const QVariant clave =
+        sat.scalar(kAgregaContribuyente + QStringLiteral(" RETURNING ClavePersona"), valoresAlta(c), kContribuyentes);
+    return clave.isNull() ? -1 : clave.toInt();
+}
+
+bool ActualizaContribuyente(const db::Database &sat, const TRCR_Constribuyente &c)
+{
+    return sat.exec(kActualizaContribuyente, valoresCambio(c), kContribuyentes) > 0;
+}
+
+int BuscaContribuyente(TdmMain &dm, const TRCR_Constribuyente &c, QString &estatus, QString &nombre)
+{
     try {
-        int clave = -1;
-        dm.dbListaSAT().forEach(
-            QStringLiteral("SELECT ClavePersona, Estatus, Contribuyente FROM tContribuyentes WHERE "
-                           "Eliminado = 0 AND (Contribuyente = ? OR RFC = ?) ORDER BY "
-                           "ClavePersona LIMIT 1"),
-            {c.Contribuyente, c.RFC},
-            [&](const QSqlQuery &q) {
-                clave = q.value(0).toInt();
-                estatus = q.value(1).toString();
-                nombre = q.value(2).toString();
-            },
-            tabla);
-        return clave;
+        return BuscaContribuyente(dm.dbListaSAT(), c, estatus, nombre);
     } catch (const db::DbError &e) {
-        registraFalla(dm, e, tabla);
+        registraFalla(dm, e, kContribuyentes);
+        estatus.clear();
+        nombre.clear();
         return -1;
     }
 }
 
 int AgregaContribuyente(const TRCR_Constribuyente &c)
 {
-    return Consultas::InsertaYDameIdListaSAT(
-        QStringLiteral("INSERT INTO tContribuyentes (Contribuyente, RFC, Estatus, Observaciones, FecUltAct, Sistema, "
-                       "Eliminado) VALUES (?, ?, ?, ?, ?, ?, 0)"),
-        {c.Contribuyente, c.RFC, c.Estatus, c.Observaciones, QDate::currentDate(), c.Sistema},
-        QStringLiteral("tContribuyentes"), QStringLiteral("ClavePersona"));
+    return Consultas::InsertaYDameIdListaSAT(kAgregaContribuyente, valoresAlta(c), kContribuyentes,
+                                             QStringLiteral("ClavePersona"));
 }
 
 bool ActualizaContribuyente(const TRCR_Constribuyente &c)
 {
-    return Consultas::EjecutaConsultaListaSAT(
-        QStringLiteral("UPDATE tContribuyentes SET Contribuyente = ?, Estatus = ?, "
-                       "FecUltAct = ?, Eliminado = ? WHERE ClavePersona = ?"),
-        {c.Contribuyente, c.Estatus, QDate::currentDate(), c.Eliminado, c.ClavePersona},
-        QStringLiteral("tContribuyentes"));
+    return Consultas::EjecutaConsultaListaSAT(kActualizaContribuyente, valoresCambio(c), kContribuyentes);
 }
 
 // ---- detection ----------------------------------------------------------------------------
@@ -632,6 +666,18 @@ int RegistraAlertasSAT(TdmMain &dm, int cuenta, const QString &clave, const QStr
         ++cuenta;
     }
     return cuenta;
+}
+
+// ---- change journal ----------------------------------------------------------------------
+
+bool GrabaBitacoraFila(TdmMain &dm, const db::Database &bd, const QString &conexion, const QString &tabla,
+                       const QString &campoClave, const QVariant &clave, int operacion)
+{
+    db::Dataset fila(bd, esquema::tabla(conexion, tabla));
+    fila.setFilter(db::Field(campoClave) == clave);
+    fila.setFetchSize(1);
+    fila.open();
+    return !fila.eof() && dm.GrabaBitacora(fila, operacion, dm.ClaveEmpActual);
 }
 
 // ---- counts -------------------------------------------------------------------------------

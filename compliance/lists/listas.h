@@ -160,12 +160,18 @@ int DameOAgregaPais(const db::Database &psr, const QString &pais, qint64 *siguie
 int DameOAgregaCiudad(const db::Database &psr, const QString &ciudad, int clavePais, qint64 *siguiente = nullptr);
 
 // The tax authority's list (dbListaSAT); rows deleted softly are never found. Failures show
-// the database-error box and answer -1 or false.
-// The first taxpayer of that name or that RFC: its key, stored status and name; -1 when none.
+// the database-error box and answer -1 or false; the forms on a connection throw db::DbError,
+// for a caller that runs many in its transaction.
+// The first taxpayer of the record's RFC, or of its name when it has no RFC: its key, stored
+// status and name; -1 when none.
 int BuscaContribuyente(TdmMain &dm, const TRCR_Constribuyente &contribuyente, QString &estatus, QString &nombre);
+int BuscaContribuyente(const db::Database &sat, const TRCR_Constribuyente &contribuyente, QString &estatus,
+                       QString &nombre);
 int AgregaContribuyente(const TRCR_Constribuyente &contribuyente);
+int AgregaContribuyente(const db::Database &sat, const TRCR_Constribuyente &contribuyente);
 // Name, status, today's date and the deletion mark; RFC and remarks stay as stored.
 bool ActualizaContribuyente(const TRCR_Constribuyente &contribuyente);
+bool ActualizaContribuyente(const db::Database &sat, const TRCR_Constribuyente &contribuyente);
 
 // ---- detection ----
 // Fills tTempNombresComp with the key of every customer (but "10000000") and related person,
@@ -183,6 +189,13 @@ int RegistraDeteccion(TdmMain &dm, int cuenta, const QString &claveCliente, int 
 // The tax authority's definitive rows loaded today against the names: one alert per hit.
 int BuscaClientesEnListaSAT(TdmMain &dm, bool &porPreparar, const Avance &avance = {});
 int RegistraAlertasSAT(TdmMain &dm, int cuenta, const QString &clave, const QString &motivo, int codigoLista);
+
+// ---- change journal ----
+// The change journal gets the row of `tabla` (of the database `conexion`, open as `bd`) whose
+// key column holds `clave`, as operation 0 (written) or 1 (being deleted); false when the row
+// is not there or the line could not be written.
+bool GrabaBitacoraFila(TdmMain &dm, const db::Database &bd, const QString &conexion, const QString &tabla,
+                       const QString &campoClave, const QVariant &clave, int operacion);
 
 // ---- counts of the day ----
 struct ActualizadosHoy

@@ -114,6 +114,39 @@ QString TextoTodo(bool okOFAC, bool okONU, const Conteo &c, int nivel)
     return t;
 }
 
+QString TextoImportacion(const Conteo &c)
+{
+    QString t = kCorrecto + QStringLiteral("\r\r");
+    if (c.agregados == 0)
+        t += QStringLiteral("No se agregó ningún registro.");
+    else if (c.agregados == 1)
+        t += QStringLiteral("1 registro fué agregado.");
+    else
+        t += QStringLiteral("%1 registros fueron agregados.").arg(c.agregados);
+    if (c.actualizados == 1)
+        t += QStringLiteral("\r\rSe actualizó 1 registro.");
+    else if (c.actualizados > 1)
+        t += QStringLiteral("\r\rSe actualizaron %1 registros.").arg(c.actualizados);
+    if (c.borrados == 1)
+        t += QStringLiteral("\r\rSe dió de baja 1 registro.");
+    else if (c.borrados > 1)
+        t += QStringLiteral("\r\rSe dieron de baja %1 registros.").arg(c.borrados);
+    return t;
+}
+
+QString TextoSAT(const Conteo &c, int nivel)
+{
+    QString t = TextoImportacion(c);
+    if (c.encontrados > 0)
+        t += encontrados(QStringLiteral("IMPORTANTE: Se encontraron Usuarios en las Listas."), nivel,
+                         QStringLiteral("Al cerrar este proceso se mostrará la ventana de Operaciones Inusuales "
+                                        "para realizar los Dictámenes correspondientes y/o reportarlos "
+                                        "como Operación Inusual, según sea el caso."),
+                         QStringLiteral("\rEl Oficial de Cumplimiento deberá realizar los Dictámenes "
+                                        "correspondientes, y en su caso, los reportes de Operaciones Inusuales."));
+    return t;
+}
+
 QString TextoSinConexion()
 {
     return QStringLiteral("No fué posible realizar la conexíón con el Servidor\r\rInténtelo más tarde o llame a "

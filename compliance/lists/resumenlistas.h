@@ -28,6 +28,11 @@ struct Conteo
 QString Texto(Comando comando, const Conteo &c, int nivel);
 // The automatic update's: the download errors (or the success line) and the summed counts.
 QString TextoTodo(bool okOFAC, bool okONU, const Conteo &c, int nivel);
+// The summary of the own PEP list's and the tax authority's list's files: the added count, then
+// "Se actualizó ..." and "Se dió de baja ..." each after an empty line.
+QString TextoImportacion(const Conteo &c);
+// The tax authority's list's, with the lines on the customers alerted for the user's level.
+QString TextoSAT(const Conteo &c, int nivel);
 // A download started by its button that failed.
 QString TextoSinConexion();
 inline const QString kPreguntaImprimir = QStringLiteral("¿Desea imprimir el Resultado de la Actualización?");

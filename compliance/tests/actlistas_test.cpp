@@ -145,7 +145,7 @@ TEST_F(ActListasTest, DownloadOfOFACUpdatesTheListStampsTheDateAndPrintsItsEvide
     EXPECT_EQ(lee(locales.alias), lee(kDatos + QStringLiteral("ofac-alt.csv")));
 
     ASSERT_EQ(impresion.trabajos.size(), 1);
-    const EvidenciaListas::Trabajo &t = impresion.trabajos.first();
+    const EvidenciaListas::Trabajo t = impresion.trabajos.first(); // a copy: the reprint adds jobs
     EXPECT_EQ(t.plantilla, QStringLiteral("EvidActualiz.Rpt"));
     ASSERT_EQ(t.formulas.size(), 7);
     EXPECT_EQ(t.formulas[4], QStringLiteral("Titulo = 'Evidencia de Actualización de Lista SDN/OFAC'"));

@@ -1,7 +1,7 @@
 #pragma once
 // The list windows' tests: a started data module (main database of the backend under test)
-// with the active company 1, a level-0 user, the screening installed and the blocked-persons
-// list database on a store of its own, every table made anew.
+// with the active company 1, a level-0 user, the screening installed and the three list
+// databases each on a store of its own, every table made anew.
 
 #include "compliance/screening/cribado.h"
 #include "core/schema/esquema.h"
@@ -21,10 +21,14 @@ protected:
         dm->EmpresaActiva = 1;
         dm->NivelEmpActual = 0;
         dm->PonServicioListas(&cribado);
-        db::Database psr = db::Database::open(db::names::ListaPSR, dbtest::separateSpec(QStringLiteral("listapsr")));
-        for (const db::TableDef &t : esquema::tablas(db::names::ListaPSR)) {
-            psr.dropTable(t.name);
-            psr.createTable(t);
+        for (const auto &[conexion, nombre] :
+             {std::pair{db::names::ListaPSR, "listapsr"}, std::pair{db::names::ListaPEPs, "listapeps"},
+              std::pair{db::names::ListaSAT, "listasat"}}) {
+            db::Database bd = db::Database::open(conexion, dbtest::separateSpec(QString::fromLatin1(nombre)));
+            for (const db::TableDef &t : esquema::tablas(conexion)) {
+                bd.dropTable(t.name);
+                bd.createTable(t);
+            }
         }
         dm->ListaPSRDisponible = true;
     }

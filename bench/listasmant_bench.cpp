@@ -1,0 +1,194 @@
+// The hand-kept lists' file imports, on SQLite and on PostgreSQL: the tax authority's list of
+// 12,000 taxpayers read into an empty list and again over itself (each line looked up by RFC,
+// then added or left as it is), and a file of 100,000 PEP lines (half new names, half names of
+// the list, a few removals) read into an own PEP list of 1,000,000 persons (each line found by
+// the folded name's index). Each import is timed once per run; the figure is per 1,000 lines.
+#include "compliance/lists/importapeps.h"
+#include "compliance/lists/importasat.h"
+#include "core/datamain.h"
+#include "core/schema/esquema.h"
+
+#include "datosbench.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+namespace {
+
+constexpr int LineasSAT = 12000;
+constexpr int PEPsLista = 1000000;
+constexpr int LineasPEP = 100000;
+
+void creaTablas(const QString &conexion)
+{
+    const db::Database bd = db::Database::get(conexion);
+    for (const db::TableDef &t : esquema::tablas(conexion)) {
+        bd.dropTable(t.name);
+        bd.createTable(t);
+    }
+}
+
+void escribe(const QString &ruta, const QByteArray &encabezado, int lineas, const std::function<QByteArray(int)> &linea)
+{
+    QFile f(ruta);
+    if (!f.open(QIODevice::WriteOnly))
+        throw std::runtime_error("no se pudo escribir el archivo de prueba");
+    f.write(encabezado + "\r\n");
+    for (int i = 0; i < lineas; ++i)
+        f.write(linea(i) + "\r\n");
+}
+
+QByteArray nombrePEP(int i)
+{
+    return "PERSONA" + QByteArray::number(i) + ",PEREZ,LOPEZ";
+}
+
+double msPorMil(QElapsedTimer &t, int lineas)
+{
+    return double(t.nsecsElapsed()) / 1e6 / (lineas / 1000.0);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    QTemporaryDir carpeta;
+    struct Motor
+    {
+        QString nombre;
+        db::ConnectionSpec sat, peps;
+    };
+    std::vector<Motor> motores{{QStringLiteral("sqlite"),
+                                db::ConnectionSpec::sqlite(carpeta.filePath(QStringLiteral("ListaSAT.db")), true),
+                                db::ConnectionSpec::sqlite(carpeta.filePath(QStringLiteral("ListaPEPs.db")), true)}};
+    std::optional<db::ConnectionSpec> admin;
+    const QString prefijo = QStringLiteral("listasmant_bench_%1").arg(QCoreApplication::applicationPid());
+    if (!qEnvironmentVariableIsEmpty("TAVRIN_TEST_PG_HOST")) {
+        admin = db::ConnectionSpec::postgres(qEnvironmentVariable("TAVRIN_TEST_PG_HOST"),
+                                             qEnvironmentVariable("TAVRIN_TEST_PG_PORT").toInt(),
+                                             qEnvironmentVariable("TAVRIN_TEST_PG_USER", "postgres"), "postgres");
+        Motor pg{QStringLiteral("postgresql"), *admin, *admin};
+        pg.sat.database = prefijo + QStringLiteral("_sat");
+        pg.peps.database = prefijo + QStringLiteral("_peps");
+        for (const QString &d : {pg.sat.database, pg.peps.database})
+            db::Database::open(QStringLiteral("admin"), *admin).exec("CREATE DATABASE " + d);
+        motores.push_back(pg);
+    } else {
+        std::printf("PostgreSQL not configured (TAVRIN_TEST_PG_HOST): SQLite only\n");
+    }
+
+    // The files, the same for both engines.
+    const QString sat = carpeta.filePath(QStringLiteral("sat.csv"));
+    QByteArray encabezadoSAT = "No";
+    for (int i = 1; i < 18; ++i)
+        encabezadoSAT += ",C" + QByteArray::number(i);
+    escribe(sat, encabezadoSAT, LineasSAT, [](int i) {
+        const QByteArray rfc =
+            "AAA" + QByteArray::number(100000 + i) + "X" + QByteArray::number(i % 100).rightJustified(2, '0');
+        return QByteArray::number(i + 1) + "," + rfc + ",\"CONTRIBUYENTE " + QByteArray::number(i) +
+               ", S.A. DE C.V.\"," + (i % 10 == 0 ? "DEFINITIVO" : "PRESUNTO") + ",500-05-2024-" +
+               QByteArray::number(i) + " de fecha 01/02/2024" + QByteArray(",x").repeated(13);
+    });
+    const QString peps = carpeta.filePath(QStringLiteral("peps.csv"));
+    escribe(peps, "Accion,Nombre,Paterno,Materno,Cargo,Ciudad,Pais,FecNac,RFC", LineasPEP, [](int i) {
+        // Even lines: a person of the list (updated, or removed every 50th); odd: a new one.
+        const int persona = i % 2 == 0 ? i * 7 % PEPsLista : PEPsLista + i;
+        const QByteArray accion = i % 100 == 0 ? "BAJA" : "ALTA";
+        return accion + "," + nombrePEP(persona) + ",DIPUTADO,PUEBLA,MEXICO,05/03/1970,PELP700305AB1";
+    });
+
+    QStringList resumen;
+    int estado = 0;
+    for (size_t b = 0; b < motores.size(); ++b) {
+        const QString motor = motores[b].nombre;
+        benchmark::RegisterBenchmark(
+            qPrintable(QStringLiteral("ImportaSAT/%1/12000").arg(motor)),
+            [&, b, motor](benchmark::State &state) {
+                for (auto _ : state) {
+                    try {
+                        db::Database::open(db::names::ListaSAT, motores[b].sat);
+                        creaTablas(db::names::ListaSAT);
+                        TdmMain dm;
+                        setDmMain(&dm);
+                        dm.RutaBitacora = carpeta.path();
+                        for (const char *vez : {"empty list", "over itself"}) {
+                            QElapsedTimer t;
+                            t.start();
+                            const auto c = ImportaSAT::LeeArchivo(dm, sat);
+                            const double porMil = msPorMil(t, LineasSAT);
+                            resumen << QString::asprintf("ImportaSAT/%-12s %-12s %7.1f ms per 1,000 lines, %6.2f s "
+                                                         "in all  (%d added, %d updated)",
+                                                         qPrintable(motor), vez, porMil, porMil * LineasSAT / 1e6,
+                                                         c ? c->agregados : -1, c ? c->actualizados : -1);
+                            state.counters[vez[0] == 'e' ? "1_ms_per_1000" : "2_ms_per_1000"] = porMil;
+                        }
+                        setDmMain(nullptr);
+                    } catch (const std::exception &e) {
+                        state.SkipWithError(e.what());
+                        estado = 1;
+                    }
+                    db::Database::close(db::names::ListaSAT);
+                }
+            })
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(
+            qPrintable(QStringLiteral("ImportaPEPs/%1/100000_into_1000000").arg(motor)),
+            [&, b, motor](benchmark::State &state) {
+                for (auto _ : state) {
+                    try {
+                        const db::Database bd = db::Database::open(db::names::ListaPEPs, motores[b].peps);
+                        creaTablas(db::names::ListaPEPs);
+                        datosbench::inserta(
+                            bd,
+                            "INSERT INTO tPEPsLocal (ClavePersona, NombrePEPs, Cargo, Sistema) VALUES "
+                            "(?, ?, 'SENADOR', 0)",
+                            PEPsLista, [](int i) {
+                                return QVariantList{i + 1, QString::fromLatin1(nombrePEP(i)).replace(u',', u' ')};
+                            });
+                        if (bd.backend() == db::Backend::PostgreSQL)
+                            bd.exec(QStringLiteral("ANALYZE tPEPsLocal"));
+                        TdmMain dm;
+                        setDmMain(&dm);
+                        dm.RutaBitacora = carpeta.path();
+                        QElapsedTimer t;
+                        t.start();
+                        const auto c = ImportaPEPs::LeeArchivo(dm, peps);
+                        const double porMil = msPorMil(t, LineasPEP);
+                        resumen << QString::asprintf("ImportaPEPs/%-12s into 1,000,000 %7.1f ms per 1,000 lines, %6.2f "
+                                                     "s in all  (%d added, %d updated, %d removed)",
+                                                     qPrintable(motor), porMil, porMil * LineasPEP / 1e6,
+                                                     c ? c->agregados : -1, c ? c->actualizados : -1,
+                                                     c ? c->borrados : -1);
+                        state.counters["ms_per_1000"] = porMil;
+                        setDmMain(nullptr);
+                    } catch (const std::exception &e) {
+                        state.SkipWithError(e.what());
+                        estado = 1;
+                    }
+                    db::Database::close(db::names::ListaPEPs);
+                }
+            })
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    for (const QString &r : resumen)
+        std::printf("%s\n", qPrintable(r));
+    if (admin) {
+        const db::Database a = db::Database::open(QStringLiteral("admin"), *admin);
+        for (const char *d : {"_sat", "_peps"})
+            a.exec("DROP DATABASE IF EXISTS " + prefijo + QString::fromLatin1(d) + " WITH (FORCE)");
+    }
+    db::Database::closeAll();
+    return estado;
+}
