@@ -118,8 +118,17 @@ Hallado BuscaCandidato(const QString &texto, const QString &claveBase, int fillC
     db::Dataset clientes(base(), esquema::tabla(db::names::Main, QStringLiteral("tCliente")));
     clientes.setIndex(QStringLiteral("ApsNombKey"));
     clientes.setFetchSize(1);
+    // The companies that have customers, each found by one seek of the primary key: with them
+    // a key is a seek of that key in each company, not a walk through every customer.
+    QVariantList empresas;
+    base().forEach(
+        QStringLiteral("WITH RECURSIVE e(n) AS (SELECT MIN(NumEmp) FROM tCliente UNION ALL "
+                       "SELECT (SELECT MIN(NumEmp) FROM tCliente WHERE NumEmp > e.n) FROM e "
+                       "WHERE e.n IS NOT NULL) SELECT n FROM e WHERE n IS NOT NULL"),
+        {}, [&](const QSqlQuery &q) { empresas << q.value(0); }, QStringLiteral("tCliente"));
     const db::Filter candidatos = db::Field(QStringLiteral("ClaveCliente")) != claveBase &&
                                   db::Field(QStringLiteral("ClaveCliente")) != PublicoGeneral;
+    const db::Filter deLasEmpresas = db::Field(QStringLiteral("NumEmp")).in(empresas);
     const auto primero = [&](const db::Filter &condicion, bool exacto) {
         clientes.close();
         clientes.setFilter(candidatos && condicion);
@@ -132,6 +141,9 @@ Hallado BuscaCandidato(const QString &texto, const QString &claveBase, int fillC
     const auto igual = [&](const char *campo, const QString &valor) {
         return primero(db::Field(QString::fromLatin1(campo)) == valor, true);
     };
+    const auto clave = [&](const QString &valor) {
+        return primero(deLasEmpresas && db::Field(QStringLiteral("ClaveCliente")) == valor, true);
+    };
     // The fields start with the words given (an empty word asks nothing of its field).
     const auto empiezan = [&](std::initializer_list<std::pair<const char *, QString>> prefijos) {
         db::Filter f;
@@ -142,14 +154,14 @@ Hallado BuscaCandidato(const QString &texto, const QString &claveBase, int fillC
     };
 
     // 1. The key or the identification.
-    if (igual("ClaveCliente", t) || igual("Ident", t) || (t != tecleado && igual("Ident", tecleado)))
+    if (clave(t) || igual("Ident", t) || (t != tecleado && igual("Ident", tecleado)))
         return h;
     // 2. A number made a key, as key and as identification; padded to FillCveClt as identification.
     bool numero = false;
     t.toULongLong(&numero);
     if (numero) {
-        const QString clave = t.size() <= 7 ? u'1' + t.rightJustified(7, u'0') : t;
-        if (igual("ClaveCliente", clave) || igual("Ident", clave) ||
+        const QString rellena = t.size() <= 7 ? u'1' + t.rightJustified(7, u'0') : t;
+        if (clave(rellena) || igual("Ident", rellena) ||
             (fillCveClt > 0 && igual("Ident", t.rightJustified(fillCveClt, u'0'))))
             return h;
     }
