@@ -61,7 +61,7 @@ void llena(const Database &db, int total)
                                    nombre,
                                    moral ? QString() : paterno,
                                    moral ? QString() : materno,
-                                   moral,
+                                   int(moral),
                                    paterno.left(2) + materno.left(1) + nombre.left(1) +
                                        QString::number(800101 + n % 9000),
                                    QString::number(900000000 + i)};
