@@ -18,6 +18,7 @@
 #include <QScreen>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <functional>
 
 namespace R = RelacionClientes;
 
@@ -31,6 +32,20 @@ QTableView *rejilla(QWidget *padre, const QString &nombre)
     g->setSelectionMode(QAbstractItemView::SingleSelection);
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     return g;
+}
+
+// Opens a list; false after the data layer's box when it cannot be read.
+bool abre(std::unique_ptr<db::Dataset> &lista, const std::function<std::unique_ptr<db::Dataset>()> &abre,
+          const QString &tabla)
+{
+    try {
+        lista = abre();
+        return true;
+    } catch (const db::DbError &e) {
+        dmMain()->GrabaError(e.message(), {});
+        dmMain()->MuestraErrorBD(e, tabla);
+        return false;
+    }
 }
 
 const QString SinCandidatos = QStringLiteral("No existen Usuarios para seleccionar.");
@@ -187,13 +202,9 @@ void TfrmRelCltes::abreRelaciones()
     delete m_modeloRelaciones;
     m_modeloRelaciones = nullptr;
     m_relaciones.reset();
-    try {
-        m_relaciones = R::AbreRelaciones(FFiltro);
-    } catch (const db::DbError &e) {
-        dmMain()->GrabaError(e.message(), {});
-        dmMain()->MuestraErrorBD(e, QStringLiteral("tRelCltes"));
+    if (!abre(
+            m_relaciones, [this] { return R::AbreRelaciones(FFiltro); }, QStringLiteral("tRelCltes")))
         return;
-    }
     m_modeloRelaciones = new db::DatasetModel(*m_relaciones, this);
     m_modeloRelaciones->setColumns(
         {QStringLiteral("ClaveClienteRel"), QStringLiteral("NombreRel"), QStringLiteral("PR")},
@@ -209,13 +220,9 @@ void TfrmRelCltes::abreCandidatos()
     grdCandidatos->setModel(nullptr);
     delete m_modeloCandidatos;
     m_modeloCandidatos = nullptr;
-    try {
-        m_candidatos = R::AbreCandidatos(FClaveBase);
-    } catch (const db::DbError &e) {
-        dmMain()->GrabaError(e.message(), {});
-        dmMain()->MuestraErrorBD(e, QStringLiteral("tCliente"));
+    if (!abre(
+            m_candidatos, [this] { return R::AbreCandidatos(FClaveBase); }, QStringLiteral("tCliente")))
         return;
-    }
     m_modeloCandidatos = new db::DatasetModel(*m_candidatos, this);
     m_modeloCandidatos->setColumns(
         {QStringLiteral("ClaveCliente"), QStringLiteral("NombComp"), QStringLiteral("RFC"), QStringLiteral("Ident")},
