@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 
 using namespace reltest;
 namespace R = RelacionClientes;
@@ -202,6 +203,29 @@ TEST_F(RelCltes, SeleccionarDejaUnaSolaFilaPredeterminadaYLaOfrecePrimero)
     auto w = abre("10000001", false, true);
     EXPECT_EQ(w->grdRelaciones->currentIndex().data().toString(), "10000009");
     w->grab().save(QDir::temp().filePath("relcltes.png"));
+
+    // Through its entry routine the window is shown modally and hands back the one chosen;
+    // closed without choosing, nothing.
+    w.reset();
+    const auto elige = [](int fila) {
+        QTimer::singleShot(0, [fila] {
+            auto *ventana = qobject_cast<TfrmRelCltes *>(QApplication::activeModalWidget());
+            ASSERT_NE(ventana, nullptr);
+            if (fila < 0) {
+                ventana->btCerrar->click();
+                return;
+            }
+            ventana->grdRelaciones->setCurrentIndex(ventana->grdRelaciones->model()->index(fila, 0));
+            ventana->btSeleccionar->click();
+        });
+    };
+    QString elegido = "OTRO";
+    elige(1);
+    TfrmRelCltes::SeleccionaRelacionado("10000001", false, true, elegido);
+    EXPECT_EQ(elegido, "10000004");
+    elige(-1);
+    TfrmRelCltes::SeleccionaRelacionado("10000001", false, true, elegido);
+    EXPECT_EQ(elegido, "");
 
     // Without relations "Seleccionar" says so and names the base.
     auto vacia = abre("10000002", false);
