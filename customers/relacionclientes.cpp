@@ -5,6 +5,7 @@
 #include "customers/busquedaclientes.h"
 #include "customers/consultaclte.h"
 #include "customers/reglassubregistro.h"
+#include "customers/relacionespersona.h"
 
 #include <QSqlQuery>
 #include <functional>
@@ -36,33 +37,23 @@ void muestra(const db::DbError &e)
 using ReglasSubregistro::EnTransaccion;
 
 // A row of the active company from `clave` to the customer `numEmpRel`, `claveRel`.
-bool inserta(const QString &clave, int numEmpRel, const QString &claveRel, bool pr, int idRelacionado)
+void inserta(const QString &clave, int numEmpRel, const QString &claveRel, bool pr, int idRelacionado)
 {
     base().exec(QStringLiteral("INSERT INTO tRelCltes (NumEmp, ClaveCliente, NumEmpRel, ClaveClienteRel, IdRelTipo, "
                                "Predeterminado, PR, IdRelacionado, Eliminado) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                 {empresa(), clave, numEmpRel, claveRel, pr ? TipoPropReal : TipoAsociado, false, pr,
                  pr ? QVariant(idRelacionado) : QVariant(), false},
                 RelCltes);
-    return true;
 }
 
 void ponNombComp(db::Dataset &d, const QString &campo)
 {
     d.setValue(campo,
-               NombreApellidosPrimero(d.text(QStringLiteral("Nombre")), d.text(QStringLiteral("ApellidoPaterno")),
-                                      d.text(QStringLiteral("ApellidoMaterno"))));
+               RelacionesPersona::NombComp(d.text(QStringLiteral("Nombre")), d.text(QStringLiteral("ApellidoPaterno")),
+                                           d.text(QStringLiteral("ApellidoMaterno"))));
 }
 
 } // namespace
-
-QString NombreApellidosPrimero(const QString &nombre, const QString &paterno, const QString &materno)
-{
-    QStringList partes;
-    for (const QString &p : {paterno, materno, nombre})
-        if (!p.trimmed().isEmpty())
-            partes << p.trimmed();
-    return partes.join(u' ');
-}
 
 std::unique_ptr<db::Dataset> AbreRelaciones(const FiltroRelaciones &filtro)
 {

@@ -33,9 +33,6 @@ struct Candidato
     bool PersonaMoral = false;
 };
 
-// Surnames first, then the name, single blanks: "Usuario relacionado", "Nombre del Usuario".
-QString NombreApellidosPrimero(const QString &nombre, const QString &paterno, const QString &materno);
-
 // ---- the lists ----
 // Which rows the relations list holds: the base's, or (after the two-way test) another
 // customer's without those that relate it back to the base.

@@ -4,6 +4,7 @@
 #include "core/datamain.h"
 #include "core/db/datasetmodel.h"
 #include "customers/consultaclte.h"
+#include "customers/relacionespersona.h"
 #include "shell/apoyodialogos.h"
 #include "shell/geometria.h"
 #include "shell/mensaje.h"
@@ -184,7 +185,7 @@ TfrmRelCltes::Apertura TfrmRelCltes::Prepara(const QString &claveBase, bool esEm
     TRCR_Persona persona;
     persona.ClaveCliente = claveBase;
     ConsultaClte::DameNombreCliente(persona);
-    FNombreBase = R::NombreApellidosPrimero(persona.Nombre, persona.ApellidoPaterno, persona.ApellidoMaterno);
+    FNombreBase = RelacionesPersona::NombComp(persona.Nombre, persona.ApellidoPaterno, persona.ApellidoMaterno);
     lbTipo->setText(esEmpresa ? QStringLiteral("Empresa a la que se le van a relacionar:")
                               : QStringLiteral("Persona a la que se le van a relacionar:"));
     lbBase->setText(cabecera());
