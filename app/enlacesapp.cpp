@@ -19,6 +19,7 @@
 #include "compliance/usrbloq.h"
 #include "core/datamain.h"
 #include "customers/buscacodpos.h"
+#include "customers/buscclte.h"
 #include "customers/consultaclte.h"
 #include "customers/cribadonombres.h"
 #include "customers/geografia.h"
@@ -126,6 +127,19 @@ void registraCatalogosClientes(TfrmMain &ventana, TdmMain &)
         abreModal<TfrmSector>(duenio);
         return std::nullopt;
     };
+
+    // The catalogue of customers: the picker without "Seleccionar", with the new, edit and
+    // delete buttons, no central registration and level 1; what it hands back is not used.
+    TfrmMain::Apertura clientes;
+    clientes.crea = [](QWidget *duenio) -> QWidget * { return new TfrmBuscClte(duenio); };
+    clientes.muestra = [](QWidget *w) {
+        QString clave, ident, claveId;
+        int persona = -1;
+        static_cast<TfrmBuscClte *>(w)->BuscaUsuario(clave, ident, claveId, persona, QString(), false, true, true, true,
+                                                     false, 1);
+        w->deleteLater();
+    };
+    ventana.RegistraVentana(QStringLiteral("mnuClientes"), std::move(clientes));
 }
 
 void registraUtilerias(TfrmMain &ventana, TdmMain &)

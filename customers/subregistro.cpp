@@ -210,7 +210,7 @@ void TfrmSubregistro::Abre(const QString &valor, const QString &claveCliente, in
     if (abreLista(m_lista))
         conectaModelo();
     if (m_lista && m_lista->isOpen() && !campoLocaliza().isEmpty() && !valor.isEmpty())
-        m_lista->datos().locate(campoLocaliza(), valor);
+        m_lista->datos().locate(campoLocaliza(), valorLocaliza());
     cargaActual();
     dmMain()->AplicaNivelAcceso(this, dmMain()->NivelEmpActual);
     aplicaModo();
@@ -319,6 +319,21 @@ void TfrmSubregistro::reabre(int id)
     // A new model: the result's columns are known anew once the rows are there.
     conectaModelo();
     cargaActual();
+}
+
+void TfrmSubregistro::localiza(const QString &campo, const QVariant &valor)
+{
+    if (!m_lista || !m_lista->isOpen() || !preguntaCambios())
+        return;
+    try {
+        m_lista->datos().locate(campo, valor);
+    } catch (const db::DbError &e) {
+        dmMain()->GrabaError(e.message(), m_lista->sql());
+        dmMain()->MuestraErrorBD(e, tabla());
+    }
+    cargaActual();
+    FNuevo = FEdita = false;
+    aplicaModo();
 }
 
 int TfrmSubregistro::cuentaRegistros() const
@@ -432,7 +447,8 @@ void TfrmSubregistro::btActualizaClick()
     leeEntradas();
     FDespues = textoAviso();
     if (!validaCampos()) {
-        FCambioDato = false;
+        if (limpiaMarcaTrasCampos())
+            FCambioDato = false;
         aplicaModo();
         return;
     }
@@ -477,6 +493,7 @@ void TfrmSubregistro::btActualizaClick()
         return;
     }
     enviaAviso(nuevo ? ReglasSubregistro::Cambio::Nuevo : ReglasSubregistro::Cambio::Edicion);
+    trasEscribir(nuevo);
     FCambio = true;
     FNuevo = FEdita = false;
     FCambioDato = false;
@@ -529,6 +546,8 @@ void TfrmSubregistro::btBorrarClick()
 
 void TfrmSubregistro::enviaAviso(ReglasSubregistro::Cambio cambio)
 {
+    if (!conAviso())
+        return;
     ReglasSubregistro::DatosAviso datos;
     datos.cambio = cambio;
     datos.nombreCliente = FNombreCliente;

@@ -60,7 +60,8 @@ public slots:
     void btEditarClick();
     void btActualizaClick();
     void btBorrarClick();
-    void btBuscarClick();
+    // Without text it puts the focus on the box; a kind may locate with it.
+    virtual void btBuscarClick();
     // Every change of an input marks unsaved input.
     void CambioDato();
 
@@ -81,8 +82,10 @@ protected:
     virtual QVariant valorCalculado(const QAbstractItemModel *fuente, int fila, int columna) const;
     // The list's fields from this one on are read for the computed columns but not shown.
     virtual int camposVisibles() const { return -1; }
-    // The field the list is located on when the window opens (empty: none).
+    // The field the list is located on when the window opens (empty: none), and its value
+    // (the value given at opening, unless the kind converts it).
     virtual QString campoLocaliza() const { return {}; }
+    virtual QVariant valorLocaliza() const { return FValor; }
 
     virtual int idRegistro() const = 0;
     virtual void ponIdRegistro(int id) = 0;
@@ -100,6 +103,8 @@ protected:
     // ---- the kind's rules of the save ----
     // The field checks: false after the warning, with the focus on the field at fault.
     virtual bool validaCampos() = 0;
+    // Whether a failed check clears the unsaved-input mark (the relation windows keep it).
+    virtual bool limpiaMarcaTrasCampos() const { return true; }
     // The id of another row with the same values, -1 when none.
     virtual int idDuplicado() = 0;
     virtual QString mensajeDuplicado() const = 0;
@@ -114,6 +119,9 @@ protected:
     virtual bool antesDeEscribir() { return true; }
     virtual bool inserta() = 0;
     virtual bool modifica() = 0;
+    // A step of the kind once the row is written and committed, while the mode still tells
+    // new from edit.
+    virtual void trasEscribir(bool /*nuevo*/) {}
     // The principal row into tCliente.
     virtual bool copiaPrincipal() = 0;
 
@@ -129,7 +137,8 @@ protected:
     // Removes the working row with what goes with it, in one transaction.
     virtual bool borra();
 
-    // ---- the change notice ----
+    // ---- the change notice (the relation windows send none) ----
+    virtual bool conAviso() const { return true; }
     virtual const ReglasSubregistro::TextosAviso &textosAviso() const = 0;
     virtual QString textoAviso() const = 0;
 
@@ -139,8 +148,11 @@ protected:
     bool preguntaCambios();
     // Reopens the list located on the row with that id (the first row without it) and loads it.
     void reabre(int id);
+    // Moves the list to the first row whose field holds the value (stays put without one),
+    // loads it and goes back to browse.
+    void localiza(const QString &campo, const QVariant &valor);
     // The rows of the customer, -1 when they cannot be counted.
-    int cuentaRegistros() const;
+    virtual int cuentaRegistros() const;
     void ponColorEntrada(QWidget *entrada, bool habilitada);
     void advierte(const QString &texto);
     void enviaAviso(ReglasSubregistro::Cambio cambio);

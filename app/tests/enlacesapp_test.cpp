@@ -49,7 +49,7 @@ TEST_F(EnlacesAppTest, EveryWindowThatExistsIsBehindItsCommand)
           "btFont",       "mnuUsuarios", "mnuCambPass",    "mnuPrefer",      "mnuSelDB",    "mnuCfgRecibos",
           "mnuBoletin",   "mnuBuscQeQ",  "mnuPaises",      "mnuEstados",     "mnuCiudades", "mnuSector",
           "mnuGpoCltes",  "mnuTiposId",  "mnuEntSal",      "mnuGastos",      "mnuDotsRets", "mnuRetiroGral",
-          "mnuDenomin",   "mnuBuscCPs",  "mnuActPersBloq", "mnuActListaSDN", "mnuUsrBloqs"})
+          "mnuDenomin",   "mnuBuscCPs",  "mnuActPersBloq", "mnuActListaSDN", "mnuUsrBloqs", "mnuClientes"})
         EXPECT_TRUE(ventana->ComandoDisponible(QString::fromLatin1(comando))) << comando;
     // The hand-kept lists.
     for (const char *comando : {"mnuListaPSR", "mnuListaOFAC", "mnuPEPsZut", "mnuSAT"})
@@ -65,7 +65,7 @@ TEST_F(EnlacesAppTest, EveryWindowThatExistsIsBehindItsCommand)
     // The day close and its reversal.
     for (const char *comando : {"mnuCalculo", "mnuRevertir"})
         EXPECT_TRUE(ventana->ComandoDisponible(QString::fromLatin1(comando))) << comando;
-    for (const char *comando : {"mnuClientes", "mnuRepOpsClte"}) {
+    for (const char *comando : {"mnuRepOpsClte"}) {
         EXPECT_FALSE(ventana->ComandoDisponible(QString::fromLatin1(comando))) << comando;
         EXPECT_FALSE(ventana->accion(QString::fromLatin1(comando))->isEnabled()) << comando;
     }

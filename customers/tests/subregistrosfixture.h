@@ -39,9 +39,9 @@ protected:
     {
         TV_SKIP_WITHOUT_BACKEND();
         QList<db::TableDef> defs;
-        for (const QString &t : TablasMain)
+        for (const QString &t : TablasMain + tablasExtra())
             defs << esquema::tabla(db::names::Main, t);
-        m_db = dbtest::openWithTables(defs, s_creadas);
+        m_db = dbtest::openWithTables(defs, creadas());
         m_db.exec("INSERT INTO tEmpresa (NumEmp, Empresa, eMailOficial) VALUES (1, 'CAMBIOS', 'oficial@casa.mx')");
         m_db.exec("INSERT INTO tPaises (ClavePais, Pais) VALUES ('100', 'MEXICO'), ('200', 'ESTADOS UNIDOS')");
         m_db.exec("INSERT INTO tEstados (ClaveEstado, Estado, ClavePais, ClaveEntFedNac) VALUES "
@@ -111,6 +111,10 @@ protected:
             m_db.exec(QStringLiteral("DROP TRIGGER IF EXISTS bloquea_%1 ON %1").arg(tabla));
         }
     }
+
+    // A fixture that needs more tables names them, and keeps its own mark of having made them.
+    virtual QStringList tablasExtra() const { return {}; }
+    virtual bool &creadas() { return s_creadas; }
 
     QStringList m_bloqueadas;
     static inline bool s_creadas = false;
