@@ -127,7 +127,7 @@ bool Upgrader::agregaSombrasCliente()
     for (const char *c : {"Nombre", "ApellidoPaterno", "ApellidoMaterno", "Ident", "RFC"})
         if (!columna(Base::Main, cliente, QString::fromLatin1(c)))
             return false;
-    return paso(Base::Main, QStringLiteral("P.5"), [&](const db::Database &db) {
+    return paso(Base::Main, QStringLiteral("P.6"), [&](const db::Database &db) {
         agregaColumnas(
             db, Base::Main, cliente,
             QStringLiteral("BusNombre TEXT(100), BusApPaterno TEXT(60), BusApMaterno TEXT(60), "
