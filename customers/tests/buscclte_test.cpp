@@ -377,6 +377,32 @@ TEST_F(BuscClte, LaTarjetaDeInformacion)
               "Otra Persona no permite utilizar\resta opción por el momento.\r\rDeberá intentarlo mas tarde.");
 }
 
+TEST_F(BuscClte, LaTarjetaMuestraLasOperacionesDelPeriodoONoHaTenido)
+{
+    const db::Database trans = db::Database::open(
+        db::names::Trans, db::ConnectionSpec::sqlite(m_carpeta.filePath(QStringLiteral("Trans.db")), true));
+    trans.createTable(esquema::tabla(db::names::Trans, "tEnvioInfo"));
+    m_db.exec("INSERT INTO tDivisas (NumeroDivisa, Divisa, ClaveGrupo, DivisaRel) VALUES (1, 'DOLAR', '1000', -1)");
+    m_db.exec("INSERT INTO tMovtos (NumEmp, Tipo, Folio, NumeroDivisa, Fecha, Hora, Cantidad, Cotizacion, "
+              "ClaveCliente) VALUES (1, 'C', 7, 1, ?, '10:00:00', 100, 17.5, '10000123'), (1, 'V', 8, 1, "
+              "'2020-01-01', '10:00:00', 50, 18, '10000123')",
+              {QDate::currentDate()});
+    TfrmInfoClte card;
+    ASSERT_TRUE(card.Prepara("10000123", 1, QDate::currentDate().addDays(-10)));
+    card.CargaOperaciones();
+    EXPECT_EQ(card.grid->model()->rowCount(), 1) << "the old sale is outside the period";
+    EXPECT_FALSE(card.pnNoHaTenido->isVisibleTo(&card));
+    card.resize(700, 500);
+    card.show();
+    QCoreApplication::processEvents();
+    card.grab().save(QDir::tempPath() + QStringLiteral("/infoclte.png"));
+    ASSERT_TRUE(card.Prepara("10000124", 1, QDate::currentDate().addDays(-10)));
+    card.CargaOperaciones();
+    EXPECT_EQ(card.grid->model()->rowCount(), 0);
+    EXPECT_TRUE(card.pnNoHaTenido->isVisibleTo(&card));
+    EXPECT_TRUE(m_dialogos.mensajes().isEmpty());
+}
+
 // ---- with the central server ----
 
 class BuscClteCentral : public BuscClte
