@@ -2,6 +2,7 @@
 // of the real structure where two companies use the same keys, on SQLite and on PostgreSQL.
 
 #include "core/listas.h"
+#include "core/serviciospld.h"
 #include "core/sombrascliente.h"
 #include "customers/bajacliente.h"
 #include "customers/buscclte.h"
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -401,6 +403,42 @@ TEST_F(BuscClte, LaTarjetaMuestraLasOperacionesDelPeriodoONoHaTenido)
     EXPECT_EQ(card.grid->model()->rowCount(), 0);
     EXPECT_TRUE(card.pnNoHaTenido->isVisibleTo(&card));
     EXPECT_TRUE(m_dialogos.mensajes().isEmpty());
+}
+
+TEST_F(BuscClte, LasRutinasDeCumplimientoAntesDeInstalarseYConUnaInstalada)
+{
+    ServiciosPLD &pld = ServiciosPLD::actual();
+    double puntaje = -1;
+    QString tipo = "x";
+    EXPECT_FALSE(pld.EvaluaMatrizRiesgo(m_dm, "10000123", "0001", "114", QDate::currentDate(), puntaje, tipo));
+    EXPECT_EQ(puntaje, 0);
+    EXPECT_TRUE(tipo.isEmpty());
+    EXPECT_EQ(pld.DameNivelTransaccional(m_dm, false, 5000), 0);
+    EXPECT_EQ(pld.DameNivelTransaccional(m_dm, true, 5000), 16);
+    EXPECT_FALSE(pld.AgregaUsuario(m_dm, "10000123", true, "obs", "motivo", 1, false));
+    QString bitacora;
+    for (const QFileInfo &f : QDir(m_carpeta.path()).entryInfoList(QDir::Files)) {
+        QFile archivo(f.filePath());
+        if (archivo.open(QIODevice::ReadOnly))
+            bitacora += QString::fromLatin1(archivo.readAll());
+    }
+    EXPECT_TRUE(bitacora.contains("10000123")) << "the error log names the customer";
+    QString mensaje;
+    m_db.exec("INSERT INTO tUsrDetecBloq (NumEmp, ClaveCliente, FecDetec) VALUES (1, '10000125', '2024-03-05')");
+    EXPECT_EQ(pld.BuscaAlertasPrevias(m_dm, "10000125", mensaje), 15);
+    EXPECT_EQ(pld.BuscaAlertasPrevias(m_dm, "10000124", mensaje), 0);
+
+    struct Alta : ServiciosPLD
+    {
+        bool AgregaUsuario(TdmMain &, const QString &, bool, const QString &, const QString &, int, bool) override
+        {
+            return true;
+        }
+    } alta;
+    ServiciosPLD::instala(&alta);
+    EXPECT_TRUE(ServiciosPLD::actual().AgregaUsuario(m_dm, "10000123", true, {}, {}, 0, false));
+    ServiciosPLD::instala(nullptr);
+    EXPECT_FALSE(ServiciosPLD::actual().AgregaUsuario(m_dm, "10000123", true, {}, {}, 0, false));
 }
 
 // ---- with the central server ----
