@@ -200,6 +200,40 @@ TEST_F(BuscClte, UnaClaveHalladaEnLaVentanaQuedaAunConCerrar)
     EXPECT_EQ(m_ventana->Ident(), "55512");
 }
 
+TEST_F(BuscClte, ElExpedienteSeAbrePorElEnlaceYLaTablaVuelveASuClave)
+{
+    struct Llamada
+    {
+        QString clave;
+        bool nuevo, editar, registra;
+        int nivel;
+    };
+    QList<Llamada> llamadas;
+    TfrmBuscClte::PonArchivoCliente([&](QWidget *, QString &clave, bool nuevo, bool editar, bool registra, int nivel) {
+        llamadas << Llamada{clave, nuevo, editar, registra, nivel};
+        if (nuevo) {
+            alta(1, "10000128", "NUEVO", "ALTA", "RECIENTE", "N1");
+            clave = "10000128";
+        }
+    });
+    m_ventana->Prepara({}, "", true, true, true, true, true, 3, 0);
+    m_ventana->btNuevoClick();
+    ASSERT_EQ(llamadas.size(), 1);
+    EXPECT_TRUE(llamadas[0].nuevo && !llamadas[0].editar && llamadas[0].registra && llamadas[0].nivel == 3);
+    EXPECT_EQ(m_ventana->ClaveActual(), "10000128");
+    m_ventana->btEditarClick();
+    ASSERT_EQ(llamadas.size(), 2);
+    EXPECT_EQ(llamadas[1].clave, "10000128");
+    EXPECT_TRUE(!llamadas[1].nuevo && llamadas[1].editar && !llamadas[1].registra);
+    m_ventana->Busca("10000000", 0);
+    m_ventana->btEditarClick();
+    EXPECT_EQ(llamadas.size(), 2);
+    EXPECT_EQ(m_dialogos.mensajes().last(), "No es posible Actualizar los datos\rde Usuario: PUBLICO EN GENERAL");
+    m_ventana->btImprimirClick();
+    EXPECT_EQ(m_dialogos.mensajes().last(), "No es posible imprimir la Cédula\rdel Usuario: PUBLICO EN GENERAL");
+    TfrmBuscClte::PonArchivoCliente({});
+}
+
 TEST_F(BuscClte, ElTipoDePersonaFiltraLaTabla)
 {
     QString clave, ident, claveId;
