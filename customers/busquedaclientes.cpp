@@ -263,13 +263,17 @@ Hallazgo BuscaCandidato(const db::Database &db, const Ambito &ambito, const QStr
     if (palabras.size() > 1) {
         const QString n = QStringLiteral("BusNombre"), p = QStringLiteral("BusApPaterno"),
                       m = QStringLiteral("BusApMaterno");
-        QList<std::pair<QStringList, QStringList>> intentos{{{n, p, m}, palabras}, {{p, m, n}, palabras}};
-        if (palabras.size() == 2)
-            intentos << std::pair{QStringList{p, m}, palabras} << std::pair{QStringList{n, p}, palabras}
+        QList<std::pair<QStringList, QStringList>> intentos;
+        if (palabras.size() == 2) {
+            // With two words the three-part tries are (name, first surname) and (surnames), and
+            // the two-part tries after them repeat those: each runs once, in the same order.
+            intentos << std::pair{QStringList{n, p}, palabras} << std::pair{QStringList{p, m}, palabras}
                      << std::pair{QStringList{p, n}, palabras};
-        else
-            intentos << std::pair{QStringList{n, p}, QStringList{palabras[0] + u' ' + palabras[1], palabras[2]}}
+        } else {
+            intentos << std::pair{QStringList{n, p, m}, palabras} << std::pair{QStringList{p, m, n}, palabras}
+                     << std::pair{QStringList{n, p}, QStringList{palabras[0] + u' ' + palabras[1], palabras[2]}}
                      << std::pair{QStringList{p, n}, QStringList{palabras[0], palabras[1] + u' ' + palabras[2]}};
+        }
         for (const auto &[columnas, valores] : intentos)
             pasos.intenta(Paso::Palabras, empiezan(db, columnas, valores));
     }
