@@ -1,0 +1,541 @@
+// The save of a customer's file with no window: the key drawn, the data tidied and checked,
+// duplicates refused, the screening, the central link, the all-or-nothing write and the notices.
+
+#include "core/listas.h"
+#include "core/schema/esquema.h"
+#include "customers/grabacliente.h"
+#include "subregistrosfixture.h"
+
+using namespace subregtest;
+namespace G = GrabaCliente;
+
+namespace {
+
+// The screening as the compliance folder gives it, for the names the tests put in its lists: a
+// blocked person passes with the report flag when PermBloqs allows it, and is refused otherwise.
+class CribadoFalso : public ServicioListas
+{
+public:
+    QStringList bloqueados;
+    std::function<void()> alCribar; // runs at each screening: another till's work meanwhile
+    QStringList cribados;
+
+    int BuscaEnListas(TdmMain &, const QString &, const QString &, const QString &, const QString &, bool,
+                      const QString &, int, const QString &, bool, QString &) override
+    {
+        return 0;
+    }
+    int BuscaNombreEnListas(TdmMain &, const QString &, const QString &, const QString &, const QString &,
+                            QString &) override
+    {
+        return 0;
+    }
+    int BuscaEnListaPSR(TdmMain &, const QString &nombre, QString &motivo) override
+    {
+        motivo = QStringLiteral("SANCION");
+        return bloqueados.contains(nombre) ? 10 : 0;
+    }
+    int BuscaEnListaBloqueados(TdmMain &, const QString &, bool, int) override { return 0; }
+    int ValidaUsuarioEnListas(TdmMain &dm, const QString &, const QString &, const QString &,
+                              const QString &nombreAviso, const QString &, const QString &, bool, int rol,
+                              bool &agregaInusual24) override
+    {
+        cribados << QStringLiteral("%1:%2").arg(rol).arg(nombreAviso);
+        if (alCribar)
+            alCribar();
+        if (!bloqueados.contains(nombreAviso))
+            return 0;
+        if (dm.Pref.PermBloqs == 0)
+            return 1;
+        agregaInusual24 = true;
+        return 0;
+    }
+    bool EvaluaRiesgoCliente(TdmMain &, const QString &, const QString &, const QString &, const QString &,
+                             const QString &, bool, const QString &, bool, bool, bool, QString &, bool &) override
+    {
+        return false;
+    }
+    int BuscaAlertasPrevias(TdmMain &, const QString &, QString &) override { return 0; }
+};
+
+class GrabaClienteTest : public Subregistros
+{
+protected:
+    void SetUp() override
+    {
+        Subregistros::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        m_db.exec("UPDATE tPaises SET ClavePaisUIF = 'MX' WHERE ClavePais = '100'");
+        m_db.exec("UPDATE tPaises SET ClavePaisUIF = 'US' WHERE ClavePais = '200'");
+        m_db.exec("INSERT INTO tCiudad (ClaveCiudad, Ciudad, ClaveEstado) VALUES ('0001', 'CIUDAD DE MEXICO', '109'), "
+                  "('0002', 'HOUSTON', '201')");
+        m_db.exec("INSERT INTO tSector (ClaveSector, Sector, ClaveActividad, PermiteVtasGde) VALUES ('1000', 'NO "
+                  "APLICA', NULL, 0), ('1001', 'CASA DE CAMBIO', '8219025', 1), ('2001', 'COMERCIO', NULL, 1)");
+        m_db.exec("INSERT INTO tTiposId (ClaveId, TipoId) VALUES ('100', 'Asignada por la Empresa'), ('101', "
+                  "'Credencial para Votar')");
+        m_db.exec("INSERT INTO tNivRiesgo (ClaveNivel, NivelRiesgo) VALUES ('100', 'Riesgo Bajo'), ('101', 'Riesgo "
+                  "Medio'), ('102', 'Riesgo Alto')");
+        m_dm.Pref.UseSQL = 0;
+        m_dm.PonServicioListas(&m_cribado);
+    }
+    void TearDown() override
+    {
+        m_dm.PonServicioListas(nullptr);
+        Subregistros::TearDown();
+    }
+    QStringList tablasExtra() const override
+    {
+        return {"tNivRiesgo", "tPersonas", "tRelTipos", "tRelCltesPers", "tRelCltes"};
+    }
+    bool &creadas() override { return s_creadasGraba; }
+    static inline bool s_creadasGraba = false;
+
+    // A new record with the window's defaults.
+    static G::Registro nuevo(const QString &nombre, const QString &paterno = "PEREZ", const QString &materno = "LOPEZ")
+    {
+        return {{"Nombre", nombre},
+                {"ApellidoPaterno", paterno},
+                {"ApellidoMaterno", materno},
+                {"PersonaMoral", false},
+                {"Fideicomiso", false},
+                {"NumeroDivisa", 7},
+                {"ClaveGrupo", "1009"},
+                {"ClaveSector", "1000"},
+                {"TipoCliente", 0},
+                {"ClaveRiesgo", "100"},
+                {"FechaAlta", QDate::currentDate()},
+                {"ClavePais", "100"},
+                {"ClaveNacion", "100"},
+                {"Extranjero", false},
+                {"MesUltCierre", 0},
+                {"YearUltCierre", 0},
+                {"IncEnEdoCta", false}};
+    }
+    // A record that passes every check of strictness -1, with a foreign address (no postal catalogue).
+    static G::Registro completo()
+    {
+        G::Registro r = nuevo("JUAN");
+        r["Genero"] = 1;
+        r["Domicilio"] = "MAIN ST";
+        r["NumExt"] = "10";
+        r["Colonia"] = "DOWNTOWN";
+        r["CP"] = "77001";
+        r["ClaveCiudad"] = "0002";
+        r["FecNac"] = QDate(1980, 5, 1);
+        r["Ident"] = "ID123";
+        r["ClaveId"] = "101";
+        r["Tel"] = "5555";
+        return r;
+    }
+    G::EstadoFicha estadoNuevo(int nivel = 0)
+    {
+        G::EstadoFicha e;
+        e.modoNuevo = true;
+        e.altaPendiente = true;
+        e.nivelExigencia = nivel;
+        return e;
+    }
+    G::Resultado graba(G::Registro &r, G::EstadoFicha &e) { return m_grabacion.Graba(r, e); }
+    // The row of a customer as the window reads it back.
+    G::Registro lee(const QString &clave)
+    {
+        G::Registro r;
+        db::Dataset ds(m_db, esquema::tabla(db::names::Main, "tCliente"));
+        ds.setFilter(db::Field("ClaveCliente") == clave);
+        ds.open();
+        if (ds.isEmpty())
+            return r;
+        for (const QString &f : ds.fieldNames())
+            r[f] = ds.value(f);
+        return r;
+    }
+    qint64 cuenta(const QString &sql, const QVariantList &p = {}) { return valor(sql, p).toLongLong(); }
+
+    CribadoFalso m_cribado;
+    G::Grabacion m_grabacion;
+};
+
+} // namespace
+
+TEST_F(GrabaClienteTest, LaClaveNuevaEsLaMayorNumericaMasUnoDesde10000001)
+{
+    struct Caso
+    {
+        QStringList existentes;
+        const char *esperada;
+    };
+    const Caso casos[] = {{{}, "10000001"}, {{"10000057", "10000003"}, "10000058"}, {{"00000123"}, "10000001"}};
+    for (const Caso &c : casos) {
+        m_db.exec("DELETE FROM tCliente");
+        for (const QString &k : c.existentes)
+            cliente(k, "N" + k);
+        SCOPED_TRACE(c.esperada);
+        EXPECT_EQ(G::NuevaClave(1), c.esperada);
+        G::Registro r = nuevo("NUEVO");
+        G::EstadoFicha e = estadoNuevo();
+        EXPECT_EQ(graba(r, e).final, G::Final::Grabado);
+        EXPECT_EQ(r["ClaveCliente"].toString(), c.esperada);
+        EXPECT_EQ(e.claveUsuario, c.esperada);
+    }
+}
+
+TEST_F(GrabaClienteTest, DosCajasQueDanDeAltaALaVezObtienenDosClaves)
+{
+    // Another till saves its customer under the same key while this one is being screened.
+    m_cribado.alCribar = [this] {
+        if (cuenta("SELECT COUNT(*) FROM tCliente") == 0)
+            cliente("10000001", "DE LA OTRA CAJA");
+    };
+    G::Registro r = nuevo("COMERCIAL DEL NORTE S.A.", "", "");
+    G::EstadoFicha e = estadoNuevo();
+    graba(r, e);
+    EXPECT_EQ(r["ClaveCliente"].toString(), "10000002");
+    EXPECT_EQ(filas("SELECT ClaveCliente, Nombre, COALESCE(Ident, '') FROM tCliente ORDER BY 1"),
+              (QList<QVariantList>{{"10000001", "DE LA OTRA CAJA", ""},
+                                   {"10000002", "COMERCIAL DEL NORTE S.A.", "10000002"}}))
+        << "the company's identification follows the key it was saved under";
+    EXPECT_EQ(filas("SELECT ClaveCliente, Ident FROM tIdentificaciones"),
+              (QList<QVariantList>{{"10000002", "10000002"}}));
+}
+
+TEST_F(GrabaClienteTest, UnNombreConSociedadSeGrabaComoEmpresaConSuClaveComoIdentificacion)
+{
+    G::Registro r = nuevo("COMERCIAL DEL NORTE S.A.", "DEL", "NORTE");
+    r["Genero"] = 1;
+    G::EstadoFicha e = estadoNuevo();
+    // A company whose activity allows no large operations goes on to its representative.
+    const G::Resultado res = graba(r, e);
+    EXPECT_EQ(res.final, G::Final::Representante);
+    const G::Registro g = lee("10000001");
+    EXPECT_TRUE(g["PersonaMoral"].toBool());
+    EXPECT_EQ(g["ApellidoPaterno"].toString(), "");
+    EXPECT_EQ(g["ApellidoMaterno"].toString(), "");
+    EXPECT_EQ(g["Ident"].toString(), "10000001");
+    EXPECT_EQ(g["ClaveId"].toString(), "100");
+    EXPECT_EQ(g["Genero"].toInt(), 0);
+    EXPECT_EQ(e.claveEmpresaRep, "10000001");
+    EXPECT_EQ(e.identEmpresaRep, "10000001");
+}
+
+TEST_F(GrabaClienteTest, UnDuplicadoSeRehusaYElLlamadorRecibeLaClaveExistente)
+{
+    cliente("10000005", "Maria", "Gomez", "Ruiz");
+    m_db.exec("UPDATE tCliente SET Ident = 'AB12', ClaveId = '101', RFC = 'GORM800101AAA' WHERE ClaveCliente = "
+              "'10000005'");
+    cliente("10000006", "OTRO", "USUARIO", "MAS");
+    m_db.exec("UPDATE tCliente SET RFC = 'XEXX010101000', Ident = 'P1' WHERE ClaveCliente = '10000006'");
+    m_dm.Pref.NombRFC = "R.F.C.";
+    struct Caso
+    {
+        const char *nombre;
+        std::function<void(G::Registro &)> pon;
+        bool edicion;
+        QString mensaje; // empty: saved
+    };
+    const QString nombreMaria = "\rNombre: Maria Gomez Ruiz.";
+    const Caso casos[] = {
+        {"nombre sin distinguir mayúsculas", [](G::Registro &r) { r = nuevo("MARIA", "GOMEZ", "ruiz"); }, false,
+         "El Usuario: MARIA GOMEZ ruiz\rya se encuentra registrado con el Número:\r10000005."},
+        {"identificación con su tipo",
+         [](G::Registro &r) {
+             r["Ident"] = "ab12";
+             r["ClaveId"] = "101";
+         },
+         false,
+         "La Identificación capturada;\rCredencial para Votar: AB12\rya se encuentra registrada con el Usuario No.: "
+         "10000005" +
+             nombreMaria},
+        {"la misma identificación de otro tipo",
+         [](G::Registro &r) {
+             r["Ident"] = "AB12";
+             r["ClaveId"] = "100";
+         },
+         false, ""},
+        {"RFC", [](G::Registro &r) { r["RFC"] = "gorm800101aaa"; }, false,
+         "El R.F.C. capturado\rya se encuentra registrado con el Usuario No.: 10000005" + nombreMaria},
+        {"RFC en edición",
+         [](G::Registro &r) {
+             r["RFC"] = "GORM800101AAA";
+             r["ClaveCliente"] = "10000006";
+         },
+         true,
+         "El R.F.C. capturado\rya se encuentra registrado con el Usuario No.: 10000005" + nombreMaria +
+             "\r\rLos cambios no serán aplicados."},
+        {"RFC genérico de un nacional", [](G::Registro &r) { r["RFC"] = "XEXX010101000"; }, false,
+         "El R.F.C. capturado\rya se encuentra registrado con el Usuario No.: 10000006\rNombre: OTRO USUARIO MAS."},
+        {"RFC genérico de un extranjero",
+         [](G::Registro &r) {
+             r["RFC"] = "XEXX010101000";
+             r["ClaveNacion"] = "200";
+         },
+         false, ""},
+    };
+    int n = 0;
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        G::Registro r = nuevo(QStringLiteral("CLIENTE%1").arg(++n));
+        c.pon(r);
+        G::EstadoFicha e = estadoNuevo();
+        if (c.edicion) {
+            r = lee("10000006");
+            c.pon(r);
+            e = {};
+            e.modoEdicion = true;
+            e.modificado = true;
+        }
+        const qint64 antes = cuenta("SELECT COUNT(*) FROM tCliente");
+        const QStringList mostrados = m_dialogos.mensajes();
+        const G::Resultado res = graba(r, e);
+        if (c.mensaje.isEmpty()) {
+            EXPECT_EQ(res.final, G::Final::Grabado);
+            continue;
+        }
+        EXPECT_EQ(res.final, G::Final::Cerrar);
+        ASSERT_GT(m_dialogos.mensajes().size(), mostrados.size());
+        EXPECT_EQ(m_dialogos.mensajes().last(), c.mensaje);
+        EXPECT_EQ(cuenta("SELECT COUNT(*) FROM tCliente"), antes) << "nothing saved";
+        EXPECT_EQ(e.claveUsuario, QString(c.mensaje.contains("10000006") ? "10000006" : "10000005"));
+    }
+}
+
+TEST_F(GrabaClienteTest, ValidaDatosSigueElOrdenConSuTextoPestanaYFoco)
+{
+    using P = G::Pestana;
+    G::Catalogos cat; // a foreign address with every catalogue value the checks need
+    cat.ClavePaisDomic = "200";
+    cat.ClavePaisUIF = "US";
+    const G::ContextoValida nivel0{0, false, QDate(2026, 12, 17)};
+    const G::ContextoValida completa{-1, false, QDate(2026, 12, 17)};
+    G::Rechazo rechazo;
+
+    G::Registro basico = nuevo("JUAN");
+    EXPECT_TRUE(G::ValidaDatos(basico, cat, nivel0, rechazo)) << "level 0: name, surnames, no birth date";
+    basico["FecNac"] = QDate(2026, 12, 17);
+    EXPECT_FALSE(G::ValidaDatos(basico, cat, nivel0, rechazo));
+    EXPECT_EQ(rechazo.mensaje, "Verifique la Fecha de Nacimiento.\rPor ejemplo; el Año no puede ser mayor a 2026");
+
+    ASSERT_TRUE(G::ValidaDatos(completo(), cat, completa, rechazo)) << rechazo.mensaje.toStdString();
+    struct Caso
+    {
+        const char *quita;
+        const char *inicio;
+        P pestana;
+        QString foco;
+    };
+    const Caso casos[] = {
+        {"ApellidoPaterno", "Debe escribir el Apellido Paterno.", P::DatosBasicos, G::Foco::ApPaterno},
+        {"ApellidoMaterno", "Debe escribir el Apellido Materno.", P::DatosBasicos, G::Foco::ApMaterno},
+        {"Genero", "Debe seleccionar el Género", P::DatosBasicos, G::Foco::Genero},
+        {"Domicilio", "Debe escribir la Calle o Avenida.", P::DatosBasicos, G::Foco::Calle},
+        {"NumExt", "Debe escribir el Número Exterior (o SN).", P::DatosBasicos, G::Foco::NumExt},
+        {"Colonia", "Debe escribir la Colonia o Asentamiento.\r\rEn el caso de Domicilios Extranjeros", P::Ninguna,
+         G::Foco::Colonia},
+        {"CP", "Debe escribir el Código Postal correcto.\r\rEn el caso de los Domicilios Extranjeros", P::DatosBasicos,
+         G::Foco::CP},
+        {"ClaveCiudad", "Debe indicar la Ciudad del domicilio.", P::Ninguna, G::Foco::Ciudad},
+        {"FecNac", "Debe indicar la Fecha de Nacimiento.", P::DatosBasicos, G::Foco::Fecha},
+        {"ClaveSector", "Debe indicar la Actividad Económica.", P::DatosBasicos, G::Foco::Actividad},
+        {"ClaveNacion", "Debe indicar el País de Nacionalidad.", P::DatosBasicos, G::Foco::Nacion},
+        {"ClavePais", "Debe indicar el País de Nacimiento.", P::DatosBasicos, G::Foco::PaisNac},
+        {"Ident", "Debe escribir el No. de Identificación.", P::DatosBasicos, G::Foco::Ident},
+        {"ClaveId", "Debe escribir el Tipo de Identificación.", P::DatosBasicos, G::Foco::TipoId},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.quita);
+        G::Registro r = completo();
+        r.remove(QString::fromLatin1(c.quita));
+        EXPECT_FALSE(G::ValidaDatos(r, cat, completa, rechazo));
+        EXPECT_TRUE(rechazo.mensaje.startsWith(QString::fromUtf8(c.inicio))) << rechazo.mensaje.toStdString();
+        EXPECT_EQ(rechazo.pestana, c.pestana);
+        EXPECT_EQ(rechazo.foco, c.foco);
+    }
+    // Earlier checks win: without surname and street the surname is asked first.
+    G::Registro r = completo();
+    r.remove("Domicilio");
+    r.remove("ApellidoPaterno");
+    G::ValidaDatos(r, cat, completa, rechazo);
+    EXPECT_EQ(rechazo.foco, G::Foco::ApPaterno);
+
+    // A colony "xxxx": accepted for a foreign address, refused for a national one.
+    r = completo();
+    r["Colonia"] = "xxxx";
+    EXPECT_TRUE(G::ValidaDatos(r, cat, completa, rechazo));
+    G::Catalogos nacional = cat;
+    nacional.ClavePaisDomic = "100";
+    EXPECT_FALSE(G::ValidaDatos(r, nacional, completa, rechazo));
+    EXPECT_EQ(rechazo.mensaje, "Debe escribir la Colonia o Asentamiento correcto.\r\rEn el caso de Domicilios "
+                               "Nacionales es obligatorio.");
+
+    // The nationality without its UIF key opens the countries catalogue.
+    G::Catalogos sinUIF = cat;
+    sinUIF.ClavePaisUIF.clear();
+    EXPECT_FALSE(G::ValidaDatos(completo(), sinUIF, completa, rechazo));
+    EXPECT_TRUE(rechazo.abrePaises);
+    EXPECT_EQ(rechazo.foco, G::Foco::Grabar);
+
+    // A company: its RFC, then its administrator's three names on "Datos Adicionales".
+    G::Registro empresa = completo();
+    empresa["PersonaMoral"] = true;
+    empresa["NombAdmon"] = "ANA";
+    empresa["ApPatAdmon"] = "SOL";
+    empresa["ApMatAdmon"] = "LUNA";
+    EXPECT_FALSE(G::ValidaDatos(empresa, cat, completa, rechazo));
+    EXPECT_EQ(rechazo.mensaje, "Debe indicar el R.F.C.");
+    empresa["RFC"] = "CNO010101AAA";
+    EXPECT_TRUE(G::ValidaDatos(empresa, cat, completa, rechazo));
+    empresa.remove("ApPatAdmon");
+    EXPECT_FALSE(G::ValidaDatos(empresa, cat, completa, rechazo));
+    EXPECT_EQ(rechazo.mensaje, "Debe escribir el Apellido Paterno del\rAdministrador o Representante Legal.");
+    EXPECT_EQ(rechazo.pestana, P::DatosAdicionales);
+}
+
+TEST_F(GrabaClienteTest, UnaPersonaBloqueadaSoloSeGrabaSiLaPoliticaLoPermiteYSeReportaAlCerrar)
+{
+    m_cribado.bloqueados << "PEDRO PEREZ LOPEZ";
+    struct Inusual
+    {
+        QString clave, observaciones, motivo;
+        int clase;
+        bool relacionado;
+    };
+    QList<Inusual> reportes;
+    const G::AgregaInusual agrega = [&](const QString &clave, bool automatico, const QString &obs,
+                                        const QString &motivo, int clase, bool relacionado) {
+        EXPECT_TRUE(automatico);
+        reportes << Inusual{clave, obs, motivo, clase, relacionado};
+        return true;
+    };
+
+    m_dm.Pref.PermBloqs = 0;
+    G::Registro r = nuevo("PEDRO");
+    G::EstadoFicha e = estadoNuevo();
+    EXPECT_EQ(graba(r, e).final, G::Final::Cerrar);
+    EXPECT_EQ(cuenta("SELECT COUNT(*) FROM tCliente"), 0);
+    G::ReportaBloqueados(e, "", agrega);
+    EXPECT_TRUE(reportes.isEmpty());
+
+    m_dm.Pref.PermBloqs = 1;
+    r = nuevo("PEDRO");
+    e = estadoNuevo();
+    EXPECT_EQ(graba(r, e).final, G::Final::Grabado);
+    EXPECT_EQ(cuenta("SELECT COUNT(*) FROM tCliente"), 1);
+    EXPECT_EQ(m_cribado.cribados.mid(1), (QStringList{"0:PEDRO PEREZ LOPEZ", "5:"}))
+        << "the customer, then its (empty) administrator";
+    G::ReportaBloqueados(e, "", agrega);
+    ASSERT_EQ(reportes.size(), 1);
+    EXPECT_EQ(reportes[0].clave, "10000001");
+    EXPECT_EQ(reportes[0].observaciones, "BUSQUEDA DE USUARIO EN LISTA DE PERSONAS BLOQUEADAS EN ALTA");
+    EXPECT_EQ(reportes[0].motivo, "USUARIO SE ENCUENTRA EN LISTA DE PERSONAS BLOQUEADAS E INTENTA OPERAR");
+    EXPECT_EQ(reportes[0].clase, 2);
+    EXPECT_FALSE(reportes[0].relacionado);
+}
+
+TEST_F(GrabaClienteTest, SinServidorCentralNadaSeGrabaAqui)
+{
+    m_dm.Pref.UseSQL = 1; // no central source configured: the link cannot connect
+    m_dm.Presentacion.aviso = [](const QString &) {};
+    G::Registro r = nuevo("JUAN");
+    G::EstadoFicha e = estadoNuevo();
+    const G::Resultado res = graba(r, e);
+    EXPECT_EQ(res.final, G::Final::Detenido);
+    EXPECT_EQ(res.rechazo.foco, G::Foco::Nombre);
+    EXPECT_EQ(res.rechazo.pestana, G::Pestana::DatosBasicos);
+    EXPECT_EQ(cuenta("SELECT COUNT(*) FROM tCliente"), 0);
+    EXPECT_TRUE(m_dialogos.mensajes().join('|').contains(
+        "No es posible registrar al Usuario:\rJUAN PEREZ LOPEZ\ren la Base de Datos Central.\r\rProbablemente no esté "
+        "funcionando el Internet."))
+        << m_dialogos.mensajes().join('|').toStdString();
+    EXPECT_TRUE(e.altaPendiente) << "the record stays to be saved again";
+}
+
+TEST_F(GrabaClienteTest, UnFalloEnUnaFilaPrincipalNoDejaNadaEscrito)
+{
+    // New: no customer, no sub-record.
+    bloqueaEscritura("tDomicilios");
+    G::Registro r = completo();
+    G::EstadoFicha e = estadoNuevo();
+    EXPECT_EQ(graba(r, e).final, G::Final::Detenido);
+    EXPECT_EQ(cuenta("SELECT COUNT(*) FROM tCliente"), 0);
+    EXPECT_EQ(cuenta("SELECT COUNT(*) FROM tTelefonos"), 0);
+    EXPECT_TRUE(e.altaPendiente);
+    desbloquea("tDomicilios");
+
+    // The same record saves once the table takes rows again.
+    EXPECT_EQ(graba(r, e).final, G::Final::Grabado);
+    const QString clave = r["ClaveCliente"].toString();
+
+    // Edit: the old row unchanged.
+    G::Registro editado = lee(clave);
+    G::EstadoFicha ed;
+    ed.modoEdicion = true;
+    G::IniciaEdicion(editado, ed);
+    editado["Tel"] = "9999";
+    editado["Domicilio"] = "OTRA CALLE";
+    bloqueaEscritura("tDomicilios");
+    EXPECT_EQ(graba(editado, ed).final, G::Final::Detenido);
+    EXPECT_EQ(lee(clave)["Tel"].toString(), "5555");
+    EXPECT_EQ(lee(clave)["Domicilio"].toString(), "MAIN ST");
+    EXPECT_EQ(filas("SELECT Tel FROM tTelefonos"), (QList<QVariantList>{{"5555"}}));
+    EXPECT_TRUE(ed.modificado);
+}
+
+TEST_F(GrabaClienteTest, CambiarSoloElTelefonoAvisaAlOficialConSusDosLineas)
+{
+    G::Registro r = completo();
+    G::EstadoFicha e = estadoNuevo();
+    ASSERT_EQ(graba(r, e).final, G::Final::Grabado);
+    EXPECT_TRUE(m_correo.enviados.isEmpty()) << "a new customer sends no change notice";
+    EXPECT_TRUE(e.modoEdicion);
+    G::IniciaEdicion(r, e);
+    r["Tel"] = "5556";
+    ASSERT_EQ(graba(r, e).final, G::Final::Grabado);
+    ASSERT_EQ(m_correo.enviados.size(), 1);
+    const DataMain::Correo &c = m_correo.enviados[0];
+    EXPECT_EQ(c.asunto, "Tavrin - Modificacion de Informacion de Usuario.");
+    EXPECT_EQ(c.destinatario, "oficial@casa.mx");
+    ASSERT_GE(c.cuerpo.size(), 13);
+    const QStringList esperado{"Modificacion de Informacion de Usuario.",
+                               "",
+                               "Nombre o Razon: JUAN PEREZ LOPEZ",
+                               "",
+                               "Telefono Anterior: 5555, Telefono Pricipal: Si.",
+                               "",
+                               "Telefono Actual:   5556, Telefono Pricipal: Si.",
+                               "",
+                               "Clave Interna en Suc: 10000001",
+                               "",
+                               "Sucursal: 1",
+                               ""};
+    EXPECT_EQ(c.cuerpo.mid(0, 12), esperado);
+    EXPECT_TRUE(c.cuerpo[12].startsWith("Fecha: " + QDate::currentDate().toString("dd/MM/yyyy") + ", Hora: "));
+    EXPECT_EQ(c.cuerpo.size(), 14) << "the closing line only with the central link";
+    EXPECT_EQ(filas("SELECT Tel, Principal FROM tTelefonos"), (QList<QVariantList>{{"5556", true}}));
+}
+
+TEST_F(GrabaClienteTest, UnaEmpresaSinOperacionesGrandesLlevaASuRepresentanteYSeRelacionan)
+{
+    G::Registro empresa = nuevo("EMPRESA DEL SUR S.A.", "", "");
+    empresa["NombAdmon"] = "ANA";
+    empresa["ApPatAdmon"] = "SOL";
+    empresa["ApMatAdmon"] = "LUNA";
+    G::EstadoFicha e = estadoNuevo();
+    ASSERT_EQ(graba(empresa, e).final, G::Final::Representante);
+    EXPECT_TRUE(m_dialogos.mensajes().join('|').contains("debe dar de alta a la Persona Física"));
+    EXPECT_EQ(filas("SELECT Nombre, ApellidoPaterno FROM tPersonas"), (QList<QVariantList>{{"ANA", "SOL"}}));
+    EXPECT_EQ(cuenta("SELECT COUNT(*) FROM tRelCltesPers WHERE IdRelTipo = 5 AND ClaveCliente = '10000001'"), 1);
+    EXPECT_EQ(lee("10000001")["IdPersonaAdmon"].toInt(), valor("SELECT IdPersona FROM tPersonas").toInt());
+
+    // The representative is a new record of the same window.
+    e.altaPendiente = true;
+    G::Registro rep = nuevo("LUIS");
+    ASSERT_EQ(graba(rep, e).final, G::Final::Grabado);
+    EXPECT_EQ(filas("SELECT ClaveCliente, ClaveClienteRel, Predeterminado FROM tRelCltes ORDER BY IdRelClte"),
+              (QList<QVariantList>{
+                  {"10000002", "10000001", true}, {"10000001", "10000002", true}, {"10000002", "10000002", false}}));
+    // The caller receives the company.
+    EXPECT_EQ(e.claveEmpresaRep, "10000001");
+    EXPECT_EQ(e.claveUsuario, "10000002");
+    EXPECT_TRUE(G::RelacionaConEmpresa("10000002", "10000001"));
+    EXPECT_EQ(cuenta("SELECT COUNT(*) FROM tRelCltes"), 3) << "an existing relation writes nothing";
+}
