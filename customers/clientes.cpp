@@ -355,6 +355,7 @@ void TfrmClientes::creaDatosBasicos()
     lbFoto->setFixedSize(150, 180);
     lbFoto->setFrameShape(QFrame::Box);
     g->addWidget(lbFoto, 1, 6, 6, 1, Qt::AlignTop);
+    g->setRowStretch(fila, 1);
 }
 
 void TfrmClientes::creaDomicilio(QWidget *p, QGridLayout *g, int &fila)
@@ -450,6 +451,7 @@ void TfrmClientes::creaDatosAdicionales()
     gp->addWidget(grPropReal);
     gp->addLayout(apoyo::filaBotones({btInfoPropReal, btDeclaracionPR}));
     g->addWidget(pnPropReal, 5, 0, 1, 4);
+    g->setRowStretch(6, 1);
 }
 
 void TfrmClientes::creaPerfil()
@@ -474,6 +476,7 @@ void TfrmClientes::creaPerfil()
     edCapitalSocial = edicion(p, QStringLiteral("edCapitalSocial"));
     g->addWidget(lbCapitalSocial, 3, 0);
     g->addWidget(edCapitalSocial, 3, 1);
+    g->setRowStretch(4, 1);
 }
 
 void TfrmClientes::creaSocios()
@@ -505,9 +508,6 @@ void TfrmClientes::creaBotones()
     btBoletinar = apoyo::boton(this, QStringLiteral("Boletinar al Usuario..."), QStringLiteral("btBoletinar"));
     btInusual = apoyo::boton(this, QStringLiteral("Agregar como Inusual..."), QStringLiteral("btInusual"));
     btCerrar = apoyo::boton(this, QStringLiteral("Cerrar"), QStringLiteral("btCerrar"));
-    // Printing, the black list and the unusual operation come with their own windows.
-    for (QPushButton *b : {btImprCred, btImprCedula, btBoletinar, btInusual})
-        b->setEnabled(false);
     static_cast<QVBoxLayout *>(layout())->addLayout(
         apoyo::filaBotones({btActualiza, btRelacionar, btImprCred, btImprCedula, btBoletinar, btInusual, btCerrar}));
     connect(btActualiza, &QPushButton::clicked, this, &TfrmClientes::btActualizaClick);
@@ -842,7 +842,9 @@ void TfrmClientes::Prepara(const QString &clave, bool nuevo, bool editar, int ni
     chkEmpresa->setEnabled(nuevo);
     chkFideicomiso->setEnabled(nuevo);
     btRelacionar->setEnabled(static_cast<bool>(enlaces().relacionaUsuarios));
-    for (QPushButton *b : {btInfoPropReal, btDeclaracionPR, btRepSocios, btRepCargos})
+    // Printing, the black list and the unusual operation come with their own windows.
+    for (QPushButton *b :
+         {btInfoPropReal, btDeclaracionPR, btRepSocios, btRepCargos, btImprCred, btImprCedula, btBoletinar, btInusual})
         b->setEnabled(false);
 }
 
