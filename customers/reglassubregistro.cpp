@@ -67,7 +67,7 @@ bool EnviaAviso(const TextosAviso &textos, const DatosAviso &datos)
 bool EnTransaccion(const std::function<bool()> &escribe)
 {
     try {
-        db::Transaction t(dmMain()->dbMain());
+        db::Transaction t(dmMain()->dbMain(), db::Transaction::Nesting::Join);
         if (!escribe())
             return false; // the guard rolls back
         t.commit();

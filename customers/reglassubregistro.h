@@ -45,7 +45,8 @@ bool EnviaAviso(const TextosAviso &textos, const DatosAviso &datos);
 
 // Runs `escribe` (the row, its principal mark, its copy) in one transaction on the main
 // database: every step must answer true, or everything is rolled back. A failing statement has
-// already shown its box; false then.
+// already shown its box; false then. Inside a transaction already in progress it takes part in
+// that one, whose owner then decides.
 bool EnTransaccion(const std::function<bool()> &escribe);
 
 // What a principal-row window's GrabaPrincipal reports: whether every write went through (a

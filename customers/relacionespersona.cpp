@@ -1,8 +1,8 @@
 #include "customers/relacionespersona.h"
 
 #include "core/datamain.h"
-#include "core/db/transaction.h"
 #include "customers/consultaclte.h"
+#include "customers/reglassubregistro.h"
 
 #include <QStringList>
 
@@ -26,21 +26,7 @@ QString une(std::initializer_list<QString> partes)
     return presentes.join(u' ');
 }
 
-// `escribe` as one unit on the main database: every step true, or nothing stays.
-bool enTransaccion(const std::function<bool()> &escribe)
-{
-    try {
-        db::Transaction t(dmMain()->dbMain(), db::Transaction::Nesting::Join);
-        if (!escribe())
-            return false;
-        t.commit();
-        return true;
-    } catch (const db::DbError &e) {
-        dmMain()->GrabaError(e.message(), {});
-        dmMain()->MuestraErrorBD(e, e.table());
-        return false;
-    }
-}
+using ReglasSubregistro::EnTransaccion;
 
 // The person of the relation, named and marked as the window read it.
 bool grabaPersona(TRCR_Relaciones &relacion, bool nuevo)
@@ -92,48 +78,46 @@ QString Porc(double porcentaje)
     return porcentaje > 0 ? FormatoGeneral(porcentaje) + QStringLiteral(" %") : QString();
 }
 
-bool GrabaSocio(TRCR_Socio &socio, bool nuevo)
+// The person, then the detail row, then the relation (new), or the person and the detail row.
+template <typename Registro>
+bool grabaCadena(Registro &registro, bool nuevo, int tipo, bool (*agregaDetalle)(Registro &),
+                 bool (*modificaDetalle)(const Registro &))
 {
-    TRCR_Socio escrito = socio;
-    escrito.Relacion.IdRelTipo = TipoSocio;
-    const bool hecho = enTransaccion([&] {
+    Registro escrito = registro;
+    escrito.Relacion.IdRelTipo = tipo;
+    const bool hecho = EnTransaccion([&] {
         if (!nuevo)
-            return grabaPersona(escrito.Relacion, false) && C::ModificaSocio(escrito);
-        return grabaPersona(escrito.Relacion, true) && C::AgregaSocio(escrito) &&
+            return grabaPersona(escrito.Relacion, false) && modificaDetalle(escrito);
+        return grabaPersona(escrito.Relacion, true) && agregaDetalle(escrito) &&
                C::AgregaRelacionPersona(escrito.Relacion);
     });
     // A rolled-back chain hands back no ids of rows that are not there.
     if (hecho)
-        socio = escrito;
+        registro = escrito;
     return hecho;
+}
+
+bool GrabaSocio(TRCR_Socio &socio, bool nuevo)
+{
+    return grabaCadena(socio, nuevo, TipoSocio, C::AgregaSocio, C::ModificaSocio);
 }
 
 bool GrabaEstructuraCorp(TRCR_EstructuraCorp &estructura, bool nuevo)
 {
-    TRCR_EstructuraCorp escrito = estructura;
-    escrito.Relacion.IdRelTipo = TipoEstructuraCorp;
-    const bool hecho = enTransaccion([&] {
-        if (!nuevo)
-            return grabaPersona(escrito.Relacion, false) && C::ModificaEstructuraCorp(escrito);
-        return grabaPersona(escrito.Relacion, true) && C::AgregaEstructuraCorp(escrito) &&
-               C::AgregaRelacionPersona(escrito.Relacion);
-    });
-    if (hecho)
-        estructura = escrito;
-    return hecho;
+    return grabaCadena(estructura, nuevo, TipoEstructuraCorp, C::AgregaEstructuraCorp, C::ModificaEstructuraCorp);
 }
 
 bool BorraSocio(const TRCR_Socio &socio)
 {
     const TRCR_Relaciones &r = socio.Relacion;
-    return enTransaccion(
+    return EnTransaccion(
         [&] { return C::BorraRelacionPersona(r) && C::BorraSocio(r) && C::BorraPersona(r.Relacionado.IdPersona); });
 }
 
 bool BorraEstructuraCorp(const TRCR_EstructuraCorp &estructura)
 {
     const TRCR_Relaciones &r = estructura.Relacion;
-    return enTransaccion([&] {
+    return EnTransaccion([&] {
         return C::BorraRelacionPersona(r) && C::BorraEstructuraCorp(r) && C::BorraPersona(r.Relacionado.IdPersona);
     });
 }

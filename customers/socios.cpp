@@ -41,12 +41,6 @@ TfrmSocios::TfrmSocios(QWidget *owner) : SubregistroPersona(QStringLiteral("Soci
     gbDatos->setTitle(QStringLiteral("Info. Socio"));
     chkPM = new QCheckBox(QStringLiteral("Es Persona Moral"), gbDatos);
     chkPM->setObjectName(QStringLiteral("chkPM"));
-    const auto edit = [this](const char *nombre, int largo) {
-        auto *e = new QLineEdit(gbDatos);
-        e->setObjectName(QString::fromLatin1(nombre));
-        e->setMaxLength(largo);
-        return e;
-    };
     edRFC = edit("edRFC", 13);
     edCURP = edit("edCURP", 18);
     edCapital = edit("edCapital", 50);

@@ -18,18 +18,20 @@ namespace R = RelacionesPersona;
 SubregistroPersona::SubregistroPersona(const QString &titulo, bool esSocio, QWidget *owner)
     : SubregistroRelacion(titulo, owner), FEsSocio(esSocio)
 {
-    const auto edit = [this](const char *nombre, int largo) {
-        auto *e = new QLineEdit(gbDatos);
-        e->setObjectName(QString::fromLatin1(nombre));
-        e->setMaxLength(largo);
-        return e;
-    };
     edNombre = edit("edNombre", 100);
     edApPater = edit("edApPater", 60);
     edApMater = edit("edApMater", 60);
     // The partners list is open to every level.
     if (esSocio)
         grid->setProperty("tag", 0);
+}
+
+QLineEdit *SubregistroPersona::edit(const char *nombre, int largo)
+{
+    auto *e = new QLineEdit(gbDatos);
+    e->setObjectName(QString::fromLatin1(nombre));
+    e->setMaxLength(largo);
+    return e;
 }
 
 bool SubregistroPersona::Muestra(int &id, const QString &claveCliente, const QString &nombreCliente)

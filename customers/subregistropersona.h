@@ -48,6 +48,8 @@ protected:
     // The name inputs, trimmed, into the relation part.
     void leePersona();
     void muestraPersona();
+    // An edit of the input group of at most `largo` characters.
+    QLineEdit *edit(const char *nombre, int largo);
     // A memo of at most `largo` characters.
     QPlainTextEdit *memo(QWidget *padre, const QString &nombre, int largo);
 
