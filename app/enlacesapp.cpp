@@ -16,14 +16,16 @@
 #include "compliance/usrbloq.h"
 #include "core/datamain.h"
 #include "customers/buscacodpos.h"
+#include "customers/buscclte.h"
 #include "customers/consultaclte.h"
 #include "customers/cribadonombres.h"
 #include "customers/geografia.h"
-#include "customers/selectorescatalogo.h"
 #include "customers/sectores.h"
+#include "customers/selectorescatalogo.h"
 #include "customers/tiposid.h"
 #include "interchange/confmail.h"
 #include "interchange/correodatamain.h"
+#include "shell/apoyodialogos.h"
 #include "shell/buscacts.h"
 #include "shell/cambpass.h"
 #include "shell/cfgrecibos.h"
@@ -36,7 +38,6 @@
 #include "shell/grupos.h"
 #include "shell/main.h"
 #include "shell/mensaje.h"
-#include "shell/apoyodialogos.h"
 #include "shell/personal.h"
 #include "shell/prefer.h"
 #include "shell/seldb.h"
@@ -119,6 +120,19 @@ void registraCatalogosClientes(TfrmMain &ventana, TdmMain &)
         abreModal<TfrmSector>(duenio);
         return std::nullopt;
     };
+
+    // The catalogue of customers: the picker without "Seleccionar", with the new, edit and
+    // delete buttons, no central registration and level 1; what it hands back is not used.
+    TfrmMain::Apertura clientes;
+    clientes.crea = [](QWidget *duenio) -> QWidget * { return new TfrmBuscClte(duenio); };
+    clientes.muestra = [](QWidget *w) {
+        QString clave, ident, claveId;
+        int persona = -1;
+        static_cast<TfrmBuscClte *>(w)->BuscaUsuario(clave, ident, claveId, persona, QString(), false, true, true, true,
+                                                     false, 1);
+        w->deleteLater();
+    };
+    ventana.RegistraVentana(QStringLiteral("mnuClientes"), std::move(clientes));
 }
 
 void registraUtilerias(TfrmMain &ventana, TdmMain &)
@@ -192,9 +206,8 @@ void registraReportesCaja(TfrmMain &ventana, TdmMain &)
     resumen.muestra = [](QWidget *w) { static_cast<TfrmRptResumen *>(w)->MuestraReporte(true, 0); };
     ventana.RegistraVentana(QStringLiteral("mnuRptResumen"), std::move(resumen));
     for (const auto &[comando, clase] : {std::pair{"btPosicion", 0}, std::pair{"mnuRptExistAll", 1}})
-        ventana.RegistraAccion(QString::fromLatin1(comando), [&ventana, clase] {
-            (new TfrmRptResumen(&ventana))->MuestraReporte(false, clase);
-        });
+        ventana.RegistraAccion(QString::fromLatin1(comando),
+                               [&ventana, clase] { (new TfrmRptResumen(&ventana))->MuestraReporte(false, clase); });
 }
 
 // An accepted new version ends the program, which starts the updater on its way out.

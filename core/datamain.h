@@ -469,6 +469,9 @@ public:
     // window meanwhile; false when the server could not be reached or the query failed.
     bool ConsultaCentral(const central::Sentencia &consulta, const std::function<void(const QSqlQuery &)> &fila,
                          const QString &progreso);
+    // Runs a statement on the central database with `progreso` in the progress window
+    // meanwhile; false when the server could not be reached or the statement failed.
+    bool EjecutaCentral(const central::Sentencia &sentencia, const QString &progreso);
     int AgregaFacturaCentral(const QString &tipo, int folio);
     int CancelaFacturaCentral(int empresa, const QString &tipo, int folio);
 
@@ -622,6 +625,9 @@ private:
     std::optional<QString> claveCentral() const;
     void muestraProgresoCentral(const QString &texto);
     void cierraProgresoCentral();
+    // Connects and runs `trabajo` on the link with the progress text shown; a failure is logged
+    // and drops the link.
+    bool enCentral(const QString &progreso, const std::function<bool()> &trabajo);
     void estadoCentral(const QString &texto);
     // Sends a cancellation, queueing it when it cannot go or finds nothing yet; 0, 253 or 254.
     int enviaCancelacion(const central::Sentencia &cancela, bool conEstado);

@@ -264,9 +264,19 @@ bool TdmMain::ConectaBDCentral(bool mantener)
 bool TdmMain::ConsultaCentral(const central::Sentencia &consulta, const std::function<void(const QSqlQuery &)> &fila,
                               const QString &progreso)
 {
+    return enCentral(progreso, [&] { return m_central->consulta(consulta, fila); });
+}
+
+bool TdmMain::EjecutaCentral(const central::Sentencia &sentencia, const QString &progreso)
+{
+    return enCentral(progreso, [&] { return m_central->ejecuta(sentencia); });
+}
+
+bool TdmMain::enCentral(const QString &progreso, const std::function<bool()> &trabajo)
+{
     muestraProgresoCentral(progreso);
     bool ok = ConectaBDCentral(true);
-    if (ok && !m_central->consulta(consulta, fila)) {
+    if (ok && !trabajo()) {
         registra(m_central->ultimoError());
         CierraBDCentral();
         ok = false;

@@ -10,6 +10,7 @@
 #include "core/db/money.h"
 #include "core/db/transaction.h"
 #include "core/schema/esquema.h"
+#include "core/sombrascliente.h"
 
 #include <QDir>
 #include <QFile>
@@ -484,6 +485,11 @@ TdmMain::ResultadoBitacora AplicadorBitacora::escribe(Tabla &t, int operacion, c
 {
     using R = TdmMain::ResultadoBitacora;
     const db::TableDef &def = *t.def;
+    // A customer written here gets the search forms of what it now stores.
+    const auto sombras = [&](const QVariantList &llavePrimaria) {
+        if (def.name == QLatin1String("tCliente") && llavePrimaria.size() == 2)
+            SombrasCliente::Escribe(m_db, llavePrimaria[0].toInt(), llavePrimaria[1].toString());
+    };
     // The row of the key, first in the index's order, as the dataset's locate finds it.
     QString forma = QStringLiteral("B") + listaIndice + QLatin1Char('|');
     QVariantList binds;
@@ -558,9 +564,13 @@ TdmMain::ResultadoBitacora AplicadorBitacora::escribe(Tabla &t, int operacion, c
         if (!comoLaAnterior && t.sentencias.find(formaAlta) == t.sentencias.end())
             ++t.formasAlta;
         const bool conNumero = t.posNumero >= 0 && !fila[t.posNumero].isNull();
+        QVariantList llaveNueva;
+        for (int p : std::as_const(t.posLlave))
+            llaveNueva << fila[p];
         if (comoLaAnterior) {
             t.ultimaAlta->exec(vals);
             t.numerosDados = t.numerosDados || conNumero;
+            sombras(llaveNueva);
             return R::Aplicada;
         }
         t.formaAlta = formaAlta;
@@ -577,6 +587,7 @@ TdmMain::ResultadoBitacora AplicadorBitacora::escribe(Tabla &t, int operacion, c
         });
         t.ultimaAlta->exec(vals);
         t.numerosDados = t.numerosDados || conNumero;
+        sombras(llaveNueva);
     } else if (operacion == 1) {
         t.sentencia(m_db, QStringLiteral("D"), [&] {
              return QStringLiteral("DELETE FROM %1 WHERE %2").arg(t.fuente, t.dondeLlave);
@@ -610,6 +621,7 @@ TdmMain::ResultadoBitacora AplicadorBitacora::escribe(Tabla &t, int operacion, c
             t.ultimasCambiadas = cambiadas;
         }
         t.ultimoCambio->exec(vals + hallada);
+        sombras(hallada);
     }
     return R::Aplicada;
 }

@@ -4,6 +4,7 @@
 #include "core/db/fieldtype.h"
 #include "core/db/tabledef.h"
 #include "core/schema/esquema.h"
+#include "core/sombrascliente.h"
 
 #include <QStringList>
 #include <functional>
@@ -517,7 +518,15 @@ bool ModificaIdentificacion(const TRCR_Identificacion &identificacion)
 
 bool CopiaIdentificacionPrincipal(const QString &claveCliente, const TRCR_Identificacion &identificacion)
 {
-    return actualiza(Cliente, columnasIdentificacion(identificacion), {{"ClaveCliente", claveCliente}});
+    if (!actualiza(Cliente, columnasIdentificacion(identificacion), {{"ClaveCliente", claveCliente}}))
+        return false;
+    // The customer is then found by the new document.
+    try {
+        return SombrasCliente::Escribe(dmMain()->dbMain(), empresa(), claveCliente);
+    } catch (const db::DbError &e) {
+        muestraRechazo(e, {}, Cliente);
+        return false;
+    }
 }
 
 // ---------------------------------------------------------------------------------------

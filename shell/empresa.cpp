@@ -4,6 +4,7 @@
 #include "core/datamain.h"
 #include "core/db/transaction.h"
 #include "core/schema/esquema.h"
+#include "core/sombrascliente.h"
 #include "shell/calendar.h"
 #include "shell/capfecha.h"
 #include "shell/mensaje.h"
@@ -503,6 +504,7 @@ void TfrmEmpresa::agregaPublicoEnGeneral(int numEmp)
                    QStringLiteral("1009"), QStringLiteral("100"), QStringLiteral("100"), QStringLiteral("100"),
                    QStringLiteral("100"), hoy},
                   QStringLiteral("tCliente"));
+        SombrasCliente::Escribe(base, numEmp, kPublico);
     }
     const std::pair<int, QString> imagenes[] = {{1, QStringLiteral("\\Foto_Cred.bmp")},
                                                 {2, QStringLiteral("\\Firma_Gen.bmp")}};

@@ -6,8 +6,8 @@
 #include "compliance/screening/cribado.h"
 #include "customers/cribadonombres.h"
 #include "customers/geografia.h"
-#include "customers/selectorescatalogo.h"
 #include "customers/sectores.h"
+#include "customers/selectorescatalogo.h"
 #include "customers/tiposid.h"
 #include "interchange/correodatamain.h"
 #include "shell/divisas.h"
@@ -44,18 +44,18 @@ protected:
 TEST_F(EnlacesAppTest, EveryWindowThatExistsIsBehindItsCommand)
 {
     for (const char *comando :
-         {"mnuEmpresas",  "mnuGrupos",   "mnuDivisas",  "mnuConceptos", "mnuBancos",   "mnuDiasNo",
-          "mnuConfEmail", "mnuBuscActs", "mnuCambUs",   "mnuReenvASQL", "mnuAcercaDe", "mnuZutEnLinea",
-          "btFont",       "mnuUsuarios", "mnuCambPass", "mnuPrefer",    "mnuSelDB",    "mnuCfgRecibos",
-          "mnuBoletin",   "mnuBuscQeQ",  "mnuPaises",   "mnuEstados",   "mnuCiudades", "mnuSector",
-          "mnuGpoCltes",  "mnuTiposId",  "mnuEntSal",   "mnuGastos",    "mnuDotsRets", "mnuRetiroGral",
-          "mnuDenomin",   "mnuBuscCPs",  "mnuActPersBloq", "mnuActListaSDN", "mnuUsrBloqs"})
+         {"mnuEmpresas",  "mnuGrupos",   "mnuDivisas",     "mnuConceptos",   "mnuBancos",   "mnuDiasNo",
+          "mnuConfEmail", "mnuBuscActs", "mnuCambUs",      "mnuReenvASQL",   "mnuAcercaDe", "mnuZutEnLinea",
+          "btFont",       "mnuUsuarios", "mnuCambPass",    "mnuPrefer",      "mnuSelDB",    "mnuCfgRecibos",
+          "mnuBoletin",   "mnuBuscQeQ",  "mnuPaises",      "mnuEstados",     "mnuCiudades", "mnuSector",
+          "mnuGpoCltes",  "mnuTiposId",  "mnuEntSal",      "mnuGastos",      "mnuDotsRets", "mnuRetiroGral",
+          "mnuDenomin",   "mnuBuscCPs",  "mnuActPersBloq", "mnuActListaSDN", "mnuUsrBloqs", "mnuClientes"})
         EXPECT_TRUE(ventana->ComandoDisponible(QString::fromLatin1(comando))) << comando;
     // The cashier reports, the physical count and the position.
     for (const char *comando :
          {"mnuAuxCaja", "mnuRepCajero", "mnuRepCajas", "mnuRptResumen", "btPosicion", "mnuRptExistAll"})
         EXPECT_TRUE(ventana->ComandoDisponible(QString::fromLatin1(comando))) << comando;
-    for (const char *comando : {"mnuCalculo", "mnuClientes", "mnuRepOpsDia"}) {
+    for (const char *comando : {"mnuCalculo", "mnuRepOpsDia"}) {
         EXPECT_FALSE(ventana->ComandoDisponible(QString::fromLatin1(comando))) << comando;
         EXPECT_FALSE(ventana->accion(QString::fromLatin1(comando))->isEnabled()) << comando;
     }
@@ -119,9 +119,11 @@ TEST_F(EnlacesAppTest, TheSubRecordsCatalogueButtonsOpenTheirCatalogues)
         std::function<bool(QWidget *)> esSuVentana;
     };
     const Caso casos[] = {
-        {"ciudades", &SelectoresCatalogo::Ciudades, [](QWidget *w) { return qobject_cast<TfrmCiudades *>(w) != nullptr; }},
+        {"ciudades", &SelectoresCatalogo::Ciudades,
+         [](QWidget *w) { return qobject_cast<TfrmCiudades *>(w) != nullptr; }},
         {"tipos", &SelectoresCatalogo::TiposId, [](QWidget *w) { return qobject_cast<TfrmTiposId *>(w) != nullptr; }},
-        {"sectores", &SelectoresCatalogo::Sectores, [](QWidget *w) { return qobject_cast<TfrmSector *>(w) != nullptr; }},
+        {"sectores", &SelectoresCatalogo::Sectores,
+         [](QWidget *w) { return qobject_cast<TfrmSector *>(w) != nullptr; }},
     };
     QWidget duenio;
     duenio.show();

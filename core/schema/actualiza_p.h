@@ -59,6 +59,7 @@ public:
     // Changes of this version's own, after the inherited groups.
     bool ActualizaEstructuraPropia();
     void agregaIndicesNuevos();
+    bool agregaSombrasCliente();
     void quitaIndicesRedundantes();
     // Each column's CHECK of its type, on the tables made before them.
     void agregaReglasDeTipos(Base b);

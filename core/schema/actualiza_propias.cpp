@@ -3,6 +3,7 @@
 #include "core/schema/actualiza_p.h"
 #include "core/schema/esquema.h"
 #include "core/schema/revision.h"
+#include "core/sombrascliente.h"
 
 #include <QSqlQuery>
 
@@ -30,6 +31,7 @@ bool Upgrader::ActualizaEstructuraPropia()
                    200, QStringLiteral("VARCHAR(200)"));
     c |= cambiaTam(Base::PSR, QStringLiteral("P.4"), QStringLiteral("tTempPersonas"), QStringLiteral("NombreSDN"), 255,
                    QStringLiteral("VARCHAR(255) NOT NULL"));
+    c |= agregaSombrasCliente();
     agregaIndicesNuevos();
     quitaIndicesRedundantes();
     for (const Base b : {Base::Main, Base::Local, Base::PSR})
@@ -109,6 +111,32 @@ void Upgrader::agregaReglasDeTipos(Base b)
                     bd.exec(sql, {}, def->name);
             });
     }
+}
+
+bool Upgrader::agregaSombrasCliente()
+{
+    // The customers' search forms: the columns, their indexes and the forms of the rows
+    // already there, all in one step, so that no search ever meets a row without them.
+    const QString cliente = QStringLiteral("tCliente");
+    if (!tabla(Base::Main, cliente) || columna(Base::Main, cliente, QStringLiteral("BusApsNomb")))
+        return false;
+    // The forms are made of these; a table of an older structure gets them from its own steps first.
+    for (const char *c : {"Nombre", "ApellidoPaterno", "ApellidoMaterno", "Ident", "RFC"})
+        if (!columna(Base::Main, cliente, QString::fromLatin1(c)))
+            return false;
+    return paso(Base::Main, QStringLiteral("P.5"), [&](const db::Database &db) {
+        agregaColumnas(
+            db, Base::Main, cliente,
+            QStringLiteral("BusNombre TEXT(100), BusApPaterno TEXT(60), BusApMaterno TEXT(60), "
+                           "BusApsNomb TEXT(222), BusNombAps TEXT(222), BusIdent TEXT(30), BusRFC TEXT(15)"));
+        db::TableDef indices = esquema::tabla(db::names::Main, cliente);
+        indices.indexes.erase(std::remove_if(indices.indexes.begin(), indices.indexes.end(),
+                                             [](const db::IndexDef &ix) { return !ix.name.startsWith(u"Bus"); }),
+                              indices.indexes.end());
+        for (const QString &sql : db.dialect().createIndexesSql(indices))
+            db.exec(sql, {}, cliente);
+        SombrasCliente::EscribeTodas(db);
+    });
 }
 
 void Upgrader::quitaIndicesRedundantes()

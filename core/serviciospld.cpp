@@ -1,0 +1,68 @@
+#include "core/serviciospld.h"
+
+#include "core/datamain.h"
+
+namespace {
+
+ServiciosPLD *g_instalados = nullptr;
+
+} // namespace
+
+bool ServiciosPLD::EvaluaMatrizRiesgo(TdmMain &, const QString &, const QString &, const QString &, const QDate &,
+                                      double &puntaje, QString &tipoOperaciones)
+{
+    // As with PuntRsRef 0: no matrix, no score.
+    puntaje = 0;
+    tipoOperaciones.clear();
+    return false;
+}
+
+short ServiciosPLD::DameNivelTransaccional(TdmMain &, bool casaOTransmisor, double)
+{
+    // As with an empty tNivelAlertaOps.
+    return casaOTransmisor ? 16 : 0;
+}
+
+int ServiciosPLD::BuscaAlertasPrevias(TdmMain &dm, const QString &claveCliente, QString &mensaje)
+{
+    const std::pair<const char *, int> tablas[] = {{"tRelevan", 14}, {"tUsrDetecBloq", 15}};
+    for (const auto &[nombre, codigo] : tablas) {
+        const QString tabla = QString::fromLatin1(nombre);
+        try {
+            if (dm.dbMain()
+                    .scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM %1 WHERE ClaveCliente = ? LIMIT 1) p")
+                                .arg(tabla),
+                            {claveCliente}, tabla)
+                    .toLongLong() > 0) {
+                mensaje = QStringLiteral("Se presentó por lo menos una Alerta para el Usuario/Proveedor");
+                return codigo;
+            }
+        } catch (const db::DbError &e) {
+            dm.GrabaError(e.message(), tabla);
+            mensaje = QStringLiteral("Ha ocurrido un error inesperado al revisar el registro de Alertas.");
+            return -7;
+        }
+    }
+    mensaje.clear();
+    return 0;
+}
+
+bool ServiciosPLD::AgregaUsuario(TdmMain &dm, const QString &claveCliente, bool, const QString &, const QString &motivo,
+                                 int, bool)
+{
+    dm.GrabaError(QStringLiteral("No se registró la Operación Inusual del Usuario ") + claveCliente +
+                      QStringLiteral(": la captura de Operaciones Inusuales no está disponible."),
+                  motivo);
+    return false;
+}
+
+void ServiciosPLD::instala(ServiciosPLD *servicios)
+{
+    g_instalados = servicios;
+}
+
+ServiciosPLD &ServiciosPLD::actual()
+{
+    static ServiciosPLD sustituto;
+    return g_instalados ? *g_instalados : sustituto;
+}
