@@ -17,6 +17,7 @@
 #include "core/datamain.h"
 #include "customers/buscacodpos.h"
 #include "customers/buscclte.h"
+#include "customers/clientes.h"
 #include "customers/consultaclte.h"
 #include "customers/cribadonombres.h"
 #include "customers/geografia.h"

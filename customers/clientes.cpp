@@ -8,6 +8,7 @@
 #include "core/db/dberror.h"
 #include "core/general.h"
 #include "core/schema/esquema.h"
+#include "core/serviciospld.h"
 #include "customers/actividades.h"
 #include "customers/buscacodpos.h"
 #include "customers/codigospostales.h"
@@ -16,6 +17,7 @@
 #include "customers/domicilios.h"
 #include "customers/estructuracorp.h"
 #include "customers/identificaciones.h"
+#include "customers/relcltes.h"
 #include "customers/selectorescatalogo.h"
 #include "customers/socios.h"
 #include "customers/telefonos.h"
@@ -835,17 +837,32 @@ void TfrmClientes::Prepara(const QString &clave, bool nuevo, bool editar, int ni
     m_estado.modoEdicion = editar;
     m_estado.nivelExigencia = nivel;
     pgDatos->setCurrentWidget(tsBasicos);
+    ponNivelesAcceso();
     dm().AplicaNivelAcceso(this, dm().NivelEmpActual);
     lbClaveUnica->setVisible(dm().Pref.UseSQL == 1);
     lbGblPersonId->setVisible(dm().Pref.UseSQL == 1);
     btActualiza->setVisible(nuevo || editar);
     chkEmpresa->setEnabled(nuevo);
     chkFideicomiso->setEnabled(nuevo);
-    btRelacionar->setEnabled(static_cast<bool>(enlaces().relacionaUsuarios));
     // Printing, the black list and the unusual operation come with their own windows.
     for (QPushButton *b :
          {btInfoPropReal, btDeclaracionPR, btRepSocios, btRepCargos, btImprCred, btImprCedula, btBoletinar, btInusual})
         b->setEnabled(false);
+}
+
+// The access level of each control: "Cerrar" and the two masked dates always, the black list
+// from level 1, the risk, the company's profile and the unusual operation from level 0 only,
+// every other control from level 2.
+void TfrmClientes::ponNivelesAcceso()
+{
+    for (QWidget *w : findChildren<QWidget *>())
+        w->setProperty("tag", 2);
+    for (QWidget *w : std::initializer_list<QWidget *>{btCerrar, edFecVencId, edFecActExp})
+        w->setProperty("tag", -1);
+    btBoletinar->setProperty("tag", 1);
+    for (QWidget *w : std::initializer_list<QWidget *>{cbRiesgo, mmObjetoSocial, edCapitalSocial, btInusual, btSetColCp,
+                                                       grSocios, grEstructura, grPropReal})
+        w->setProperty("tag", 0);
 }
 
 void TfrmClientes::Respuesta(QString &clave, QString &ident) const
@@ -1117,8 +1134,10 @@ void TfrmClientes::btRelacionarClick()
     } else if (m_estado.claveUsuario == kPublicoGeneral) {
         advierte(QStringLiteral("No es posible Relacionar Usuarios\ral ") +
                  G::NombYApellidos(edNombre->text(), edApPaterno->text(), edApMaterno->text()));
-    } else if (enlaces().relacionaUsuarios) {
-        enlaces().relacionaUsuarios(m_estado.claveUsuario, chkEmpresa->isChecked());
+    } else {
+        QString relacionado;
+        TfrmRelCltes::SeleccionaRelacionado(m_estado.claveUsuario, chkEmpresa->isChecked(), false, relacionado, this);
+        abreRelaciones();
     }
 }
 
@@ -1196,7 +1215,11 @@ void TfrmClientes::btCerrarClick()
 void TfrmClientes::closeEvent(QCloseEvent *evento)
 {
     G::ReportaBloqueados(m_estado, G::NombYApellidos(edNombAdmon->text(), edApPatAdmon->text(), edApMatAdmon->text()),
-                         enlaces().agregaInusual);
+                         [](const QString &clave, bool automatico, const QString &observaciones, const QString &motivo,
+                            int clase, bool relacionado) {
+                             return ServiciosPLD::actual().AgregaUsuario(dm(), clave, automatico, observaciones, motivo,
+                                                                         clase, relacionado);
+                         });
     m_estado.bloqueadoUsuario = m_estado.bloqueadoAdmon = false;
     QDialog::closeEvent(evento);
 }

@@ -37,10 +37,6 @@ public:
     {
         // The related-persons report of the key, kind 2 partners, 3 officers, 4 beneficial owners.
         std::function<void(const QString &clave, int tipo)> reporteRelacionados;
-        // The related customers of the key (not in select mode).
-        std::function<void(const QString &clave, bool personaMoral)> relacionaUsuarios;
-        // TfrmUsrInusual::AgregaUsuario of the compliance interface.
-        GrabaCliente::AgregaInusual agregaInusual;
     };
     static Enlaces &enlaces();
 
@@ -124,6 +120,7 @@ private:
     void conectaEntradas();
     void llenaCatalogos();
     void ajustaTamano();
+    void ponNivelesAcceso();
 
     // ---- the record and the controls ----
     void nuevoRegistro();

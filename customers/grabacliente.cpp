@@ -8,6 +8,7 @@
 #include "core/db/primerafila.h"
 #include "core/db/transaction.h"
 #include "core/schema/esquema.h"
+#include "core/sombrascliente.h"
 #include "customers/consultaclte.h"
 #include "customers/principales.h"
 
@@ -330,11 +331,11 @@ bool ValidaDatos(const Registro &r, const Catalogos &cat, const ContextoValida &
 
 bool BuscaDuplicado(const Registro &r, const QString &claveExcluida, Duplicado &duplicado)
 {
-    using db::CaseSensitivity;
     using db::Field;
     using db::Filter;
-    const auto ci = [](const char *campo, const QString &valor) {
-        return Filter::equalsText(QString::fromLatin1(campo), valor, CaseSensitivity::Insensitive);
+    // The upper-cased search forms of the row, each indexed after the company.
+    const auto forma = [](const char *campo, const QString &valor) {
+        return Field(campo) == SombrasCliente::Forma(valor);
     };
     Filter base = Field("NumEmp") == dm().EmpresaActiva;
     if (!claveExcluida.isEmpty())
@@ -354,16 +355,12 @@ bool BuscaDuplicado(const Registro &r, const QString &claveExcluida, Duplicado &
     const bool rfcExento = booleano(r, "Extranjero") && rfc.compare(kRfcExtranjero, Qt::CaseInsensitive) == 0;
     const QString paterno = texto(r, "ApellidoPaterno");
     const QString materno = texto(r, "ApellidoMaterno");
-    // An empty surname is stored either empty or null; both count as the same.
-    const auto apellido = [&](const char *campo, const QString &valor) {
-        return valor.isEmpty() ? (Field(campo).isNull() || Field(campo) == QString()) : ci(campo, valor);
-    };
-    if (busca(ci("Nombre", texto(r, "Nombre")) && apellido("ApellidoPaterno", paterno) &&
-              apellido("ApellidoMaterno", materno))) {
+    const QVariantList formas = SombrasCliente::Valores(texto(r, "Nombre"), paterno, materno, ident, rfc);
+    if (busca(Field("BusApsNomb") == formas[3])) {
         duplicado.mensaje = QStringLiteral("El Usuario: ") + NombYApellidos(texto(r, "Nombre"), paterno, materno) +
                             QStringLiteral("\rya se encuentra registrado con el Número:\r") +
                             ds.text(QStringLiteral("ClaveCliente"));
-    } else if (!ident.isEmpty() && busca(ci("Ident", ident) && ci("ClaveId", texto(r, "ClaveId")))) {
+    } else if (!ident.isEmpty() && busca(forma("BusIdent", ident) && Field("ClaveId") == texto(r, "ClaveId"))) {
         QString tipo;
         if (auto f = fila(QStringLiteral("SELECT TipoId FROM tTiposId WHERE ClaveId = ?"),
                           {ds.text(QStringLiteral("ClaveId"))}, QStringLiteral("tTiposId")))
@@ -372,7 +369,7 @@ bool BuscaDuplicado(const Registro &r, const QString &claveExcluida, Duplicado &
             QStringLiteral("La Identificación capturada;\r") + tipo + QStringLiteral(": ") +
             ds.text(QStringLiteral("Ident")) + QStringLiteral("\rya se encuentra registrada con el Usuario No.: ") +
             ds.text(QStringLiteral("ClaveCliente")) + QStringLiteral("\rNombre: ") + nombreEncontrado(ds);
-    } else if (!rfc.isEmpty() && !rfcExento && busca(ci("RFC", rfc))) {
+    } else if (!rfc.isEmpty() && !rfcExento && busca(forma("BusRFC", rfc))) {
         duplicado.mensaje = QStringLiteral("El ") + nombreRFC() + QStringLiteral(" capturado") + registrado +
                             ds.text(QStringLiteral("ClaveCliente")) + QStringLiteral("\rNombre: ") +
                             nombreEncontrado(ds);
@@ -482,6 +479,7 @@ void escribeFila(Registro &r, bool nuevo)
                               QStringLiteral("El Usuario ") + provisional + QStringLiteral(" ya no existe."), kCliente);
         ds.edit();
         llena(ds);
+        SombrasCliente::Llena(ds);
         ds.post();
         return;
     }
@@ -500,6 +498,7 @@ void escribeFila(Registro &r, bool nuevo)
         llena(ds);
         ds.setValue(QStringLiteral("NumEmp"), dm().EmpresaActiva);
         ds.setValue(QStringLiteral("ClaveCliente"), clave);
+        SombrasCliente::Llena(ds);
         ds.post();
         r[QStringLiteral("ClaveCliente")] = clave;
     });

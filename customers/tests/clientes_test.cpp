@@ -175,11 +175,8 @@ TEST_F(ClientesVentana, ElPublicoGeneralNoSeCambiaNiSeRelaciona)
         b->click();
         EXPECT_EQ(m_dialogos.mensajes().last(), "No es posible cambiar la informacion\ral Usuario: PUBLICO EN GENERAL");
     }
-    TfrmClientes::enlaces().relacionaUsuarios = [](const QString &, bool) { ADD_FAILURE() << "nothing opens"; };
-    v->Prepara("10000000", false, true, 0);
     v->btRelacionar->click();
     EXPECT_EQ(m_dialogos.mensajes().last(), "No es posible Relacionar Usuarios\ral PUBLICO EN GENERAL");
-    TfrmClientes::enlaces() = {};
     // Unsaved changes come first.
     v->edTel->setFocus();
     QTest::keyClicks(v->edTel, "1");
@@ -241,4 +238,26 @@ TEST_F(ClientesVentana, LaAyudaDelCodigoPostalLlenaYSelecciona)
     EXPECT_EQ(valor("SELECT ClaveLocalidad FROM tCiudad WHERE ClaveCiudad = '0011'").toString(), "09015");
     EXPECT_TRUE(valor("SELECT ClaveLocalidad FROM tCiudad WHERE ClaveCiudad = '0010'").isNull());
     EXPECT_TRUE(m_dialogos.registros().isEmpty()) << "a new record's colony is taken without asking";
+}
+
+TEST_F(ClientesVentana, LaEmpresaNuevaPideASuRepresentanteYElLlamadorRecibeLaEmpresa)
+{
+    auto v = abre("", true, false, 0);
+    v->chkEmpresa->click();
+    QTest::keyClicks(v->edNombre, "FERRETERA DEL CENTRO");
+    v->btActualiza->click();
+    EXPECT_TRUE(m_dialogos.mensajes().last().contains("debe dar de alta a la Persona Física"));
+    QCoreApplication::processEvents(); // the queued new record of the representative (message 1039)
+    EXPECT_TRUE(v->chkEmpresa->isHidden());
+    EXPECT_TRUE(v->edNombre->text().isEmpty());
+    EXPECT_TRUE(v->edApPaterno->isVisible());
+    QTest::keyClicks(v->edNombre, "Pablo");
+    QTest::keyClicks(v->edApPaterno, "Rios");
+    QTest::keyClicks(v->edApMaterno, "Vega");
+    v->btActualiza->click();
+    EXPECT_EQ(cuenta("SELECT COUNT(*) FROM tRelCltes"), 3);
+    QString clave, ident;
+    v->Respuesta(clave, ident);
+    EXPECT_EQ(clave, "10000001") << "the company, not its representative";
+    EXPECT_EQ(ident, "10000001");
 }

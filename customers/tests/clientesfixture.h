@@ -4,6 +4,7 @@
 
 #include "core/listas.h"
 #include "core/schema/esquema.h"
+#include "core/sombrascliente.h"
 #include "customers/grabacliente.h"
 #include "subregistrosfixture.h"
 
@@ -151,6 +152,8 @@ protected:
             r[f] = ds.value(f);
         return r;
     }
+    // The search forms of the rows the tests inserted by hand, as every write of the program leaves them.
+    void escribeSombras() { SombrasCliente::EscribeTodas(m_db); }
     qint64 cuenta(const QString &sql, const QVariantList &p = {}) { return valor(sql, p).toLongLong(); }
 
     CribadoFalso m_cribado;

@@ -31,8 +31,10 @@ TEST_F(GrabaClienteTest, DosCajasQueDanDeAltaALaVezObtienenDosClaves)
 {
     // Another till saves its customer under the same key while this one is being screened.
     m_cribado.alCribar = [this] {
-        if (cuenta("SELECT COUNT(*) FROM tCliente") == 0)
+        if (cuenta("SELECT COUNT(*) FROM tCliente") == 0) {
             cliente("10000001", "DE LA OTRA CAJA");
+            escribeSombras();
+        }
     };
     G::Registro r = nuevo("COMERCIAL DEL NORTE S.A.", "", "");
     G::EstadoFicha e = estadoNuevo();
@@ -73,6 +75,7 @@ TEST_F(GrabaClienteTest, UnDuplicadoSeRehusaYElLlamadorRecibeLaClaveExistente)
     cliente("10000006", "OTRO", "USUARIO", "MAS");
     m_db.exec("UPDATE tCliente SET RFC = 'XEXX010101000', Ident = 'P1' WHERE ClaveCliente = '10000006'");
     m_dm.Pref.NombRFC = "R.F.C.";
+    escribeSombras();
     struct Caso
     {
         const char *nombre;
