@@ -11,6 +11,7 @@
 #include "customers/grabacliente.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
 #include <stdexcept>

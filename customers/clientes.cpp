@@ -16,8 +16,10 @@
 #include "customers/detencont.h"
 #include "customers/domicilios.h"
 #include "customers/estructuracorp.h"
+#include "customers/geografia.h"
 #include "customers/identificaciones.h"
 #include "customers/relcltes.h"
+#include "customers/sectores.h"
 #include "customers/selectorescatalogo.h"
 #include "customers/socios.h"
 #include "customers/telefonos.h"
@@ -100,7 +102,7 @@ const std::pair<QComboBox * TfrmClientes::*, const char *> kCombos[] = {
     {&TfrmClientes::cbCiudad, "ClaveCiudad"},  {&TfrmClientes::cbSector, "ClaveSector"},
     {&TfrmClientes::cbNacion, "ClaveNacion"},  {&TfrmClientes::cbPaisNac, "ClavePais"},
     {&TfrmClientes::cbEstadoNac, "CveEdoNac"}, {&TfrmClientes::cbTipoId, "ClaveId"},
-    {&TfrmClientes::cbRiesgo, "ClaveRiesgo"},  {&TfrmClientes::cbGrupo, "ClaveGrupo"},
+    {&TfrmClientes::cbRiesgo, "ClaveRiesgo"},  {&TfrmClientes::cbGrupo, "NumeroDivisa"},
 };
 
 QString claveDe(const QComboBox *c)
@@ -180,8 +182,6 @@ TfrmClientes::TfrmClientes(QWidget *owner) : QDialog(owner)
     try {
         m_tabla =
             std::make_unique<db::Dataset>(dm().dbMain(), esquema::tabla(db::names::Main, QStringLiteral("tCliente")));
-        m_tabla->setIndex(QStringLiteral("ApsNombKey"));
-        m_tabla->setFilter(db::Field("NumEmp") == dm().EmpresaActiva);
         m_tabla->setFetchSize(1);
     } catch (const std::exception &e) {
         dm().MuestraErrorBD(e, QStringLiteral("tCliente"));
@@ -713,6 +713,52 @@ void TfrmClientes::conectaEntradas()
         llenaCombo(cbTipoId, QStringLiteral("SELECT ClaveId, TipoId FROM tTiposId ORDER BY ClaveId"), {},
                    QStringLiteral("tTiposId"));
     });
+    // The catalogues of this folder, opened over the window; each list is filled again after.
+    const auto modal = [this](QWidget *w) {
+        w->setWindowFlag(Qt::Window);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        apoyo::muestraModal(w);
+    };
+    const auto paises = [this] {
+        for (QComboBox *c : {cbNacion, cbPaisNac}) {
+            const QString clave = claveDe(c);
+            llenaCombo(c, QStringLiteral("SELECT ClavePais, Pais FROM tPaises ORDER BY ClavePais"), {},
+                       QStringLiteral("tPaises"));
+            eligeClave(c, clave);
+        }
+    };
+    connect(btNacion, &QPushButton::clicked, this, [this, paises] {
+        TfrmPaises::MuestraPais(claveDe(cbNacion));
+        paises();
+        if (cbNacion->isEnabled())
+            cbNacion->setFocus();
+    });
+    connect(btPaisNac, &QPushButton::clicked, this, [this, paises] {
+        TfrmPaises::MuestraPais(claveDe(cbPaisNac));
+        paises();
+        if (cbPaisNac->isEnabled())
+            cbPaisNac->setFocus();
+    });
+    connect(btEstadoNac, &QPushButton::clicked, this, [this, modal] {
+        modal(new TfrmEstados(this));
+        const QString clave = claveDe(cbEstadoNac);
+        llenaCombo(cbEstadoNac,
+                   QStringLiteral("SELECT ClaveEstado, Estado FROM tEstados WHERE ClavePais = ? ORDER BY ClaveEstado"),
+                   {claveDe(cbPaisNac)}, QStringLiteral("tEstados"));
+        eligeClave(cbEstadoNac, clave);
+        if (cbEstadoNac->isEnabled())
+            cbEstadoNac->setFocus();
+    });
+    connect(btGrupo, &QPushButton::clicked, this, [this, modal] {
+        modal(new TfrmGpoCltes(this));
+        const QString clave = claveDe(cbGrupo);
+        llenaCombo(cbGrupo,
+                   QStringLiteral("SELECT NumeroDivisa, Divisa FROM tDivisas WHERE Clientes = ? ORDER BY NumeroDivisa"),
+                   {true}, QStringLiteral("tDivisas"));
+        eligeClave(cbGrupo, clave);
+        if (cbGrupo->isEnabled())
+            cbGrupo->setFocus();
+    });
     // Sub-record windows
     connect(btMasTel, &QPushButton::clicked, this, [this] {
         subregistro(QStringLiteral("Telefono"), [this] {
@@ -789,7 +835,7 @@ void TfrmClientes::llenaCatalogos()
         llenaCombo(c, QStringLiteral("SELECT ClavePais, Pais FROM tPaises ORDER BY ClavePais"), {},
                    QStringLiteral("tPaises"));
     llenaCombo(cbGrupo,
-               QStringLiteral("SELECT ClaveGrupo, Divisa FROM tDivisas WHERE Clientes = ? ORDER BY NumeroDivisa"),
+               QStringLiteral("SELECT NumeroDivisa, Divisa FROM tDivisas WHERE Clientes = ? ORDER BY NumeroDivisa"),
                {true}, QStringLiteral("tDivisas"));
     llenaCombo(cbTipoId, QStringLiteral("SELECT ClaveId, TipoId FROM tTiposId ORDER BY ClaveId"), {},
                QStringLiteral("tTiposId"));
@@ -925,12 +971,13 @@ void TfrmClientes::cargaRegistro(const QString &clave)
     if (!m_tabla)
         return;
     try {
-        if (!m_tabla->isOpen())
-            m_tabla->open();
-        // A key that is not there leaves the window on whatever row the table is on.
-        m_tabla->locate(QStringLiteral("ClaveCliente"), clave);
-        m_registro.clear();
+        // The company's customer of the key, read by its primary key; a key that is not there
+        // leaves the window on the customer it showed.
+        m_tabla->close();
+        m_tabla->setFilter(db::Field("NumEmp") == dm().EmpresaActiva && db::Field("ClaveCliente") == clave);
+        m_tabla->open();
         if (!m_tabla->isEmpty()) {
+            m_registro.clear();
             for (const QString &f : m_tabla->fieldNames())
                 m_registro[f] = m_tabla->value(f);
         }
@@ -985,6 +1032,16 @@ void TfrmClientes::leeEntradas()
         r[QString::fromLatin1(columna)] = claveDe(this->*c);
     if (cbGenero->currentIndex() >= 0)
         r[QStringLiteral("Genero")] = cbGenero->currentIndex() + 1;
+    // The customer group is a currency row of its own group key.
+    const QString grupo = claveDe(cbGrupo);
+    r[QStringLiteral("NumeroDivisa")] = grupo.isEmpty() ? QVariant() : QVariant(grupo.toInt());
+    r[QStringLiteral("ClaveGrupo")] =
+        grupo.isEmpty()
+            ? QString()
+            : ConsultaClte::DameValorCampo1(QStringLiteral("SELECT ClaveGrupo AS Campo1 FROM tDivisas WHERE "
+                                                           "NumeroDivisa = ?"),
+                                            {grupo.toInt()}, QStringLiteral("tDivisas"))
+                  .toString();
     r[QStringLiteral("ObjetoSocial")] = mmObjetoSocial->toPlainText();
     bool ok = false;
     const qlonglong capital = edCapitalSocial->text().toLongLong(&ok);

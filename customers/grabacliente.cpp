@@ -14,6 +14,8 @@
 
 #include <QDateTime>
 #include <QDebug>
+#include <QRegularExpression>
+#include <QSqlQuery>
 
 namespace GrabaCliente {
 
@@ -57,18 +59,6 @@ QString nombreRFC()
 std::optional<QVariantList> fila(const QString &sql, const QVariantList &params, const QString &tabla)
 {
     return db::primeraFila(dm().dbMain(), sql, params, tabla);
-}
-
-// The found customer's name as the duplicate notices give it.
-QString nombreEncontrado(const db::Dataset &ds)
-{
-    QString n = ds.text(QStringLiteral("Nombre"));
-    for (const char *c : {"ApellidoPaterno", "ApellidoMaterno"}) {
-        const QString s = ds.text(QString::fromLatin1(c));
-        if (!s.isEmpty())
-            n += u' ' + s;
-    }
-    return n;
 }
 
 bool rechaza(Rechazo &rechazo, const QString &mensaje, Pestana pestana, const QString &foco)
@@ -118,13 +108,41 @@ Catalogos LeeCatalogos(const Registro &r)
     return c;
 }
 
-QString NuevaClave(int empresa)
+namespace {
+
+// The draw of a customer key. Keys at or below 9,999,999 (leading zeros) do not count: the first
+// customer is 10000001. A key above that has 8 digits, and 8-digit keys sort in text order as in
+// number order, so the highest one is found walking the key index down from "99999999" past the
+// few shorter or non-numeric keys in between; the draw then reads only the keys from it up.
+db::NumberDraw sorteoClave(int empresa)
 {
     db::NumberDraw draw;
-    draw.sources << db::NumberSource{esquema::tabla(db::names::Main, kCliente), QStringLiteral("ClaveCliente"),
-                                     db::Field("NumEmp") == empresa};
-    // Keys at or below 9,999,999 (leading zeros) do not count: the first customer is 10000001.
     draw.atLeast = 10000000;
+    db::Filter desde = db::Field("NumEmp") == empresa;
+    const QRegularExpression ochoDigitos(QStringLiteral("^[0-9]{8}$"));
+    bool hallada = false;
+    dm().dbMain().forEach(
+        QStringLiteral("SELECT ClaveCliente FROM tCliente WHERE NumEmp = ? AND ClaveCliente >= ? AND "
+                       "ClaveCliente <= ? ORDER BY ClaveCliente DESC LIMIT 50"),
+        {empresa, QStringLiteral("10000000"), QStringLiteral("99999999")},
+        [&](const QSqlQuery &q) {
+            const QString clave = q.value(0).toString();
+            if (!hallada && ochoDigitos.match(clave).hasMatch()) {
+                hallada = true;
+                draw.atLeast = clave.toLongLong();
+                desde &= db::Field("ClaveCliente") >= clave;
+            }
+        },
+        kCliente);
+    draw.sources << db::NumberSource{esquema::tabla(db::names::Main, kCliente), QStringLiteral("ClaveCliente"), desde};
+    return draw;
+}
+
+} // namespace
+
+QString NuevaClave(int empresa)
+{
+    const db::NumberDraw draw = sorteoClave(empresa);
     return QString::number(std::max(db::highestNumber(dm().dbMain(), draw), draw.atLeast) + 1);
 }
 
@@ -331,23 +349,30 @@ bool ValidaDatos(const Registro &r, const Catalogos &cat, const ContextoValida &
 
 bool BuscaDuplicado(const Registro &r, const QString &claveExcluida, Duplicado &duplicado)
 {
-    using db::Field;
-    using db::Filter;
     // The upper-cased search forms of the row, each indexed after the company.
-    const auto forma = [](const char *campo, const QString &valor) {
-        return Field(campo) == SombrasCliente::Forma(valor);
-    };
-    Filter base = Field("NumEmp") == dm().EmpresaActiva;
-    if (!claveExcluida.isEmpty())
-        base &= Field("ClaveCliente") != claveExcluida;
-
-    db::Dataset ds(dm().dbMain(), esquema::tabla(db::names::Main, kCliente));
-    ds.setFetchSize(1);
-    const auto busca = [&](const Filter &f) {
-        ds.close();
-        ds.setFilter(base && f);
-        ds.open();
-        return !ds.isEmpty();
+    struct Hallado
+    {
+        QString clave, ident, claveId, nombre;
+    } h;
+    const auto busca = [&](const char *campo, const QString &forma, const QString &claveId = {}) {
+        QString sql = QStringLiteral("SELECT ClaveCliente, Ident, ClaveId, Nombre, ApellidoPaterno, ApellidoMaterno "
+                                     "FROM tCliente WHERE NumEmp = ? AND %1 = ?")
+                          .arg(QString::fromLatin1(campo));
+        QVariantList p{dm().EmpresaActiva, forma};
+        if (!claveId.isNull()) {
+            sql += QStringLiteral(" AND ClaveId = ?");
+            p << claveId;
+        }
+        if (!claveExcluida.isEmpty()) {
+            sql += QStringLiteral(" AND ClaveCliente <> ?");
+            p << claveExcluida;
+        }
+        const auto f = fila(sql + QStringLiteral(" LIMIT 1"), p, kCliente);
+        if (!f)
+            return false;
+        h = {(*f)[0].toString(), (*f)[1].toString(), (*f)[2].toString(),
+             NombYApellidos((*f)[3].toString(), (*f)[4].toString(), (*f)[5].toString())};
+        return true;
     };
     const QString registrado = QStringLiteral("\rya se encuentra registrado con el Usuario No.: ");
     const QString ident = texto(r, "Ident");
@@ -356,31 +381,28 @@ bool BuscaDuplicado(const Registro &r, const QString &claveExcluida, Duplicado &
     const QString paterno = texto(r, "ApellidoPaterno");
     const QString materno = texto(r, "ApellidoMaterno");
     const QVariantList formas = SombrasCliente::Valores(texto(r, "Nombre"), paterno, materno, ident, rfc);
-    if (busca(Field("BusApsNomb") == formas[3])) {
+    if (busca("BusApsNomb", formas[3].toString())) {
         duplicado.mensaje = QStringLiteral("El Usuario: ") + NombYApellidos(texto(r, "Nombre"), paterno, materno) +
-                            QStringLiteral("\rya se encuentra registrado con el Número:\r") +
-                            ds.text(QStringLiteral("ClaveCliente"));
-    } else if (!ident.isEmpty() && busca(forma("BusIdent", ident) && Field("ClaveId") == texto(r, "ClaveId"))) {
+                            QStringLiteral("\rya se encuentra registrado con el Número:\r") + h.clave;
+    } else if (!ident.isEmpty() && busca("BusIdent", formas[5].toString(), texto(r, "ClaveId"))) {
         QString tipo;
-        if (auto f = fila(QStringLiteral("SELECT TipoId FROM tTiposId WHERE ClaveId = ?"),
-                          {ds.text(QStringLiteral("ClaveId"))}, QStringLiteral("tTiposId")))
+        if (auto f = fila(QStringLiteral("SELECT TipoId FROM tTiposId WHERE ClaveId = ?"), {h.claveId},
+                          QStringLiteral("tTiposId")))
             tipo = (*f)[0].toString();
-        duplicado.mensaje =
-            QStringLiteral("La Identificación capturada;\r") + tipo + QStringLiteral(": ") +
-            ds.text(QStringLiteral("Ident")) + QStringLiteral("\rya se encuentra registrada con el Usuario No.: ") +
-            ds.text(QStringLiteral("ClaveCliente")) + QStringLiteral("\rNombre: ") + nombreEncontrado(ds);
-    } else if (!rfc.isEmpty() && !rfcExento && busca(forma("BusRFC", rfc))) {
-        duplicado.mensaje = QStringLiteral("El ") + nombreRFC() + QStringLiteral(" capturado") + registrado +
-                            ds.text(QStringLiteral("ClaveCliente")) + QStringLiteral("\rNombre: ") +
-                            nombreEncontrado(ds);
+        duplicado.mensaje = QStringLiteral("La Identificación capturada;\r") + tipo + QStringLiteral(": ") + h.ident +
+                            QStringLiteral("\rya se encuentra registrada con el Usuario No.: ") + h.clave +
+                            QStringLiteral("\rNombre: ") + h.nombre;
+    } else if (!rfc.isEmpty() && !rfcExento && busca("BusRFC", formas[6].toString())) {
+        duplicado.mensaje = QStringLiteral("El ") + nombreRFC() + QStringLiteral(" capturado") + registrado + h.clave +
+                            QStringLiteral("\rNombre: ") + h.nombre;
     } else {
         return false;
     }
     duplicado.mensaje += u'.';
     if (!claveExcluida.isEmpty())
         duplicado.mensaje += QStringLiteral("\r\rLos cambios no serán aplicados.");
-    duplicado.clave = ds.text(QStringLiteral("ClaveCliente"));
-    duplicado.ident = ds.text(QStringLiteral("Ident"));
+    duplicado.clave = h.clave;
+    duplicado.ident = h.ident;
     return true;
 }
 
@@ -485,10 +507,7 @@ void escribeFila(Registro &r, bool nuevo)
     }
     const bool identEsClave =
         booleano(r, "PersonaMoral") && texto(r, "Ident") == provisional && texto(r, "ClaveId") == QStringLiteral("100");
-    db::NumberDraw draw;
-    draw.sources << db::NumberSource{def, QStringLiteral("ClaveCliente"), db::Field("NumEmp") == dm().EmpresaActiva};
-    draw.atLeast = 10000000;
-    db::insertWithNextNumber(dm().dbMain(), draw, [&](qint64 n) {
+    db::insertWithNextNumber(dm().dbMain(), sorteoClave(dm().EmpresaActiva), [&](qint64 n) {
         const QString clave = QString::number(n);
         if (identEsClave)
             r[QStringLiteral("Ident")] = clave;

@@ -12,7 +12,11 @@ TEST_F(GrabaClienteTest, LaClaveNuevaEsLaMayorNumericaMasUnoDesde10000001)
         QStringList existentes;
         const char *esperada;
     };
-    const Caso casos[] = {{{}, "10000001"}, {{"10000057", "10000003"}, "10000058"}, {{"00000123"}, "10000001"}};
+    const Caso casos[] = {{{}, "10000001"},
+                          {{"10000057", "10000003"}, "10000058"},
+                          {{"00000123"}, "10000001"},
+                          // Shorter and non-numeric keys sort among the 8-digit ones as text.
+                          {{"10000057", "2", "9", "1500000A"}, "10000058"}};
     for (const Caso &c : casos) {
         m_db.exec("DELETE FROM tCliente");
         for (const QString &k : c.existentes)
