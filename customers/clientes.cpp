@@ -13,6 +13,7 @@
 #include "customers/buscacodpos.h"
 #include "customers/codigospostales.h"
 #include "customers/consultaclte.h"
+#include "customers/datoscltevalida.h"
 #include "customers/detencont.h"
 #include "customers/domicilios.h"
 #include "customers/estructuracorp.h"
@@ -607,6 +608,7 @@ void TfrmClientes::creaNavegacion()
         else
             btCerrar->setFocus();
     };
+    edFecActExp->installEventFilter(this);
     for (auto it = m_enter.cbegin(); it != m_enter.cend(); ++it) {
         it.key()->installEventFilter(this);
         if (auto *c = qobject_cast<QComboBox *>(it.key()); c && c->lineEdit())
@@ -616,6 +618,9 @@ void TfrmClientes::creaNavegacion()
 
 bool TfrmClientes::eventFilter(QObject *objeto, QEvent *evento)
 {
+    if (evento->type() == QEvent::FocusOut && (objeto == edFecVencId || objeto == edFecActExp) && !m_mostrando &&
+        !dejaFecha(static_cast<QLineEdit *>(objeto)))
+        QTimer::singleShot(0, static_cast<QLineEdit *>(objeto), qOverload<>(&QWidget::setFocus));
     if (evento->type() == QEvent::KeyPress) {
         const int tecla = static_cast<QKeyEvent *>(evento)->key();
         if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
@@ -629,6 +634,26 @@ bool TfrmClientes::eventFilter(QObject *objeto, QEvent *evento)
         }
     }
     return QDialog::eventFilter(objeto, evento);
+}
+
+bool TfrmClientes::dejaFecha(QLineEdit *edit)
+{
+    if (QString(edit->text()).remove(u'/').trimmed().isEmpty())
+        return true; // the empty mask is ignored
+    QDate fecha;
+    if (edit == edFecVencId) {
+        if (!DatosClteValida::ValidaFecha(edit->text(), fecha) || !DatosClteValida::ValidaVigencia(fecha))
+            return false;
+    } else {
+        fecha = QDate::fromString(edit->text(), kFormatoFecha);
+        if (!fecha.isValid()) {
+            DialogService::actual().mensaje(QStringLiteral("Debe escribir una Fecha correcta."),
+                                            TipoMensaje::Advertencia);
+            return false;
+        }
+    }
+    entraEnEdicion();
+    return true;
 }
 
 bool TfrmClientes::visibleYHabilitado(const QWidget *w) const

@@ -136,6 +136,9 @@ private:
     void subregistro(const QString &que, const std::function<bool()> &abre);
     QString nombreRiesgo() const;
     bool visibleYHabilitado(const QWidget *w) const;
+    // Leaving a date edit: a typed date must be a date (the expiry also not past); false after
+    // the warning, the focus then stays.
+    bool dejaFecha(QLineEdit *edit);
 
     GrabaCliente::Registro m_registro;
     GrabaCliente::EstadoFicha m_estado;

@@ -261,3 +261,28 @@ TEST_F(ClientesVentana, LaEmpresaNuevaPideASuRepresentanteYElLlamadorRecibeLaEmp
     EXPECT_EQ(clave, "10000001") << "the company, not its representative";
     EXPECT_EQ(ident, "10000001");
 }
+
+TEST_F(ClientesVentana, UnaFechaMalEscritaNoDejaElCampo)
+{
+    cliente("10000002", "ANA", "SOL", "LUNA");
+    auto v = abre("10000002", false, true, 0);
+    v->activateWindow();
+    struct Caso
+    {
+        QLineEdit *edit;
+        const char *texto, *aviso;
+    };
+    const Caso casos[] = {{v->edFecActExp, "31022024", "Debe escribir una Fecha correcta."},
+                          {v->edFecVencId, "01012001", "La Identificación se encuentra vencida."}};
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.aviso);
+        c.edit->setFocus();
+        c.edit->selectAll();
+        QTest::keyClicks(c.edit, c.texto);
+        v->edNombre->setFocus();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(m_dialogos.mensajes().last().startsWith(QString::fromUtf8(c.aviso)));
+        EXPECT_EQ(QApplication::focusWidget(), c.edit) << "the focus stays";
+        c.edit->clear();
+    }
+}

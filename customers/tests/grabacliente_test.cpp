@@ -393,3 +393,22 @@ TEST_F(GrabaClienteTest, UnaEmpresaSinOperacionesGrandesLlevaASuRepresentanteYSe
     EXPECT_TRUE(G::RelacionaConEmpresa("10000002", "10000001"));
     EXPECT_EQ(cuenta("SELECT COUNT(*) FROM tRelCltes"), 3) << "an existing relation writes nothing";
 }
+
+TEST_F(GrabaClienteTest, UnNombreBloqueadoNoSeCambiaPeroSusOtrosDatosSi)
+{
+    G::Registro r = nuevo("PEDRO");
+    G::EstadoFicha e = estadoNuevo();
+    ASSERT_EQ(graba(r, e).final, G::Final::Grabado);
+    m_cribado.bloqueados << "PEDRO PEREZ LOPEZ";
+    G::IniciaEdicion(r, e);
+    r["Nombre"] = "PABLO";
+    EXPECT_EQ(graba(r, e).final, G::Final::Detenido);
+    EXPECT_EQ(m_dialogos.mensajes().last(),
+              "Alerta Crítica\r\rEl Usuario: PEDRO PEREZ LOPEZ\rse encuentra en la Lista de Personas Bloqueadas. "
+              "\r\rPor el Motivo o Programa: SANCION.\r\rNo es posible cambiar su Nombre o Apellidos.");
+    EXPECT_EQ(lee("10000001")["Nombre"].toString(), "PEDRO");
+    r["Nombre"] = "PEDRO";
+    r["Tel"] = "5550";
+    EXPECT_EQ(graba(r, e).final, G::Final::Grabado);
+    EXPECT_EQ(lee("10000001")["Tel"].toString(), "5550");
+}
