@@ -54,6 +54,8 @@ const QString kPublicoGeneral = QStringLiteral("10000000");
 const QString kFormatoFecha = QStringLiteral("dd/MM/yyyy");
 const QColor kRojo(255, 0, 0);
 const QColor kMarino(0, 0, 128);
+const QColor kAmarillo(255, 255, 0);
+const QColor kVerde(0, 128, 0);
 
 TdmMain &dm()
 {
@@ -567,6 +569,14 @@ void TfrmClientes::creaNavegacion()
         else
             grabarOCerrar();
     };
+    m_enter[cbCPsMunics] = [this] {
+        QString asentamiento, codigo;
+        general::DameClaveYTextoCombo(cbCPsMunics, asentamiento, codigo, -1);
+        if (visibleYHabilitado(btSelectCP) && (m_insertando || edColonia->text() != asentamiento))
+            btSelectCP->setFocus();
+        else if (visibleYHabilitado(edColonia))
+            edColonia->setFocus();
+    };
     m_enter[edCURP] = a({edFIEL});
     m_enter[edFIEL] = a({edObservaciones});
     m_enter[edObservaciones] = a({cbGrupo});
@@ -618,6 +628,31 @@ void TfrmClientes::creaNavegacion()
 
 bool TfrmClientes::eventFilter(QObject *objeto, QEvent *evento)
 {
+    if (evento->type() == QEvent::FocusIn || evento->type() == QEvent::FocusOut) {
+        QObject *campo = objeto;
+        if (!m_resaltado.contains(campo) && campo->parent() && qobject_cast<QComboBox *>(campo->parent()))
+            campo = campo->parent();
+        if (m_resaltado.contains(campo)) {
+            const Resaltado &r = m_resaltado[campo];
+            if (evento->type() == QEvent::FocusIn)
+                dm().ResaltaEtiqueta(r.etiqueta, r.entra);
+            else
+                dm().RestauraEtiqueta(r.etiqueta, r.sale());
+        }
+    }
+    // A text typed in a list is looked up in it when the list is left.
+    if (evento->type() == QEvent::FocusOut && !m_mostrando) {
+        for (QComboBox *lista : {cbGenero, cbCPsMunics}) {
+            if (objeto != lista->lineEdit() || lista->currentText() == lista->itemText(lista->currentIndex()))
+                continue;
+            const int i = general::ValidaTextoCombo(lista, lista->currentText(), true);
+            if (i >= 0) {
+                lista->setCurrentIndex(i);
+                if (lista == cbGenero)
+                    entraEnEdicion();
+            }
+        }
+    }
     if (evento->type() == QEvent::FocusOut && (objeto == edFecVencId || objeto == edFecActExp) && !m_mostrando &&
         !dejaFecha(static_cast<QLineEdit *>(objeto)))
         QTimer::singleShot(0, static_cast<QLineEdit *>(objeto), qOverload<>(&QWidget::setFocus));
@@ -662,8 +697,58 @@ bool TfrmClientes::visibleYHabilitado(const QWidget *w) const
     return w->isEnabled() && (isVisible() ? w->isVisible() : !w->isHidden() && w->isVisibleTo(this));
 }
 
+// Entering a field highlights its caption and leaving restores it (TdmMain::ResaltaEtiqueta and
+// RestauraEtiqueta, which turn a navy caption yellow and back): red for the captions the layout
+// may mark as required, yellow and back to navy or green for the others.
+void TfrmClientes::creaResaltado()
+{
+    const auto etiquetaDe = [this](const char *nombre) { return findChild<QLabel *>(QString::fromLatin1(nombre)); };
+    const auto pon = [this](QWidget *campo, QLabel *etiqueta, const QColor &entra, std::function<QColor()> sale) {
+        if (!etiqueta)
+            return;
+        m_resaltado[campo] = {etiqueta, entra, std::move(sale)};
+        campo->installEventFilter(this);
+        if (auto *c = qobject_cast<QComboBox *>(campo); c && c->lineEdit())
+            c->lineEdit()->installEventFilter(this);
+    };
+    const auto fijo = [](const QColor &c) { return [c] { return c; }; };
+    for (const auto &[campo, etiqueta] :
+         std::initializer_list<std::pair<QWidget *, QLabel *>>{{edNombre, lbNombre},
+                                                               {edApPaterno, lbApPaterno},
+                                                               {edApMaterno, lbApMaterno},
+                                                               {edDomicilio, lbDomicilio},
+                                                               {edNumExt, lbNumExt},
+                                                               {edColonia, lbColonia},
+                                                               {edCP, lbCP},
+                                                               {cbRiesgo, etiquetaDe("lbRiesgo")},
+                                                               {cbGenero, lbGenero},
+                                                               {edIdent, lbIdent},
+                                                               {edRFC, lbRFC},
+                                                               {edFecNac, lbFecNac},
+                                                               {mmObjetoSocial, lbObjetoSocial},
+                                                               {edCapitalSocial, lbCapitalSocial},
+                                                               {edFecActExp, etiquetaDe("lbFecActExp")}})
+        pon(campo, etiqueta, kRojo, fijo(kRojo));
+    for (const auto &[campo, etiqueta] :
+         std::initializer_list<std::pair<QWidget *, QLabel *>>{{chkEmpresa, lbEmpresa},
+                                                               {chkFideicomiso, lbFideicomiso},
+                                                               {edCURP, lbCURP},
+                                                               {edFIEL, etiquetaDe("lbFIEL")},
+                                                               {edObservaciones, etiquetaDe("lbObservaciones")},
+                                                               {edEMail, lbEMail}})
+        pon(campo, etiqueta, kAmarillo, fijo(kMarino));
+    pon(edTel, lbTel, kAmarillo, fijo(kVerde));
+    pon(edClaveORegistro, lbClaveORegistro, kAmarillo, fijo(kVerde));
+    pon(edNumInt, lbNumInt, kMarino, fijo(kMarino));
+    pon(edMunicipio, lbMunicipio, kMarino, fijo(kMarino));
+    // The expiry's caption follows the birth date's.
+    pon(edFecVencId, lbFecVencId, kRojo,
+        [this] { return lbFecNac->palette().color(QPalette::WindowText) == kRojo ? kRojo : kMarino; });
+}
+
 void TfrmClientes::conectaEntradas()
 {
+    creaResaltado();
     const auto edita = [this] {
         if (!m_mostrando)
             entraEnEdicion();

@@ -7,6 +7,7 @@
 #include "core/consultas.h"
 #include "customers/grabacliente.h"
 
+#include <QColor>
 #include <QDialog>
 #include <QMap>
 #include <functional>
@@ -117,6 +118,7 @@ private:
     void creaSocios();
     void creaBotones();
     void creaNavegacion();
+    void creaResaltado();
     void conectaEntradas();
     void llenaCatalogos();
     void ajustaTamano();
@@ -148,6 +150,13 @@ private:
     bool m_mostrando = false; // the controls are being filled from the record
     bool m_sinLimpiarColonias = false;
     QMap<QObject *, std::function<void()>> m_enter; // Enter in a control: where the focus goes
+    struct Resaltado
+    {
+        QLabel *etiqueta = nullptr;
+        QColor entra;
+        std::function<QColor()> sale;
+    };
+    QMap<QObject *, Resaltado> m_resaltado; // a field's caption, highlighted while it has the focus
     struct Grid
     {
         Consultas::ConsultaPtr consulta;

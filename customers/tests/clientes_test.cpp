@@ -286,3 +286,21 @@ TEST_F(ClientesVentana, UnaFechaMalEscritaNoDejaElCampo)
         c.edit->clear();
     }
 }
+
+TEST_F(ClientesVentana, ElCampoConElFocoResaltaSuEtiqueta)
+{
+    const QColor rojo(255, 0, 0), marino(0, 0, 128), amarillo(255, 255, 0), verde(0, 128, 0);
+    for (const int nivel : {0, -1}) {
+        SCOPED_TRACE(nivel);
+        auto v = abre("", true, false, nivel);
+        v->activateWindow();
+        v->edDomicilio->setFocus();
+        EXPECT_EQ(color(v->lbDomicilio), nivel == 0 ? amarillo : rojo);
+        v->edTel->setFocus();
+        EXPECT_EQ(color(v->lbDomicilio), nivel == 0 ? marino : rojo);
+        EXPECT_EQ(color(v->lbTel), amarillo);
+        v->edNumInt->setFocus();
+        EXPECT_EQ(color(v->lbTel), verde);
+        EXPECT_EQ(color(v->lbNumInt), marino);
+    }
+}
