@@ -33,12 +33,14 @@ TEST_F(GrabaClienteTest, LaClaveNuevaEsLaMayorNumericaMasUnoDesde10000001)
 
 TEST_F(GrabaClienteTest, DosCajasQueDanDeAltaALaVezObtienenDosClaves)
 {
-    // Another till saves its customer under the same key while this one is being screened.
-    m_cribado.alCribar = [this] {
-        if (cuenta("SELECT COUNT(*) FROM tCliente") == 0) {
-            cliente("10000001", "DE LA OTRA CAJA");
-            escribeSombras();
-        }
+    // Another till, on a connection of its own, saves its customer under the same key while this
+    // one is being screened.
+    const db::Database otraCaja = db::Database::open(QStringLiteral("otraCaja"), m_db.spec());
+    m_cribado.alCribar = [&] {
+        if (cuenta("SELECT COUNT(*) FROM tCliente") == 0)
+            otraCaja.exec("INSERT INTO tCliente (NumEmp, ClaveCliente, Nombre, ClaveNacion, ClaveSector, ClaveRiesgo, "
+                          "BusApsNomb) VALUES (1, '10000001', 'DE LA OTRA CAJA', '100', '1000', '100', "
+                          "'  DE LA OTRA CAJA')");
     };
     G::Registro r = nuevo("COMERCIAL DEL NORTE S.A.", "", "");
     G::EstadoFicha e = estadoNuevo();
@@ -50,6 +52,8 @@ TEST_F(GrabaClienteTest, DosCajasQueDanDeAltaALaVezObtienenDosClaves)
         << "the company's identification follows the key it was saved under";
     EXPECT_EQ(filas("SELECT ClaveCliente, Ident FROM tIdentificaciones"),
               (QList<QVariantList>{{"10000002", "10000002"}}));
+    m_cribado.alCribar = nullptr;
+    db::Database::close(QStringLiteral("otraCaja"));
 }
 
 TEST_F(GrabaClienteTest, UnNombreConSociedadSeGrabaComoEmpresaConSuClaveComoIdentificacion)
