@@ -157,7 +157,8 @@ void TfrmBuscClte::abreTabla()
     m_tabla.reset();
     try {
         m_tabla = std::make_unique<db::Dataset>(dm->dbMain(), esquema::tabla(db::names::Main, kCliente));
-        m_tabla->setIndex(QStringLiteral("ApsNombKey"));
+        // ApsNombKey's order within the company, read from the index led by the company.
+        m_tabla->setIndex(QStringLiteral("EmpApsNombKey"));
         // Only the active company's customers: a row of another company can never be chosen.
         db::Filter filtro = db::Filter::eq(QStringLiteral("NumEmp"), dm->EmpresaActiva);
         if (FTipo == 1)

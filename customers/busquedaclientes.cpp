@@ -18,6 +18,12 @@ struct Condicion
 {
     QString sql;
     QVariantList valores;
+    // How the first match in name order is read. Equalities: from the column's index, whose
+    // entries of one value follow the name order. Ranges: every entry of the range read from
+    // the index and the first kept (the order written as an expression, so that the engine does
+    // not walk the whole company in name order instead). A text inside the name: the name
+    // order walked up to the first match.
+    enum class Orden { Igualdad, Rango, Recorrido } orden = Orden::Igualdad;
 };
 
 // Renders a filter over tCliente's columns (its prefixes as the data layer's ranges).
@@ -40,7 +46,9 @@ Condicion deFiltro(const db::Database &db, const db::Filter &filtro)
 
 Condicion prefijo(const db::Database &db, const QString &columna, const QString &texto)
 {
-    return deFiltro(db, db::Filter::startsWith(columna, texto));
+    Condicion c = deFiltro(db, db::Filter::startsWith(columna, texto));
+    c.orden = Condicion::Orden::Rango;
+    return c;
 }
 
 Condicion igual(const db::Database &db, const QString &columna, const QString &texto)
@@ -64,49 +72,47 @@ Condicion empiezaCon(const QString &columna, const QString &texto)
     return {QStringLiteral("substr(COALESCE(%1, ''), 1, ?) = ?").arg(columna), {int(texto.size()), texto}};
 }
 
-Condicion ambitoSql(const db::Database &db, const Ambito &ambito)
+// The customers of one company that the search may answer.
+Condicion ambitoSql(const db::Database &db, const Ambito &ambito, int numEmp)
 {
-    Condicion c;
-    QStringList partes;
-    if (ambito.NumEmp >= 0) {
-        partes << QStringLiteral("NumEmp = ?");
-        c.valores << ambito.NumEmp;
-    } else {
-        // Every company's customers, each company's range of the index read in turn.
-        partes << QStringLiteral("NumEmp IN (SELECT NumEmp FROM tEmpresa)");
-    }
+    Condicion c{QStringLiteral("NumEmp = ?"), {numEmp}};
     if (ambito.TipoPersona == 1 || ambito.TipoPersona == 2) {
-        partes << QStringLiteral("COALESCE(PersonaMoral, 0) = ?");
+        c.sql += QStringLiteral(" AND COALESCE(PersonaMoral, 0) = ?");
         c.valores << (ambito.TipoPersona == 2 ? 1 : 0);
     }
     if (!ambito.Excluidas.isEmpty()) {
         const Condicion fuera =
             deFiltro(db, !db::Filter::in(QStringLiteral("ClaveCliente"),
                                          QVariantList(ambito.Excluidas.cbegin(), ambito.Excluidas.cend())));
-        partes << fuera.sql;
+        c.sql += QStringLiteral(" AND ") + fuera.sql;
         c.valores << fuera.valores;
     }
-    c.sql = partes.join(QStringLiteral(" AND "));
     return c;
 }
-
-// The order in which a step's first match is taken.
-const QString kOrden = QStringLiteral(" ORDER BY BusApsNomb, NumEmp, ClaveCliente");
 
 struct Primero
 {
     QString orden; // the full-name form, to compare matches of several statements
     int numEmp = 0;
     QString clave;
+    bool antes(const Primero &otro) const
+    {
+        return std::tie(orden, numEmp, clave) < std::tie(otro.orden, otro.numEmp, otro.clave);
+    }
 };
 
 std::optional<Primero> primero(const db::Database &db, const Condicion &ambito, const Condicion &condicion)
 {
+    const QString donde =
+        QStringLiteral(" FROM tCliente WHERE ") + ambito.sql + QStringLiteral(" AND (") + condicion.sql + u')';
+    const QVariantList valores = QVariantList(ambito.valores) << condicion.valores;
     std::optional<Primero> p;
     db.forEach(
-        QStringLiteral("SELECT BusApsNomb, NumEmp, ClaveCliente FROM tCliente WHERE ") + ambito.sql +
-            QStringLiteral(" AND (") + condicion.sql + u')' + kOrden + QStringLiteral(" LIMIT 1"),
-        QVariantList(ambito.valores) << condicion.valores,
+        QStringLiteral("SELECT BusApsNomb, NumEmp, ClaveCliente") + donde +
+            (condicion.orden == Condicion::Orden::Rango ? QStringLiteral(" ORDER BY BusApsNomb || '', ClaveCliente")
+                                                        : QStringLiteral(" ORDER BY BusApsNomb, ClaveCliente")) +
+            QStringLiteral(" LIMIT 1"),
+        valores,
         [&](const QSqlQuery &q) {
             if (!p)
                 p = Primero{q.value(0).toString(), q.value(1).toInt(), q.value(2).toString()};
@@ -115,33 +121,36 @@ std::optional<Primero> primero(const db::Database &db, const Condicion &ambito, 
     return p;
 }
 
-// The first, in order, of the matches of several statements.
-std::optional<Primero> primeroDeVarias(const db::Database &db, const Condicion &ambito,
-                                       const QList<Condicion> &condiciones)
-{
-    std::optional<Primero> mejor;
-    for (const Condicion &c : condiciones) {
-        const auto p = primero(db, ambito, c);
-        if (p &&
-            (!mejor || std::tie(p->orden, p->numEmp, p->clave) < std::tie(mejor->orden, mejor->numEmp, mejor->clave)))
-            mejor = p;
-    }
-    return mejor;
-}
-
-// Tries each step in order; the first that finds gives the result.
+// Tries each step in order, in each company of the search; the first step that finds gives
+// the result, its first match in name order over the companies.
 class Pasos
 {
 public:
-    Pasos(const db::Database &db, const Ambito &ambito) : m_db(db), m_ambito(ambitoSql(db, ambito)) {}
+    Pasos(const db::Database &db, const Ambito &ambito) : m_db(db)
+    {
+        QList<int> empresas;
+        if (ambito.NumEmp >= 0)
+            empresas << ambito.NumEmp;
+        else
+            db.forEach(
+                QStringLiteral("SELECT NumEmp FROM tEmpresa ORDER BY NumEmp"), {},
+                [&](const QSqlQuery &q) { empresas << q.value(0).toInt(); }, QStringLiteral("tEmpresa"));
+        for (const int e : std::as_const(empresas))
+            m_ambitos << ambitoSql(db, ambito, e);
+    }
 
     bool intenta(Paso paso, const Condicion &condicion) { return intentaVarias(paso, {condicion}); }
     bool intentaVarias(Paso paso, const QList<Condicion> &condiciones)
     {
-        if (m_hallazgo.encontrado() || condiciones.isEmpty())
-            return m_hallazgo.encontrado();
-        if (const auto p = primeroDeVarias(m_db, m_ambito, condiciones))
-            m_hallazgo = Hallazgo{paso, p->numEmp, p->clave};
+        if (m_hallazgo.encontrado())
+            return true;
+        std::optional<Primero> mejor;
+        for (const Condicion &ambito : std::as_const(m_ambitos))
+            for (const Condicion &c : condiciones)
+                if (const auto p = primero(m_db, ambito, c); p && (!mejor || p->antes(*mejor)))
+                    mejor = p;
+        if (mejor)
+            m_hallazgo = Hallazgo{paso, mejor->numEmp, mejor->clave};
         return m_hallazgo.encontrado();
     }
     const Hallazgo &hallazgo() const { return m_hallazgo; }
@@ -149,7 +158,7 @@ public:
 
 private:
     db::Database m_db;
-    Condicion m_ambito;
+    QList<Condicion> m_ambitos;
     Hallazgo m_hallazgo;
 };
 
@@ -233,8 +242,9 @@ Hallazgo BuscaUsuario(const db::Database &db, const Ambito &ambito, const QStrin
                                      {QStringLiteral("BusApPaterno"), QStringLiteral("BusNombre")}};
         for (const QStringList &par : pares)
             pasos.intentaVarias(Paso::Combinacion, unidas(db, par[0], par[1], forma));
-        pasos.intenta(Paso::Contiene,
-                      {db.dialect().positionSql(QStringLiteral("BusApsNomb")) + QStringLiteral(" > 0"), {forma}});
+        pasos.intenta(Paso::Contiene, {db.dialect().positionSql(QStringLiteral("BusApsNomb")) + QStringLiteral(" > 0"),
+                                       {forma},
+                                       Condicion::Orden::Recorrido});
     }
     pasos.intenta(Paso::RFC, prefijo(db, QStringLiteral("BusRFC"), forma));
     return pasos.hallazgo();

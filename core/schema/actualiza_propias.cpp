@@ -169,7 +169,7 @@ void Upgrader::agregaIndicesNuevos()
         {Base::Local, "tMonedas", "NombMonedaMinKey"},  {Base::PSR, "tPersonasRiesgo", "SuListaKey"},
         {Base::PSR, "tTempPersonas", "SuListaKey"},     {Base::PSR, "tPaises", "PaisKey"},
         {Base::PSR, "tCiudades", "CiudadKey"},          {Base::Main, "tTempNombresComp", "NombreCompKey"},
-        {Base::PSR, "tTempPersonas", "ClaveKey"}};
+        {Base::PSR, "tTempPersonas", "ClaveKey"},       {Base::Main, "tCliente", "EmpApsNombKey"}};
     for (const auto &[b, nombreTabla, nombreIndice] : indices) {
         const QString t = QString::fromLatin1(nombreTabla), ix = QString::fromLatin1(nombreIndice);
         const auto def = actual(b, t);

@@ -511,6 +511,31 @@ TEST_F(ActualizaTest, UnaListaNegraHechaAntesDelIndiceSinMayusculasLoRecibe)
     EXPECT_EQ(valor("SELECT COUNT(*) FROM tBoletin").toInt(), 1);
 }
 
+TEST_F(ActualizaTest, LosClientesDeUnaBaseAnteriorRecibenSusFormasDeBusqueda)
+{
+    TableDef cliente = esquema::tabla(db::names::Main, "tCliente");
+    cliente.columns.removeIf([](const db::ColumnDef &c) { return c.name.startsWith("Bus"); });
+    cliente.indexes.removeIf(
+        [](const db::IndexDef &ix) { return ix.name.startsWith("Bus") || ix.name == "EmpApsNombKey"; });
+    m_env.main.createTable(cliente);
+    m_env.main.exec("INSERT INTO tCliente (NumEmp, ClaveCliente, Nombre, ApellidoPaterno, ApellidoMaterno, Ident, "
+                    "ClaveNacion, ClaveSector, ClaveRiesgo) VALUES (1, '10000001', 'José', 'Núñez', NULL, 'ine-9', "
+                    "'100', '1000', '1'), (2, '10000001', 'ANA', 'RUIZ', 'DIAZ', NULL, '100', '1000', '1')");
+    EXPECT_TRUE(esquema::ActualizaEstructuraBD(m_env)) << "new columns: a restart";
+    QStringList dif;
+    for (const esquema::Diferencia &d : esquema::revisaEstructura(m_env.main, db::names::Main))
+        if (d.tabla == "tCliente")
+            dif << d.texto();
+    EXPECT_TRUE(dif.isEmpty()) << dif.join('\n').toStdString();
+    EXPECT_EQ(
+        valor("SELECT BusApsNomb || '|' || BusNombAps || '|' || BusIdent FROM tCliente WHERE NumEmp = 1").toString(),
+        QString::fromUtf8("NÚÑEZ  JOSÉ|JOSÉ NÚÑEZ |INE-9"));
+    EXPECT_EQ(valor("SELECT BusApsNomb FROM tCliente WHERE NumEmp = 2").toString(), "RUIZ DIAZ ANA");
+    m_log.clear();
+    EXPECT_FALSE(esquema::ActualizaEstructuraBD(m_env));
+    EXPECT_FALSE(m_log.join(u' ').contains("P.5"));
+}
+
 // Tables made before their columns' rules of type, an index over a primary key and a
 // catalogue without the index of its search: the upgrade leaves them as a fresh install
 // makes them, rows kept, and the rules hold from then on.

@@ -7,6 +7,7 @@
 #include "customers/buscclte.h"
 #include "customers/cedulaclte.h"
 #include "customers/infoclte.h"
+#include "customers/tests/centralprueba.h"
 #include "customers/tests/subregistrosfixture.h"
 
 #include <QApplication>
@@ -374,6 +375,105 @@ TEST_F(BuscClte, LaTarjetaDeInformacion)
     card.CargaOperaciones();
     EXPECT_EQ(m_dialogos.mensajes().value(0),
               "Otra Persona no permite utilizar\resta opción por el momento.\r\rDeberá intentarlo mas tarde.");
+}
+
+TEST_F(BuscClte, LaTarjetaMuestraLasOperacionesDelPeriodoONoHaTenido)
+{
+    const db::Database trans = db::Database::open(
+        db::names::Trans, db::ConnectionSpec::sqlite(m_carpeta.filePath(QStringLiteral("Trans.db")), true));
+    trans.createTable(esquema::tabla(db::names::Trans, "tEnvioInfo"));
+    m_db.exec("INSERT INTO tDivisas (NumeroDivisa, Divisa, ClaveGrupo, DivisaRel) VALUES (1, 'DOLAR', '1000', -1)");
+    m_db.exec("INSERT INTO tMovtos (NumEmp, Tipo, Folio, NumeroDivisa, Fecha, Hora, Cantidad, Cotizacion, "
+              "ClaveCliente) VALUES (1, 'C', 7, 1, ?, '10:00:00', 100, 17.5, '10000123'), (1, 'V', 8, 1, "
+              "'2020-01-01', '10:00:00', 50, 18, '10000123')",
+              {QDate::currentDate()});
+    TfrmInfoClte card;
+    ASSERT_TRUE(card.Prepara("10000123", 1, QDate::currentDate().addDays(-10)));
+    card.CargaOperaciones();
+    EXPECT_EQ(card.grid->model()->rowCount(), 1) << "the old sale is outside the period";
+    EXPECT_FALSE(card.pnNoHaTenido->isVisibleTo(&card));
+    card.resize(700, 500);
+    card.show();
+    QCoreApplication::processEvents();
+    card.grab().save(QDir::tempPath() + QStringLiteral("/infoclte.png"));
+    ASSERT_TRUE(card.Prepara("10000124", 1, QDate::currentDate().addDays(-10)));
+    card.CargaOperaciones();
+    EXPECT_EQ(card.grid->model()->rowCount(), 0);
+    EXPECT_TRUE(card.pnNoHaTenido->isVisibleTo(&card));
+    EXPECT_TRUE(m_dialogos.mensajes().isEmpty());
+}
+
+// ---- with the central server ----
+
+class BuscClteCentral : public BuscClte
+{
+protected:
+    void SetUp() override
+    {
+        BuscClte::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        TAVRIN_PG_TEST_CONNECTION(pg);
+        m_central.prepara(m_dm, pg, QStringLiteral("tv_buscclte"));
+        m_central.ejecuta("CREATE TABLE tMovtos (NumSucursal INTEGER, Tipo VARCHAR(1), Folio INTEGER, Fecha INTEGER, "
+                          "ClaveCliente INTEGER, Cancelado INTEGER)");
+        m_central.ejecuta("INSERT INTO tClientes (ClaveUnica, Nombre, ApPaterno, ApMaterno) OVERRIDING SYSTEM VALUE "
+                          "VALUES (5, 'MARIA', 'NUÑEZ', 'ORTIZ')");
+        m_db.exec("UPDATE tCliente SET GblPersonId = 5 WHERE NumEmp = 1 AND ClaveCliente = '10000124'");
+    }
+    void TearDown() override
+    {
+        BuscClte::TearDown();
+        m_central.limpia();
+    }
+    subregtest::CentralPrueba m_central;
+};
+
+TEST_F(BuscClteCentral, ConLaMarcaDeRegistroElNumeroLoDaElServidor)
+{
+    EXPECT_EQ(abre("123").persona, -1) << "without the register flag";
+    const Salida s = abre("123", {}, true);
+    EXPECT_FALSE(s.mostrada);
+    EXPECT_GT(s.persona, 0);
+    EXPECT_NE(s.persona, 5);
+    EXPECT_EQ(m_central.filas("SELECT ClaveUnica FROM tClientes WHERE Nombre = 'JUAN'"),
+              QList<QStringList>{{QString::number(s.persona)}});
+    EXPECT_EQ(abre("124", {}, true).persona, 5) << "a customer with its number keeps it";
+}
+
+TEST_F(BuscClteCentral, UnaOperacionCentralImpideElBorrado)
+{
+    m_central.ejecuta("INSERT INTO tMovtos VALUES (3, 'C', 1, 20240305, 5, 0)");
+    EXPECT_FALSE(BajaCliente::Borra(m_dm, "10000124"));
+    EXPECT_EQ(m_dialogos.mensajes().value(0), "El Usuario/Proveedor: \r\rMARIA NUÑEZ ORTIZ\r\rTiene una operación de "
+                                              "Compra de Divisa registrada el 05/03/2024\ren la Sucursal No.: "
+                                              "3.\r\rNo es posible borrarlo.");
+    EXPECT_EQ(cuenta("SELECT COUNT(*) FROM tCliente WHERE NumEmp = 1 AND ClaveCliente = '10000124'"), 1);
+}
+
+TEST_F(BuscClteCentral, UnaFallaCentralNoBorraNada)
+{
+    m_db.exec("INSERT INTO tTelefonos (NumEmp, ClaveCliente, Tel) VALUES (1, '10000124', '5555')");
+    // The central customers table gone: the operations are read, the delete fails.
+    m_central.ejecuta("ALTER TABLE tClientes RENAME TO tOtros");
+    m_dialogos.esperaConfirma(true);
+    EXPECT_FALSE(BajaCliente::Borra(m_dm, "10000124"));
+    EXPECT_TRUE(m_dialogos.mensajes().value(0).startsWith(
+        "Se presentó un error al tratar de borrar\ral Usuario/Proveedor:\r\rMARIA NUÑEZ ORTIZ"));
+    EXPECT_EQ(cuenta("SELECT COUNT(*) FROM tTelefonos WHERE ClaveCliente = '10000124'"), 1);
+    EXPECT_EQ(cuenta("SELECT COUNT(*) FROM tCliente WHERE NumEmp = 1 AND ClaveCliente = '10000124'"), 1);
+
+    m_central.ejecuta("ALTER TABLE tOtros RENAME TO tClientes");
+    m_central.caido();
+    EXPECT_FALSE(BajaCliente::Borra(m_dm, "10000124"));
+    EXPECT_TRUE(m_dialogos.mensajes().last().startsWith("Se presentó un error al buscar Operaciones\rdel "
+                                                        "Usuario/Proveedor:"));
+
+    m_central.enLinea();
+    m_dialogos.esperaConfirma(true);
+    EXPECT_TRUE(BajaCliente::Borra(m_dm, "10000124"));
+    EXPECT_TRUE(m_central.filas("SELECT ClaveUnica FROM tClientes WHERE ClaveUnica = 5").isEmpty());
+    EXPECT_EQ(cuenta("SELECT COUNT(*) FROM tCliente WHERE NumEmp = 1 AND ClaveCliente = '10000124'"), 0);
 }
 
 } // namespace
