@@ -1,13 +1,15 @@
 // The related-customers window's search of its candidates among the customers of every
 // company: the words of a name in its usual orders, a text found by no step, and a search with
 // the candidates grid moved onto the customer found, on 200,000 customers of two companies
-// (Spanish names, one in ten a company) against the same on 20,000. SQLite always;
+// (Spanish names, one in ten a company) against the same on 20,000, through the customers'
+// search forms (BusquedaClientes). SQLite always;
 // PostgreSQL when TAVRIN_TEST_PG_HOST/PORT name a server (scripts/bench starts one).
 #include "basesbench.h"
 #include "core/datamain.h"
 #include "core/db/datasetmodel.h"
 #include "core/db/transaction.h"
 #include "core/schema/esquema.h"
+#include "core/sombrascliente.h"
 #include "customers/relacionclientes.h"
 
 #include <QApplication>
@@ -40,9 +42,12 @@ constexpr int NumApellidos = int(std::size(Apellidos));
 // five with a compound name.
 void llena(const Database &db, int total)
 {
-    db.dropTable("tCliente");
-    db.createTable(esquema::tabla(names::Main, "tCliente"));
+    for (const char *t : {"tCliente", "tEmpresa"}) {
+        db.dropTable(QString::fromLatin1(t));
+        db.createTable(esquema::tabla(names::Main, QString::fromLatin1(t)));
+    }
     Transaction tx(db);
+    db.exec("INSERT INTO tEmpresa (NumEmp, Empresa) VALUES (1, 'CASA DE CAMBIO'), (2, 'CASA DE CAMBIO DOS')");
     QSqlQuery q(db.qt());
     q.prepare("INSERT INTO tCliente (NumEmp, ClaveCliente, Nombre, ApellidoPaterno, ApellidoMaterno, PersonaMoral, "
               "RFC, Ident, ClaveNacion, ClaveSector, ClaveRiesgo) VALUES (?, ?, ?, ?, ?, ?, ?, ?, '100', '2001', '1')");
@@ -70,6 +75,8 @@ void llena(const Database &db, int total)
         if (!q.exec())
             throw std::runtime_error("no se pudo insertar un cliente de prueba");
     }
+    // The search forms, as every write of the program leaves them.
+    SombrasCliente::EscribeTodas(db);
     tx.commit();
     if (db.backend() == Backend::PostgreSQL)
         db.exec("ANALYZE");

@@ -2,12 +2,12 @@
 
 #include "core/datamain.h"
 #include "core/schema/esquema.h"
+#include "customers/busquedaclientes.h"
 #include "customers/consultaclte.h"
 #include "customers/reglassubregistro.h"
 
 #include <QSqlQuery>
 #include <functional>
-#include <initializer_list>
 
 namespace C = ConsultaClte;
 
@@ -107,85 +107,10 @@ std::unique_ptr<db::Dataset> AbreCandidatos(const QString &claveBase)
 
 Hallado BuscaCandidato(const QString &texto, const QString &claveBase, int fillCveClt)
 {
-    // Each step is one filter of the data layer on an indexed column, its values bound: the
-    // names are stored in capitals, so the text in capitals compared as an equality or as a
-    // prefix is an index range, and the first candidate in the list's order is the one read.
-    const QString tecleado = texto.trimmed();
-    const QString t = tecleado.toUpper();
-    Hallado h;
-    if (t.isEmpty())
-        return h;
-    db::Dataset clientes(base(), esquema::tabla(db::names::Main, QStringLiteral("tCliente")));
-    clientes.setIndex(QStringLiteral("ApsNombKey"));
-    clientes.setFetchSize(1);
-    // The companies that have customers, each found by one seek of the primary key: with them
-    // a key is a seek of that key in each company, not a walk through every customer.
-    QVariantList empresas;
-    base().forEach(
-        QStringLiteral("WITH RECURSIVE e(n) AS (SELECT MIN(NumEmp) FROM tCliente UNION ALL "
-                       "SELECT (SELECT MIN(NumEmp) FROM tCliente WHERE NumEmp > e.n) FROM e "
-                       "WHERE e.n IS NOT NULL) SELECT n FROM e WHERE n IS NOT NULL"),
-        {}, [&](const QSqlQuery &q) { empresas << q.value(0); }, QStringLiteral("tCliente"));
-    const db::Filter candidatos = db::Field(QStringLiteral("ClaveCliente")) != claveBase &&
-                                  db::Field(QStringLiteral("ClaveCliente")) != PublicoGeneral;
-    const db::Filter deLasEmpresas = db::Field(QStringLiteral("NumEmp")).in(empresas);
-    const auto primero = [&](const db::Filter &condicion, bool exacto) {
-        clientes.close();
-        clientes.setFilter(candidatos && condicion);
-        clientes.open();
-        if (!clientes.eof())
-            h = {true, exacto, int(clientes.integer(QStringLiteral("NumEmp"))),
-                 clientes.text(QStringLiteral("ClaveCliente"))};
-        return h.encontrado;
-    };
-    const auto igual = [&](const char *campo, const QString &valor) {
-        return primero(db::Field(QString::fromLatin1(campo)) == valor, true);
-    };
-    const auto clave = [&](const QString &valor) {
-        return primero(deLasEmpresas && db::Field(QStringLiteral("ClaveCliente")) == valor, true);
-    };
-    // The fields start with the words given (an empty word asks nothing of its field).
-    const auto empiezan = [&](std::initializer_list<std::pair<const char *, QString>> prefijos) {
-        db::Filter f;
-        for (const auto &[campo, prefijo] : prefijos)
-            if (!prefijo.isEmpty())
-                f &= db::Filter::startsWith(QString::fromLatin1(campo), prefijo);
-        return !f.isEmpty() && primero(f, false);
-    };
-
-    // 1. The key or the identification.
-    if (clave(t) || igual("Ident", t) || (t != tecleado && igual("Ident", tecleado)))
-        return h;
-    // 2. A number made a key, as key and as identification; padded to FillCveClt as identification.
-    bool numero = false;
-    t.toULongLong(&numero);
-    if (numero) {
-        const QString rellena = t.size() <= 7 ? u'1' + t.rightJustified(7, u'0') : t;
-        if (clave(rellena) || igual("Ident", rellena) ||
-            (fillCveClt > 0 && igual("Ident", t.rightJustified(fillCveClt, u'0'))))
-            return h;
-    }
-    // 3. The start of the name or of a surname.
-    if (empiezan({{"Nombre", t}}) || empiezan({{"ApellidoPaterno", t}}) || empiezan({{"ApellidoMaterno", t}}))
-        return h;
-    // 4. The words of the name in the usual orders; past the third, words are not read.
-    if (t.contains(u' ')) {
-        const QStringList w = t.split(u' ', Qt::SkipEmptyParts);
-        const QString a = w.value(0), b = w.value(1), c = w.value(2);
-        if (empiezan({{"Nombre", a}, {"ApellidoPaterno", b}, {"ApellidoMaterno", c}}) ||
-            empiezan({{"ApellidoPaterno", a}, {"ApellidoMaterno", b}, {"Nombre", c}}))
-            return h;
-        if (w.size() == 2 &&
-            (empiezan({{"ApellidoPaterno", a}, {"ApellidoMaterno", b}}) ||
-             empiezan({{"Nombre", a}, {"ApellidoPaterno", b}}) || empiezan({{"ApellidoPaterno", a}, {"Nombre", b}})))
-            return h;
-        if (w.size() >= 3 && (empiezan({{"Nombre", a + u' ' + b}, {"ApellidoPaterno", c}}) ||
-                              empiezan({{"ApellidoPaterno", a}, {"Nombre", b + u' ' + c}})))
-            return h;
-    }
-    // 5. The start of the RFC.
-    empiezan({{"RFC", t}});
-    return h;
+    BusquedaClientes::Ambito ambito;
+    ambito.Excluidas = {claveBase, PublicoGeneral};
+    const BusquedaClientes::Hallazgo h = BusquedaClientes::BuscaCandidato(base(), ambito, texto, fillCveClt);
+    return {h.encontrado(), h.exacto(), h.NumEmp, h.ClaveCliente};
 }
 
 std::optional<int> CuentaRelaciones(const QString &claveBase, bool esEmpresa)

@@ -64,7 +64,7 @@ struct Hallado
 // The first candidate, in the candidates list's order, that the text names: by key or
 // identification (a number padded as a key, or with zeros to `fillCveClt` as identification),
 // by the start of the name or a surname, by the words of the name in the usual orders, last by
-// the start of the RFC. Throws db::DbError.
+// the start of the RFC (BusquedaClientes::BuscaCandidato over every company). Throws db::DbError.
 Hallado BuscaCandidato(const QString &texto, const QString &claveBase, int fillCveClt);
 
 // ---- select mode ----

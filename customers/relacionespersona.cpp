@@ -1,6 +1,7 @@
 #include "customers/relacionespersona.h"
 
 #include "core/datamain.h"
+#include "core/serviciospld.h"
 #include "customers/consultaclte.h"
 #include "customers/reglassubregistro.h"
 
@@ -34,12 +35,6 @@ bool grabaPersona(TRCR_Relaciones &relacion, bool nuevo)
     TRCR_Persona &p = relacion.Relacionado;
     p.Observaciones.clear();
     return nuevo ? C::AgregaPersona(p) : C::ModificaPersona(p);
-}
-
-AgregaUsuario &agregaUsuario()
-{
-    static AgregaUsuario agrega;
-    return agrega;
 }
 
 } // namespace
@@ -134,20 +129,11 @@ TextosReporte TextosBloqueado(bool nuevo, bool esSocio, const TRCR_Persona &pers
     return t;
 }
 
-void PonAgregaUsuario(AgregaUsuario agrega)
-{
-    agregaUsuario() = std::move(agrega);
-}
-
 bool ReportaBloqueado(const QString &claveCliente, bool nuevo, bool esSocio, const TRCR_Persona &persona)
 {
     const TextosReporte t = TextosBloqueado(nuevo, esSocio, persona);
-    if (const AgregaUsuario &agrega = agregaUsuario())
-        return agrega(claveCliente, true, t.observaciones, t.motivo, ClaseBloqueado, true);
-    dmMain()->GrabaError(QStringLiteral("No se registró la operación inusual del Usuario ") + claveCliente +
-                             QStringLiteral(": la captura de Operaciones Inusuales no está disponible. ") + t.motivo,
-                         {});
-    return false;
+    return ServiciosPLD::actual().AgregaUsuario(*dmMain(), claveCliente, true, t.observaciones, t.motivo,
+                                                ClaseBloqueado, true);
 }
 
 } // namespace RelacionesPersona

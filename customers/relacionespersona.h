@@ -11,7 +11,6 @@
 #include "customers/registrosclte.h"
 
 #include <QString>
-#include <functional>
 
 namespace RelacionesPersona {
 
@@ -59,16 +58,10 @@ struct TextosReporte
 // naming the person surnames first, for a partner or (esSocio false) an officer.
 TextosReporte TextosBloqueado(bool nuevo, bool esSocio, const TRCR_Persona &persona);
 
-// TfrmUsrInusual.AgregaUsuario as the customer files call it (customer key, automatic flag,
-// remarks, reason, report class, related-person flag); true when a row was added.
-using AgregaUsuario = std::function<bool(const QString &claveCliente, bool automatico, const QString &observaciones,
-                                         const QString &motivo, int clase, bool perRel)>;
-// The capture of unusual operations; the program installs it (an empty one goes back to
-// the default, which records nothing and writes the error log naming the customer).
-void PonAgregaUsuario(AgregaUsuario agrega);
 // The report class of a blocked person.
 constexpr int ClaseBloqueado = 2;
-// Records the unusual operation of the customer, automatic and as a related person.
+// Records the unusual operation of the customer, automatic and as a related person, through
+// the compliance routines the program installs (core/serviciospld.h).
 bool ReportaBloqueado(const QString &claveCliente, bool nuevo, bool esSocio, const TRCR_Persona &persona);
 
 } // namespace RelacionesPersona

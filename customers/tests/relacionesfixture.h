@@ -4,6 +4,8 @@
 // and a capture of unusual operations that keeps what it was given.
 
 #include "core/listas.h"
+#include "core/serviciospld.h"
+#include "core/sombrascliente.h"
 #include "customers/cribadonombres.h"
 #include "customers/relacionespersona.h"
 #include "subregistrosfixture.h"
@@ -83,6 +85,19 @@ struct Inusual
     bool perRel;
 };
 
+// The capture of unusual operations: keeps what it was given.
+class PLDDePrueba : public ServiciosPLD
+{
+public:
+    std::vector<Inusual> inusuales;
+    bool AgregaUsuario(TdmMain &, const QString &clave, bool automatico, const QString &obs, const QString &motivo,
+                       int clase, bool perRel) override
+    {
+        inusuales.push_back({clave, automatico, obs, motivo, clase, perRel});
+        return true;
+    }
+};
+
 class Relaciones : public subregtest::Subregistros
 {
 protected:
@@ -93,15 +108,11 @@ protected:
             return;
         m_dm.PonServicioListas(&m_listas);
         CribadoNombres::instala(&m_cribado);
-        RelacionesPersona::PonAgregaUsuario([this](const QString &clave, bool automatico, const QString &obs,
-                                                   const QString &motivo, int clase, bool perRel) {
-            m_inusuales.push_back({clave, automatico, obs, motivo, clase, perRel});
-            return true;
-        });
+        ServiciosPLD::instala(&m_pld);
     }
     void TearDown() override
     {
-        RelacionesPersona::PonAgregaUsuario({});
+        ServiciosPLD::instala(nullptr);
         CribadoNombres::instala(nullptr);
         m_dm.PonServicioListas(nullptr);
         Subregistros::TearDown();
@@ -118,7 +129,8 @@ protected:
     static inline bool s_creadasRel = false;
     ListasDePrueba m_listas;
     CribadoDePrueba m_cribado;
-    std::vector<Inusual> m_inusuales;
+    PLDDePrueba m_pld;
+    std::vector<Inusual> &m_inusuales = m_pld.inusuales;
 };
 
 } // namespace reltest

@@ -32,9 +32,12 @@ protected:
         m_db.exec("UPDATE tCliente SET RFC = 'PELJ800101AB1', Ident = 'ABC123' WHERE ClaveCliente = '10000001'");
         cliente("10000002", "ANA", "ALBA", "BRAVO");
         // A customer of the other company: candidates come from every company.
+        m_db.exec("INSERT INTO tEmpresa (NumEmp, Empresa) VALUES (2, 'CAMBIOS DOS')");
         m_db.exec("INSERT INTO tCliente (NumEmp, ClaveCliente, Nombre, ApellidoPaterno, ApellidoMaterno, PersonaMoral, "
                   "ClaveNacion, ClaveSector, ClaveRiesgo) VALUES (2, '10000009', 'CARLOS', 'CRUZ', 'DIAZ', 0, '100', "
                   "'2001', '1')");
+        // Rows written straight into the table: their search forms as the program writes them.
+        SombrasCliente::EscribeTodas(m_db);
     }
 
     // The relation rows of the active company as "base>related", sorted.
