@@ -416,3 +416,25 @@ TEST_F(GrabaClienteTest, UnNombreBloqueadoNoSeCambiaPeroSusOtrosDatosSi)
     EXPECT_EQ(graba(r, e).final, G::Final::Grabado);
     EXPECT_EQ(lee("10000001")["Tel"].toString(), "5550");
 }
+
+TEST_F(GrabaClienteTest, UnaEmpresaDeRiesgoMedioSinEstructuraLaPide)
+{
+    QStringList abiertas;
+    m_grabacion.abreEstructuraCorp = [&](const QString &clave, const QString &nombre) {
+        abiertas << clave + u' ' + nombre;
+    };
+    G::Registro r = nuevo("GRUPO SUR S.A.", "", "");
+    r["ClaveSector"] = "2001"; // large operations allowed: no representative asked
+    r["ClaveRiesgo"] = "101";
+    G::EstadoFicha e = estadoNuevo();
+    ASSERT_EQ(graba(r, e).final, G::Final::Grabado);
+    EXPECT_TRUE(m_dialogos.mensajes().contains("Debe agregar por lo menos una Persona de la Estructura Corporativa\ral "
+                                               "tener un nivel de RIESGO MEDIO."));
+    EXPECT_EQ(abiertas, QStringList{"10000001 GRUPO SUR S.A."});
+    // Low risk asks for nothing.
+    r = nuevo("GRUPO NORTE S.A.", "", "");
+    r["ClaveSector"] = "2001";
+    e = estadoNuevo();
+    ASSERT_EQ(graba(r, e).final, G::Final::Grabado);
+    EXPECT_EQ(abiertas.size(), 1);
+}
