@@ -923,6 +923,9 @@ void TfrmClientes::conectaEntradas()
                 G::NombYApellidos(edNombre->text(), edApPaterno->text(), edApMaterno->text()), this);
         });
     });
+    connect(grSocios, &QTableView::doubleClicked, btInfoSocios, &QPushButton::click);
+    connect(grEstructura, &QTableView::doubleClicked, btInfoCargos, &QPushButton::click);
+    connect(grPropReal, &QTableView::doubleClicked, btInfoPropReal, &QPushButton::click);
     // The related-persons reports come later: their buttons wait for the program's hook.
     const auto reporte = [this](QPushButton *b, int tipo) {
         connect(b, &QPushButton::clicked, this, [this, tipo] {

@@ -533,6 +533,9 @@ bool grabaAdministrador(Registro &r)
     persona.ApellidoMaterno = texto(r, "ApMatAdmon").trimmed();
     if (persona.IdPersona != 0)
         return ConsultaClte::ModificaPersona(persona);
+    // A company saved at strictness 0 may have no administrator yet: no empty person is written.
+    if (persona.Nombre.isEmpty() && persona.ApellidoPaterno.isEmpty() && persona.ApellidoMaterno.isEmpty())
+        return true;
     if (!ConsultaClte::AgregaPersona(persona))
         return false;
     TRCR_Relaciones relacion;

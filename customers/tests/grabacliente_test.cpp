@@ -73,6 +73,7 @@ TEST_F(GrabaClienteTest, UnNombreConSociedadSeGrabaComoEmpresaConSuClaveComoIden
     EXPECT_EQ(g["Genero"].toInt(), 0);
     EXPECT_EQ(e.claveEmpresaRep, "10000001");
     EXPECT_EQ(e.identEmpresaRep, "10000001");
+    EXPECT_EQ(cuenta("SELECT COUNT(*) FROM tPersonas"), 0) << "no administrator captured, none written";
 }
 
 TEST_F(GrabaClienteTest, UnDuplicadoSeRehusaYElLlamadorRecibeLaClaveExistente)
