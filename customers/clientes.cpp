@@ -329,6 +329,7 @@ void TfrmClientes::creaDatosBasicos()
     edClaveORegistro = edicion(p, QStringLiteral("edClaveORegistro"));
     lbNota = etiqueta(p, QStringLiteral("*En caso de ser Institución Financiera, Centro Cambiario, etc."),
                       QStringLiteral("lbNota"));
+    lbNota->setWordWrap(true); // a company shows it: the window keeps the width of a person's
     g->addWidget(btPaisNac, fila, 0);
     g->addWidget(lbClaveORegistro, fila, 0);
     g->addWidget(cbPaisNac, fila, 1, 1, 2);
