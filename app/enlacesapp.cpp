@@ -20,6 +20,7 @@
 #include "core/datamain.h"
 #include "customers/buscacodpos.h"
 #include "customers/buscclte.h"
+#include "customers/clientes.h"
 #include "customers/consultaclte.h"
 #include "customers/cribadonombres.h"
 #include "customers/geografia.h"
@@ -127,6 +128,12 @@ void registraCatalogosClientes(TfrmMain &ventana, TdmMain &)
         abreModal<TfrmSector>(duenio);
         return std::nullopt;
     };
+    // "Agregar uno Nuevo..." and "Editar o Consultar los Datos..." of the customer search.
+    TfrmBuscClte::PonArchivoCliente(
+        [](QWidget *duenio, QString &clave, bool nuevo, bool editar, bool registra, int nivel) {
+            QString ident;
+            TfrmClientes::AbreUsuario(clave, ident, nuevo, editar, registra, nivel, duenio);
+        });
 
     // The catalogue of customers: the picker without "Seleccionar", with the new, edit and
     // delete buttons, no central registration and level 1; what it hands back is not used.

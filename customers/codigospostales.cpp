@@ -166,4 +166,34 @@ QString PaisDeCiudad(const QString &claveCiudad)
     return filas.isEmpty() ? QString() : filas[0][0];
 }
 
+bool DameLugar(const QString &codigoPostal, const QString &asentamiento, Lugar &lugar)
+{
+    lugar = {};
+    lugar.codigoPostal = codigoPostal;
+    lugar.asentamiento = asentamiento;
+    QString ciudad, claveMunicipio;
+    bool encontrado = false;
+    try {
+        encontrado = dmMain()->BuscaCodigoPostal(codigoPostal, ciudad, lugar.claveEstado, lugar.estado, claveMunicipio,
+                                                 lugar.municipio, lugar.claveUIF);
+    } catch (const std::exception &e) {
+        dmMain()->MuestraErrorBD(e, QStringLiteral("tCodigosPostales"));
+        return false;
+    }
+    lugar.nombreCiudad = ciudad.isEmpty() ? lugar.municipio : ciudad;
+    return encontrado;
+}
+
+bool UbicaCiudad(Lugar &lugar)
+{
+    if (lugar.claveUIF.isEmpty())
+        lugar.claveUIF = ClaveLocalidad(lugar.nombreCiudad, lugar.estado);
+    if (!CiudadEnEstado(lugar.nombreCiudad, lugar.claveEstado, lugar.ciudad))
+        return false;
+    if (!lugar.claveUIF.isEmpty() && lugar.ciudad.ClaveLocalidad.isEmpty() &&
+        PonClaveLocalidad(lugar.ciudad.ClaveCiudad, lugar.claveUIF))
+        lugar.ciudad.ClaveLocalidad = lugar.claveUIF;
+    return true;
+}
+
 } // namespace CodigosPostales

@@ -46,6 +46,23 @@ bool PonClaveLocalidad(const QString &claveCiudad, const QString &clave);
 // The country of the city (city, state, country); empty when the city is unknown.
 QString PaisDeCiudad(const QString &claveCiudad);
 
+// What "Seleccionar" of an address takes from a chosen settlement, shared by the customer window
+// and the addresses window.
+struct Lugar
+{
+    QString codigoPostal, asentamiento;
+    QString municipio;
+    QString nombreCiudad; // the code's city, or its municipality when it has none
+    QString claveEstado, estado, claveUIF;
+    Ciudad ciudad; // the main database's city, when UbicaCiudad found it
+};
+// The code's place in the catalogue; false when the code is not there (a catalogue that cannot be
+// read has shown its box).
+bool DameLugar(const QString &codigoPostal, const QString &asentamiento, Lugar &lugar);
+// The main database's one city of the place's name in the code's own state, given the place's UIF
+// locality key (or the per-computer locality's) when it has none yet; false when there is none.
+bool UbicaCiudad(Lugar &lugar);
+
 // The national country key: an address in a city of another country is foreign.
 inline const QString PaisNacional = QStringLiteral("100");
 

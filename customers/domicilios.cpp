@@ -181,17 +181,9 @@ void TfrmDomicilios::btBuscCPClick()
 void TfrmDomicilios::btSelectCPDatosClick()
 {
     QString codigo, asentamiento;
-    QString ciudad, claveEstado, estado, claveMunicipio, municipio, claveUIF;
-    bool encontrado = false;
-    if (general::DameClaveYTextoCombo(cbCPsMunics, asentamiento, codigo, -1)) {
-        try {
-            encontrado =
-                dmMain()->BuscaCodigoPostal(codigo, ciudad, claveEstado, estado, claveMunicipio, municipio, claveUIF);
-        } catch (const std::exception &e) {
-            dmMain()->MuestraErrorBD(e, QStringLiteral("tCodigosPostales"));
-        }
-    }
-    if (!encontrado) {
+    CodigosPostales::Lugar lugar;
+    if (!general::DameClaveYTextoCombo(cbCPsMunics, asentamiento, codigo, -1) ||
+        !CodigosPostales::DameLugar(codigo, asentamiento, lugar)) {
         cbCiudad->setFocus();
         return;
     }
@@ -206,18 +198,12 @@ void TfrmDomicilios::btSelectCPDatosClick()
         return;
     }
     edColonia->setText(asentamiento);
-    edMunicipio->setText(municipio);
-    const QString nombreCiudad = ciudad.isEmpty() ? municipio : ciudad;
-    if (claveUIF.isEmpty())
-        claveUIF = CodigosPostales::ClaveLocalidad(nombreCiudad, estado);
-    CodigosPostales::Ciudad enEstado;
-    if (!CodigosPostales::CiudadEnEstado(nombreCiudad, claveEstado, enEstado)) {
+    edMunicipio->setText(lugar.municipio);
+    if (!CodigosPostales::UbicaCiudad(lugar)) {
         cbCiudad->setFocus();
         return;
     }
-    EligeCiudad(enEstado.ClaveCiudad);
-    if (!claveUIF.isEmpty() && enEstado.ClaveLocalidad.isEmpty())
-        CodigosPostales::PonClaveLocalidad(enEstado.ClaveCiudad, claveUIF);
+    EligeCiudad(lugar.ciudad.ClaveCiudad);
     if (btActualiza->isEnabled() && btActualiza->isVisible())
         btActualiza->setFocus();
     else

@@ -4,6 +4,8 @@
 #include "app/enlacesapp.h"
 #include "compliance/lists/cliente.h"
 #include "compliance/screening/cribado.h"
+#include "customers/buscclte.h"
+#include "customers/clientes.h"
 #include "customers/cribadonombres.h"
 #include "customers/geografia.h"
 #include "customers/sectores.h"
@@ -155,6 +157,24 @@ TEST_F(EnlacesAppTest, TheSubRecordsCatalogueButtonsOpenTheirCatalogues)
         vigia.stop();
         EXPECT_TRUE(abierta);
     }
+}
+
+TEST_F(EnlacesAppTest, TheCustomerSearchAddsACustomerInTheCustomerFile)
+{
+    TfrmBuscClte busqueda;
+    bool abierta = false;
+    QTimer vigia;
+    vigia.setInterval(5);
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        if (auto *ficha = qobject_cast<TfrmClientes *>(QApplication::activeModalWidget())) {
+            abierta = ficha->Estado().modoNuevo && ficha->parentWidget() == &busqueda;
+            ficha->close();
+        }
+    });
+    vigia.start();
+    busqueda.btNuevoClick();
+    vigia.stop();
+    EXPECT_TRUE(abierta);
 }
 
 TEST_F(EnlacesAppTest, TheDataModulesMailsLeaveThroughTheMailWindow)
