@@ -1,0 +1,119 @@
+// The statement of a cheque account in the report work table: the balance row before the
+// period, the movements of the period with their processed parts, and what a close moved or
+// a cancellation took out.
+
+#include "efectivo_fixture.h"
+
+#include "core/datamain.h"
+#include "core/estadocuenta.h"
+
+#include <QSqlQuery>
+
+namespace {
+
+using namespace efectivotest;
+
+constexpr int kCuenta = 10;
+const QDate kLunes{2024, 3, 11};
+const QDate kViernes{2024, 3, 8};
+
+class EstadoCuentaTest : public EfectivoTest
+{
+protected:
+    void SetUp() override
+    {
+        EfectivoTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        // Saturdays and Sundays are not worked.
+        dm->dbMain().exec(QStringLiteral("UPDATE tEmpresa SET DiasSemNo = ? WHERE NumEmp = 1"),
+                          {QStringLiteral("1000001")});
+    }
+
+    void operacion(const QString &tipo, int folio, double cantidad, const QDate &fecha, bool cancelado = false,
+                   const QString &tabla = QStringLiteral("tMovtos"), const QDate &proceso = {})
+    {
+        QVariantMap campos{{"Tipo", tipo},      {"Folio", folio}, {"NumeroDivisa", kCuenta}, {"Cantidad", cantidad},
+                           {"Cotizacion", 1.0}, {"Fecha", fecha}, {"Hora", QTime(10, 0)},    {"Cancelado", cancelado}};
+        if (proceso.isValid())
+            campos.insert(QStringLiteral("FechaProceso"), proceso);
+        registra(campos, tabla);
+    }
+    struct Renglon
+    {
+        QString tipo;
+        int folio;
+        double cantidad;
+        QDate fecha;
+        QString concepto;
+    };
+    std::vector<Renglon> renglones()
+    {
+        std::vector<Renglon> r;
+        dm->dbMain().forEach(
+            QStringLiteral("SELECT Tipo, Folio, Cantidad, Fecha, Concepto FROM tTempMovtos ORDER BY Folio"), {},
+            [&](const QSqlQuery &q) {
+                r.push_back({q.value(0).toString(), q.value(1).toInt(), q.value(2).toDouble(),
+                             db::fromStorage(db::FieldType::Date, q.value(3)).toDate(), q.value(4).toString()});
+            });
+        return r;
+    }
+    int carga(const QDate &inicio, const QDate &fin)
+    {
+        return DataMain::CargaEstadoCuenta(*dm, kCuenta, true, inicio, fin, true, false);
+    }
+};
+
+TEST_F(EstadoCuentaTest, SinOperacionesSoloElSaldoDelDiaLaborableAnterior)
+{
+    EXPECT_EQ(carga(kLunes, kLunes.addDays(4)), 1);
+    const auto r = renglones();
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].folio, -1);
+    EXPECT_EQ(r[0].tipo, u"I");
+    EXPECT_EQ(r[0].cantidad, 0.0);
+    EXPECT_EQ(r[0].fecha, kViernes);
+    EXPECT_EQ(r[0].concepto, u"Saldo Día Anterior");
+}
+
+TEST_F(EstadoCuentaTest, SobregiradaDaSaldoDeSalidaNegativo)
+{
+    operacion(QStringLiteral("I"), 1, 100, kViernes);
+    operacion(QStringLiteral("E"), 2, 250, kViernes);
+    operacion(QStringLiteral("E"), 3, 999, kViernes, true); // cancelled: neither shown nor counted
+    operacion(QStringLiteral("I"), 4, 40.004, kLunes);
+    operacion(QStringLiteral("E"), 5, 7, kLunes, true);
+    ASSERT_EQ(carga(kLunes, kLunes), 1);
+    const auto r = renglones();
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0].tipo, u"E");
+    EXPECT_DOUBLE_EQ(r[0].cantidad, -150.0);
+    EXPECT_EQ(r[1].folio, 4);
+    EXPECT_DOUBLE_EQ(r[1].cantidad, 40.0);
+}
+
+TEST_F(EstadoCuentaTest, RetiroCasadoContraUnDepositoAnteriorCuentaSuParteEnElSaldo)
+{
+    // Deposit 500 on Friday; Monday's withdrawal of 200 matched at Monday's close against
+    // it: both matched parts went to tProces on Monday, the deposit's rest stays open.
+    operacion(QStringLiteral("I"), 1, 300, kViernes);
+    operacion(QStringLiteral("I"), 1, 200, kViernes, false, QStringLiteral("tProces"), kLunes);
+    operacion(QStringLiteral("E"), 7, 200, kLunes, false, QStringLiteral("tProces"), kLunes);
+    // An older pair a close matched before the period no longer counts.
+    operacion(QStringLiteral("I"), 2, 80, kInicio, false, QStringLiteral("tProces"), kInicio);
+    operacion(QStringLiteral("E"), 3, 80, kInicio, false, QStringLiteral("tProces"), kInicio);
+    // A processed part summed onto the open row of the same operation.
+    operacion(QStringLiteral("E"), 8, 10.10, kLunes);
+    operacion(QStringLiteral("E"), 8, 5.20, kLunes, false, QStringLiteral("tProces"), kLunes);
+    ASSERT_EQ(carga(kLunes, kLunes), 1);
+    const auto r = renglones();
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(r[0].folio, -1);
+    EXPECT_DOUBLE_EQ(r[0].cantidad, 500.0);
+    EXPECT_EQ(r[1].folio, 7);
+    EXPECT_DOUBLE_EQ(r[1].cantidad, 200.0);
+    EXPECT_EQ(r[2].folio, 8);
+    EXPECT_DOUBLE_EQ(r[2].cantidad, 15.30);
+}
+
+} // namespace
