@@ -4,6 +4,8 @@
 
 #include "efectivo_fixture.h"
 
+#include "cash/cuentas.h"
+#include "cash/estadoscuenta.h"
 #include "core/datamain.h"
 #include "core/estadocuenta.h"
 
@@ -114,6 +116,38 @@ TEST_F(EstadoCuentaTest, RetiroCasadoContraUnDepositoAnteriorCuentaSuParteEnElSa
     EXPECT_DOUBLE_EQ(r[1].cantidad, 200.0);
     EXPECT_EQ(r[2].folio, 8);
     EXPECT_DOUBLE_EQ(r[2].cantidad, 15.30);
+}
+
+TEST_F(EstadoCuentaTest, ElReporteMuestraElSaldoTrasCadaMovimiento)
+{
+    CuentasCheques::Cuenta c{QStringLiteral("0451234567"), 1, QStringLiteral("NÓMINA"), QStringLiteral("1003")};
+    ASSERT_EQ(CuentasCheques::Alta(*dm, c), kCuenta);
+    operacion(QStringLiteral("I"), 1, 1000, kViernes);
+    operacion(QStringLiteral("I"), 2, 250.50, kLunes);
+    operacion(QStringLiteral("E"), 3, 100.25, kLunes.addDays(1));
+    const auto cuentas = EstadosCuenta::Cuentas(*dm, QString(), QString());
+    ASSERT_EQ(cuentas.size(), 1);
+    ASSERT_EQ(EstadosCuenta::Prepara(*dm, cuentas, kLunes, kLunes.addDays(4), {}), EstadosCuenta::Resultado::Listo);
+    copiaFormato(QStringLiteral("CargAbon.Rpt"));
+    copiaFormato(QStringLiteral("CarAbTot.Rpt"));
+    const ReportesDia::Reporte detalle =
+        EstadosCuenta::Describe(*dm, true, QStringLiteral("11/03/2024"), QStringLiteral("15/03/2024"));
+    EXPECT_EQ(detalle.valores.at(1).second.toString(), u"ESTADO DE CUENTA  DEL 11/03/2024 AL 15/03/2024");
+    const QString pdf = carpeta.archivo(QStringLiteral("cargabon.pdf"));
+    ASSERT_TRUE(ReportesDia::Ejecuta(detalle, pdf));
+    const QString texto = textoPdf(pdf).simplified();
+    for (const QString &parte :
+         {QStringLiteral("ESTADO DE CUENTA DEL 11/03/2024 AL 15/03/2024"), QStringLiteral("Cuenta: 0451234567"),
+          QStringLiteral("08/03/2024 Saldo Día Anterior 1,000.00"), QStringLiteral("250.50 1,250.50"),
+          QStringLiteral("100.25 1,150.25"), QStringLiteral("Totales de la cuenta 250.50 100.25 1,150.25")})
+        EXPECT_TRUE(texto.contains(parte)) << parte.toStdString() << "\n" << texto.toStdString();
+
+    const QString pdfTot = carpeta.archivo(QStringLiteral("carabtot.pdf"));
+    ASSERT_TRUE(ReportesDia::Ejecuta(
+        EstadosCuenta::Describe(*dm, false, QStringLiteral("11/03/2024"), QStringLiteral("15/03/2024")), pdfTot));
+    const QString total = textoPdf(pdfTot).simplified();
+    EXPECT_TRUE(total.contains(QStringLiteral("0451234567 M.N. 1,000.00 250.50 100.25 1,150.25")))
+        << total.toStdString();
 }
 
 } // namespace
