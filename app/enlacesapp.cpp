@@ -7,6 +7,7 @@
 #include "cash/entsal.h"
 #include "cash/gastos.h"
 #include "cash/repcaja.h"
+#include "cash/repedocta.h"
 #include "cash/rptresumen.h"
 #include "compliance/implistasdn.h"
 #include "compliance/lists/boletin.h"
@@ -187,6 +188,7 @@ void registraEfectivo(TfrmMain &ventana, TdmMain &)
     registra<TfrmAutoDot>(ventana, "mnuRetiroGral");
     registra<TfrmDenomin>(ventana, "mnuDenomin");
     registra<TfrmAuxCaja>(ventana, "mnuAuxCaja");
+    registra<TfrmRepEdoCta>(ventana, "mnuImpEdoCta");
 }
 
 // The cashier reports and the position, each window on its kind. The position and the

@@ -6,8 +6,13 @@
 
 #include "cash/cuentas.h"
 #include "cash/estadoscuenta.h"
+#include "cash/repedocta.h"
+
 #include "core/datamain.h"
 #include "core/estadocuenta.h"
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
 
 #include <QSqlQuery>
 
@@ -148,6 +153,34 @@ TEST_F(EstadoCuentaTest, ElReporteMuestraElSaldoTrasCadaMovimiento)
     const QString total = textoPdf(pdfTot).simplified();
     EXPECT_TRUE(total.contains(QStringLiteral("0451234567 M.N. 1,000.00 250.50 100.25 1,150.25")))
         << total.toStdString();
+}
+
+TEST_F(EstadoCuentaTest, LaVentanaMuestraElEstadoDeUnaCuenta)
+{
+    CuentasCheques::Cuenta c{QStringLiteral("0451234567"), 1, QStringLiteral("NÓMINA"), QStringLiteral("1003")};
+    ASSERT_EQ(CuentasCheques::Alta(*dm, c), kCuenta);
+    operacion(QStringLiteral("I"), 1, 1000, kLunes);
+    copiaFormato(QStringLiteral("CargAbon.Rpt"));
+    TfrmRepEdoCta w;
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    w.archivoPdf = carpeta.archivo(QStringLiteral("ventana.pdf"));
+    w.show();
+    w.optUna->setChecked(true);
+    ASSERT_EQ(w.cbCuenta->count(), 1);
+    EXPECT_EQ(w.cbCuenta->currentText(), u"(0451234567) NÓMINA");
+    w.grab().save(carpeta.archivo(QStringLiteral("repedocta.png")));
+    w.edFechaIni->setText(QStringLiteral("11/03/2024"));
+    w.edFechaFin->setText(QStringLiteral("15/03/2024"));
+    w.btImprimirClick();
+    const QString texto = textoPdf(w.archivoPdf).simplified();
+    EXPECT_TRUE(texto.contains(QStringLiteral("08/03/2024 Saldo Día Anterior 0.00"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("1,000.00 1,000.00"))) << texto.toStdString();
+    // Empty dates are refused.
+    w.edFechaIni->clear();
+    w.btImprimirClick();
+    EXPECT_EQ(dialogos.mensajes().last(), u"Debe escribir una Fecha Inicial.");
+    if (qEnvironmentVariableIsSet("TAVRIN_CAPTURA"))
+        w.grab().save(qEnvironmentVariable("TAVRIN_CAPTURA"));
 }
 
 } // namespace
