@@ -2,6 +2,7 @@
 
 #include "cash/autodot.h"
 #include "cash/auxcaja.h"
+#include "cash/catcuentas.h"
 #include "cash/denomin.h"
 #include "cash/dotsrets.h"
 #include "cash/entsal.h"
@@ -188,6 +189,7 @@ void registraEfectivo(TfrmMain &ventana, TdmMain &)
     registra<TfrmAutoDot>(ventana, "mnuRetiroGral");
     registra<TfrmDenomin>(ventana, "mnuDenomin");
     registra<TfrmAuxCaja>(ventana, "mnuAuxCaja");
+    registra<TfrmCuentas>(ventana, "mnuCuentas");
     registra<TfrmRepEdoCta>(ventana, "mnuImpEdoCta");
 }
 

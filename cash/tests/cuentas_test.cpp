@@ -2,12 +2,17 @@
 // row shared by the same account number in two companies, the delete guard and the names of
 // the bank groups.
 
+#include "cash/catcuentas.h"
 #include "cash/cuentas.h"
 
 #include "core/datamain.h"
 #include "shell/tests/catalogo_fixture.h"
 
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSqlQuery>
+#include <QTableView>
 
 namespace {
 
@@ -120,6 +125,36 @@ TEST_F(CuentasTest, NombreDelGrupoYSuConcepto)
               u"BANCOS DÓLARES");
     EXPECT_EQ(valor(QStringLiteral("SELECT Concepto FROM tConcep WHERE ClaveConcepto = '10004'")).toString(),
               u"BANCOS DÓLARES");
+}
+
+TEST_F(CuentasTest, LaVentanaDaDeAltaYBorraConSuPregunta)
+{
+    inserta(QStringLiteral("tBancos"), {{"NumeroBanco", 7}, {"Banco", "BANCO DEL NORTE"}, {"EsBanco", true}});
+    dm->NivelEmpActual = 0;
+    TfrmCuentas w;
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    w.show();
+    EXPECT_FALSE(w.btGrabar->isEnabled());
+    w.btNuevoClick();
+    ASSERT_TRUE(w.btGrabar->isEnabled());
+    w.edNumCuenta->setText(QStringLiteral("0451234567"));
+    w.cbBanco->setCurrentIndex(w.cbBanco->findData(7));
+    w.edNombre->setText(QStringLiteral("NÓMINA"));
+    w.cbMoneda->setCurrentIndex(w.cbMoneda->findData(QStringLiteral("1003")));
+    if (qEnvironmentVariableIsSet("TAVRIN_CAPTURA"))
+        w.grab().save(qEnvironmentVariable("TAVRIN_CAPTURA"));
+    ASSERT_TRUE(w.btGrabarClick());
+    EXPECT_EQ(valor(QStringLiteral("SELECT NumeroDivisa FROM tCuentas WHERE NumCuenta = '0451234567'")).toInt(), 10);
+    EXPECT_FALSE(w.btGrabar->isEnabled());
+    ASSERT_EQ(w.grid->model()->rowCount(), 1);
+    w.grid->setCurrentIndex(w.grid->model()->index(0, 0));
+    dialogos.esperaConfirma(false, QStringLiteral("borrar la Cuenta"));
+    w.btBorrarClick();
+    EXPECT_EQ(cuenta(QStringLiteral("tCuentas")), 1);
+    dialogos.esperaConfirma(true, QStringLiteral("borrar la Cuenta"));
+    w.btBorrarClick();
+    EXPECT_EQ(cuenta(QStringLiteral("tCuentas")), 0);
+    dialogos.verifica();
 }
 
 } // namespace
