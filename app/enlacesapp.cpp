@@ -7,6 +7,7 @@
 #include "cash/dotsrets.h"
 #include "cash/entsal.h"
 #include "cash/gastos.h"
+#include "cash/monedas.h"
 #include "cash/repcaja.h"
 #include "cash/repedocta.h"
 #include "cash/rptresumen.h"
@@ -189,6 +190,7 @@ void registraEfectivo(TfrmMain &ventana, TdmMain &)
     registra<TfrmAutoDot>(ventana, "mnuRetiroGral");
     registra<TfrmDenomin>(ventana, "mnuDenomin");
     registra<TfrmAuxCaja>(ventana, "mnuAuxCaja");
+    registra<TfrmMonedas>(ventana, "mnuMonedas");
     registra<TfrmCuentas>(ventana, "mnuCuentas");
     registra<TfrmRepEdoCta>(ventana, "mnuImpEdoCta");
 }

@@ -62,14 +62,14 @@ TfrmCuentas::TfrmCuentas(QWidget *parent) : QDialog(parent)
     m_cuentas = std::make_unique<db::Dataset>(dm.dbMain(), esquema::tabla(QStringLiteral("tCuentas")));
     m_cuentas->setFilter(db::Filter::eq(QStringLiteral("NumEmp"), dm.EmpresaActiva));
     m_modelo = new db::DatasetModel(*m_cuentas, this);
-    m_modelo->setColumns(
-        {QStringLiteral("NumCuenta"), QStringLiteral("NumeroBanco"), QStringLiteral("Nombre"),
-         QStringLiteral("ClaveGrupo")},
-        {QStringLiteral("No. Cuenta"), QStringLiteral("Banco"), QStringLiteral("Nombre"), QStringLiteral("Moneda")});
     grid->setModel(m_modelo);
     grid->horizontalHeader()->setStretchLastSection(true);
     try {
         m_cuentas->open();
+        m_modelo->setColumns({QStringLiteral("NumCuenta"), QStringLiteral("NumeroBanco"), QStringLiteral("Nombre"),
+                              QStringLiteral("ClaveGrupo")},
+                             {QStringLiteral("No. Cuenta"), QStringLiteral("Banco"), QStringLiteral("Nombre"),
+                              QStringLiteral("Moneda")});
         m_modelo->reload();
         llenaBancos();
         dm.dbMain().forEach(

@@ -4,6 +4,7 @@
 
 #include "cash/catcuentas.h"
 #include "cash/cuentas.h"
+#include "cash/monedas.h"
 
 #include "core/datamain.h"
 #include "shell/tests/catalogo_fixture.h"
@@ -147,6 +148,7 @@ TEST_F(CuentasTest, LaVentanaDaDeAltaYBorraConSuPregunta)
     EXPECT_EQ(valor(QStringLiteral("SELECT NumeroDivisa FROM tCuentas WHERE NumCuenta = '0451234567'")).toInt(), 10);
     EXPECT_FALSE(w.btGrabar->isEnabled());
     ASSERT_EQ(w.grid->model()->rowCount(), 1);
+    EXPECT_EQ(w.grid->model()->index(0, 0).data().toString(), u"0451234567");
     w.grid->setCurrentIndex(w.grid->model()->index(0, 0));
     dialogos.esperaConfirma(false, QStringLiteral("borrar la Cuenta"));
     w.btBorrarClick();
@@ -155,6 +157,24 @@ TEST_F(CuentasTest, LaVentanaDaDeAltaYBorraConSuPregunta)
     w.btBorrarClick();
     EXPECT_EQ(cuenta(QStringLiteral("tCuentas")), 0);
     dialogos.verifica();
+}
+
+TEST_F(CuentasTest, LaVentanaDeMonedasRenombraElGrupo)
+{
+    dm->NivelEmpActual = 0;
+    TfrmMonedas w;
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    w.show();
+    ASSERT_EQ(w.grid->model()->rowCount(), 2);
+    EXPECT_EQ(w.grid->model()->index(1, 0).data().toString(), u"USD");
+    w.grid->setCurrentIndex(w.grid->model()->index(1, 0));
+    EXPECT_EQ(w.edSimbolo->text(), u"USD");
+    w.edDescCorta->setText(QStringLiteral("Dólares Americanos"));
+    ASSERT_TRUE(w.btGrabarClick());
+    EXPECT_EQ(valor(QStringLiteral("SELECT Grupo FROM tGrupos WHERE ClaveGrupo = '1004'")).toString(),
+              u"Bancos Dólares Americanos");
+    if (qEnvironmentVariableIsSet("TAVRIN_CAPTURA"))
+        w.grab().save(qEnvironmentVariable("TAVRIN_CAPTURA"));
 }
 
 } // namespace
