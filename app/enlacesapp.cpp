@@ -3,6 +3,7 @@
 #include "cash/autodot.h"
 #include "cash/auxcaja.h"
 #include "cash/catcuentas.h"
+#include "cash/cyactas.h"
 #include "cash/denomin.h"
 #include "cash/dotsrets.h"
 #include "cash/entsal.h"
@@ -192,6 +193,7 @@ void registraEfectivo(TfrmMain &ventana, TdmMain &)
     registra<TfrmAuxCaja>(ventana, "mnuAuxCaja");
     registra<TfrmMonedas>(ventana, "mnuMonedas");
     registra<TfrmCuentas>(ventana, "mnuCuentas");
+    registra<TfrmCyACtas>(ventana, "mnuCyACtas");
     registra<TfrmRepEdoCta>(ventana, "mnuImpEdoCta");
 }
 

@@ -5,11 +5,17 @@
 #include "efectivo_fixture.h"
 
 #include "cash/cuentas.h"
+#include "cash/cyactas.h"
 #include "cash/depositosretiros.h"
 #include "cash/movtoscaja.h"
 #include "core/datamain.h"
 
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QSqlQuery>
+#include <QTableView>
 
 namespace {
 
@@ -182,6 +188,62 @@ TEST_F(DepositosRetirosTest, UnaFallaAlGrabarLaCuentaNoDejaNingunaFila)
     dm->dbMain().exec(QStringLiteral("DROP TRIGGER rehusa"));
     ASSERT_EQ(DepositosRetiros::Aplica(*dm, op), Resultado::Aplicada);
     EXPECT_EQ(op.folioCompl, 1);
+}
+
+TEST_F(DepositosRetirosTest, LaVentanaAplicaUnRetiroYBuscaElFolioDelTipoElegido)
+{
+    fechas(kInicio, kCierre);
+    for (int folio : {14, 15}) {
+        registra({{"Folio", folio},
+                  {"Tipo", "I"},
+                  {"NumeroDivisa", pesos},
+                  {"Cantidad", 10.0 * folio},
+                  {"Cotizacion", 1.0},
+                  {"Fecha", kOperacion},
+                  {"Hora", QTime(9, 0)}});
+        registra({{"Folio", folio},
+                  {"Tipo", "E"},
+                  {"NumeroDivisa", pesos},
+                  {"Cantidad", 1.0 * folio},
+                  {"Cotizacion", 1.0},
+                  {"Fecha", kOperacion},
+                  {"Hora", QTime(9, 0)}});
+    }
+    dm->NivelEmpActual = 0;
+    TfrmCyACtas w;
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    w.preguntas = preguntas();
+    w.show();
+    w.edFolio->setText(QStringLiteral("15"));
+    w.optDeposito->setChecked(true);
+    w.btBuscarFolioClick();
+    const auto hallada = w.actual();
+    ASSERT_TRUE(hallada);
+    EXPECT_EQ(hallada->tipo, u"I");
+    EXPECT_EQ(hallada->folio, 15);
+
+    w.btNuevoClick();
+    EXPECT_EQ(w.lbEstado->text(), u"NUEVA");
+    ASSERT_TRUE(elige(w.cbCuenta, pesos));
+    ASSERT_TRUE(elige(w.cbTipo, QStringLiteral("E")));
+    ASSERT_TRUE(elige(w.cbConcepto, kConcepto));
+    w.edCantidad->setText(QStringLiteral("40"));
+    w.edFecha->setText(kOperacion.toString(QStringLiteral("dd/MM/yyyy")));
+    w.edCheque->setText(QStringLiteral("000123"));
+    if (qEnvironmentVariableIsSet("TAVRIN_CAPTURA"))
+        w.grab().save(qEnvironmentVariable("TAVRIN_CAPTURA"));
+    ASSERT_TRUE(w.btAplicarClick());
+    const auto op = w.actual();
+    ASSERT_TRUE(op);
+    EXPECT_EQ(op->tipo, u"E");
+    EXPECT_EQ(op->folio, 16);
+    EXPECT_EQ(op->numeroCheque, u"000123");
+    EXPECT_EQ(w.lbEstado->text(), u"REGISTRADO");
+    EXPECT_TRUE(w.optDeposito->isChecked());
+    EXPECT_TRUE(w.optCaja->isChecked());
+    const auto complemento = DepositosRetiros::Lee(*dm, op->tipoCompl, op->folioCompl);
+    ASSERT_TRUE(complemento);
+    EXPECT_EQ(complemento->divisa, 0);
 }
 
 } // namespace
