@@ -2,11 +2,15 @@
 
 #include "cash/autodot.h"
 #include "cash/auxcaja.h"
+#include "cash/catcuentas.h"
+#include "cash/cyactas.h"
 #include "cash/denomin.h"
 #include "cash/dotsrets.h"
 #include "cash/entsal.h"
 #include "cash/gastos.h"
+#include "cash/monedas.h"
 #include "cash/repcaja.h"
+#include "cash/repedocta.h"
 #include "cash/rptresumen.h"
 #include "compliance/implistasdn.h"
 #include "compliance/importsat.h"
@@ -235,6 +239,10 @@ void registraEfectivo(TfrmMain &ventana, TdmMain &)
     registra<TfrmAutoDot>(ventana, "mnuRetiroGral");
     registra<TfrmDenomin>(ventana, "mnuDenomin");
     registra<TfrmAuxCaja>(ventana, "mnuAuxCaja");
+    registra<TfrmMonedas>(ventana, "mnuMonedas");
+    registra<TfrmCuentas>(ventana, "mnuCuentas");
+    registra<TfrmCyACtas>(ventana, "mnuCyACtas");
+    registra<TfrmRepEdoCta>(ventana, "mnuImpEdoCta");
 }
 
 // The cashier reports and the position, each window on its kind. The position and the

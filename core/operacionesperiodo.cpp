@@ -3,6 +3,8 @@
 
 #include "core/operacionesperiodo.h"
 
+#include "core/estadocuenta.h"
+
 #include "common/dialogservice.h"
 #include "core/datamain.h"
 #include "core/datamain_p.h"
@@ -356,4 +358,59 @@ int TdmMain::CargaOperacionesPeriodo(int divisa, const QString &tipo, const QDat
     const bool abiertas = copia.corre(QStringLiteral("tMovtos"), c, false);
     const bool procesadas = copia.corre(QStringLiteral("tProces"), c, true);
     return abiertas || procesadas ? 1 : 0;
+}
+
+int DataMain::CargaEstadoCuenta(TdmMain &dm, int divisa, bool conSaldo, const QDate &inicio, const QDate &fin,
+                                bool vaciar, bool conCancelados)
+{
+    const db::Database db = dm.dbMain();
+    const UsoTemporal uso(dm, kTempMovtos);
+    if (!tomaYVaciaTemporal(uso, db, kTempMovtos, vaciar))
+        return 2;
+    const Sql q(db);
+    // Without a balance every row up to the end goes in; with one, the earlier rows count
+    // in it instead.
+    const QDate desde = conSaldo ? inicio : QDate(1, 1, 1);
+    Condiciones abiertas;
+    abiertas.agrega(q("NumeroDivisa") + QStringLiteral(" = ?"), {divisa});
+    abiertas.agrega(q("Fecha") + QStringLiteral(" <= ?"), {v(fin)});
+    if (!conCancelados)
+        abiertas.agrega(q("Cancelado") + QStringLiteral(" = ?"), {v(false)});
+    Condiciones procesadas = abiertas;
+    procesadas.agrega(q("FechaProceso") + QStringLiteral(" >= ?"), {v(inicio)});
+
+    const auto enPeriodo = [&](Condiciones c) {
+        c.agrega(q("Fecha") + QStringLiteral(" >= ?"), {v(desde)});
+        return c;
+    };
+    Copia copia(db, db, kTempMovtos, dm.EmpresaActiva);
+    copia.columnas = DataMain::ColumnasCopiaEstandar();
+    copia.fijas = {{QStringLiteral("LugarEnRpt"), 0}};
+    copia.divisaDeLaFila = true;
+    bool leidas = copia.corre(QStringLiteral("tMovtos"), enPeriodo(abiertas), false);
+    leidas = copia.corre(QStringLiteral("tProces"), enPeriodo(procesadas), true) || leidas;
+    if (!conSaldo)
+        return leidas ? 1 : 0;
+
+    double saldo = 0;
+    const QString suma = QStringLiteral("SELECT SUM(CASE WHEN %1 IN (?, ?) THEN %2 ELSE -%2 END) FROM %3 WHERE %4");
+    for (const auto &[tabla, c] :
+         {std::pair{QStringLiteral("tMovtos"), abiertas}, std::pair{QStringLiteral("tProces"), procesadas}}) {
+        Condiciones antes = c;
+        antes.agrega(q("Fecha") + QStringLiteral(" < ?"), {v(inicio)});
+        saldo += db.scalar(suma.arg(q("Tipo"), q("Cantidad"), q(tabla), antes.sql()),
+                           QVariantList{QStringLiteral("I"), QStringLiteral("C")} + antes.params, tabla)
+                     .toDouble();
+    }
+    QDate anterior, siguiente;
+    QString descripcion;
+    dm.ChecaDiaNoLaboral(nullptr, anterior, inicio, siguiente, descripcion);
+    db.exec(
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+            .arg(q(kTempMovtos), q.lista({"NumEmp", "NumeroDivisa", "Tipo", "Folio", "Cotizacion", "Cantidad", "Fecha",
+                                          "Hora", "Concepto", "ClaveConcepto", "Cancelado", "LugarEnRpt"})),
+        {dm.EmpresaActiva, divisa, saldo >= 0 ? QStringLiteral("I") : QStringLiteral("E"), -1, 1.0, saldo, v(anterior),
+         v(QTime(0, 0)), QStringLiteral("Saldo Día Anterior"), QStringLiteral("10000"), v(false), 0},
+        kTempMovtos);
+    return 1;
 }

@@ -201,7 +201,10 @@ private:
             a = F_Inicio.at(el.nivelGrupo).at(fila);
             b = F_Fin.at(el.nivelGrupo).at(fila);
         }
-        const QPair<const Elemento *, int> clave(&el, a);
+        // A running sum ends at the row being printed; each row's is its own entry.
+        if (el.funcion == FuncionTotal::Acumulado && fila >= 0)
+            b = std::min(b, fila + 1);
+        const QPair<const Elemento *, int> clave(&el, el.funcion == FuncionTotal::Acumulado ? b : a);
         if (const auto it = F_Totales.constFind(clave); it != F_Totales.cend())
             return it.value();
         const int idx = el.texto.isEmpty() ? -1 : indice(el.texto);
@@ -230,6 +233,7 @@ private:
             resultado = cuenta;
             break;
         case FuncionTotal::Suma:
+        case FuncionTotal::Acumulado:
             resultado = suma;
             break;
         case FuncionTotal::Promedio:

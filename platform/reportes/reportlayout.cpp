@@ -399,11 +399,12 @@ private:
             static const QHash<QString, FuncionTotal> funciones = {
                 {"suma", FuncionTotal::Suma},         {"cuenta", FuncionTotal::Cuenta},
                 {"promedio", FuncionTotal::Promedio}, {"minimo", FuncionTotal::Minimo},
-                {"maximo", FuncionTotal::Maximo},
+                {"maximo", FuncionTotal::Maximo},     {"acumulado", FuncionTotal::Acumulado},
             };
             const QString funcion = e.attribute(QStringLiteral("funcion"), QStringLiteral("suma")).trimmed();
             if (!funciones.contains(funcion))
-                falla(e, QStringLiteral("la función \"%1\" no se conoce (suma, cuenta, promedio, minimo, maximo)")
+                falla(e, QStringLiteral("la función \"%1\" no se conoce (suma, cuenta, promedio, minimo, maximo, "
+                                        "acumulado)")
                              .arg(funcion));
             el.funcion = funciones.value(funcion);
             el.texto = e.attribute(QStringLiteral("campo")).trimmed();

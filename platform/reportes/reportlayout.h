@@ -38,7 +38,8 @@
 //   <total funcion="suma" campo="Cantidad" formato="..."/>      suma, cuenta, promedio, minimo,
 //         maximo over the rows of the band's group (in a group's bands; in the detail band the
 //         innermost group) or of the whole report (every other band); ambito="reporte" or
-//         grupo="ClaveGrupo" picks another; cuenta without campo counts rows.
+//         grupo="ClaveGrupo" picks another; cuenta without campo counts rows. acumulado is the
+//         running sum: from the first row of its group (or of the report) up to the row printed.
 //   <compuesto separador=" "><campo nombre="Nombre"/><campo nombre="ApellidoPaterno"/></compuesto>
 //         parts (texto, campo, valor) joined, empty parts and their separators left out; a part
 //         may carry its own separador, formato and conditions.
@@ -96,7 +97,7 @@ enum class TipoElemento {
     Imagen,
     Codigo
 };
-enum class FuncionTotal { Suma, Cuenta, Promedio, Minimo, Maximo };
+enum class FuncionTotal { Suma, Cuenta, Promedio, Minimo, Maximo, Acumulado };
 enum class TipoCodigo { QR, Code39 };
 
 struct Parte

@@ -568,6 +568,28 @@ TEST_F(ReportesTest, GruposAnidadosTotalesYSaltosDePagina)
     EXPECT_EQ(ReportDocument(*alto, datos).paginas(), 5);
 }
 
+TEST_F(ReportesTest, ElAcumuladoCorreHastaLaFilaYVuelveACeroEnCadaGrupo)
+{
+    std::optional<ReportLayout> f = formatoDe(R"(<reporte>
+      <pagina ancho="100" alto="200" margenes="5"/>
+      <grupo campo="Cuenta">
+        <pie alto="5"><total funcion="acumulado" campo="Importe" formato="0.00" ancho="20" alto="5"/></pie>
+      </grupo>
+      <detalle alto="5">
+        <campo nombre="Importe" formato="0.00" ancho="20" alto="5"/>
+        <total funcion="acumulado" campo="Importe" formato="0.00" x="20" ancho="20" alto="5"/>
+        <total funcion="acumulado" campo="Importe" ambito="reporte" formato="0.00" x="40" ancho="20" alto="5"/>
+      </detalle>
+    </reporte>)");
+    ASSERT_TRUE(f);
+    DatosReporte datos;
+    datos.campos = {"Cuenta", "Importe"};
+    datos.filas = {{"A", 100.0}, {"A", -30.0}, {"A", QVariant()}, {"B", 5.0}, {"B", 2.5}};
+    const ReportDocument doc(*f, datos);
+    EXPECT_EQ(textos(doc, 0), (QStringList{"100.00", "100.00", "100.00", "-30.00", "70.00", "70.00", "70.00", "70.00",
+                                           "70.00", "5.00", "5.00", "75.00", "2.50", "7.50", "77.50", "7.50"}));
+}
+
 TEST_F(ReportesTest, CodigoDeBarrasYQRSeLeen)
 {
     std::optional<ReportLayout> f = formatoDe(R"(<reporte>
