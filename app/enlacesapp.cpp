@@ -231,8 +231,24 @@ void registraCierre(TfrmMain &ventana, TdmMain &)
 }
 
 // The cash of the till and of each cashier.
+// The customer search in selection mode, as the windows that name a customer open it: the key
+// chosen, empty when none.
+QString eligeCliente(QWidget *duenio, const QString &texto, bool nuevo, bool editar, bool registra, int nivel)
+{
+    TfrmBuscClte busca(duenio);
+    busca.setWindowFlag(Qt::Window);
+    QString clave, ident, claveId;
+    int persona = -1;
+    busca.BuscaUsuario(clave, ident, claveId, persona, texto, true, nuevo, editar, false, registra, nivel);
+    return clave;
+}
+
 void registraEfectivo(TfrmMain &ventana, TdmMain &)
 {
+    // A deposit's or withdrawal's customer: select, new and edit, no delete, no central registration, level 1.
+    TfrmCyACtas::buscaUsuario() = [](QWidget *duenio, const QString &texto) {
+        return eligeCliente(duenio, texto, true, true, false, 1);
+    };
     registra<TfrmEntSal>(ventana, "mnuEntSal");
     registra<TfrmGastos>(ventana, "mnuGastos");
     registra<TfrmDotsRets>(ventana, "mnuDotsRets");

@@ -2,6 +2,7 @@
 // the command table says.
 
 #include "app/enlacesapp.h"
+#include "cash/cyactas.h"
 #include "compliance/lists/cliente.h"
 #include "compliance/screening/cribado.h"
 #include "customers/buscclte.h"
@@ -175,6 +176,25 @@ TEST_F(EnlacesAppTest, TheCustomerSearchAddsACustomerInTheCustomerFile)
     busqueda.btNuevoClick();
     vigia.stop();
     EXPECT_TRUE(abierta);
+}
+
+TEST_F(EnlacesAppTest, ADepositsCustomerIsPickedInTheCustomerSearch)
+{
+    ASSERT_TRUE(TfrmCyACtas::buscaUsuario());
+    bool picker = false;
+    QTimer vigia;
+    vigia.setInterval(5);
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        if (auto *busca = qobject_cast<TfrmBuscClte *>(QApplication::activeModalWidget())) {
+            picker = true;
+            busca->reject();
+        }
+    });
+    vigia.start();
+    // Nothing chosen in the search: no key for the operation.
+    EXPECT_EQ(TfrmCyACtas::buscaUsuario()(ventana.get(), QStringLiteral("NADIE")), QString());
+    vigia.stop();
+    EXPECT_TRUE(picker);
 }
 
 TEST_F(EnlacesAppTest, TheDataModulesMailsLeaveThroughTheMailWindow)
