@@ -60,8 +60,11 @@ TfrmRptOpsDocto::TfrmRptOpsDocto(QWidget *parent)
 int TfrmRptOpsDocto::MuestraReporte(int clase)
 {
     PonClase(clase);
+    // The window goes when it closes: its result is kept as it finishes.
+    int resultado = QDialog::Rejected;
+    connect(this, &QDialog::finished, this, [&resultado](int r) { resultado = r; });
     apoyo::muestraModal(this);
-    return result();
+    return resultado;
 }
 
 void TfrmRptOpsDocto::PonClase(int clase)
