@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 
@@ -135,6 +136,33 @@ TEST_F(RepPeriodoTest, OperacionesPorUsuario)
     EXPECT_TRUE(imprime(w, "31/03/2024", "01/03/2024").isEmpty());
     EXPECT_EQ(dialogos.mensajes().last(),
               QStringLiteral("No existen operaciones registradas por el Usuario: \r") + w.EtiquetaCliente);
+}
+
+// The customer search installed by the program: the key it returns is the customer shown; no
+// key leaves the one shown before.
+TEST_F(RepPeriodoTest, BusquedaDeUsuario)
+{
+    cliente(QStringLiteral("20000002"), QStringLiteral("ANA"), QStringLiteral("RUIZ"));
+    QString buscado;
+    QString devuelve = QStringLiteral("20000002");
+    TfrmVentanaPeriodo::PonBuscaUsuario([&](QWidget *, const QString &texto) {
+        buscado = texto;
+        return devuelve;
+    });
+    TfrmRelCxV w;
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    w.show();
+    EXPECT_EQ(w.ClaveCliente, QStringLiteral("10000001"));
+    w.rbUsuario->setChecked(true);
+    w.edBusca->setText(QStringLiteral("RUIZ"));
+    w.btBuscaClick();
+    EXPECT_EQ(buscado, QStringLiteral("RUIZ"));
+    EXPECT_EQ(w.ClaveCliente, QStringLiteral("20000002"));
+    EXPECT_TRUE(w.txCliente->text().contains(QStringLiteral("ANA RUIZ")));
+    devuelve.clear();
+    w.btBuscaClick();
+    EXPECT_EQ(w.ClaveCliente, QStringLiteral("20000002"));
+    TfrmVentanaPeriodo::PonBuscaUsuario({});
 }
 
 TEST_F(RepPeriodoTest, OperacionesDelPeriodo)
