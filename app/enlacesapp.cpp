@@ -33,8 +33,11 @@
 #include "customers/tiposid.h"
 #include "dayclose/calculo.h"
 #include "dayclose/impdia.h"
+#include "dayclose/relcxv.h"
+#include "dayclose/repperiodo.h"
 #include "dayclose/rever.h"
 #include "dayclose/rptcortegral.h"
+#include "dayclose/rptopsdocto.h"
 #include "interchange/confmail.h"
 #include "interchange/correodatamain.h"
 #include "shell/apoyodialogos.h"
@@ -309,6 +312,30 @@ void registraReportesDia(TfrmMain &ventana, TdmMain &)
     }
 }
 
+// The period reports and those of a closed day, each in a window of its own; the document
+// and cheque operations in one window per kind.
+void registraReportesPeriodo(TfrmMain &ventana, TdmMain &)
+{
+    // The customer of a period report is only chosen, never added or changed.
+    TfrmVentanaPeriodo::PonBuscaUsuario(
+        [](QWidget *duenio, const QString &texto) { return eligeCliente(duenio, texto, false, false, false, 1); });
+    auto registra = [&ventana](const char *comando, std::function<QWidget *(QWidget *)> crea) {
+        ventana.RegistraVentana(QString::fromLatin1(comando), std::move(crea));
+    };
+    registra("mnuImpRelUti", [](QWidget *d) -> QWidget * { return new TfrmImpRelUtil(d); });
+    registra("mnuRepOpsClte", [](QWidget *d) -> QWidget * { return new TfrmRepOpsClte(d); });
+    registra("mnuRptOpsPeriodo", [](QWidget *d) -> QWidget * { return new TfrmRptOpsPeriodo(d); });
+    registra("mnuRepEntSal", [](QWidget *d) -> QWidget * { return new TfrmRepEntSal(d); });
+    registra("mnuRepIngrEgr", [](QWidget *d) -> QWidget * { return new TfrmRptIngEgr(d); });
+    registra("mnuRepCxV", [](QWidget *d) -> QWidget * { return new TfrmRelCxV(d); });
+    for (const auto &[comando, clase] : {std::pair{"mnuRptOpsDocto", 0}, std::pair{"mnuRptCheqCamb", 1}}) {
+        TfrmMain::Apertura a;
+        a.crea = [](QWidget *duenio) -> QWidget * { return new TfrmRptOpsDocto(duenio); };
+        a.muestra = [clase](QWidget *w) { static_cast<TfrmRptOpsDocto *>(w)->MuestraReporte(clase); };
+        ventana.RegistraVentana(QString::fromLatin1(comando), std::move(a));
+    }
+}
+
 // An accepted new version ends the program, which starts the updater on its way out.
 void registraVersiones(TfrmMain &ventana, TdmMain &dm)
 {
@@ -432,6 +459,7 @@ void RegistraVentanas(TfrmMain &ventana, TdmMain &dm)
     registraEfectivo(ventana, dm);
     registraReportesCaja(ventana, dm);
     registraReportesDia(ventana, dm);
+    registraReportesPeriodo(ventana, dm);
     registraVersiones(ventana, dm);
 }
 

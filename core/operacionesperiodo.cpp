@@ -2,16 +2,18 @@
 // period, copied from the open rows and their processed parts into a work table.
 
 #include "core/operacionesperiodo.h"
-
+#include "core/entradassalidas.h"
 #include "core/estadocuenta.h"
 
 #include "common/dialogservice.h"
 #include "core/datamain.h"
 #include "core/datamain_p.h"
+#include "core/db/transaction.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QSet>
 
 using namespace datamain_p;
 
@@ -113,6 +115,10 @@ public:
     bool divisaDeLaFila = false;                      // also match on the processed row's own currency
     std::optional<int> divisaFija;                    // also match on this currency
     std::function<void(const QVariantList &)> alLeer; // for a progress line
+    // What becomes of a row read (it may change the row): left out, copied (a processed part
+    // added back to its operation) or copied on its own.
+    enum class Destino { Fuera, Copia, Aparte };
+    std::function<Destino(QVariantList &)> clasifica;
 
     // True when the source returned a row.
     bool corre(const QString &fuenteTabla, const Condiciones &c, bool sumaProcesada)
@@ -130,11 +136,14 @@ public:
                 filas.push_back(std::move(fila));
             },
             fuenteTabla);
-        for (const QVariantList &r : filas) {
+        for (QVariantList &r : filas) {
             if (alLeer)
                 alLeer(r);
+            const Destino destino = clasifica ? clasifica(r) : Destino::Copia;
+            if (destino == Destino::Fuera)
+                continue;
             const qint64 cantidad = centavos(r.value(columnas.size()).toDouble());
-            if (!sumaProcesada || !sumaSobreExistente(r, cantidad))
+            if (!sumaProcesada || destino == Destino::Aparte || !sumaSobreExistente(r, cantidad))
                 agrega(r, cantidad);
             deja();
         }
@@ -358,6 +367,118 @@ int TdmMain::CargaOperacionesPeriodo(int divisa, const QString &tipo, const QDat
     const bool abiertas = copia.corre(QStringLiteral("tMovtos"), c, false);
     const bool procesadas = copia.corre(QStringLiteral("tProces"), c, true);
     return abiertas || procesadas ? 1 : 0;
+}
+
+int DataMain::CargaEntradasSalidas(TdmMain &dm, int divisa, bool vaciar, const QDate &dia, bool todoConcepto,
+                                   bool soloEntradas, bool gananciaNeta, bool conCancelados)
+{
+    const db::Database db = dm.dbMain();
+    const UsoTemporal uso(dm, kTempMovtos);
+    if (!tomaYVaciaTemporal(uso, db, kTempMovtos, vaciar))
+        return 2;
+    const Sql q(db);
+    Condiciones c;
+    if (soloEntradas)
+        c.agrega(q("Tipo") + QStringLiteral(" = ?"), {QStringLiteral("I")});
+    else
+        c.agrega(QStringLiteral("(%1 = ? OR %1 = ?)").arg(q("Tipo")), {QStringLiteral("I"), QStringLiteral("E")});
+    c.agrega(q("Fecha") + QStringLiteral(" = ?"), {v(dia)});
+    if (divisa != -1)
+        c.agrega(q("NumeroDivisa") + QStringLiteral(" = ?"), {divisa});
+    if (!conCancelados)
+        c.agrega(q("Cancelado") + QStringLiteral(" = ?"), {v(false)});
+
+    struct Divisa
+    {
+        QString nombre;
+        bool bancos = false;
+    };
+    QHash<int, Divisa> divisas;
+    db.forEach(
+        QStringLiteral("SELECT %1, %2, %3 FROM %4").arg(q("NumeroDivisa"), q("Divisa"), q("Bancos"), q("tDivisas")), {},
+        [&](const QSqlQuery &r) {
+            divisas.insert(r.value(0).toInt(),
+                           {r.value(1).toString(), db::fromStorage(db::FieldType::Boolean, r.value(2)).toBool()});
+        },
+        QStringLiteral("tDivisas"));
+    QSet<QString> deResultados;
+    if (!todoConcepto)
+        db.forEach(
+            QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(q("ClaveConcepto"), q("tConcep"), q("Resultados")),
+            {v(true)}, [&](const QSqlQuery &r) { deResultados.insert(r.value(0).toString()); },
+            QStringLiteral("tConcep"));
+
+    Copia copia(db, db, kTempMovtos, dm.EmpresaActiva);
+    copia.columnas = DataMain::ColumnasCopiaEstandar();
+    copia.fijas = {{QStringLiteral("LugarEnRpt"), 0}};
+    copia.divisaDeLaFila = true;
+    const auto col = [&](const char *nombre) { return int(copia.columnas.indexOf(QLatin1String(nombre))); };
+    const int cDivisa = col("NumeroDivisa"), cTipo = col("Tipo"), cFolio = col("Folio"), cClave = col("ClaveConcepto"),
+              cCaja = col("AfectaCaja"), cConcepto = col("Concepto");
+    copia.alLeer = [&](const QVariantList &r) {
+        if (DataMain::hayProgreso())
+            DataMain::escribeProgreso(QStringLiteral("%1, F: %2, T: %3")
+                                          .arg(divisas.value(r.value(cDivisa).toInt()).nombre,
+                                               r.value(cFolio).toString(), r.value(cTipo).toString()));
+    };
+    copia.clasifica = [&](QVariantList &r) {
+        using D = Copia::Destino;
+        if (!todoConcepto && !deResultados.contains(r.value(cClave).toString()))
+            return D::Fuera;
+        const int n = r.value(cDivisa).toInt();
+        if (n != 0 || divisas.value(n).bancos || db::fromStorage(db::FieldType::Boolean, r.value(cCaja)).toBool())
+            return D::Copia;
+        // The next day's net profit, which the close writes as pesos that move no cash, is
+        // reported apart from every currency.
+        if (!todoConcepto && gananciaNeta && r.value(cConcepto).toString() == QLatin1String(" Ganancia Neta Inicial")) {
+            r[cDivisa] = -1;
+            return D::Aparte;
+        }
+        return D::Fuera;
+    };
+    db::Transaction tx(db, db::Transaction::Nesting::Join);
+    const bool abiertas = copia.corre(QStringLiteral("tMovtos"), c, false);
+    const bool procesadas = copia.corre(QStringLiteral("tProces"), c, true);
+
+    bool utilidades = false;
+    if (!todoConcepto && divisa == 0) {
+        std::vector<std::pair<int, double>> filas;
+        db.forEach(
+            QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = ? ORDER BY %1")
+                .arg(q("NumeroDivisa"), q("Utilidad"), q("tUtils"), q("FechaBalance")),
+            {v(dia)}, [&](const QSqlQuery &r) { filas.emplace_back(r.value(0).toInt(), r.value(1).toDouble()); },
+            QStringLiteral("tUtils"));
+        utilidades = !filas.empty();
+        QStringList cols{"NumEmp",     "NumeroDivisa", "Tipo",         "Folio",         "Cotizacion", "Cantidad",
+                         "Fecha",      "Hora",         "Concepto",     "Impreso",       "Cancelado",  "Sistema",
+                         "AfectaCaja", "ClaveEmp",     "ClaveCliente", "ClaveConcepto", "FolioCompl", "TipoCompl",
+                         "EsCompl",    "FormaCompl",   "LugarEnRpt"};
+        db::Statement inserta(db, q.insercion(kTempMovtos, cols), kTempMovtos);
+        for (const auto &[n, utilidad] : filas)
+            inserta.exec({dm.EmpresaActiva,
+                          0,
+                          QStringLiteral("I"),
+                          -1,
+                          1,
+                          DataMain::Redondea(2, utilidad),
+                          v(dia),
+                          v(QTime(0, 0)),
+                          QStringLiteral("Utilidad ") + divisas.value(n).nombre,
+                          v(false),
+                          v(false),
+                          v(false),
+                          v(true),
+                          QStringLiteral("ADMIN"),
+                          QString(),
+                          QStringLiteral("10023"),
+                          0,
+                          QString(),
+                          v(false),
+                          QString(),
+                          0});
+    }
+    tx.commit();
+    return abiertas || procesadas || utilidades ? 1 : 0;
 }
 
 int DataMain::CargaEstadoCuenta(TdmMain &dm, int divisa, bool conSaldo, const QDate &inicio, const QDate &fin,

@@ -31,10 +31,9 @@ QList<Divisa> divisas(TdmMain &dm, const QString &donde, const QVariantList &par
     return r;
 }
 
-// The work table's rows with their currency and customer names, in pesos and by side: what
-// came in (purchases and entries) and what went out (sales and exits). Cancelled rows are
-// copied by the builders and left out here.
-QString filasTemp(const QString &extra = {})
+} // namespace
+
+QString FilasTemp(const QString &extra, bool conCancelados)
 {
     return QStringLiteral(
                "SELECT t.NumeroDivisa, d.Divisa, t.Tipo, t.Folio, t.Cotizacion, t.Cantidad, t.Fecha, t.Hora, "
@@ -51,10 +50,9 @@ QString filasTemp(const QString &extra = {})
            extra +
            QStringLiteral(" FROM tTempMovtos t LEFT JOIN tDivisas d ON d.NumeroDivisa = t.NumeroDivisa "
                           "LEFT JOIN tCliente c ON c.ClaveCliente = t.ClaveCliente AND c.NumEmp = t.NumEmp "
-                          "WHERE t.NumEmp = ? AND t.Cancelado = ?");
+                          "WHERE t.NumEmp = ?") +
+           (conCancelados ? QString() : QStringLiteral(" AND t.Cancelado = ?"));
 }
-
-} // namespace
 
 QList<Divisa> DivisasDia(TdmMain &dm)
 {
@@ -159,19 +157,19 @@ Reporte DescribeOperaciones(TdmMain &dm, const EleccionOperaciones &e)
     }
     if (e.todas && e.porCliente) {
         r.archivo = QStringLiteral("OpsCltes.Rpt");
-        r.sql = filasTemp() + donde + QStringLiteral(" ORDER BY t.ClaveCliente, t.NumeroDivisa, t.Tipo, t.Folio");
+        r.sql = FilasTemp() + donde + QStringLiteral(" ORDER BY t.ClaveCliente, t.NumeroDivisa, t.Tipo, t.Folio");
     } else if (e.todas && e.detalle) {
         r.archivo = QStringLiteral("OpsConcDia.Rpt");
-        r.sql = filasTemp() + donde + QStringLiteral(" ORDER BY t.NumeroDivisa, t.Tipo, t.Folio");
+        r.sql = FilasTemp() + donde + QStringLiteral(" ORDER BY t.NumeroDivisa, t.Tipo, t.Folio");
     } else if (e.todas) {
         r.archivo = QStringLiteral("GenOpDia.Rpt");
         r.sql = QStringLiteral("SELECT NumeroDivisa, MAX(Divisa) AS Divisa, SUM(CantEntrada) AS CantEntrada, "
                                "SUM(ImpEntrada) AS ImpEntrada, SUM(CantSalida) AS CantSalida, "
                                "SUM(ImpSalida) AS ImpSalida, COUNT(*) AS Operaciones FROM (") +
-                filasTemp() + donde + QStringLiteral(") f GROUP BY NumeroDivisa ORDER BY NumeroDivisa");
+                FilasTemp() + donde + QStringLiteral(") f GROUP BY NumeroDivisa ORDER BY NumeroDivisa");
     } else {
         r.archivo = QStringLiteral("OpDia.Rpt");
-        r.sql = filasTemp() + donde + QStringLiteral(" ORDER BY t.Tipo, t.Folio");
+        r.sql = FilasTemp() + donde + QStringLiteral(" ORDER BY t.Tipo, t.Folio");
     }
     return r;
 }
@@ -199,7 +197,7 @@ Reporte DescribeUtilidad(TdmMain &dm, const QString &textoFecha)
     r.valores = {{QStringLiteral("Empresa"), dm.NombreEmpresaActiva},
                  {QStringLiteral("DiaOperaciones"), textoFecha},
                  {QStringLiteral("NombMN"), dm.DivisaMN}};
-    r.sql = filasTemp(QStringLiteral(", CASE t.LugarEnRpt WHEN 0 THEN 'Existencia Inicial' WHEN 1 THEN "
+    r.sql = FilasTemp(QStringLiteral(", CASE t.LugarEnRpt WHEN 0 THEN 'Existencia Inicial' WHEN 1 THEN "
                                      "'Procesado en el Día' ELSE 'Existencia Final' END AS Grupo")) +
             QStringLiteral(" ORDER BY t.LugarEnRpt, t.Fecha, t.Hora, t.Tipo, t.Folio");
     r.parametros = {dm.EmpresaActiva, b(false)};
@@ -216,14 +214,14 @@ Reporte DescribePoliza(TdmMain &dm, int clase, bool detalle, const QString &text
     r.valores = {{QStringLiteral("Empresa"), dm.NombreEmpresaActiva}, {QStringLiteral("DiaOperaciones"), textoFecha}};
     r.parametros = {dm.EmpresaActiva, b(false)};
     if (detalle) {
-        r.sql = filasTemp() + QStringLiteral(" ORDER BY t.NumeroDivisa, t.LugarEnRpt, t.Tipo, t.Folio, t.IdRenglon");
+        r.sql = FilasTemp() + QStringLiteral(" ORDER BY t.NumeroDivisa, t.LugarEnRpt, t.Tipo, t.Folio, t.IdRenglon");
         return r;
     }
     // One line per currency group, side and concept, in pesos: a group's currencies are not
     // added up in their own units.
     r.sql = QStringLiteral("SELECT f.ClaveGrupo, MAX(g.Grupo) AS Grupo, f.Operacion, f.Concepto, SUM(f.ImpEntrada) AS "
                            "ImpEntrada, SUM(f.ImpSalida) AS ImpSalida FROM (") +
-            filasTemp(QStringLiteral(", COALESCE(d.ClaveGrupo, '') AS ClaveGrupo")) +
+            FilasTemp(QStringLiteral(", COALESCE(d.ClaveGrupo, '') AS ClaveGrupo")) +
             QStringLiteral(") f LEFT JOIN tGrupos g ON g.ClaveGrupo = f.ClaveGrupo GROUP BY f.ClaveGrupo, f.Operacion, "
                            "f.Concepto ORDER BY f.ClaveGrupo, f.Operacion, f.Concepto");
     return r;
@@ -266,28 +264,29 @@ Reporte DescribeCorteGral(TdmMain &dm, int clase, const Divisa &divisa, const QS
     if (clase == 0) {
         r.archivo = QStringLiteral("DetGral.Rpt");
         r.titulo = QStringLiteral("Detalle General");
-        r.sql = filasTemp(grupo) + orden;
+        r.sql = FilasTemp(grupo) + orden;
         return r;
     }
     r.titulo = QStringLiteral("Concentrado de Operaciones");
     r.valores.append({QStringLiteral("NombreDivisa"), divisa.nombre});
     if (divisa.numero == 0) {
         r.archivo = QStringLiteral("DetGralMN.Rpt");
-        r.sql = filasTemp(grupo) + orden;
+        r.sql = FilasTemp(grupo) + orden;
         return r;
     }
     r.archivo = QStringLiteral("DetGralDiv.Rpt");
-    r.sql = filasTemp(grupo) + QStringLiteral(" AND (d.NumeroDivisa = ? OR d.DivisaRel = ?)") + orden;
+    r.sql = FilasTemp(grupo) + QStringLiteral(" AND (d.NumeroDivisa = ? OR d.DivisaRel = ?)") + orden;
     r.parametros << divisa.numero << divisa.numero;
     return r;
 }
 
-QString RechazoTextoFecha(const QString &texto)
+QString RechazoTextoFecha(const QString &texto, const QString &cual)
 {
+    const QString fecha = cual.isEmpty() ? QStringLiteral("Fecha") : QStringLiteral("Fecha ") + cual;
     if (QString(texto).remove(u'/').trimmed().isEmpty())
-        return QStringLiteral("Debe escribir una Fecha.");
+        return QStringLiteral("Debe escribir una ") + fecha + QStringLiteral(".");
     if (!QDate::fromString(texto, QStringLiteral("dd/MM/yyyy")).isValid())
-        return QStringLiteral("Debe escribir una Fecha correcta.");
+        return QStringLiteral("Debe escribir una ") + fecha + QStringLiteral(" correcta.");
     return {};
 }
 

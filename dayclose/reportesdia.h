@@ -91,8 +91,9 @@ Reporte DescribeExistencias(TdmMain &dm, bool detalle, const QDate &fecha, const
 Reporte DescribeCorteGral(TdmMain &dm, int clase, const Divisa &divisa, const QString &textoFecha);
 
 // "Debe escribir una Fecha." for a blank date field, "Debe escribir una Fecha correcta." for
-// a text that is not a date ("dd/MM/yyyy"); empty for a date.
-QString RechazoTextoFecha(const QString &texto);
+// a text that is not a date ("dd/MM/yyyy"); empty for a date. `cual` ("Inicial", "Final")
+// names the field of a period.
+QString RechazoTextoFecha(const QString &texto, const QString &cual = {});
 // The refusal of a report of `fecha` whose previous working day is not closed yet (a company
 // never closed accepts dates up to its start); empty when it may be shown.
 QString RechazoSinCierreAnterior(TdmMain &dm, const QDate &fecha);
@@ -113,6 +114,12 @@ private:
     QStringList m_tomadas;
     bool m_ok = true;
 };
+
+// The statement of the work table's rows with their currency and customer names, in pesos and
+// by side: what came in (purchases and entries) and what went out (sales and exits); bound
+// values the company and, unless `conCancelados`, False for the cancelled rows the builders
+// copy. `extra` adds columns.
+QString FilasTemp(const QString &extra = {}, bool conCancelados = false);
 
 // Runs `r` through the data module's main report component, to `archivoPdf` when it is set.
 bool Ejecuta(const Reporte &r, const QString &archivoPdf);

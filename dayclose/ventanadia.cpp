@@ -39,9 +39,9 @@ void Pon(QLineEdit *edFecha, const QDate &fecha)
     edFecha->setText(fecha.toString(QStringLiteral("dd/MM/yyyy")));
 }
 
-bool Valida(QLineEdit *edFecha)
+bool Valida(QLineEdit *edFecha, const QString &cual)
 {
-    const QString rechazo = ReportesDia::RechazoTextoFecha(edFecha->text());
+    const QString rechazo = ReportesDia::RechazoTextoFecha(edFecha->text(), cual);
     if (rechazo.isEmpty())
         return true;
     apoyo::advierte(rechazo);
@@ -75,7 +75,8 @@ QList<ReportesDia::Divisa> LlenaDivisas(QComboBox *combo,
     return divisas;
 }
 
-void ReporteDeMovimientos(const std::function<int()> &carga, QWidget *foco, const std::function<void()> &reporta)
+void ReporteDeMovimientos(const std::function<int()> &carga, QWidget *foco, const std::function<void()> &reporta,
+                          const QString &sinFilas)
 {
     TfrmMensaje *progreso = frmMensaje();
     progreso->MuestraMensaje(QStringLiteral("Preparando Información..."));
@@ -88,7 +89,7 @@ void ReporteDeMovimientos(const std::function<int()> &carga, QWidget *foco, cons
     const int r = carga();
     progreso->close();
     if (r == 0) {
-        apoyo::advierte(QStringLiteral("No existen operaciones para imprimir."));
+        apoyo::advierte(sinFilas);
         foco->setFocus();
     } else if (r == 1) {
         reporta();

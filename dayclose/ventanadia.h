@@ -22,8 +22,9 @@ using Calendario = std::function<std::optional<QDate>(const QDate &inicial)>;
 void Crea(QWidget *padre, QGridLayout *rejilla, int fila, QLineEdit *&edFecha, QPushButton *&btFecha);
 QDate Lee(const QLineEdit *edFecha);
 void Pon(QLineEdit *edFecha, const QDate &fecha);
-// False, the refusal shown and the focus kept, when the text is blank or not a date.
-bool Valida(QLineEdit *edFecha);
+// False, the refusal shown and the focus kept, when the text is blank or not a date; `cual`
+// names the field of a period ("Inicial", "Final").
+bool Valida(QLineEdit *edFecha, const QString &cual = {});
 // The picker on the typed date (today when there is none); the date chosen goes to the field.
 bool Elige(const Calendario &calendario, QLineEdit *edFecha);
 
@@ -33,7 +34,8 @@ QList<ReportesDia::Divisa> LlenaDivisas(QComboBox *combo,
                                         const std::function<QList<ReportesDia::Divisa>(TdmMain &)> &lee);
 // `carga` (a builder that fills tTempMovtos) under the progress window while this computer
 // holds the table, then `reporta` while it still holds it. A table another computer holds is
-// told once; a day without rows says "No existen operaciones para imprimir." and focuses `foco`.
-void ReporteDeMovimientos(const std::function<int()> &carga, QWidget *foco, const std::function<void()> &reporta);
+// told once; a day without rows says `sinFilas` and focuses `foco`.
+void ReporteDeMovimientos(const std::function<int()> &carga, QWidget *foco, const std::function<void()> &reporta,
+                          const QString &sinFilas = QStringLiteral("No existen operaciones para imprimir."));
 
 } // namespace VentanaDia

@@ -68,7 +68,11 @@ TEST_F(EnlacesAppTest, EveryWindowThatExistsIsBehindItsCommand)
     // The day close and its reversal.
     for (const char *comando : {"mnuCalculo", "mnuRevertir"})
         EXPECT_TRUE(ventana->ComandoDisponible(QString::fromLatin1(comando))) << comando;
-    for (const char *comando : {"mnuRepOpsClte"}) {
+    // The period reports and the reports of a closed day.
+    for (const char *comando : {"mnuImpRelUti", "mnuRepOpsClte", "mnuRptOpsPeriodo", "mnuRepEntSal", "mnuRepIngrEgr",
+                                "mnuRepCxV", "mnuRptOpsDocto", "mnuRptCheqCamb"})
+        EXPECT_TRUE(ventana->ComandoDisponible(QString::fromLatin1(comando))) << comando;
+    for (const char *comando : {"mnuRptPolizas"}) {
         EXPECT_FALSE(ventana->ComandoDisponible(QString::fromLatin1(comando))) << comando;
         EXPECT_FALSE(ventana->accion(QString::fromLatin1(comando))->isEnabled()) << comando;
     }

@@ -3,6 +3,7 @@
 // headings shown whole, its caption whole.
 
 #include "app/enlacesapp.h"
+#include "core/db/fieldtype.h"
 #include "shell/geometria.h"
 #include "shell_fixture.h"
 
@@ -29,6 +30,11 @@ protected:
         ponEmpleado(QStringLiteral("ADMIN"), QStringLiteral("CLAVE"), 0, QStringLiteral("ADMINISTRADOR"));
         ponEmpleado(QStringLiteral("JEFE"), QStringLiteral("JEFE"), 0, QStringLiteral("JEFE DE LA CASA"));
         tecleaAcceso(QStringLiteral("JEFE"), QStringLiteral("jefe"));
+        // The document and cheque reports open only with a document-type currency.
+        dm->dbMain().exec(
+            QStringLiteral("INSERT INTO tDivisas (NumeroDivisa, Divisa, ClaveGrupo, ClaveInterna, Pagare, "
+                           "Activa) VALUES (17, 'CHEQUES EN DOLARES', '1000', '17', ?, ?)"),
+            {db::toStorageUntyped(true), db::toStorageUntyped(true)});
         creaVentana();
         enlacesapp::RegistraVentanas(*ventana, *dm);
         ventana->move(0, 0);
