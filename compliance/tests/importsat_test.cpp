@@ -28,10 +28,9 @@ class ImportSATTest : public lstest::ArchivosListaTest
 protected:
     void SetUp() override
     {
-        ListasDataMainTest::SetUp();
+        ArchivosListaTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        dm->ClaveEmpActual = QStringLiteral("ADMIN");
         dm->Pref.UseSATdb = 1;
         EvidenciaListas::instala(&impresion);
     }

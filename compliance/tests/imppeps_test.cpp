@@ -24,14 +24,6 @@ const QByteArray kEncabezado = "Accion,Nombre,Paterno,Materno,Cargo,Ciudad,Pais,
 class ImpPEPsTest : public lstest::ArchivosListaTest
 {
 protected:
-    void SetUp() override
-    {
-        ListasDataMainTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        dm->ClaveEmpActual = QStringLiteral("ADMIN");
-    }
-
     // A file of the lines given after the heading, in Windows-1252.
     QString archivo(const QStringList &lineas, const QByteArray &encabezado = kEncabezado)
     {

@@ -45,10 +45,17 @@ protected:
     CribadoListas cribado;
 };
 
-// The list files a test writes, each a new one in a folder of the test's own.
+// The list files a test writes, each a new one in a folder of the test's own; signed in as ADMIN.
 class ArchivosListaTest : public ListasDataMainTest
 {
 protected:
+    void SetUp() override
+    {
+        ListasDataMainTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        dm->ClaveEmpActual = QStringLiteral("ADMIN");
+    }
     // The file `prefijo`N.csv: the heading and the lines, each ended CR LF, in Latin-1.
     QString escribe(const QString &prefijo, const QByteArray &encabezado, const QStringList &lineas)
     {
