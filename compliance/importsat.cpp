@@ -110,24 +110,11 @@ void TfrmImportSAT::AplicaCriterio()
 {
     dbgContribuyentes->setModel(nullptr);
     FModelo.reset();
-    db::Filter filtro;
-    const auto contiene = [&](int i, const char *campo) {
-        const QString texto = FCriterios->at(i).texto();
-        if (!texto.isEmpty())
-            filtro &= db::Filter::contains(QString::fromLatin1(campo), texto, db::CaseSensitivity::Insensitive);
-    };
-    contiene(0, "Contribuyente");
-    contiene(1, "RFC");
-    try {
-        FLista = std::make_unique<db::Dataset>(FDm.dbListaSAT(),
-                                               esquema::tabla(db::names::ListaSAT, QStringLiteral("tContribuyentes")));
-        FLista->setFilter(filtro);
-        FLista->open();
-    } catch (const db::DbError &e) {
-        FDm.MuestraErrorBD(e, QStringLiteral("tContribuyentes"));
-        FLista.reset();
+    FLista = VentanasListas::abreSegunCriterios(FDm, FDm.dbListaSAT(),
+                                                esquema::tabla(db::names::ListaSAT, QStringLiteral("tContribuyentes")),
+                                                *FCriterios, {"Contribuyente", "RFC"});
+    if (!FLista)
         return;
-    }
     FModelo = std::make_unique<db::DatasetModel>(*FLista);
     FModelo->setColumns({QStringLiteral("Contribuyente"), QStringLiteral("RFC"), QStringLiteral("Estatus"),
                          QStringLiteral("Observaciones")});

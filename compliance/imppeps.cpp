@@ -30,14 +30,7 @@ TfrmImpPEPs::TfrmImpPEPs(QWidget *duenio) : QDialog(duenio), FDm(*dmMain())
     auto *grupo = new QGroupBox(QStringLiteral("Criterios de Selección para Buscar en la Lista"), this);
     auto *rejilla = new QGridLayout(grupo);
     FCriterios = new CriteriosLista(grupo, rejilla, [this] { AplicaCriterio(); });
-    FCriterios->agrega(QStringLiteral("&1 Todos los Nombres"), QStringLiteral("&2 Que contenga en el Nombre el Texto:"),
-                       QStringLiteral("edNombre"));
-    FCriterios->agrega(QStringLiteral("&3 Todas las Ciudades"),
-                       QStringLiteral("&4 Que contenga en la Ciudad el Texto:"), QStringLiteral("edCiudad"));
-    FCriterios->agrega(QStringLiteral("&5 Todos los Países"), QStringLiteral("&6 Que contenga en el País el Texto:"),
-                       QStringLiteral("edPais"));
-    btMostrar = apoyo::boton(grupo, QStringLiteral("&Mostrar"), QStringLiteral("btMostrar"));
-    rejilla->addWidget(btMostrar, 0, 3, 3, 1);
+    btMostrar = VentanasListas::criteriosNombreCiudadPais(*FCriterios, grupo, rejilla);
     btCerrar = apoyo::boton(this, QStringLiteral("&Cerrar"), QStringLiteral("btCerrar"));
 
     auto *capas = new QVBoxLayout(this);
@@ -86,25 +79,11 @@ void TfrmImpPEPs::AplicaCriterio()
 {
     dbgPEPs->setModel(nullptr);
     FModelo.reset();
-    db::Filter filtro;
-    const auto contiene = [&](int i, const char *campo) {
-        const QString texto = FCriterios->at(i).texto();
-        if (!texto.isEmpty())
-            filtro &= db::Filter::contains(QString::fromLatin1(campo), texto, db::CaseSensitivity::Insensitive);
-    };
-    contiene(0, "NombrePEPs");
-    contiene(1, "Ciudad");
-    contiene(2, "Pais");
-    try {
-        FLista = std::make_unique<db::Dataset>(FDm.dbListaPEPs(),
-                                               esquema::tabla(db::names::ListaPEPs, QStringLiteral("tPEPsLocal")));
-        FLista->setFilter(filtro);
-        FLista->open();
-    } catch (const db::DbError &e) {
-        FDm.MuestraErrorBD(e, QStringLiteral("tPEPsLocal"));
-        FLista.reset();
+    FLista = VentanasListas::abreSegunCriterios(FDm, FDm.dbListaPEPs(),
+                                                esquema::tabla(db::names::ListaPEPs, QStringLiteral("tPEPsLocal")),
+                                                *FCriterios, {"NombrePEPs", "Ciudad", "Pais"});
+    if (!FLista)
         return;
-    }
     FModelo = std::make_unique<db::DatasetModel>(*FLista);
     FModelo->setColumns({QStringLiteral("NombrePEPs"), QStringLiteral("Cargo"), QStringLiteral("Ciudad"),
                          QStringLiteral("Pais"), QStringLiteral("FecNac"), QStringLiteral("RFC")},

@@ -45,14 +45,7 @@ TfrmListaPSR::TfrmListaPSR(bool listaBlq, QWidget *duenio) : QDialog(duenio), FD
     auto *grupo = new QGroupBox(QStringLiteral("Criterios de Selección para Buscar en la Lista"), this);
     auto *rejilla = new QGridLayout(grupo);
     FCriterios = new CriteriosLista(grupo, rejilla, [this] { Busca(); });
-    FCriterios->agrega(QStringLiteral("&1 Todos los Nombres"), QStringLiteral("&2 Que contenga en el Nombre el Texto:"),
-                       QStringLiteral("edNombre"));
-    FCriterios->agrega(QStringLiteral("&3 Todas las Ciudades"),
-                       QStringLiteral("&4 Que contenga en la Ciudad el Texto:"), QStringLiteral("edCiudad"));
-    FCriterios->agrega(QStringLiteral("&5 Todos los Países"), QStringLiteral("&6 Que contenga en el País el Texto:"),
-                       QStringLiteral("edPais"));
-    btMostrar = apoyo::boton(grupo, QStringLiteral("&Mostrar"), QStringLiteral("btMostrar"));
-    rejilla->addWidget(btMostrar, 0, 3, 3, 1);
+    btMostrar = VentanasListas::criteriosNombreCiudadPais(*FCriterios, grupo, rejilla);
 
     dbgLista = new QTableView(this);
     dbgLista->setObjectName(QStringLiteral("dbgLista"));

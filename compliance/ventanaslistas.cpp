@@ -1,14 +1,19 @@
 #include "compliance/ventanaslistas.h"
 
 #include "common/dialogservice.h"
+#include "compliance/criterioslista.h"
 #include "core/datamain.h"
+#include "core/db/dberror.h"
+#include "shell/apoyodialogos.h"
 #include "shell/comandos.h"
 #include "shell/mensaje.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPushButton>
 #include <QTableView>
 #include <QWidget>
 
@@ -75,6 +80,41 @@ Listas::Avance avanceMensaje(QLabel *pnNombre)
         QCoreApplication::processEvents();
     };
     return a;
+}
+
+QPushButton *criteriosNombreCiudadPais(CriteriosLista &criterios, QWidget *grupo, QGridLayout *rejilla)
+{
+    criterios.agrega(QStringLiteral("&1 Todos los Nombres"), QStringLiteral("&2 Que contenga en el Nombre el Texto:"),
+                     QStringLiteral("edNombre"));
+    criterios.agrega(QStringLiteral("&3 Todas las Ciudades"), QStringLiteral("&4 Que contenga en la Ciudad el Texto:"),
+                     QStringLiteral("edCiudad"));
+    criterios.agrega(QStringLiteral("&5 Todos los Países"), QStringLiteral("&6 Que contenga en el País el Texto:"),
+                     QStringLiteral("edPais"));
+    QPushButton *mostrar = apoyo::boton(grupo, QStringLiteral("&Mostrar"), QStringLiteral("btMostrar"));
+    rejilla->addWidget(mostrar, 0, 3, 3, 1);
+    return mostrar;
+}
+
+std::unique_ptr<db::Dataset> abreSegunCriterios(TdmMain &dm, const db::Database &base, const db::TableDef &tabla,
+                                                const CriteriosLista &criterios,
+                                                std::initializer_list<const char *> campos)
+{
+    db::Filter filtro;
+    int i = 0;
+    for (const char *campo : campos) {
+        const QString texto = criterios.at(i++).texto();
+        if (!texto.isEmpty())
+            filtro &= db::Filter::contains(QString::fromLatin1(campo), texto, db::CaseSensitivity::Insensitive);
+    }
+    try {
+        auto lista = std::make_unique<db::Dataset>(base, tabla);
+        lista->setFilter(filtro);
+        lista->open();
+        return lista;
+    } catch (const db::DbError &e) {
+        dm.MuestraErrorBD(e, tabla.name);
+        return nullptr;
+    }
 }
 
 } // namespace VentanasListas

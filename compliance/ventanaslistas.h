@@ -4,10 +4,16 @@
 // Consulta, and the progress window and name panel a long reading reports to.
 
 #include "compliance/lists/listas.h"
+#include "core/db/dataset.h"
 
 #include <QString>
+#include <initializer_list>
+#include <memory>
 
+class CriteriosLista;
+class QGridLayout;
 class QLabel;
+class QPushButton;
 class QTableView;
 class QWidget;
 class TdmMain;
@@ -33,5 +39,14 @@ bool RechazaActualizacion(TdmMain &dm);
 // The progress window shows the steps (it opens at the first), `pnNombre` each name; both
 // repaint as they change. The caller closes the progress window.
 Listas::Avance avanceMensaje(QLabel *pnNombre);
+
+// The criteria rows of name, city and country, with the button "Mostrar" beside them.
+QPushButton *criteriosNombreCiudadPais(CriteriosLista &criterios, QWidget *grupo, QGridLayout *rejilla);
+
+// The list `tabla` of `base`, read with each criterion's text as a "contains" filter on the
+// field of its row in `campos`; null, the error shown, when it cannot be read.
+std::unique_ptr<db::Dataset> abreSegunCriterios(TdmMain &dm, const db::Database &base, const db::TableDef &tabla,
+                                                const CriteriosLista &criterios,
+                                                std::initializer_list<const char *> campos);
 
 } // namespace VentanasListas

@@ -20,33 +20,15 @@
 
 namespace {
 
-const QString kDatos = QStringLiteral(TAVRIN_TESTDATA "/lists/");
+using lstest::ImpresionGrabada;
+using lstest::textoPdf;
 
-class ImpresionGrabada : public EvidenciaListas::Impresion
-{
-public:
-    bool imprime(TdmMain &, const EvidenciaListas::Trabajo &t) override
-    {
-        trabajos << t;
-        return true;
-    }
-    QList<EvidenciaListas::Trabajo> trabajos;
-};
+const QString kDatos = QStringLiteral(TAVRIN_TESTDATA "/lists/");
 
 QByteArray lee(const QString &ruta)
 {
     QFile f(ruta);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// The text of a PDF, blanks collapsed.
-QString textoPdf(const QString &pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput()).simplified();
 }
 
 void copia(const QString &origen, const QString &destino)

@@ -21,26 +21,16 @@
 
 namespace {
 
-class ImpresionGrabada : public EvidenciaListas::Impresion
-{
-public:
-    bool imprime(TdmMain &, const EvidenciaListas::Trabajo &t) override
-    {
-        trabajos << t;
-        return true;
-    }
-    QList<EvidenciaListas::Trabajo> trabajos;
-};
+using lstest::ImpresionGrabada;
 
-class ImportSATTest : public lstest::ListasDataMainTest
+class ImportSATTest : public lstest::ArchivosListaTest
 {
 protected:
     void SetUp() override
     {
-        ListasDataMainTest::SetUp();
+        ArchivosListaTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        dm->ClaveEmpActual = QStringLiteral("ADMIN");
         dm->Pref.UseSATdb = 1;
         EvidenciaListas::instala(&impresion);
     }
@@ -58,23 +48,12 @@ protected:
     }
     QString archivo(const QStringList &lineas, int campos = 18)
     {
-        const QString ruta = temporal.filePath(QStringLiteral("sat%1.csv").arg(++archivos));
-        QFile f(ruta);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         QStringList encabezado;
         for (int i = 0; i < campos; ++i)
             encabezado << QStringLiteral("C%1").arg(i);
-        f.write(encabezado.join(u',').toLatin1() + "\r\n");
-        for (const QString &l : lineas)
-            f.write(l.toLatin1() + "\r\n");
-        return ruta;
+        return escribe(QStringLiteral("sat"), encabezado.join(u',').toLatin1(), lineas);
     }
-    ResumenListas::Conteo lee(const QStringList &lineas)
-    {
-        const auto c = ImportaSAT::LeeArchivo(*dm, archivo(lineas));
-        EXPECT_TRUE(c.has_value());
-        return c.value_or(ResumenListas::Conteo{});
-    }
+    ResumenListas::Conteo lee(const QStringList &lineas) { return leido(ImportaSAT::LeeArchivo(*dm, archivo(lineas))); }
     void cliente(const QString &clave, const QString &nombre, int empresa = 1)
     {
         dm->dbMain().exec(QStringLiteral("INSERT INTO tCliente (NumEmp, ClaveCliente, Nombre, PersonaMoral, "
@@ -100,8 +79,6 @@ protected:
     }
     QString ultimo() const { return dialogos.textos().isEmpty() ? QString() : dialogos.textos().last(); }
 
-    QTemporaryDir temporal;
-    int archivos = 0;
     ImpresionGrabada impresion;
 };
 

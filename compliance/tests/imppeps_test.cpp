@@ -21,33 +21,17 @@ namespace {
 
 const QByteArray kEncabezado = "Accion,Nombre,Paterno,Materno,Cargo,Ciudad,Pais,FecNac,RFC";
 
-class ImpPEPsTest : public lstest::ListasDataMainTest
+class ImpPEPsTest : public lstest::ArchivosListaTest
 {
 protected:
-    void SetUp() override
-    {
-        ListasDataMainTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        dm->ClaveEmpActual = QStringLiteral("ADMIN");
-    }
-
     // A file of the lines given after the heading, in Windows-1252.
     QString archivo(const QStringList &lineas, const QByteArray &encabezado = kEncabezado)
     {
-        const QString ruta = temporal.filePath(QStringLiteral("peps%1.csv").arg(++archivos));
-        QFile f(ruta);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(encabezado + "\r\n");
-        for (const QString &l : lineas)
-            f.write(l.toLatin1() + "\r\n");
-        return ruta;
+        return escribe(QStringLiteral("peps"), encabezado, lineas);
     }
     ResumenListas::Conteo lee(const QStringList &lineas)
     {
-        const auto c = ImportaPEPs::LeeArchivo(*dm, archivo(lineas));
-        EXPECT_TRUE(c.has_value());
-        return c.value_or(ResumenListas::Conteo{});
+        return leido(ImportaPEPs::LeeArchivo(*dm, archivo(lineas)));
     }
     QStringList filas() const
     {
@@ -65,10 +49,6 @@ protected:
     {
         return TIniFile(pravedb()).ReadString(QStringLiteral("Control"), QStringLiteral("FecActPEPsZut"), {});
     }
-    static QString hoy() { return QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")); }
-
-    QTemporaryDir temporal;
-    int archivos = 0;
 };
 
 TEST_F(ImpPEPsTest, LinesAddUpdateRemoveAndKeepTheBirthDate)

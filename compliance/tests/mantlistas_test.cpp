@@ -26,25 +26,8 @@
 
 namespace {
 
-class ImpresionGrabada : public EvidenciaListas::Impresion
-{
-public:
-    bool imprime(TdmMain &, const EvidenciaListas::Trabajo &t) override
-    {
-        trabajos << t;
-        return true;
-    }
-    QList<EvidenciaListas::Trabajo> trabajos;
-};
-
-QString textoPdf(const QString &pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput()).simplified();
-}
+using lstest::ImpresionGrabada;
+using lstest::textoPdf;
 
 class MantListasTest : public lstest::ListasDataMainTest
 {

@@ -1,6 +1,7 @@
 // The central link against a real server: PostgreSQL through its ODBC driver stands in for the
 // central SQL Server, with the central tables made here from the columns the link uses. The
 // main database (and its queue) is the backend under test.
+#include "basecentral.h"
 #include "common/testing/testsupport.h"
 #include "core/centralsql.h"
 #include "core/datamain.h"
@@ -9,10 +10,8 @@
 #include "dbtest.h"
 #include "platform/clavesinstalacion.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -35,68 +34,8 @@ using central::Sentencia;
 
 namespace {
 
-// The central database of this process, made on first use and dropped at exit.
-struct BaseCentral
-{
-    QString nombre;
-    PgTestConnection pg;
-
-    static QSqlDatabase abre(const PgTestConnection &pg, const QString &base, const QString &conexion)
-    {
-        if (QSqlDatabase::contains(conexion))
-            return QSqlDatabase::database(conexion);
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), conexion);
-        db.setHostName(pg.host);
-        db.setPort(pg.port);
-        db.setUserName(pg.user);
-        db.setDatabaseName(base);
-        if (!db.open())
-            throw std::runtime_error(db.lastError().text().toStdString());
-        return db;
-    }
-
-    void asegura(const PgTestConnection &servidor)
-    {
-        if (!nombre.isEmpty())
-            return;
-        pg = servidor;
-        const QString candidato = QStringLiteral("tv_central_%1_%2")
-                                      .arg(QCoreApplication::applicationPid())
-                                      .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
-        QSqlQuery q(abre(pg, QStringLiteral("postgres"), QStringLiteral("central.admin")));
-        if (!q.exec(QStringLiteral("CREATE DATABASE ") + candidato))
-            throw std::runtime_error(q.lastError().text().toStdString());
-        nombre = candidato;
-    }
-
-    // Runs at the end of the test run, while the program's Qt objects still exist: the
-    // connections cannot be released safely from a destructor at exit.
-    void limpia()
-    {
-        if (nombre.isEmpty())
-            return;
-        if (QSqlDatabase::contains(QStringLiteral("central.prueba"))) {
-            QSqlDatabase::database(QStringLiteral("central.prueba")).close();
-            QSqlDatabase::removeDatabase(QStringLiteral("central.prueba"));
-        }
-        {
-            QSqlQuery q(abre(pg, QStringLiteral("postgres"), QStringLiteral("central.admin")));
-            q.exec(QStringLiteral("DROP DATABASE IF EXISTS ") + nombre + QStringLiteral(" WITH (FORCE)"));
-        }
-        QSqlDatabase::database(QStringLiteral("central.admin")).close();
-        QSqlDatabase::removeDatabase(QStringLiteral("central.admin"));
-        nombre.clear();
-    }
-};
-
-BaseCentral g_central;
-
-class LimpiaCentral : public ::testing::Environment
-{
-public:
-    void TearDown() override { g_central.limpia(); }
-};
-[[maybe_unused]] ::testing::Environment *const g_limpiaCentral = ::testing::AddGlobalTestEnvironment(new LimpiaCentral);
+pruebacentral::BaseCentral g_central(QStringLiteral("tv_central"), QStringLiteral("central.admin"),
+                                     QStringLiteral("central.prueba"));
 
 // The central tables, with the columns the link reads and writes.
 const char *const TablasCentrales[] = {
@@ -128,19 +67,7 @@ QList<db::TableDef> tablasLocales()
     return r;
 }
 
-// A loopback port where nothing listens: the server "down".
-int puertoCerrado()
-{
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in dir{};
-    dir.sin_family = AF_INET;
-    dir.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(s, reinterpret_cast<sockaddr *>(&dir), sizeof dir);
-    socklen_t largo = sizeof dir;
-    ::getsockname(s, reinterpret_cast<sockaddr *>(&dir), &largo);
-    ::close(s);
-    return ntohs(dir.sin_port);
-}
+using pruebacentral::puertoCerrado;
 
 class Central : public ::testing::Test
 {
@@ -197,10 +124,7 @@ protected:
     void enLinea() { dm->Pref.SQLServerName = QStringLiteral("127.0.0.1,%1").arg(puertoPg); }
     void caido() { dm->Pref.SQLServerName = QStringLiteral("127.0.0.1,%1").arg(puertoCerrado()); }
 
-    static QSqlDatabase centralDb()
-    {
-        return BaseCentral::abre(g_central.pg, g_central.nombre, QStringLiteral("central.prueba"));
-    }
+    static QSqlDatabase centralDb() { return g_central.abre(); }
     // Every row of a central query, each as its values in order.
     static QList<QVariantList> filas(const QString &sql)
     {

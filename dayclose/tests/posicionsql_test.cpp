@@ -4,95 +4,22 @@
 
 #include "core/centralsql.h"
 #include "core/db/fieldtype.h"
+#include "core/tests/basecentral.h"
 #include "dayclose/cierredia.h"
 #include "dayclose/posicionsql.h"
 #include "dayclose/reversion.h"
 #include "platform/clavesinstalacion.h"
 
-#include <QCoreApplication>
-#include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
-
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace cierretest {
 namespace {
 
-// The central database of this process, made on first use and dropped at the end of the run.
-struct BaseCentral
-{
-    QString nombre;
-    PgTestConnection pg;
+pruebacentral::BaseCentral g_central(QStringLiteral("tv_posicion"), QStringLiteral("posicion.admin"),
+                                     QStringLiteral("posicion.central"));
 
-    static QSqlDatabase abre(const PgTestConnection &pg, const QString &base, const QString &conexion)
-    {
-        if (QSqlDatabase::contains(conexion))
-            return QSqlDatabase::database(conexion);
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), conexion);
-        db.setHostName(pg.host);
-        db.setPort(pg.port);
-        db.setUserName(pg.user);
-        db.setDatabaseName(base);
-        if (!db.open())
-            throw std::runtime_error(db.lastError().text().toStdString());
-        return db;
-    }
-    void asegura(const PgTestConnection &servidor)
-    {
-        if (!nombre.isEmpty())
-            return;
-        pg = servidor;
-        const QString candidato = QStringLiteral("tv_posicion_%1_%2")
-                                      .arg(QCoreApplication::applicationPid())
-                                      .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
-        QSqlQuery q(abre(pg, QStringLiteral("postgres"), QStringLiteral("posicion.admin")));
-        if (!q.exec(QStringLiteral("CREATE DATABASE ") + candidato))
-            throw std::runtime_error(q.lastError().text().toStdString());
-        nombre = candidato;
-    }
-    void limpia()
-    {
-        if (nombre.isEmpty())
-            return;
-        if (QSqlDatabase::contains(QStringLiteral("posicion.central"))) {
-            QSqlDatabase::database(QStringLiteral("posicion.central")).close();
-            QSqlDatabase::removeDatabase(QStringLiteral("posicion.central"));
-        }
-        {
-            QSqlQuery q(abre(pg, QStringLiteral("postgres"), QStringLiteral("posicion.admin")));
-            q.exec(QStringLiteral("DROP DATABASE IF EXISTS ") + nombre + QStringLiteral(" WITH (FORCE)"));
-        }
-        QSqlDatabase::database(QStringLiteral("posicion.admin")).close();
-        QSqlDatabase::removeDatabase(QStringLiteral("posicion.admin"));
-        nombre.clear();
-    }
-};
-
-BaseCentral g_central;
-
-class LimpiaCentral : public ::testing::Environment
-{
-public:
-    void TearDown() override { g_central.limpia(); }
-};
-[[maybe_unused]] ::testing::Environment *const g_limpia = ::testing::AddGlobalTestEnvironment(new LimpiaCentral);
-
-// A loopback port where nothing listens: the server "down".
-int puertoCerrado()
-{
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in dir{};
-    dir.sin_family = AF_INET;
-    dir.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(s, reinterpret_cast<sockaddr *>(&dir), sizeof dir);
-    socklen_t largo = sizeof dir;
-    ::getsockname(s, reinterpret_cast<sockaddr *>(&dir), &largo);
-    ::close(s);
-    return ntohs(dir.sin_port);
-}
+using pruebacentral::puertoCerrado;
 
 class PosicionCentral : public CierreDiaTest
 {
@@ -138,10 +65,7 @@ protected:
 
     void enLinea() { dm->Pref.SQLServerName = QStringLiteral("127.0.0.1,%1").arg(puertoPg); }
     void caido() { dm->Pref.SQLServerName = QStringLiteral("127.0.0.1,%1").arg(puertoCerrado()); }
-    static QSqlDatabase central()
-    {
-        return BaseCentral::abre(g_central.pg, g_central.nombre, QStringLiteral("posicion.central"));
-    }
+    static QSqlDatabase central() { return g_central.abre(); }
     // The central rows, "branch date currency existence", in order.
     static QStringList filasCentrales()
     {

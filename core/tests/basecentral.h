@@ -1,0 +1,41 @@
+#pragma once
+// A central database of this process on the test PostgreSQL server, made on first use and
+// dropped at the end of the run, for the tests that reach the central link through ODBC.
+
+#include "common/testing/testsupport.h"
+
+#include <QSqlDatabase>
+#include <QString>
+
+namespace pruebacentral {
+
+class BaseCentral
+{
+public:
+    // `prefijo` names the databases made (prefijo_<pid>_<random>); `conexionAdmin` is the
+    // connection to the server's postgres database, `conexionPrueba` the one the tests open on
+    // the central database, closed before it is dropped. The object must live until the end of
+    // the run: it registers its own clean-up with GoogleTest.
+    BaseCentral(QString prefijo, QString conexionAdmin, QString conexionPrueba);
+
+    static QSqlDatabase abre(const PgTestConnection &pg, const QString &base, const QString &conexion);
+    void asegura(const PgTestConnection &servidor);
+    // The central database on `conexionPrueba`.
+    QSqlDatabase abre() const;
+    // Runs at the end of the test run, while the program's Qt objects still exist: the
+    // connections cannot be released safely from a destructor at exit.
+    void limpia();
+
+    QString nombre;
+    PgTestConnection pg;
+
+private:
+    QString m_prefijo;
+    QString m_conexionAdmin;
+    QString m_conexionPrueba;
+};
+
+// A loopback port where nothing listens: the server "down".
+int puertoCerrado();
+
+} // namespace pruebacentral
