@@ -29,6 +29,8 @@ protected:
         ponEmpleado(QStringLiteral("ADMIN"), QStringLiteral("CLAVE"), 0, QStringLiteral("ADMINISTRADOR"));
         ponEmpleado(QStringLiteral("JEFE"), QStringLiteral("JEFE"), 0, QStringLiteral("JEFE DE LA CASA"));
         tecleaAcceso(QStringLiteral("JEFE"), QStringLiteral("jefe"));
+        // The day's rates window stays open while the dollar has no official rate.
+        dm->dbMain().exec(QStringLiteral("UPDATE tDivisas SET TipCambOfic = 17.25 WHERE NumeroDivisa = 1"));
         creaVentana();
         enlacesapp::RegistraVentanas(*ventana, *dm);
         ventana->move(0, 0);
