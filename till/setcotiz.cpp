@@ -272,6 +272,8 @@ bool TfrmSetCotiz::Abre()
     muestraDivisa();
     lbInformacion->setText(cotizaciones.textoInformacion());
     muestraOficial();
+    // The information text wraps: the window grows to show it whole.
+    adjustSize();
     edCompra->setFocus();
     return true;
 }
