@@ -59,6 +59,7 @@
 #include "shell/wait.h"
 #include "till/cribadodocumento.h"
 #include "till/recibos.h"
+#include "till/setcotiz.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
@@ -106,6 +107,10 @@ void registraCatalogos(TfrmMain &ventana, TdmMain &)
 {
     registra<TfrmGrupos>(ventana, "mnuGrupos");
     registra<TfrmDivisas>(ventana, "mnuDivisas");
+    TfrmMain::Apertura cotizaciones;
+    cotizaciones.crea = [](QWidget *duenio) -> QWidget * { return new TfrmSetCotiz(duenio); };
+    cotizaciones.muestra = [](QWidget *w) { static_cast<TfrmSetCotiz *>(w)->MuestraCotizaciones(); };
+    ventana.RegistraVentana(QStringLiteral("mnuSetCotiz"), std::move(cotizaciones));
     registra<TfrmConceptos>(ventana, "mnuConceptos");
     registra<TfrmCompany>(ventana, "mnuBancos");
     registra<TfrmDiasNo>(ventana, "mnuDiasNo");

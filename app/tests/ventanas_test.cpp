@@ -35,6 +35,8 @@ protected:
             QStringLiteral("INSERT INTO tDivisas (NumeroDivisa, Divisa, ClaveGrupo, ClaveInterna, Pagare, "
                            "Activa) VALUES (17, 'CHEQUES EN DOLARES', '1000', '17', ?, ?)"),
             {db::toStorageUntyped(true), db::toStorageUntyped(true)});
+        // The day's rates window stays open while the dollar has no official rate.
+        dm->dbMain().exec(QStringLiteral("UPDATE tDivisas SET TipCambOfic = 17.25 WHERE NumeroDivisa = 1"));
         creaVentana();
         enlacesapp::RegistraVentanas(*ventana, *dm);
         ventana->move(0, 0);
