@@ -27,6 +27,7 @@
 #include "customers/clientes.h"
 #include "customers/consultaclte.h"
 #include "customers/cribadonombres.h"
+#include "customers/frmdepuracltes.h"
 #include "customers/geografia.h"
 #include "customers/sectores.h"
 #include "customers/selectorescatalogo.h"
@@ -125,6 +126,7 @@ void registraCatalogosClientes(TfrmMain &ventana, TdmMain &)
     registra<TfrmSector>(ventana, "mnuSector");
     registra<TfrmGpoCltes>(ventana, "mnuGpoCltes");
     registra<TfrmTiposId>(ventana, "mnuTiposId");
+    registra<TfrmDepuraCltes>(ventana, "mnuDepuraCltes");
 
     // The sub-record windows' catalogue buttons open the catalogue over the window; on return the
     // window fills its list again from the table, so no key needs handing back.

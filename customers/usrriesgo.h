@@ -1,0 +1,64 @@
+#pragma once
+// UsrRiesgo: the lines of the file of customers that may represent a risk or are politically
+// exposed, without widgets. Every field is quoted by TCsv with a quote inside doubled, the
+// texts are Windows-1252 and every line ends in CR LF.
+
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+
+namespace UsrRiesgo {
+
+// What a customer's line shows, already looked up.
+struct DatosCliente
+{
+    bool personaMoral = false;
+    QString apellidoPaterno, apellidoMaterno, nombre;
+    bool permiteVtasGde = false; // the occupation permits large operations: a supplier
+    QString claveCliente, nacionalidad, paisNacimiento;
+    QDate fecUltAct;
+    QString nivelRiesgo;
+    bool pep = false;
+    QString motivo;
+    bool matrizAlta = false;
+    double puntaje = 0;
+    QString actividad, tipoOperaciones;
+    QString domicilio, colonia, cp, ciudad, estado, pais;
+    QDate fecNac;
+    QString rfc, curp, tel, ident, tipoId;
+    QDate fechaAlta;
+    QString sucursal;
+    bool activoEnPeriodo = false;
+    QString apPatAdmon, apMatAdmon, nombAdmon;
+};
+
+// Line 1 (31 fields).
+QByteArray LineaTitulo();
+// Line 2: 32 fields in period mode, else the all-customers note in 32 fields.
+QByteArray LineaAlcance(bool periodo);
+// Line 3 (34 fields).
+QByteArray LineaEncabezado();
+// One customer (34 fields).
+QByteArray LineaCliente(const DatosCliente &c);
+// The last line when no customer was written (one field).
+QByteArray LineaSinHallazgos();
+
+// Whether the customer is written: ClaveRiesgo above "100" in text order, a risky evaluation
+// or a high matrix score.
+bool SeEscribe(const QString &claveRiesgo, bool riesgoso, bool matrizAlta);
+// Field 30: "MATRIZ" for company 1, else its trade name or "SUCURSAL " and its number.
+QString Sucursal(int numEmp, const QString &nomComercial);
+// The default file name for the day.
+QString NombreArchivo(const QDate &hoy);
+// The target folder when the setting CopyTarget is empty: the user's documents folder when it
+// exists, else the database folder's "ArchTexto".
+QString CarpetaPredeterminada(const QString &documentos, const QString &rutaBaseDatos);
+// The refusal of a chosen folder, empty when it may be used: the program's folder and the
+// journal folder are compared by canonical path (letter case aside), so "..", a link or a
+// trailing separator does not slip past.
+QString RechazoCarpeta(const QString &carpeta, const QString &rutaAplicacion, const QString &rutaBitacora);
+
+// The closing information text for the count written.
+QString MensajeFinal(int escritos);
+
+} // namespace UsrRiesgo
