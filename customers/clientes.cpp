@@ -10,6 +10,7 @@
 #include "core/schema/esquema.h"
 #include "core/serviciospld.h"
 #include "customers/actividades.h"
+#include "customers/boletinclte.h"
 #include "customers/buscacodpos.h"
 #include "customers/codigospostales.h"
 #include "customers/consultaclte.h"
@@ -19,12 +20,15 @@
 #include "customers/estructuracorp.h"
 #include "customers/geografia.h"
 #include "customers/identificaciones.h"
+#include "customers/perfilclte.h"
 #include "customers/relcltes.h"
 #include "customers/sectores.h"
 #include "customers/selectorescatalogo.h"
 #include "customers/socios.h"
 #include "customers/telefonos.h"
+#include "platform/qtdialogs.h"
 #include "shell/apoyodialogos.h"
+#include "shell/captexto.h"
 #include "shell/confirma.h"
 
 #include <QApplication>
@@ -482,7 +486,9 @@ void TfrmClientes::creaPerfil()
     edCapitalSocial = edicion(p, QStringLiteral("edCapitalSocial"));
     g->addWidget(lbCapitalSocial, 3, 0);
     g->addWidget(edCapitalSocial, 3, 1);
-    g->setRowStretch(4, 1);
+    btPerfilInicial = apoyo::boton(p, QStringLiteral("Pe&rfil Inicial..."), QStringLiteral("btPerfilInicial"));
+    g->addLayout(apoyo::filaBotones({btPerfilInicial}), 4, 0, 1, 2);
+    g->setRowStretch(5, 1);
 }
 
 void TfrmClientes::creaSocios()
@@ -519,6 +525,8 @@ void TfrmClientes::creaBotones()
     connect(btActualiza, &QPushButton::clicked, this, &TfrmClientes::btActualizaClick);
     connect(btCerrar, &QPushButton::clicked, this, &TfrmClientes::btCerrarClick);
     connect(btRelacionar, &QPushButton::clicked, this, &TfrmClientes::btRelacionarClick);
+    connect(btPerfilInicial, &QPushButton::clicked, this, &TfrmClientes::btPerfilInicialClick);
+    connect(btBoletinar, &QPushButton::clicked, this, &TfrmClientes::btBoletinarClick);
 }
 
 // Enter moves to the first target of its row that is visible and enabled.
@@ -1004,9 +1012,9 @@ void TfrmClientes::Prepara(const QString &clave, bool nuevo, bool editar, int ni
     btActualiza->setVisible(nuevo || editar);
     chkEmpresa->setEnabled(nuevo);
     chkFideicomiso->setEnabled(nuevo);
-    // Printing, the black list and the unusual operation come with their own windows.
+    // Printing and the unusual operation come with their own windows.
     for (QPushButton *b :
-         {btInfoPropReal, btDeclaracionPR, btRepSocios, btRepCargos, btImprCred, btImprCedula, btBoletinar, btInusual})
+         {btInfoPropReal, btDeclaracionPR, btRepSocios, btRepCargos, btImprCred, btImprCedula, btInusual})
         b->setEnabled(false);
 }
 
@@ -1292,6 +1300,75 @@ void TfrmClientes::RegrabaUsuario()
     G::IniciaEdicion(m_registro, m_estado);
     m_registro[QStringLiteral("FecUltAct")] = QDate::currentDate();
     btActualizaClick();
+}
+
+void TfrmClientes::btPerfilInicialClick()
+{
+    const QString nombre = G::NombYApellidos(edNombre->text(), edApPaterno->text(), edApMaterno->text());
+    if (m_registro.value(QStringLiteral("ClaveCliente")).toString().isEmpty() && !m_insertando) {
+        DialogService::actual().mensaje(QStringLiteral("No existen Usuarios para registrar Perfil Transaccional."),
+                                        TipoMensaje::Advertencia);
+        btCerrar->setFocus();
+        return;
+    }
+    // A customer being captured is stored first, so that the profile has its key.
+    if (m_insertando || m_estado.modificado) {
+        btActualizaClick();
+        if (m_insertando || m_estado.modificado)
+            return;
+    }
+    if (m_estado.claveUsuario == kPublicoGeneral) {
+        DialogService::actual().mensaje(QStringLiteral("No es posible registrar Perfil Transaccional\ral Usuario: ") +
+                                            nombre,
+                                        TipoMensaje::Advertencia);
+        return;
+    }
+    TfrmPerfilClte::MuestraPerfilInicial(m_estado.claveUsuario, false, this);
+}
+
+void TfrmClientes::btBoletinarClick()
+{
+    const auto advierte = [](const QString &t) { DialogService::actual().mensaje(t, TipoMensaje::Advertencia); };
+    if (m_registro.value(QStringLiteral("ClaveCliente")).toString().isEmpty() && !m_insertando)
+        return;
+    const QString nombre = G::NombYApellidos(edNombre->text(), edApPaterno->text(), edApMaterno->text());
+    if (m_insertando || m_estado.modificado) {
+        advierte(QStringLiteral("Debe grabar los datos antes de agregar\ral Usuario a la Lista de Boletinados."));
+        return;
+    }
+    if (m_estado.claveUsuario == kPublicoGeneral) {
+        advierte(QStringLiteral("No es posible agregar al Usuario:\r") + nombre);
+        return;
+    }
+    try {
+        if (BoletinClte::YaBoletinado(nombre)) {
+            advierte(QStringLiteral("El Usuario: ") + nombre +
+                     QStringLiteral("\rya se encuentra en la Base de Datos\rde Personas Boletinadas."));
+            return;
+        }
+        const QString titulo = QStringLiteral("Registrar Motivo");
+        const QString indicacion = QStringLiteral("Indique el Motivo por el que se agrega: ");
+        const QString mensaje = QStringLiteral("\rSe va a agregar al Usuario:\r\r") + nombre +
+                                QStringLiteral("\r\ra la Lista de Personas Bloqueadas.");
+        QString motivo;
+        if (dynamic_cast<QtDialogs *>(&DialogService::actual())) {
+            if (!frmCapTexto()->CapturaTexto(motivo, titulo, mensaje, indicacion))
+                return;
+        } else {
+            const auto r = DialogService::actual().pideTexto(titulo, mensaje + QStringLiteral("\r") + indicacion);
+            if (!r)
+                return;
+            motivo = *r;
+        }
+        BoletinClte::Agrega(dm(), nombre, edRFC->text(), edIdent->text(), motivo, dm().ClaveEmpActual);
+    } catch (const db::DbError &e) {
+        dm().MuestraErrorBD(e, QStringLiteral("tBoletin"));
+        return;
+    }
+    DialogService::actual().mensaje(QStringLiteral("El Usuario: ") + nombre +
+                                        QStringLiteral("\rfue agregado a la Base de Datos\rde Personas Boletinadas."),
+                                    TipoMensaje::Informacion);
+    close();
 }
 
 void TfrmClientes::btRelacionarClick()

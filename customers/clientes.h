@@ -91,6 +91,7 @@ public:
     QGroupBox *gbAdmon, *gbColonias, *pnPropReal;
     QTableView *grPropReal, *grSocios, *grEstructura;
     QPushButton *btInfoPropReal, *btDeclaracionPR, *btInfoSocios, *btInfoCargos, *btRepSocios, *btRepCargos;
+    QPushButton *btPerfilInicial;
     QPushButton *btActualiza, *btRelacionar, *btImprCred, *btImprCedula, *btBoletinar, *btInusual, *btCerrar;
     QLabel *lbFoto;
 
@@ -101,6 +102,8 @@ public slots:
     void btSelectCPClick();
     void btBuscCPClick();
     void btRelacionarClick();
+    void btPerfilInicialClick();
+    void btBoletinarClick();
     void PosicionaUsuario();   // message 1033
     void NuevoRepresentante(); // message 1039
 
