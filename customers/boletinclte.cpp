@@ -7,6 +7,8 @@
 #include "core/schema/esquema.h"
 #include "customers/perfilinicial.h"
 
+#include <QLocale>
+#include <QSqlQuery>
 #include <QtDebug>
 
 namespace BoletinClte {
@@ -83,6 +85,40 @@ QString TextoPuntaje(double puntaje, const QDate &hoy)
 {
     const QDate fin = QDate(hoy.year(), hoy.month(), 1).addDays(-1);
     return QString::number(puntaje, 'g') + QStringLiteral(", Al ") + fin.toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+QList<QStringList> Perfiles(int numEmp, const QString &claveCliente)
+{
+    const QLocale montos(QLocale::English, QLocale::UnitedStates);
+    QList<QStringList> filas;
+    dmMain()->dbMain().forEach(
+        QStringLiteral("SELECT EsInicial, Fecha, NumOps, MontoAcEqDll, PromedioDlls, NivelTrans, InstMon01, InstMon02, "
+                       "InstMon03, InstMon04, InstMon05, InstMon06, InstMon07, TipoMComun FROM tPerfilCltes WHERE "
+                       "NumEmp = ? AND ClaveCliente = ? ORDER BY Fecha"),
+        {numEmp, claveCliente},
+        [&](const QSqlQuery &q) {
+            std::array<int, 7> cuentas{};
+            for (int i = 0; i < 7; ++i)
+                cuentas[size_t(i)] = q.value(6 + i).toInt();
+            filas << QStringList{MesAno(q.value(0).toBool(), q.value(1).toDate()),
+                                 QString::number(q.value(2).toInt()),
+                                 montos.toString(q.value(3).toDouble(), 'f', 2),
+                                 montos.toString(q.value(4).toDouble(), 'f', 2),
+                                 QString::number(q.value(5).toInt()),
+                                 InstMonCom(cuentas),
+                                 TipoOpMCTxt(q.value(13).toString())};
+        },
+        QStringLiteral("tPerfilCltes"));
+    return filas;
+}
+
+QString EstadoDeCiudad(const QString &claveCiudad)
+{
+    return dmMain()
+        ->dbMain()
+        .scalar(QStringLiteral("SELECT ClaveEstado FROM tCiudad WHERE ClaveCiudad = ?"), {claveCiudad},
+                QStringLiteral("tCiudad"))
+        .toString();
 }
 
 } // namespace TextosRiesgo

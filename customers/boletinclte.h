@@ -3,7 +3,9 @@
 // and the texts the risk tab shows of the customer's profiles and risk matrix, without widgets.
 
 #include <QDate>
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <array>
 
 class TdmMain;
@@ -33,5 +35,17 @@ QString InstMonCom(const std::array<int, 7> &cuentas);
 QString TipoOpMCTxt(const QString &tipoMComun);
 // The score + ", Al " + the last day of the month before `hoy`, dd/MM/yyyy.
 QString TextoPuntaje(double puntaje, const QDate &hoy);
+
+// The customer's monthly and initial profiles in date order, each row as the tab shows it:
+// MesAno, NumOps, MontoAcEqDll, PromedioDlls, NivelTrans, InstMonCom, TipoOpMCTxt. Throws
+// db::DbError.
+QList<QStringList> Perfiles(int numEmp, const QString &claveCliente);
+inline const QStringList Encabezados{QStringLiteral("Mes-Año"),     QStringLiteral("No. Ops."),
+                                     QStringLiteral("Monto Dlls."), QStringLiteral("Promedio Dlls."),
+                                     QStringLiteral("Nivel"),       QStringLiteral("Inst. Mon."),
+                                     QStringLiteral("Tipo Op.")};
+
+// The state of a city (empty when it has none). Throws db::DbError.
+QString EstadoDeCiudad(const QString &claveCiudad);
 
 } // namespace TextosRiesgo

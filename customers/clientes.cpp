@@ -44,6 +44,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QStandardItemModel>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
@@ -487,8 +488,30 @@ void TfrmClientes::creaPerfil()
     g->addWidget(lbCapitalSocial, 3, 0);
     g->addWidget(edCapitalSocial, 3, 1);
     btPerfilInicial = apoyo::boton(p, QStringLiteral("Pe&rfil Inicial..."), QStringLiteral("btPerfilInicial"));
-    g->addLayout(apoyo::filaBotones({btPerfilInicial}), 4, 0, 1, 2);
-    g->setRowStretch(5, 1);
+    g->addWidget(
+        etiqueta(p, QStringLiteral("Puntuación de Acuerdo a la Matriz de Riesgo:"), QStringLiteral("lbTitPuntaje")), 4,
+        0);
+    auto *matriz = new QHBoxLayout;
+    lbPuntaje = etiqueta(p, QStringLiteral("0.0"), QStringLiteral("lbPuntaje"));
+    lbMatriz = etiqueta(p, QString(), QStringLiteral("lbMatriz"));
+    lbMatriz->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
+    lbMatriz->hide();
+    matriz->addWidget(lbPuntaje);
+    matriz->addSpacing(10);
+    matriz->addWidget(lbMatriz);
+    matriz->addStretch();
+    g->addLayout(matriz, 4, 1);
+    g->addWidget(etiqueta(p,
+                          QStringLiteral("Perfiles Transaccionales Mensuales  (*Solo se consideran Operaciones de "
+                                         "acuerdo al mínimo para Inusuales)"),
+                          QStringLiteral("lbPerfiles")),
+                 5, 0, 1, 2);
+    grPerfiles = new QTableView(p);
+    grPerfiles->setObjectName(QStringLiteral("grPerfiles"));
+    grPerfiles->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->addWidget(grPerfiles, 6, 0, 1, 2);
+    g->addLayout(apoyo::filaBotones({btPerfilInicial}), 7, 0, 1, 2);
+    g->setRowStretch(6, 1);
 }
 
 void TfrmClientes::creaSocios()
@@ -1247,6 +1270,7 @@ void TfrmClientes::chkEmpresaClick()
 
 void TfrmClientes::abreRelaciones()
 {
+    abrePerfiles();
     const QString clave = m_estado.claveUsuario;
     const auto abre = [&clave](Grid &g, QTableView *vista,
                                bool (*consulta)(Consultas::ConsultaPtr &, const QString &)) {
@@ -1324,6 +1348,41 @@ void TfrmClientes::btPerfilInicialClick()
         return;
     }
     TfrmPerfilClte::MuestraPerfilInicial(m_estado.claveUsuario, false, this);
+    abrePerfiles();
+}
+
+void TfrmClientes::abrePerfiles()
+{
+    auto *modelo = new QStandardItemModel(0, int(TextosRiesgo::Encabezados.size()), grPerfiles);
+    modelo->setHorizontalHeaderLabels(TextosRiesgo::Encabezados);
+    delete grPerfiles->model();
+    grPerfiles->setModel(modelo);
+    lbMatriz->hide();
+    lbMatriz->clear();
+    const QString clave = m_estado.claveUsuario;
+    if (clave.isEmpty() || clave == kPublicoGeneral || m_insertando)
+        return;
+    try {
+        for (const QStringList &fila : TextosRiesgo::Perfiles(dm().EmpresaActiva, clave)) {
+            QList<QStandardItem *> celdas;
+            for (const QString &t : fila)
+                celdas << new QStandardItem(t);
+            modelo->appendRow(celdas);
+        }
+        const QString ciudad = claveDe(cbCiudad);
+        double puntaje = 0;
+        QString tipo;
+        const QDate hoy = QDate::currentDate();
+        const bool alto = ServiciosPLD::actual().EvaluaMatrizRiesgo(
+            dm(), clave, ciudad, TextosRiesgo::EstadoDeCiudad(ciudad), hoy, puntaje, tipo);
+        lbPuntaje->setText(TextosRiesgo::TextoPuntaje(puntaje, hoy));
+        if (alto) {
+            lbMatriz->setText(QStringLiteral("Podría ser de Alto Riesgo de Acuerdo a Matriz"));
+            lbMatriz->show();
+        }
+    } catch (const db::DbError &e) {
+        dm().MuestraErrorBD(e, QStringLiteral("tPerfilCltes"));
+    }
 }
 
 void TfrmClientes::btBoletinarClick()

@@ -92,6 +92,8 @@ public:
     QTableView *grPropReal, *grSocios, *grEstructura;
     QPushButton *btInfoPropReal, *btDeclaracionPR, *btInfoSocios, *btInfoCargos, *btRepSocios, *btRepCargos;
     QPushButton *btPerfilInicial;
+    QLabel *lbPuntaje, *lbMatriz;
+    QTableView *grPerfiles;
     QPushButton *btActualiza, *btRelacionar, *btImprCred, *btImprCedula, *btBoletinar, *btInusual, *btCerrar;
     QLabel *lbFoto;
 
@@ -138,6 +140,8 @@ private:
     // The beneficial owners, partners and officers of the key into their grids, and the states
     // of the buttons that follow their row counts.
     void abreRelaciones();
+    // qPerfiles and the risk matrix's texts of the customer shown.
+    void abrePerfiles();
     void subregistro(const QString &que, const std::function<bool()> &abre);
     QString nombreRiesgo() const;
     bool visibleYHabilitado(const QWidget *w) const;

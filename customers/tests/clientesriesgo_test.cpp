@@ -3,16 +3,38 @@
 // initial profile opened from the tab.
 
 #include "clientesfixture.h"
+#include "core/serviciospld.h"
 #include "customers/clientes.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 using namespace clientestest;
 
 namespace {
+
+// The risk matrix as the test says.
+class MatrizDePrueba : public ServiciosPLD
+{
+public:
+    bool alto = true;
+    double puntaje = 87.5;
+    QStringList preguntas;
+    bool EvaluaMatrizRiesgo(TdmMain &, const QString &clave, const QString &ciudad, const QString &estado,
+                            const QDate &, double &p, QString &) override
+    {
+        preguntas << clave + u'|' + ciudad + u'|' + estado;
+        p = puntaje;
+        return alto;
+    }
+};
 
 class ClientesRiesgo : public GrabaClienteTest
 {
@@ -82,4 +104,59 @@ TEST_F(ClientesRiesgo, BoletinarAgregaUnaVezYCierraLaFicha)
                   "Datos\rde Personas Boletinadas.");
         EXPECT_EQ(valor("SELECT COUNT(*) FROM tBoletin").toInt(), 1);
     }
+}
+
+TEST_F(ClientesRiesgo, LosPerfilesYLaMatrizSiguenAlUsuarioMostrado)
+{
+    MatrizDePrueba matriz;
+    ServiciosPLD::instala(&matriz);
+    cliente("10000000", "PUBLICO", "EN", "GENERAL");
+    cliente("10000001", "JUAN");
+    m_db.exec("UPDATE tCliente SET ClaveCiudad = '0001'");
+    m_db.exec("INSERT INTO tPerfilCltes (NumEmp, ClaveCliente, Fecha, EsInicial, NumOps, MontoAcEqDll, PromedioDlls, "
+              "NivelTrans, InstMon01, InstMon02, InstMon03, InstMon04, InstMon05, InstMon06, InstMon07, TipoMComun) "
+              "VALUES (1, '10000001', ?, ?, 3, 1234.5, 300, 2, 0, 3, 0, 0, 3, 0, 0, 'B'), "
+              "(1, '10000001', ?, ?, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 'C')",
+              {QDate(2023, 12, 31), true, QDate(2024, 3, 31), false});
+    const auto filasDe = [](TfrmClientes &v) {
+        QStringList out;
+        QAbstractItemModel *m = v.grPerfiles->model();
+        for (int f = 0; f < m->rowCount(); ++f) {
+            QStringList c;
+            for (int k = 0; k < m->columnCount(); ++k)
+                c << m->index(f, k).data().toString();
+            out << c.join(u'|');
+        }
+        return out;
+    };
+    {
+        auto v = abre("10000001");
+        EXPECT_EQ(filasDe(*v),
+                  (QStringList{"Perfil Inicial|3|1,234.50|300.00|2|02|Ambas", "Mar-2024|0|0.00|0.00|0||Compra"}));
+        const QDate hoy = QDate::currentDate();
+        EXPECT_EQ(v->lbPuntaje->text(),
+                  "87.5, Al " + QDate(hoy.year(), hoy.month(), 1).addDays(-1).toString("dd/MM/yyyy"));
+        EXPECT_FALSE(v->lbMatriz->isHidden());
+        EXPECT_EQ(v->lbMatriz->text(), "Podría ser de Alto Riesgo de Acuerdo a Matriz");
+        EXPECT_EQ(matriz.preguntas.value(0), "10000001|0001|109");
+        // The initial profile opens from the tab, and the grid is read again after it.
+        m_db.exec("DELETE FROM tPerfilCltes WHERE EsInicial = ?", {false});
+        QTimer::singleShot(0, [] {
+            if (QWidget *w = QApplication::activeModalWidget())
+                w->close();
+        });
+        v->btPerfilInicial->click();
+        EXPECT_EQ(filasDe(*v), QStringList{"Perfil Inicial|3|1,234.50|300.00|2|02|Ambas"});
+        v->grab().save(QDir::temp().filePath("clientesriesgo.png"));
+    }
+    matriz.alto = false;
+    {
+        auto v = abre("10000000");
+        EXPECT_EQ(filasDe(*v), QStringList{});
+        EXPECT_TRUE(v->lbMatriz->isHidden());
+        v->btPerfilInicial->click();
+        EXPECT_EQ(m_dialogos.mensajes().value(m_dialogos.mensajes().size() - 1),
+                  "No es posible registrar Perfil Transaccional\ral Usuario: PUBLICO EN GENERAL");
+    }
+    ServiciosPLD::instala(nullptr);
 }
