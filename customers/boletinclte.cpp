@@ -112,6 +112,32 @@ QList<QStringList> Perfiles(int numEmp, const QString &claveCliente)
     return filas;
 }
 
+RiesgoCliente LeeRiesgo(int numEmp, const QString &claveCliente)
+{
+    RiesgoCliente r;
+    dmMain()->dbMain().forEach(
+        QStringLiteral("SELECT s.AltoRiesgo, p.AltoRiesgo, c.PersonaMoral, s.ClaveActividad FROM tCliente c LEFT JOIN "
+                       "tSector s ON s.ClaveSector = c.ClaveSector LEFT JOIN tPaises p ON p.ClavePais = "
+                       "c.ClaveNacion WHERE c.NumEmp = ? AND c.ClaveCliente = ?"),
+        {numEmp, claveCliente},
+        [&](const QSqlQuery &q) {
+            r.SectorRiesgo = q.value(0).toBool();
+            r.PaisRiesgo = q.value(1).toBool();
+            r.PersonaMoral = q.value(2).toBool();
+            r.ClaveActividad = q.value(3).toString();
+        },
+        QStringLiteral("tCliente"));
+    return r;
+}
+
+QString TextoListas(bool aparece, const QString &motivo, bool conQeQ)
+{
+    if (aparece)
+        return QStringLiteral("Aparece en las listas: ") + motivo;
+    return QStringLiteral("No aparece en las listas de Personas Bloqueadas, SDN/OFAC,") +
+           (conQeQ ? QStringLiteral(" PEPS, etc.") : QStringLiteral(" etc."));
+}
+
 QString EstadoDeCiudad(const QString &claveCiudad)
 {
     return dmMain()

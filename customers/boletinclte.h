@@ -45,6 +45,17 @@ inline const QStringList Encabezados{QStringLiteral("Mes-Año"),     QStringLite
                                      QStringLiteral("Nivel"),       QStringLiteral("Inst. Mon."),
                                      QStringLiteral("Tipo Op.")};
 
+// What the list screening reads of the customer besides its names: the risk flags of its
+// sector and nationality and the sector's official activity. Throws db::DbError.
+struct RiesgoCliente
+{
+    bool SectorRiesgo = false, PaisRiesgo = false, PersonaMoral = false;
+    QString ClaveActividad;
+};
+RiesgoCliente LeeRiesgo(int numEmp, const QString &claveCliente);
+// The list result panel's text.
+QString TextoListas(bool aparece, const QString &motivo, bool conQeQ);
+
 // The state of a city (empty when it has none). Throws db::DbError.
 QString EstadoDeCiudad(const QString &claveCiudad);
 

@@ -488,6 +488,9 @@ void TfrmClientes::creaPerfil()
     g->addWidget(lbCapitalSocial, 3, 0);
     g->addWidget(edCapitalSocial, 3, 1);
     btPerfilInicial = apoyo::boton(p, QStringLiteral("Pe&rfil Inicial..."), QStringLiteral("btPerfilInicial"));
+    g->addWidget(etiqueta(p, QStringLiteral("Resultado consulta en listas:"), QStringLiteral("lbTitListas")), 8, 0);
+    lbListas = etiqueta(p, QStringLiteral("No se encontró"), QStringLiteral("lbListas"));
+    g->addWidget(lbListas, 8, 1);
     g->addWidget(
         etiqueta(p, QStringLiteral("Puntuación de Acuerdo a la Matriz de Riesgo:"), QStringLiteral("lbTitPuntaje")), 4,
         0);
@@ -550,6 +553,10 @@ void TfrmClientes::creaBotones()
     connect(btRelacionar, &QPushButton::clicked, this, &TfrmClientes::btRelacionarClick);
     connect(btPerfilInicial, &QPushButton::clicked, this, &TfrmClientes::btPerfilInicialClick);
     connect(btBoletinar, &QPushButton::clicked, this, &TfrmClientes::btBoletinarClick);
+    connect(pgDatos, &QTabWidget::currentChanged, this, [this] {
+        if (pgDatos->currentWidget() == tsPerfil)
+            entraPerfil();
+    });
 }
 
 // Enter moves to the first target of its row that is visible and enabled.
@@ -1349,6 +1356,23 @@ void TfrmClientes::btPerfilInicialClick()
     }
     TfrmPerfilClte::MuestraPerfilInicial(m_estado.claveUsuario, false, this);
     abrePerfiles();
+}
+
+void TfrmClientes::entraPerfil()
+{
+    try {
+        const auto r = TextosRiesgo::LeeRiesgo(dm().EmpresaActiva, m_estado.claveUsuario);
+        QString motivo;
+        bool esPEP = false;
+        const bool aparece = dm().EvaluaRiesgoCliente(edNombre->text(), edApPaterno->text(), edApMaterno->text(),
+                                                      QString(), QString(), r.SectorRiesgo, r.ClaveActividad,
+                                                      r.PaisRiesgo, chkEmpresa->isChecked(), false, motivo, esPEP);
+        lbListas->setText(TextosRiesgo::TextoListas(aparece, motivo, dm().Pref.UseQeQDB == 1));
+    } catch (const db::DbError &e) {
+        dm().MuestraErrorBD(e, QStringLiteral("tCliente"));
+    }
+    if (visibleYHabilitado(edFecActExp))
+        edFecActExp->setFocus();
 }
 
 void TfrmClientes::abrePerfiles()

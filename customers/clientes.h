@@ -92,7 +92,7 @@ public:
     QTableView *grPropReal, *grSocios, *grEstructura;
     QPushButton *btInfoPropReal, *btDeclaracionPR, *btInfoSocios, *btInfoCargos, *btRepSocios, *btRepCargos;
     QPushButton *btPerfilInicial;
-    QLabel *lbPuntaje, *lbMatriz;
+    QLabel *lbPuntaje, *lbMatriz, *lbListas;
     QTableView *grPerfiles;
     QPushButton *btActualiza, *btRelacionar, *btImprCred, *btImprCedula, *btBoletinar, *btInusual, *btCerrar;
     QLabel *lbFoto;
@@ -142,6 +142,8 @@ private:
     void abreRelaciones();
     // qPerfiles and the risk matrix's texts of the customer shown.
     void abrePerfiles();
+    // The list screening's result, each time the risk tab is entered.
+    void entraPerfil();
     void subregistro(const QString &que, const std::function<bool()> &abre);
     QString nombreRiesgo() const;
     bool visibleYHabilitado(const QWidget *w) const;

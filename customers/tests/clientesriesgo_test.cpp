@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -33,6 +34,30 @@ public:
         preguntas << clave + u'|' + ciudad + u'|' + estado;
         p = puntaje;
         return alto;
+    }
+};
+
+// The screening of the risk tab: the names listed appear, with what it was asked kept.
+class ListasDelTab : public CribadoFalso
+{
+public:
+    QStringList preguntas;
+    bool EvaluaRiesgoCliente(TdmMain &, const QString &nombre, const QString &paterno, const QString &materno,
+                             const QString &rfc, const QString &ident, bool sector, const QString &actividad, bool pais,
+                             bool moral, bool, QString &motivo, bool &) override
+    {
+        preguntas << QStringList{nombre,
+                                 paterno,
+                                 materno,
+                                 rfc,
+                                 ident,
+                                 QString::number(sector),
+                                 actividad,
+                                 QString::number(pais),
+                                 QString::number(moral)}
+                         .join(u'|');
+        motivo = QStringLiteral("LISTA OFAC");
+        return nombre == QStringLiteral("ANA");
     }
 };
 
@@ -159,4 +184,26 @@ TEST_F(ClientesRiesgo, LosPerfilesYLaMatrizSiguenAlUsuarioMostrado)
                   "No es posible registrar Perfil Transaccional\ral Usuario: PUBLICO EN GENERAL");
     }
     ServiciosPLD::instala(nullptr);
+}
+
+TEST_F(ClientesRiesgo, AlEntrarALaPestanaSeConsultanLasListas)
+{
+    ListasDelTab listas;
+    m_dm.PonServicioListas(&listas);
+    cliente("10000001", "JUAN");
+    cliente("10000002", "ANA");
+    m_db.exec("UPDATE tSector SET AltoRiesgo = ? WHERE ClaveSector = '2001'", {true});
+    for (const auto &[clave, qeq, esperado] :
+         {std::tuple{"10000001", 0, "No aparece en las listas de Personas Bloqueadas, SDN/OFAC, etc."},
+          std::tuple{"10000001", 1, "No aparece en las listas de Personas Bloqueadas, SDN/OFAC, PEPS, etc."},
+          std::tuple{"10000002", 0, "Aparece en las listas: LISTA OFAC"}}) {
+        SCOPED_TRACE(clave);
+        m_dm.Pref.UseQeQDB = qeq;
+        auto v = abre(clave);
+        EXPECT_EQ(v->lbListas->text(), "No se encontró");
+        v->pgDatos->setCurrentWidget(v->tsPerfil);
+        EXPECT_EQ(v->lbListas->text(), esperado);
+    }
+    EXPECT_EQ(listas.preguntas.value(0), "JUAN|PEREZ|LOPEZ|||1||0|0");
+    m_dm.PonServicioListas(&m_cribado);
 }
