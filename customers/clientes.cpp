@@ -18,6 +18,7 @@
 #include "customers/detencont.h"
 #include "customers/domicilios.h"
 #include "customers/estructuracorp.h"
+#include "customers/evidenciaclte.h"
 #include "customers/geografia.h"
 #include "customers/identificaciones.h"
 #include "customers/perfilclte.h"
@@ -513,7 +514,8 @@ void TfrmClientes::creaPerfil()
     grPerfiles->setObjectName(QStringLiteral("grPerfiles"));
     grPerfiles->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g->addWidget(grPerfiles, 6, 0, 1, 2);
-    g->addLayout(apoyo::filaBotones({btPerfilInicial}), 7, 0, 1, 2);
+    btImprEvidencia = apoyo::boton(p, QStringLiteral("Impr. E&videncia"), QStringLiteral("btImprEvidencia"));
+    g->addLayout(apoyo::filaBotones({btImprEvidencia, btPerfilInicial}), 7, 0, 1, 2);
     g->setRowStretch(6, 1);
 }
 
@@ -553,6 +555,7 @@ void TfrmClientes::creaBotones()
     connect(btRelacionar, &QPushButton::clicked, this, &TfrmClientes::btRelacionarClick);
     connect(btPerfilInicial, &QPushButton::clicked, this, &TfrmClientes::btPerfilInicialClick);
     connect(btBoletinar, &QPushButton::clicked, this, &TfrmClientes::btBoletinarClick);
+    connect(btImprEvidencia, &QPushButton::clicked, this, &TfrmClientes::btImprEvidenciaClick);
     connect(pgDatos, &QTabWidget::currentChanged, this, [this] {
         if (pgDatos->currentWidget() == tsPerfil)
             entraPerfil();
@@ -1358,21 +1361,56 @@ void TfrmClientes::btPerfilInicialClick()
     abrePerfiles();
 }
 
+bool TfrmClientes::evaluaListas(QString &motivo)
+{
+    const auto r = TextosRiesgo::LeeRiesgo(dm().EmpresaActiva, m_estado.claveUsuario);
+    bool esPEP = false;
+    return dm().EvaluaRiesgoCliente(edNombre->text(), edApPaterno->text(), edApMaterno->text(), QString(), QString(),
+                                    r.SectorRiesgo, r.ClaveActividad, r.PaisRiesgo, chkEmpresa->isChecked(), false,
+                                    motivo, esPEP);
+}
+
 void TfrmClientes::entraPerfil()
 {
     try {
-        const auto r = TextosRiesgo::LeeRiesgo(dm().EmpresaActiva, m_estado.claveUsuario);
         QString motivo;
-        bool esPEP = false;
-        const bool aparece = dm().EvaluaRiesgoCliente(edNombre->text(), edApPaterno->text(), edApMaterno->text(),
-                                                      QString(), QString(), r.SectorRiesgo, r.ClaveActividad,
-                                                      r.PaisRiesgo, chkEmpresa->isChecked(), false, motivo, esPEP);
+        const bool aparece = evaluaListas(motivo);
         lbListas->setText(TextosRiesgo::TextoListas(aparece, motivo, dm().Pref.UseQeQDB == 1));
     } catch (const db::DbError &e) {
         dm().MuestraErrorBD(e, QStringLiteral("tCliente"));
     }
     if (visibleYHabilitado(edFecActExp))
         edFecActExp->setFocus();
+}
+
+void TfrmClientes::btImprEvidenciaClick()
+{
+    if (m_registro.value(QStringLiteral("ClaveCliente")).toString().isEmpty() && !m_insertando) {
+        DialogService::actual().mensaje(QStringLiteral("No existen Usuarios para Imprimir la Evidencia."),
+                                        TipoMensaje::Advertencia);
+        btCerrar->setFocus();
+        return;
+    }
+    if (m_insertando || m_estado.modificado) {
+        btActualizaClick();
+        if (m_insertando || m_estado.modificado)
+            return;
+    }
+    if (m_estado.claveUsuario == kPublicoGeneral) {
+        DialogService::actual().mensaje(QStringLiteral("No es posible imprimir la Evidencia\rdel Usuario: ") +
+                                            edNombre->text(),
+                                        TipoMensaje::Advertencia);
+        return;
+    }
+    QString motivo;
+    bool aparece = false;
+    try {
+        aparece = evaluaListas(motivo);
+    } catch (const db::DbError &e) {
+        dm().MuestraErrorBD(e, QStringLiteral("tCliente"));
+        return;
+    }
+    EvidenciaClte::Imprime(m_estado.claveUsuario, EvidenciaClte::Clasificacion(aparece, motivo), FArchivoPdf);
 }
 
 void TfrmClientes::abrePerfiles()

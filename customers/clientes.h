@@ -91,7 +91,9 @@ public:
     QGroupBox *gbAdmon, *gbColonias, *pnPropReal;
     QTableView *grPropReal, *grSocios, *grEstructura;
     QPushButton *btInfoPropReal, *btDeclaracionPR, *btInfoSocios, *btInfoCargos, *btRepSocios, *btRepCargos;
-    QPushButton *btPerfilInicial;
+    QPushButton *btPerfilInicial, *btImprEvidencia;
+    // Where the prints of the risk tab go instead of the preview (tests and exports).
+    QString FArchivoPdf;
     QLabel *lbPuntaje, *lbMatriz, *lbListas;
     QTableView *grPerfiles;
     QPushButton *btActualiza, *btRelacionar, *btImprCred, *btImprCedula, *btBoletinar, *btInusual, *btCerrar;
@@ -106,6 +108,7 @@ public slots:
     void btRelacionarClick();
     void btPerfilInicialClick();
     void btBoletinarClick();
+    void btImprEvidenciaClick();
     void PosicionaUsuario();   // message 1033
     void NuevoRepresentante(); // message 1039
 
@@ -144,6 +147,8 @@ private:
     void abrePerfiles();
     // The list screening's result, each time the risk tab is entered.
     void entraPerfil();
+    // The list screening of the customer shown; true when it appears, with the reason.
+    bool evaluaListas(QString &motivo);
     void subregistro(const QString &que, const std::function<bool()> &abre);
     QString nombreRiesgo() const;
     bool visibleYHabilitado(const QWidget *w) const;

@@ -9,8 +9,10 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -206,4 +208,38 @@ TEST_F(ClientesRiesgo, AlEntrarALaPestanaSeConsultanLasListas)
     }
     EXPECT_EQ(listas.preguntas.value(0), "JUAN|PEREZ|LOPEZ|||1||0|0");
     m_dm.PonServicioListas(&m_cribado);
+}
+
+TEST_F(ClientesRiesgo, LaEvidenciaNombraAlUsuarioComoSeEscribio)
+{
+    cliente("10000000", "PUBLICO", "EN", "GENERAL");
+    cliente("10000001", "D'ANGELO S.A.", "", "", true);
+    m_dm.RutaBaseDatos = m_carpeta.path();
+    ASSERT_TRUE(
+        QFile::copy(QStringLiteral(TAVRIN_SOURCE_DIR "/reportes/evidencia.Rpt"), m_carpeta.filePath("evidencia.Rpt")));
+    const auto imprime = [&](const QString &clave) {
+        const QString pdf = m_carpeta.filePath(clave + ".pdf");
+        QFile::remove(pdf);
+        auto v = abre(clave);
+        v->FArchivoPdf = pdf;
+        v->btImprEvidencia->click();
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        p.waitForFinished();
+        return QString::fromUtf8(p.readAllStandardOutput());
+    };
+    const QString texto = imprime("10000001");
+    EXPECT_TRUE(texto.contains("D'ANGELO S.A.")) << texto.toStdString();
+    EXPECT_TRUE(texto.contains("A la fecha el Usuario no se encuentra en las Listas"));
+    EXPECT_TRUE(texto.contains("CAMBIOS"));
+    EXPECT_TRUE(texto.contains("28/01/2011"));
+    EXPECT_TRUE(texto.contains(QDate::currentDate().toString("dd/MM/yyyy")));
+    // A list date that is not a date only drops that value.
+    m_dm.Pref.FecActLstBloq = "31/02/2011";
+    const QString sinFecha = imprime("10000001");
+    EXPECT_TRUE(sinFecha.contains("D'ANGELO S.A.")) << m_dialogos.textos().join("\n").toStdString();
+    EXPECT_FALSE(sinFecha.contains("2011"));
+    EXPECT_EQ(imprime("10000000"), "");
+    EXPECT_EQ(m_dialogos.mensajes().value(m_dialogos.mensajes().size() - 1),
+              "No es posible imprimir la Evidencia\rdel Usuario: PUBLICO");
 }
