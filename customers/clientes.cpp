@@ -10,6 +10,7 @@
 #include "core/schema/esquema.h"
 #include "core/serviciospld.h"
 #include "customers/actividades.h"
+#include "customers/boletinclte.h"
 #include "customers/buscacodpos.h"
 #include "customers/codigospostales.h"
 #include "customers/consultaclte.h"
@@ -17,14 +18,18 @@
 #include "customers/detencont.h"
 #include "customers/domicilios.h"
 #include "customers/estructuracorp.h"
+#include "customers/evidenciaclte.h"
 #include "customers/geografia.h"
 #include "customers/identificaciones.h"
+#include "customers/perfilclte.h"
 #include "customers/relcltes.h"
 #include "customers/sectores.h"
 #include "customers/selectorescatalogo.h"
 #include "customers/socios.h"
 #include "customers/telefonos.h"
+#include "platform/qtdialogs.h"
 #include "shell/apoyodialogos.h"
+#include "shell/captexto.h"
 #include "shell/confirma.h"
 
 #include <QApplication>
@@ -40,6 +45,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QStandardItemModel>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
@@ -482,7 +488,35 @@ void TfrmClientes::creaPerfil()
     edCapitalSocial = edicion(p, QStringLiteral("edCapitalSocial"));
     g->addWidget(lbCapitalSocial, 3, 0);
     g->addWidget(edCapitalSocial, 3, 1);
-    g->setRowStretch(4, 1);
+    btPerfilInicial = apoyo::boton(p, QStringLiteral("Pe&rfil Inicial..."), QStringLiteral("btPerfilInicial"));
+    g->addWidget(etiqueta(p, QStringLiteral("Resultado consulta en listas:"), QStringLiteral("lbTitListas")), 8, 0);
+    lbListas = etiqueta(p, QStringLiteral("No se encontró"), QStringLiteral("lbListas"));
+    g->addWidget(lbListas, 8, 1);
+    g->addWidget(
+        etiqueta(p, QStringLiteral("Puntuación de Acuerdo a la Matriz de Riesgo:"), QStringLiteral("lbTitPuntaje")), 4,
+        0);
+    auto *matriz = new QHBoxLayout;
+    lbPuntaje = etiqueta(p, QStringLiteral("0.0"), QStringLiteral("lbPuntaje"));
+    lbMatriz = etiqueta(p, QString(), QStringLiteral("lbMatriz"));
+    lbMatriz->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
+    lbMatriz->hide();
+    matriz->addWidget(lbPuntaje);
+    matriz->addSpacing(10);
+    matriz->addWidget(lbMatriz);
+    matriz->addStretch();
+    g->addLayout(matriz, 4, 1);
+    g->addWidget(etiqueta(p,
+                          QStringLiteral("Perfiles Transaccionales Mensuales  (*Solo se consideran Operaciones de "
+                                         "acuerdo al mínimo para Inusuales)"),
+                          QStringLiteral("lbPerfiles")),
+                 5, 0, 1, 2);
+    grPerfiles = new QTableView(p);
+    grPerfiles->setObjectName(QStringLiteral("grPerfiles"));
+    grPerfiles->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->addWidget(grPerfiles, 6, 0, 1, 2);
+    btImprEvidencia = apoyo::boton(p, QStringLiteral("Impr. E&videncia"), QStringLiteral("btImprEvidencia"));
+    g->addLayout(apoyo::filaBotones({btImprEvidencia, btPerfilInicial}), 7, 0, 1, 2);
+    g->setRowStretch(6, 1);
 }
 
 void TfrmClientes::creaSocios()
@@ -519,6 +553,13 @@ void TfrmClientes::creaBotones()
     connect(btActualiza, &QPushButton::clicked, this, &TfrmClientes::btActualizaClick);
     connect(btCerrar, &QPushButton::clicked, this, &TfrmClientes::btCerrarClick);
     connect(btRelacionar, &QPushButton::clicked, this, &TfrmClientes::btRelacionarClick);
+    connect(btPerfilInicial, &QPushButton::clicked, this, &TfrmClientes::btPerfilInicialClick);
+    connect(btBoletinar, &QPushButton::clicked, this, &TfrmClientes::btBoletinarClick);
+    connect(btImprEvidencia, &QPushButton::clicked, this, &TfrmClientes::btImprEvidenciaClick);
+    connect(pgDatos, &QTabWidget::currentChanged, this, [this] {
+        if (pgDatos->currentWidget() == tsPerfil)
+            entraPerfil();
+    });
 }
 
 // Enter moves to the first target of its row that is visible and enabled.
@@ -1004,9 +1045,9 @@ void TfrmClientes::Prepara(const QString &clave, bool nuevo, bool editar, int ni
     btActualiza->setVisible(nuevo || editar);
     chkEmpresa->setEnabled(nuevo);
     chkFideicomiso->setEnabled(nuevo);
-    // Printing, the black list and the unusual operation come with their own windows.
+    // Printing and the unusual operation come with their own windows.
     for (QPushButton *b :
-         {btInfoPropReal, btDeclaracionPR, btRepSocios, btRepCargos, btImprCred, btImprCedula, btBoletinar, btInusual})
+         {btInfoPropReal, btDeclaracionPR, btRepSocios, btRepCargos, btImprCred, btImprCedula, btInusual})
         b->setEnabled(false);
 }
 
@@ -1239,6 +1280,7 @@ void TfrmClientes::chkEmpresaClick()
 
 void TfrmClientes::abreRelaciones()
 {
+    abrePerfiles();
     const QString clave = m_estado.claveUsuario;
     const auto abre = [&clave](Grid &g, QTableView *vista,
                                bool (*consulta)(Consultas::ConsultaPtr &, const QString &)) {
@@ -1292,6 +1334,162 @@ void TfrmClientes::RegrabaUsuario()
     G::IniciaEdicion(m_registro, m_estado);
     m_registro[QStringLiteral("FecUltAct")] = QDate::currentDate();
     btActualizaClick();
+}
+
+void TfrmClientes::btPerfilInicialClick()
+{
+    const QString nombre = G::NombYApellidos(edNombre->text(), edApPaterno->text(), edApMaterno->text());
+    if (m_registro.value(QStringLiteral("ClaveCliente")).toString().isEmpty() && !m_insertando) {
+        DialogService::actual().mensaje(QStringLiteral("No existen Usuarios para registrar Perfil Transaccional."),
+                                        TipoMensaje::Advertencia);
+        btCerrar->setFocus();
+        return;
+    }
+    // A customer being captured is stored first, so that the profile has its key.
+    if (m_insertando || m_estado.modificado) {
+        btActualizaClick();
+        if (m_insertando || m_estado.modificado)
+            return;
+    }
+    if (m_estado.claveUsuario == kPublicoGeneral) {
+        DialogService::actual().mensaje(QStringLiteral("No es posible registrar Perfil Transaccional\ral Usuario: ") +
+                                            nombre,
+                                        TipoMensaje::Advertencia);
+        return;
+    }
+    TfrmPerfilClte::MuestraPerfilInicial(m_estado.claveUsuario, false, this);
+    abrePerfiles();
+}
+
+bool TfrmClientes::evaluaListas(QString &motivo)
+{
+    const auto r = TextosRiesgo::LeeRiesgo(dm().EmpresaActiva, m_estado.claveUsuario);
+    bool esPEP = false;
+    return dm().EvaluaRiesgoCliente(edNombre->text(), edApPaterno->text(), edApMaterno->text(), QString(), QString(),
+                                    r.SectorRiesgo, r.ClaveActividad, r.PaisRiesgo, chkEmpresa->isChecked(), false,
+                                    motivo, esPEP);
+}
+
+void TfrmClientes::entraPerfil()
+{
+    try {
+        QString motivo;
+        const bool aparece = evaluaListas(motivo);
+        lbListas->setText(TextosRiesgo::TextoListas(aparece, motivo, dm().Pref.UseQeQDB == 1));
+    } catch (const db::DbError &e) {
+        dm().MuestraErrorBD(e, QStringLiteral("tCliente"));
+    }
+    if (visibleYHabilitado(edFecActExp))
+        edFecActExp->setFocus();
+}
+
+void TfrmClientes::btImprEvidenciaClick()
+{
+    if (m_registro.value(QStringLiteral("ClaveCliente")).toString().isEmpty() && !m_insertando) {
+        DialogService::actual().mensaje(QStringLiteral("No existen Usuarios para Imprimir la Evidencia."),
+                                        TipoMensaje::Advertencia);
+        btCerrar->setFocus();
+        return;
+    }
+    if (m_insertando || m_estado.modificado) {
+        btActualizaClick();
+        if (m_insertando || m_estado.modificado)
+            return;
+    }
+    if (m_estado.claveUsuario == kPublicoGeneral) {
+        DialogService::actual().mensaje(QStringLiteral("No es posible imprimir la Evidencia\rdel Usuario: ") +
+                                            edNombre->text(),
+                                        TipoMensaje::Advertencia);
+        return;
+    }
+    QString motivo;
+    bool aparece = false;
+    try {
+        aparece = evaluaListas(motivo);
+    } catch (const db::DbError &e) {
+        dm().MuestraErrorBD(e, QStringLiteral("tCliente"));
+        return;
+    }
+    EvidenciaClte::Imprime(m_estado.claveUsuario, EvidenciaClte::Clasificacion(aparece, motivo), FArchivoPdf);
+}
+
+void TfrmClientes::abrePerfiles()
+{
+    auto *modelo = new QStandardItemModel(0, int(TextosRiesgo::Encabezados.size()), grPerfiles);
+    modelo->setHorizontalHeaderLabels(TextosRiesgo::Encabezados);
+    delete grPerfiles->model();
+    grPerfiles->setModel(modelo);
+    lbMatriz->hide();
+    lbMatriz->clear();
+    const QString clave = m_estado.claveUsuario;
+    if (clave.isEmpty() || clave == kPublicoGeneral || m_insertando)
+        return;
+    try {
+        for (const QStringList &fila : TextosRiesgo::Perfiles(dm().EmpresaActiva, clave)) {
+            QList<QStandardItem *> celdas;
+            for (const QString &t : fila)
+                celdas << new QStandardItem(t);
+            modelo->appendRow(celdas);
+        }
+        const QString ciudad = claveDe(cbCiudad);
+        double puntaje = 0;
+        QString tipo;
+        const QDate hoy = QDate::currentDate();
+        const bool alto = ServiciosPLD::actual().EvaluaMatrizRiesgo(
+            dm(), clave, ciudad, TextosRiesgo::EstadoDeCiudad(ciudad), hoy, puntaje, tipo);
+        lbPuntaje->setText(TextosRiesgo::TextoPuntaje(puntaje, hoy));
+        if (alto) {
+            lbMatriz->setText(QStringLiteral("Podría ser de Alto Riesgo de Acuerdo a Matriz"));
+            lbMatriz->show();
+        }
+    } catch (const db::DbError &e) {
+        dm().MuestraErrorBD(e, QStringLiteral("tPerfilCltes"));
+    }
+}
+
+void TfrmClientes::btBoletinarClick()
+{
+    const auto advierte = [](const QString &t) { DialogService::actual().mensaje(t, TipoMensaje::Advertencia); };
+    if (m_registro.value(QStringLiteral("ClaveCliente")).toString().isEmpty() && !m_insertando)
+        return;
+    const QString nombre = G::NombYApellidos(edNombre->text(), edApPaterno->text(), edApMaterno->text());
+    if (m_insertando || m_estado.modificado) {
+        advierte(QStringLiteral("Debe grabar los datos antes de agregar\ral Usuario a la Lista de Boletinados."));
+        return;
+    }
+    if (m_estado.claveUsuario == kPublicoGeneral) {
+        advierte(QStringLiteral("No es posible agregar al Usuario:\r") + nombre);
+        return;
+    }
+    try {
+        if (BoletinClte::YaBoletinado(nombre)) {
+            advierte(QStringLiteral("El Usuario: ") + nombre +
+                     QStringLiteral("\rya se encuentra en la Base de Datos\rde Personas Boletinadas."));
+            return;
+        }
+        const QString titulo = QStringLiteral("Registrar Motivo");
+        const QString indicacion = QStringLiteral("Indique el Motivo por el que se agrega: ");
+        const QString mensaje = QStringLiteral("\rSe va a agregar al Usuario:\r\r") + nombre +
+                                QStringLiteral("\r\ra la Lista de Personas Bloqueadas.");
+        QString motivo;
+        if (dynamic_cast<QtDialogs *>(&DialogService::actual())) {
+            if (!frmCapTexto()->CapturaTexto(motivo, titulo, mensaje, indicacion))
+                return;
+        } else {
+            const auto r = DialogService::actual().pideTexto(titulo, mensaje + QStringLiteral("\r") + indicacion);
+            if (!r)
+                return;
+            motivo = *r;
+        }
+        BoletinClte::Agrega(dm(), nombre, edRFC->text(), edIdent->text(), motivo, dm().ClaveEmpActual);
+    } catch (const db::DbError &e) {
+        dm().MuestraErrorBD(e, QStringLiteral("tBoletin"));
+        return;
+    }
+    DialogService::actual().mensaje(QStringLiteral("El Usuario: ") + nombre +
+                                        QStringLiteral("\rfue agregado a la Base de Datos\rde Personas Boletinadas."),
+                                    TipoMensaje::Informacion);
+    close();
 }
 
 void TfrmClientes::btRelacionarClick()

@@ -91,6 +91,11 @@ public:
     QGroupBox *gbAdmon, *gbColonias, *pnPropReal;
     QTableView *grPropReal, *grSocios, *grEstructura;
     QPushButton *btInfoPropReal, *btDeclaracionPR, *btInfoSocios, *btInfoCargos, *btRepSocios, *btRepCargos;
+    QPushButton *btPerfilInicial, *btImprEvidencia;
+    // Where the prints of the risk tab go instead of the preview (tests and exports).
+    QString FArchivoPdf;
+    QLabel *lbPuntaje, *lbMatriz, *lbListas;
+    QTableView *grPerfiles;
     QPushButton *btActualiza, *btRelacionar, *btImprCred, *btImprCedula, *btBoletinar, *btInusual, *btCerrar;
     QLabel *lbFoto;
 
@@ -101,6 +106,9 @@ public slots:
     void btSelectCPClick();
     void btBuscCPClick();
     void btRelacionarClick();
+    void btPerfilInicialClick();
+    void btBoletinarClick();
+    void btImprEvidenciaClick();
     void PosicionaUsuario();   // message 1033
     void NuevoRepresentante(); // message 1039
 
@@ -135,6 +143,12 @@ private:
     // The beneficial owners, partners and officers of the key into their grids, and the states
     // of the buttons that follow their row counts.
     void abreRelaciones();
+    // qPerfiles and the risk matrix's texts of the customer shown.
+    void abrePerfiles();
+    // The list screening's result, each time the risk tab is entered.
+    void entraPerfil();
+    // The list screening of the customer shown; true when it appears, with the reason.
+    bool evaluaListas(QString &motivo);
     void subregistro(const QString &que, const std::function<bool()> &abre);
     QString nombreRiesgo() const;
     bool visibleYHabilitado(const QWidget *w) const;
