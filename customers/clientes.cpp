@@ -941,30 +941,20 @@ void TfrmClientes::conectaEntradas()
                 G::NombYApellidos(edNombre->text(), edApPaterno->text(), edApMaterno->text()));
         });
     });
-    connect(btInfoSocios, &QPushButton::clicked, this, [this] {
-        subregistro(QStringLiteral("Socios"), [this] {
-            int id = 0;
-            return TfrmSocios::MuestraSocios(
-                id, m_estado.claveUsuario,
-                G::NombYApellidos(edNombre->text(), edApPaterno->text(), edApMaterno->text()), this);
+    // The three windows of the people a company's file names, each on the file's key and name.
+    using MuestraPersonas = bool (*)(int &, const QString &, const QString &, QWidget *);
+    const auto personas = [this](QPushButton *b, const QString &que, MuestraPersonas muestra) {
+        connect(b, &QPushButton::clicked, this, [this, que, muestra] {
+            subregistro(que, [this, muestra] {
+                int id = 0;
+                return muestra(id, m_estado.claveUsuario,
+                               G::NombYApellidos(edNombre->text(), edApPaterno->text(), edApMaterno->text()), this);
+            });
         });
-    });
-    connect(btInfoCargos, &QPushButton::clicked, this, [this] {
-        subregistro(QStringLiteral("Estructura Corporativa"), [this] {
-            int id = 0;
-            return TfrmEstructuraCorp::MuestraEstructuraCorp(
-                id, m_estado.claveUsuario,
-                G::NombYApellidos(edNombre->text(), edApPaterno->text(), edApMaterno->text()), this);
-        });
-    });
-    connect(btInfoPropReal, &QPushButton::clicked, this, [this] {
-        subregistro(QStringLiteral("Propietarios Reales"), [this] {
-            int id = 0;
-            return TfrmDetenCont::MuestraPropReales(
-                id, m_estado.claveUsuario,
-                G::NombYApellidos(edNombre->text(), edApPaterno->text(), edApMaterno->text()), this);
-        });
-    });
+    };
+    personas(btInfoSocios, QStringLiteral("Socios"), &TfrmSocios::MuestraSocios);
+    personas(btInfoCargos, QStringLiteral("Estructura Corporativa"), &TfrmEstructuraCorp::MuestraEstructuraCorp);
+    personas(btInfoPropReal, QStringLiteral("Propietarios Reales"), &TfrmDetenCont::MuestraPropReales);
     connect(grSocios, &QTableView::doubleClicked, btInfoSocios, &QPushButton::click);
     connect(grEstructura, &QTableView::doubleClicked, btInfoCargos, &QPushButton::click);
     connect(grPropReal, &QTableView::doubleClicked, btInfoPropReal, &QPushButton::click);
