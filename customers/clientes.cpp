@@ -1326,27 +1326,34 @@ void TfrmClientes::RegrabaUsuario()
     btActualizaClick();
 }
 
-void TfrmClientes::btPerfilInicialClick()
+// The guards of an action on the stored file: a customer to act on, stored first when it is
+// being captured or changed, and never the general public. True when the action may go on.
+bool TfrmClientes::guardadoParaAccion(const QString &sinUsuario, const std::function<QString()> &publicoGeneral)
 {
-    const QString nombre = G::NombYApellidos(edNombre->text(), edApPaterno->text(), edApMaterno->text());
     if (m_registro.value(QStringLiteral("ClaveCliente")).toString().isEmpty() && !m_insertando) {
-        DialogService::actual().mensaje(QStringLiteral("No existen Usuarios para registrar Perfil Transaccional."),
-                                        TipoMensaje::Advertencia);
+        DialogService::actual().mensaje(sinUsuario, TipoMensaje::Advertencia);
         btCerrar->setFocus();
-        return;
+        return false;
     }
-    // A customer being captured is stored first, so that the profile has its key.
     if (m_insertando || m_estado.modificado) {
         btActualizaClick();
         if (m_insertando || m_estado.modificado)
-            return;
+            return false;
     }
     if (m_estado.claveUsuario == kPublicoGeneral) {
-        DialogService::actual().mensaje(QStringLiteral("No es posible registrar Perfil Transaccional\ral Usuario: ") +
-                                            nombre,
-                                        TipoMensaje::Advertencia);
-        return;
+        DialogService::actual().mensaje(publicoGeneral(), TipoMensaje::Advertencia);
+        return false;
     }
+    return true;
+}
+
+void TfrmClientes::btPerfilInicialClick()
+{
+    const QString nombre = G::NombYApellidos(edNombre->text(), edApPaterno->text(), edApMaterno->text());
+    if (!guardadoParaAccion(QStringLiteral("No existen Usuarios para registrar Perfil Transaccional."), [&] {
+            return QStringLiteral("No es posible registrar Perfil Transaccional\ral Usuario: ") + nombre;
+        }))
+        return;
     TfrmPerfilClte::MuestraPerfilInicial(m_estado.claveUsuario, false, this);
     abrePerfiles();
 }
@@ -1375,23 +1382,10 @@ void TfrmClientes::entraPerfil()
 
 void TfrmClientes::btImprEvidenciaClick()
 {
-    if (m_registro.value(QStringLiteral("ClaveCliente")).toString().isEmpty() && !m_insertando) {
-        DialogService::actual().mensaje(QStringLiteral("No existen Usuarios para Imprimir la Evidencia."),
-                                        TipoMensaje::Advertencia);
-        btCerrar->setFocus();
+    if (!guardadoParaAccion(QStringLiteral("No existen Usuarios para Imprimir la Evidencia."), [&] {
+            return QStringLiteral("No es posible imprimir la Evidencia\rdel Usuario: ") + edNombre->text();
+        }))
         return;
-    }
-    if (m_insertando || m_estado.modificado) {
-        btActualizaClick();
-        if (m_insertando || m_estado.modificado)
-            return;
-    }
-    if (m_estado.claveUsuario == kPublicoGeneral) {
-        DialogService::actual().mensaje(QStringLiteral("No es posible imprimir la Evidencia\rdel Usuario: ") +
-                                            edNombre->text(),
-                                        TipoMensaje::Advertencia);
-        return;
-    }
     QString motivo;
     bool aparece = false;
     try {

@@ -150,6 +150,7 @@ private:
     // The list screening of the customer shown; true when it appears, with the reason.
     bool evaluaListas(QString &motivo);
     void subregistro(const QString &que, const std::function<bool()> &abre);
+    bool guardadoParaAccion(const QString &sinUsuario, const std::function<QString()> &publicoGeneral);
     QString nombreRiesgo() const;
     bool visibleYHabilitado(const QWidget *w) const;
     // Leaving a date edit: a typed date must be a date (the expiry also not past); false after
