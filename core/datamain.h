@@ -513,6 +513,12 @@ public:
     int CargaOperacionesPeriodo(int divisa, const QString &tipo, const QDate &primerDia, const QDate &ultimoDia,
                                 const QString &claveCliente, bool conCancelados, bool enTablaTrabajo, bool progreso);
 
+    // ---- the operations of a folio range, for the reprint of receipts (datamain_rangofolios.cpp) ----
+    // Every operation `tipo` from `primerFolio` to `ultimoFolio`, open rows and processed parts,
+    // whatever its date, company or cancellation, whole and under its own company, into
+    // tTempMovtos emptied first: 1 rows written, 0 none (told), 2 the work table busy (told).
+    int CargaRangoFolios(int ultimoFolio, int primerFolio, const QString &tipo);
+
     // ---- the movements of a day for the vouchers, and the profit determination (poliza.cpp) ----
     // Every movement of `dia`, what of earlier days was open when it began (LugarEnRpt 0, the
     // day's own 1), with `utilidad` the close's profit per currency and with `contrapartidas`
