@@ -58,6 +58,7 @@
 #include "shell/prefer.h"
 #include "shell/seldb.h"
 #include "shell/wait.h"
+#include "till/compcaja.h"
 #include "till/cribadodocumento.h"
 #include "till/recibos.h"
 #include "till/setcotiz.h"
@@ -455,6 +456,21 @@ void EnlazaPresentacion(TfrmMain &ventana, TdmMain &dm)
     DataMain::instalaImpresionRecibos(&impresionRecibos);
 }
 
+// The purchase window: one at a time, told of every "Cambio en Divisas" while it is open.
+void registraCompras(TfrmMain &ventana, TdmMain &dm)
+{
+    ventana.RegistraVentana(QStringLiteral("mnuOpCompVent"), [](QWidget *duenio) -> QWidget * {
+        return frmCompCaja() ? nullptr : new TfrmCompCaja(duenio);
+    });
+    auto antes = dm.receptorAvisos.divisasCambiadas;
+    dm.receptorAvisos.divisasCambiadas = [antes] {
+        if (antes)
+            antes();
+        if (TfrmCompCaja *compra = frmCompCaja())
+            compra->ActualizaDivisas();
+    };
+}
+
 void RegistraVentanas(TfrmMain &ventana, TdmMain &dm)
 {
     registraAdministracion(ventana, dm);
@@ -468,6 +484,7 @@ void RegistraVentanas(TfrmMain &ventana, TdmMain &dm)
     registraReportesDia(ventana, dm);
     registraReportesPeriodo(ventana, dm);
     registraVersiones(ventana, dm);
+    registraCompras(ventana, dm);
 }
 
 QTranslator *CargaTraduccionesQt()

@@ -3,9 +3,16 @@
 // and sale windows show them, without widgets so that both windows and the tests share them.
 // Money is taken to the cent by DataMain::Redondea, never by a rounding of its own.
 
+#include <QDate>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
+
+class TdmMain;
+namespace db {
+class Dataset;
+}
 
 namespace RenglonOperacion {
 
@@ -43,5 +50,28 @@ private:
     double m_porc = 0, m_cant = 0;
     bool m_enCurso = false;
 };
+
+// The window dataset over tMovtos: the lookups of the row's currency, customer and related
+// person, and the calculated fields above. `cotizacion` names the currency's preset rate the
+// window reads ("CotizCompra" for purchases, "CotizVenta" for sales). Not open.
+std::unique_ptr<db::Dataset> DatasetVentana(TdmMain &dm, const QString &cotizacion = QStringLiteral("CotizCompra"));
+
+// What the row's currency and customer point at through another table (group, occupation,
+// risk level, city, state and country), read for the current row when a rule needs it.
+struct Relacionados
+{
+    QString grupo, instMonet, claveConcepto;
+    bool permiteCompsGde = false, activAltoRiesgo = false;
+    QString claveActividad, sector, nivelRiesgo;
+    QString claveEstado, ciudad, estado, pais;
+    bool ciudadAltoRiesgo = false, estadoAltoRiesgo = false, paisRiesgo = false;
+};
+// Throws db::DbError.
+Relacionados LeeRelacionados(TdmMain &dm, const db::Dataset &movtos);
+
+// The values of a new purchase row: the active company, currency 1, type "C", quantity 0,
+// " Compra de Divisa", the current person, the general public, not printed, not a system or
+// complementary row, moving the cash, nothing received; `cotizacion` when positive; `fecha`.
+void ValoresNuevaCompra(db::Dataset &movtos, TdmMain &dm, double cotizacion, const QDate &fecha);
 
 } // namespace RenglonOperacion
