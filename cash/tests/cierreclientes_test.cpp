@@ -16,6 +16,8 @@
 #include "dayclose/reportesdia.h"
 #include "till/recibos.h"
 
+#include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -185,6 +187,10 @@ TEST_F(CierreClientesTest, LosEstadosSeLeenEnSuPdf)
     const ReportesDia::Reporte r = EstadosClientes::Describe(*dm, e);
     EXPECT_EQ(r.archivo, u"CyAClTT.rpt");
     ASSERT_TRUE(ReportesDia::Ejecuta(r, totales));
+    if (qEnvironmentVariableIsSet("TAVRIN_CAPTURA")) {
+        QFile::copy(detalle, qEnvironmentVariable("TAVRIN_CAPTURA") + QStringLiteral(".detalle.pdf"));
+        QFile::copy(totales, qEnvironmentVariable("TAVRIN_CAPTURA") + QStringLiteral(".totales.pdf"));
+    }
     const QString tt = textoPdf(totales).simplified();
     EXPECT_TRUE(tt.contains(u"ESTADO DE CUENTA DE USUARIOS AL 31/03/2024")) << tt.toStdString();
     EXPECT_TRUE(tt.contains(u"BETO RUIZ 0.00 0.00 40.00 -40.00")) << tt.toStdString();
@@ -194,6 +200,42 @@ TEST_F(CierreClientesTest, LosEstadosSeLeenEnSuPdf)
     e.nombreGrupo = QStringLiteral("Clientes Básicos");
     const auto titulo = EstadosClientes::Describe(*dm, e).valores.at(1).second.toString();
     EXPECT_EQ(titulo, u"ESTADO DE CUENTA DE Clientes Básicos AL 31/03/2024");
+}
+
+TEST_F(CierreClientesTest, LaVentanaDeEstadosEligeUsuariosYPreguntaPorUnPeriodoVacio)
+{
+    entrada(kAna, 1, QStringLiteral("I"), 10, QDate(2024, 3, 5));
+    // A group of number 0 or less stands for the basic group 7.
+    auto grupo = eleccion(EstadosClientes::Alcance::Grupo, QDate(2024, 3, 1), QDate(2024, 3, 31));
+    grupo.grupo = 0;
+    EXPECT_EQ(EstadosClientes::Clientes(*dm, grupo), (QStringList{kAna, kBeto}));
+    grupo.grupo = 3;
+    EXPECT_TRUE(EstadosClientes::Clientes(*dm, grupo).isEmpty());
+
+    copiaFormato(QStringLiteral("CyACltes.rpt"));
+    TfrmRepECClte w;
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    w.preguntas = preguntas();
+    w.archivoPdf = carpeta.archivo(QStringLiteral("ventana.pdf"));
+    w.show();
+    EXPECT_TRUE(w.optUno->isChecked());
+    EXPECT_EQ(w.lbCliente->text(), u"(ID101) ANA RUIZ");
+    EXPECT_FALSE(w.cbGrupo->isEnabled());
+    w.edFechaIni->setText(QStringLiteral("01/04/2024"));
+    w.edFechaFin->setText(QStringLiteral("30/04/2024"));
+    dialogos.esperaConfirma(false, QStringLiteral("No existen operaciones en el período."));
+    w.btImprimirClick();
+    EXPECT_FALSE(QFile::exists(w.archivoPdf));
+    w.edFechaIni->setText(QStringLiteral("01/03/2024"));
+    w.btImprimirClick();
+    const QString texto = textoPdf(w.archivoPdf).simplified();
+    EXPECT_TRUE(texto.contains(u"1 MOVIMIENTO 1 10.00 10.00")) << texto.toStdString();
+    w.edFechaFin->clear();
+    w.btImprimirClick();
+    EXPECT_EQ(dialogos.mensajes().last(), u"Debe escribir una Fecha Final.");
+    if (qEnvironmentVariableIsSet("TAVRIN_CAPTURA"))
+        w.grab().save(qEnvironmentVariable("TAVRIN_CAPTURA"));
+    dialogos.verifica();
 }
 
 TEST_F(CierreClientesTest, ElPrimerCierreCubreDesdeElInicioYEsperaAQueTermineElMes)

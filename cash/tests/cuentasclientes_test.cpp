@@ -8,13 +8,18 @@
 #include "cash/cyacltes.h"
 #include "core/datamain.h"
 #include "core/db/fieldtype.h"
+#include "core/db/transaction.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSemaphore>
 #include <QSqlQuery>
 #include <QTableView>
+#include <QThread>
+
+#include <thread>
 
 namespace {
 
@@ -179,6 +184,34 @@ TEST_F(CuentasClientesTest, UnaFallaTrasElSegundoMovimientoNoDejaNingunaFila)
     EXPECT_EQ(cuenta(QStringLiteral("tIngEgrCltes")), 0);
     EXPECT_EQ(cuenta(QStringLiteral("tCliente"), QStringLiteral("IncEnEdoCta = ?"), {true}), 0);
     EXPECT_EQ(e.folio, 0);
+}
+
+TEST_F(CuentasClientesTest, DosComputadorasALaVezTomanFoliosDistintos)
+{
+    // Another computer holds its entry of folio 1 uncommitted while this one applies.
+    QSemaphore escrita;
+    const db::ConnectionSpec spec = dm->dbMain().spec();
+    std::thread otra([&] {
+        db::Database c = db::Database::open(QStringLiteral("otraComputadora"), spec);
+        {
+            db::Transaction t(c);
+            c.exec(QStringLiteral("INSERT INTO tIngEgrCltes (NumEmp, ClaveCliente, Folio, Tipo, Fecha, Cantidad, "
+                                  "Cotizacion, Aplicado, Cancelado, Procesado, Sistema) VALUES (1, ?, 1, 'E', ?, 5, "
+                                  "1, ?, ?, ?, ?)"),
+                   {QStringLiteral("00000101"), db::toStorageUntyped(kOperacion), true, false, false, false});
+            escrita.release();
+            QThread::msleep(700);
+            t.commit();
+        }
+        db::Database::close(QStringLiteral("otraComputadora"));
+    });
+    escrita.acquire();
+    Entrada e = entrada(QStringLiteral("I"), 500);
+    const bool aplicada = CuentasClientes::Aplica(*dm, e, ana(), QTime(11, 0));
+    otra.join();
+    ASSERT_TRUE(aplicada);
+    EXPECT_EQ(e.folio, 2);
+    EXPECT_EQ(cuenta(QStringLiteral("tIngEgrCltes")), 2);
 }
 
 TEST_F(CuentasClientesTest, CancelarPideElMotivoYCancelaAmbosMovimientos)
