@@ -3,6 +3,8 @@
 #include "cash/autodot.h"
 #include "cash/auxcaja.h"
 #include "cash/catcuentas.h"
+#include "cash/cierreclte.h"
+#include "cash/cyacltes.h"
 #include "cash/cyactas.h"
 #include "cash/denomin.h"
 #include "cash/dotsrets.h"
@@ -10,7 +12,9 @@
 #include "cash/gastos.h"
 #include "cash/monedas.h"
 #include "cash/repcaja.h"
+#include "cash/repecclte.h"
 #include "cash/repedocta.h"
+#include "cash/revcierreclte.h"
 #include "cash/rptresumen.h"
 #include "compliance/implistasdn.h"
 #include "compliance/importsat.h"
@@ -270,6 +274,18 @@ void registraEfectivo(TfrmMain &ventana, TdmMain &)
     registra<TfrmCuentas>(ventana, "mnuCuentas");
     registra<TfrmCyACtas>(ventana, "mnuCyACtas");
     registra<TfrmRepEdoCta>(ventana, "mnuImpEdoCta");
+    // The customers' current accounts: the entries' customer as for the cheque accounts, the
+    // statements' in pure selection.
+    TfrmCyACltes::buscaUsuario() = [](QWidget *duenio, const QString &texto) {
+        return eligeCliente(duenio, texto, true, true, false, 1);
+    };
+    TfrmRepECClte::buscaUsuario() = [](QWidget *duenio, const QString &texto) {
+        return eligeCliente(duenio, texto, false, false, false, -1);
+    };
+    registra<TfrmCyACltes>(ventana, "mnuCyACltes");
+    registra<TfrmRepECClte>(ventana, "mnuECClte");
+    registra<TfrmCierreClte>(ventana, "mnuCierrClte");
+    registra<TfrmRevCierreClte>(ventana, "mnuRevCClte");
 }
 
 // The cashier reports and the position, each window on its kind. The position and the

@@ -33,6 +33,7 @@ TfrmCuentas::TfrmCuentas(QWidget *parent) : QDialog(parent)
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     principal->addWidget(grid, 1);
     auto *campos = new QFormLayout;
+    m_campos = campos;
     edNumCuenta = new QLineEdit(this);
     edNumCuenta->setObjectName(QStringLiteral("edNumCuenta"));
     edNumCuenta->setMaxLength(11);
@@ -61,16 +62,19 @@ TfrmCuentas::TfrmCuentas(QWidget *parent) : QDialog(parent)
 
     m_cuentas = std::make_unique<db::Dataset>(dm.dbMain(), esquema::tabla(QStringLiteral("tCuentas")));
     m_cuentas->setFilter(db::Filter::eq(QStringLiteral("NumEmp"), dm.EmpresaActiva));
+    // The bank and the currency as their lists show them.
+    m_cuentas->addCalcField(db::ColumnDef::text(QStringLiteral("DescBanco"), 70));
+    m_cuentas->addCalcField(db::ColumnDef::text(QStringLiteral("DescMoneda"), 30));
+    m_cuentas->events.calcFields = [this](db::Dataset &d) {
+        const int banco = cbBanco->findData(int(d.integer(QStringLiteral("NumeroBanco"))));
+        const int moneda = cbMoneda->findData(d.text(QStringLiteral("ClaveGrupo")));
+        d.setValue(QStringLiteral("DescBanco"), banco < 0 ? QString() : cbBanco->itemText(banco).left(70));
+        d.setValue(QStringLiteral("DescMoneda"), moneda < 0 ? QString() : cbMoneda->itemText(moneda).left(30));
+    };
     m_modelo = new db::DatasetModel(*m_cuentas, this);
     grid->setModel(m_modelo);
     grid->horizontalHeader()->setStretchLastSection(true);
     try {
-        m_cuentas->open();
-        m_modelo->setColumns({QStringLiteral("NumCuenta"), QStringLiteral("NumeroBanco"), QStringLiteral("Nombre"),
-                              QStringLiteral("ClaveGrupo")},
-                             {QStringLiteral("No. Cuenta"), QStringLiteral("Banco"), QStringLiteral("Nombre"),
-                              QStringLiteral("Moneda")});
-        m_modelo->reload();
         llenaBancos();
         dm.dbMain().forEach(
             QStringLiteral("SELECT ClaveGrupo, Simbolo, DescCorta FROM tGrupos WHERE Bancos = ? ORDER BY ClaveGrupo"),
@@ -80,6 +84,12 @@ TfrmCuentas::TfrmCuentas(QWidget *parent) : QDialog(parent)
                                   q.value(0));
             },
             QStringLiteral("tGrupos"));
+        m_cuentas->open();
+        m_modelo->setColumns({QStringLiteral("NumCuenta"), QStringLiteral("DescBanco"), QStringLiteral("Nombre"),
+                              QStringLiteral("DescMoneda")},
+                             {QStringLiteral("No. Cuenta"), QStringLiteral("Banco"), QStringLiteral("Nombre"),
+                              QStringLiteral("Moneda")});
+        m_modelo->reload();
     } catch (const db::DbError &e) {
         dm.MuestraErrorBD(e, e.table());
     }
@@ -117,6 +127,16 @@ void TfrmCuentas::estado(bool nueva)
     btGrabar->setEnabled(puede);
     for (QWidget *w : std::initializer_list<QWidget *>{edNumCuenta, cbBanco, edNombre, cbMoneda})
         w->setEnabled(puede);
+    // Browsing: the grid and the lists silver, the lists hidden; a new account: white.
+    const QColor fondo = puede ? QColor(Qt::white) : QColor(0xC0, 0xC0, 0xC0);
+    for (QWidget *w : std::initializer_list<QWidget *>{grid, cbBanco, cbMoneda}) {
+        QPalette p = w->palette();
+        p.setColor(QPalette::Base, fondo);
+        p.setColor(QPalette::Button, fondo);
+        w->setPalette(p);
+    }
+    m_campos->setRowVisible(cbBanco, nueva);
+    m_campos->setRowVisible(cbMoneda, nueva);
     if (!nueva) {
         edNumCuenta->clear();
         edNombre->clear();
@@ -197,6 +217,7 @@ void TfrmCuentas::btBancosClick()
     apoyo::muestraModal(w);
     try {
         llenaBancos();
+        m_modelo->reload();
     } catch (const db::DbError &e) {
         dmMain()->MuestraErrorBD(e, e.table());
     }

@@ -7,6 +7,7 @@
 #include <memory>
 
 class QComboBox;
+class QFormLayout;
 class QLineEdit;
 class QPushButton;
 class QTableView;
@@ -44,5 +45,6 @@ private:
 
     std::unique_ptr<db::Dataset> m_cuentas;
     db::DatasetModel *m_modelo = nullptr;
+    QFormLayout *m_campos = nullptr;
     bool FNueva = false;
 };

@@ -20,10 +20,12 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -92,11 +94,11 @@ TfrmCyACtas::TfrmCyACtas(QWidget *parent) : QDialog(parent)
     folio->addWidget(lbEstado);
     principal->addLayout(folio);
 
-    auto *datos = new QGridLayout;
+    pnDatos = new QWidget(this);
+    pnDatos->setObjectName(QStringLiteral("pnDatos"));
+    auto *datos = new QGridLayout(pnDatos);
     cbCuenta = lista(this, QStringLiteral("cbCuenta"));
     cbTipo = lista(this, QStringLiteral("cbTipo"));
-    cbTipo->addItem(QStringLiteral("Depósito"), QStringLiteral("I"));
-    cbTipo->addItem(QStringLiteral("Retiro"), QStringLiteral("E"));
     optCaja = new QRadioButton(QStringLiteral("CAJA, &Efectivo o Divisa Rel.:"), this);
     optCuenta = new QRadioButton(QStringLiteral("Cuenta Ch. C&omplementaria:"), this);
     optDiversos = new QRadioButton(QStringLiteral("Depósitos / Retiros &Diversos"), this);
@@ -106,8 +108,13 @@ TfrmCyACtas::TfrmCyACtas(QWidget *parent) : QDialog(parent)
     edCotizacion = campo(this, QStringLiteral("edCotizacion"));
     lbCotizacion = new QLabel(QStringLiteral("Tipo de Cambio:"), this);
     cbConcepto = lista(this, QStringLiteral("cbConcepto"));
+    // A system concept cannot be chosen: a row that carries one shows its text instead.
+    lbConcepto = new QLabel(this);
+    lbConcepto->setObjectName(QStringLiteral("lbConcepto"));
+    lbConcepto->hide();
     edFecha = campo(this, QStringLiteral("edFecha"));
     edFecha->setInputMask(QStringLiteral("99/99/0000;_"));
+    btFecha = apoyo::boton(this, QStringLiteral("..."), QStringLiteral("btFecha"));
     edCheque = campo(this, QStringLiteral("edCheque"));
     edCheque->setMaxLength(35);
     edObservaciones = campo(this, QStringLiteral("edObservaciones"));
@@ -129,16 +136,22 @@ TfrmCyACtas::TfrmCyACtas(QWidget *parent) : QDialog(parent)
     datos->addWidget(lbCotizacion, f, 2);
     datos->addWidget(edCotizacion, f++, 3);
     datos->addWidget(new QLabel(QStringLiteral("Concepto:"), this), f, 0);
-    datos->addWidget(cbConcepto, f, 1);
+    auto *concepto = new QHBoxLayout;
+    concepto->addWidget(cbConcepto, 1);
+    concepto->addWidget(lbConcepto, 1);
+    datos->addLayout(concepto, f, 1);
     datos->addWidget(new QLabel(QStringLiteral("Fecha:"), this), f, 2);
-    datos->addWidget(edFecha, f++, 3);
+    auto *fecha = new QHBoxLayout;
+    fecha->addWidget(edFecha, 1);
+    fecha->addWidget(btFecha);
+    datos->addLayout(fecha, f++, 3);
     datos->addWidget(new QLabel(QStringLiteral("No. Cheque:"), this), f, 0);
     datos->addWidget(edCheque, f, 1);
     datos->addWidget(new QLabel(QStringLiteral("Observaciones:"), this), f, 2);
     datos->addWidget(edObservaciones, f++, 3);
     datos->addWidget(edBuscaUsuario, f, 1);
     datos->addWidget(btBuscarUsuario, f++, 2);
-    principal->addLayout(datos);
+    principal->addWidget(pnDatos);
 
     btNuevo = apoyo::boton(this, QStringLiteral("Nue&vo"), QStringLiteral("btNuevo"));
     btAplicar = apoyo::boton(this, QStringLiteral("Aplica&r"), QStringLiteral("btAplicar"));
@@ -146,9 +159,11 @@ TfrmCyACtas::TfrmCyACtas(QWidget *parent) : QDialog(parent)
     btComprobante = apoyo::boton(this, QStringLiteral("Co&mprobante"), QStringLiteral("btComprobante"));
     btImpCheque = apoyo::boton(this, QStringLiteral("&Imp. Cheque"), QStringLiteral("btImpCheque"));
     btPolCheque = apoyo::boton(this, QStringLiteral("&Pol Cheque"), QStringLiteral("btPolCheque"));
+    btCambUsuario = apoyo::boton(this, QStringLiteral("&z"), QStringLiteral("btCambUsuario"));
+    btCambUsuario->setToolTip(QStringLiteral("Cambiar de Persona"));
     btCerrar = apoyo::boton(this, QStringLiteral("&Cerrar"), QStringLiteral("btCerrar"));
-    principal->addLayout(
-        apoyo::filaBotones({btNuevo, btAplicar, btCancelar, btComprobante, btImpCheque, btPolCheque, btCerrar}));
+    principal->addLayout(apoyo::filaBotones(
+        {btNuevo, btAplicar, btCancelar, btComprobante, btImpCheque, btPolCheque, btCambUsuario, btCerrar}));
     for (QWidget *w :
          std::initializer_list<QWidget *>{btNuevo, btAplicar, btCancelar, btComprobante, btImpCheque, btPolCheque})
         w->setProperty("tag", 2);
@@ -161,6 +176,9 @@ TfrmCyACtas::TfrmCyACtas(QWidget *parent) : QDialog(parent)
               {dm.EmpresaActiva, true}, QStringLiteral("tCuentas"));
         for (int i = 0; i < cbCuenta->count(); ++i)
             divisas << cbCuenta->itemData(i);
+        dm.dbMain().forEach(
+            QStringLiteral("SELECT Tipo, DescCargAbon FROM tTipos WHERE Directo = ? ORDER BY Tipo"), {false},
+            [&](const QSqlQuery &q) { cbTipo->addItem(q.value(1).toString(), q.value(0)); }, QStringLiteral("tTipos"));
         llena(cbConcepto,
               QStringLiteral("SELECT ClaveConcepto, ClaveConcepto, Concepto FROM tConcep WHERE Directo = ? ORDER BY "
                              "Concepto"),
@@ -174,15 +192,35 @@ TfrmCyACtas::TfrmCyACtas(QWidget *parent) : QDialog(parent)
                         db::Filter::in(QStringLiteral("Tipo"), {QStringLiteral("I"), QStringLiteral("E")}) &&
                         (divisas.isEmpty() ? db::Filter::eq(QStringLiteral("NumeroDivisa"), -1)
                                            : db::Filter::in(QStringLiteral("NumeroDivisa"), divisas)));
+    // The account number is its currency row's name; the type shows as a deposit or withdrawal.
+    db::LookupField cuenta;
+    cuenta.name = QStringLiteral("CuentaCheques");
+    cuenta.keyFields = {QStringLiteral("NumeroDivisa")};
+    cuenta.lookupTable = esquema::tabla(QStringLiteral("tDivisas"));
+    cuenta.lookupKeys = {QStringLiteral("NumeroDivisa")};
+    cuenta.resultField = QStringLiteral("Divisa");
+    m_movtos->addLookupField(cuenta);
+    db::LookupField tipo;
+    tipo.name = QStringLiteral("DescCargAbon");
+    tipo.keyFields = {QStringLiteral("Tipo")};
+    tipo.lookupTable = esquema::tabla(QStringLiteral("tTipos"));
+    tipo.lookupKeys = {QStringLiteral("Tipo")};
+    tipo.resultField = QStringLiteral("DescCargAbon");
+    m_movtos->addLookupField(tipo);
+    m_movtos->addCalcField(db::ColumnDef::of(QStringLiteral("Importe"), db::FieldType::Double));
+    m_movtos->events.calcFields = [](db::Dataset &d) {
+        d.setValue(QStringLiteral("Importe"),
+                   d.number(QStringLiteral("Cantidad")) * d.number(QStringLiteral("Cotizacion")));
+    };
     m_modelo = new db::DatasetModel(*m_movtos, this);
     try {
         m_movtos->open();
-        m_modelo->setColumns({QStringLiteral("Folio"), QStringLiteral("Tipo"), QStringLiteral("NumeroDivisa"),
+        m_modelo->setColumns({QStringLiteral("Folio"), QStringLiteral("CuentaCheques"), QStringLiteral("DescCargAbon"),
                               QStringLiteral("Cantidad"), QStringLiteral("Cotizacion"), QStringLiteral("Fecha"),
-                              QStringLiteral("Concepto"), QStringLiteral("Sistema"), QStringLiteral("Cancelado")},
-                             {QStringLiteral("Folio"), QStringLiteral("Tipo Op."), QStringLiteral("Cuenta"),
+                              QStringLiteral("Concepto"), QStringLiteral("Importe"), QStringLiteral("Sistema")},
+                             {QStringLiteral("Folio"), QStringLiteral("Cuenta"), QStringLiteral("Tipo Op."),
                               QStringLiteral("Cantidad"), QStringLiteral("Cotización"), QStringLiteral("Fecha"),
-                              QStringLiteral("Concepto"), QStringLiteral("Sistema"), QStringLiteral("Cancelado")});
+                              QStringLiteral("Concepto"), QStringLiteral("Importe"), QStringLiteral("Sistema")});
         m_modelo->reload();
     } catch (const db::DbError &e) {
         dm.MuestraErrorBD(e, e.table());
@@ -198,6 +236,18 @@ TfrmCyACtas::TfrmCyACtas(QWidget *parent) : QDialog(parent)
     connect(btPolCheque, &QPushButton::clicked, this, &TfrmCyACtas::btPolChequeClick);
     connect(btBuscar, &QPushButton::clicked, this, &TfrmCyACtas::btBuscarFolioClick);
     connect(btBuscarUsuario, &QPushButton::clicked, this, &TfrmCyACtas::btBuscarUsuarioClick);
+    connect(btFecha, &QPushButton::clicked, this, &TfrmCyACtas::btFechaClick);
+    connect(btCambUsuario, &QPushButton::clicked, this, &TfrmCyACtas::btCambUsuarioClick);
+    // Choosing the other kind of folio looks the typed folio up again.
+    for (QRadioButton *o : {optRetiro, optDeposito})
+        connect(o, &QRadioButton::clicked, this, [this] {
+            if (!edFolio->text().trimmed().isEmpty())
+                btBuscarFolioClick();
+        });
+    for (QWidget *w : std::initializer_list<QWidget *>{cbCuenta, cbTipo, optCaja, optCuenta, optDiversos, cbDivisaRel,
+                                                       cbCuentaCompl, edCantidad, edCotizacion, cbConcepto, edCheque,
+                                                       edObservaciones, edBuscaUsuario, edFolio})
+        w->installEventFilter(this);
     connect(btCerrar, &QPushButton::clicked, this, &QWidget::close);
     for (QComboBox *cb : {cbCuenta, cbTipo})
         connect(cb, &QComboBox::currentIndexChanged, this, &TfrmCyACtas::dependencias);
@@ -215,6 +265,58 @@ TfrmCyACtas::TfrmCyACtas(QWidget *parent) : QDialog(parent)
     lbEstado->setMinimumWidth(200);
     dm.AplicaNivelAcceso(this, dm.NivelEmpActual);
     muestraEstado();
+    adjustSize();
+}
+
+bool TfrmCyACtas::Maximiza(const QSize &pantalla)
+{
+    return pantalla.width() <= 1024 || pantalla.height() < 600;
+}
+
+void TfrmCyACtas::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (isMinimized())
+        showNormal();
+    const QScreen *pantalla = screen();
+    if (pantalla && Maximiza(pantalla->geometry().size()) && !isMaximized())
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+QWidget *TfrmCyACtas::siguienteCampo(QWidget *desde) const
+{
+    QRadioButton *opcion = optCaja->isChecked() ? optCaja : optCuenta->isChecked() ? optCuenta : optDiversos;
+    const QList<QWidget *> orden{cbCuenta,     cbTipo,     opcion,   cbDivisaRel,     cbCuentaCompl,  edCantidad,
+                                 edCotizacion, cbConcepto, edCheque, edObservaciones, edBuscaUsuario, btAplicar};
+    qsizetype i = orden.indexOf(desde);
+    if (i < 0 && (desde == optCaja || desde == optCuenta || desde == optDiversos))
+        i = 2;
+    for (++i; i < orden.size(); ++i)
+        if (orden.at(i)->isVisibleTo(this) && orden.at(i)->isEnabled())
+            return orden.at(i);
+    return btAplicar;
+}
+
+bool TfrmCyACtas::eventFilter(QObject *objeto, QEvent *evento)
+{
+    if (evento->type() == QEvent::KeyPress && apoyo::esEnter(evento)) {
+        if (objeto == edFolio) {
+            if (edFolio->text().trimmed().isEmpty())
+                btNuevo->setFocus();
+            else
+                btBuscarFolioClick();
+            return true;
+        }
+        if (objeto == edBuscaUsuario && !edBuscaUsuario->text().trimmed().isEmpty()) {
+            btBuscarUsuarioClick();
+            return true;
+        }
+        if (auto *w = qobject_cast<QWidget *>(objeto)) {
+            siguienteCampo(w)->setFocus();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(objeto, evento);
 }
 
 TfrmCyACtas::~TfrmCyACtas() = default;
@@ -272,8 +374,28 @@ std::optional<DepositosRetiros::Operacion> TfrmCyACtas::actual() const
     return DepositosRetiros::Lee(*dmMain(), tipo, folio);
 }
 
+void TfrmCyACtas::muestraOperacion(const DepositosRetiros::Operacion &op)
+{
+    cbCuenta->setCurrentIndex(cbCuenta->findData(op.divisa));
+    cbTipo->setCurrentIndex(cbTipo->findData(op.tipo));
+    (op.forma == u"F" ? optCaja : op.forma == u"B" ? optCuenta : optDiversos)->setChecked(true);
+    edCantidad->setText(QString::number(op.cantidad, 'f', 2));
+    edCotizacion->setText(QString::number(op.cotizacion, 'f', 4));
+    CampoFecha::Pon(edFecha, op.fecha);
+    edCheque->setText(op.numeroCheque);
+    edObservaciones->setText(op.observaciones);
+    const int concepto = cbConcepto->findData(op.claveConcepto);
+    cbConcepto->setCurrentIndex(concepto);
+    cbConcepto->setVisible(concepto >= 0);
+    lbConcepto->setVisible(concepto < 0);
+    lbConcepto->setText(op.concepto);
+    cbDivisaRel->clear();
+    cbCuentaCompl->clear();
+}
+
 void TfrmCyACtas::muestraEstado()
 {
+    pnDatos->setEnabled(FNueva);
     if (FNueva) {
         lbEstado->setText(QStringLiteral("NUEVA"));
         return;
@@ -283,6 +405,7 @@ void TfrmCyACtas::muestraEstado()
         lbEstado->clear();
         return;
     }
+    muestraOperacion(*op);
     QString t = op->cancelado ? QStringLiteral("CANCELADO")
                 : op->impreso ? QStringLiteral("IMPRESO")
                               : QStringLiteral("REGISTRADO");
@@ -303,10 +426,27 @@ void TfrmCyACtas::btNuevoClick()
     edCotizacion->setText(QStringLiteral("1"));
     edCheque->clear();
     edObservaciones->clear();
+    cbConcepto->show();
+    lbConcepto->hide();
     optCaja->setChecked(true);
     dependencias();
     muestraEstado();
     cbCuenta->setFocus();
+}
+
+void TfrmCyACtas::btFechaClick()
+{
+    if (FNueva)
+        CampoFecha::Elige(preguntas, edFecha);
+}
+
+void TfrmCyACtas::btCambUsuarioClick()
+{
+    if (FNueva) {
+        Peticiones::AvisoControl(QStringLiteral("Debe grabar la Operación actual para poder cambiar de Persona."));
+        return;
+    }
+    Peticiones::CambiaPersona(*dmMain(), preguntas, this);
 }
 
 bool TfrmCyACtas::btAplicarClick()

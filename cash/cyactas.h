@@ -7,6 +7,7 @@
 #include "cash/peticiones.h"
 
 #include <QDialog>
+#include <QSize>
 #include <functional>
 #include <memory>
 
@@ -41,6 +42,11 @@ public:
     void btPolChequeClick();
     void btBuscarFolioClick();
     void btBuscarUsuarioClick();
+    void btFechaClick();
+    void btCambUsuarioClick();
+    // Whether the window opens maximized on a screen of that size (at most 1024 wide or less
+    // than 600 high).
+    static bool Maximiza(const QSize &pantalla);
     // The operation shown in the grid, when there is one.
     std::optional<DepositosRetiros::Operacion> actual() const;
 
@@ -51,12 +57,21 @@ public:
     QComboBox *cbCuenta, *cbTipo, *cbDivisaRel, *cbCuentaCompl, *cbConcepto;
     QRadioButton *optCaja, *optCuenta, *optDiversos, *optRetiro, *optDeposito;
     QLineEdit *edCantidad, *edCotizacion, *edFecha, *edCheque, *edObservaciones, *edBuscaUsuario, *edFolio;
-    QLabel *lbEstado, *lbCotizacion;
+    QLabel *lbEstado, *lbCotizacion, *lbConcepto;
+    QWidget *pnDatos;
     QPushButton *btNuevo, *btAplicar, *btCancelar, *btComprobante, *btImpCheque, *btPolCheque, *btBuscar,
-        *btBuscarUsuario, *btCerrar;
+        *btBuscarUsuario, *btFecha, *btCambUsuario, *btCerrar;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *objeto, QEvent *evento) override;
 
 private:
     void dependencias();
+    // The saved operation the grid stands on, in the data panel.
+    void muestraOperacion(const DepositosRetiros::Operacion &op);
+    // The next field of the capture order after `desde` that is shown and enabled.
+    QWidget *siguienteCampo(QWidget *desde) const;
     void recarga();
     void muestraEstado();
     QString grupoDe(int divisa) const;

@@ -4,6 +4,7 @@
 #include "cash/estadoscuenta.h"
 #include "core/datamain.h"
 #include "core/db/dberror.h"
+#include "core/general.h"
 #include "core/operacionesperiodo.h"
 #include "shell/apoyodialogos.h"
 #include "shell/mensaje.h"
@@ -11,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDebug>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -101,6 +103,64 @@ TfrmRepEdoCta::TfrmRepEdoCta(QWidget *parent) : QDialog(parent)
     connect(optTodas, &QRadioButton::toggled, this, &TfrmRepEdoCta::eligeOpcion);
     for (QComboBox *cb : {cbBanco, cbMoneda, cbMonedaTodas})
         connect(cb, &QComboBox::currentIndexChanged, this, &TfrmRepEdoCta::aplicaRestriccion);
+    // A list takes a typed text, looked up among its items when the list is left.
+    for (QComboBox *cb : {cbMonedaTodas, cbBanco, cbMoneda, cbCuenta}) {
+        cb->setEditable(true);
+        cb->setInsertPolicy(QComboBox::NoInsert);
+        cb->installEventFilter(this);
+        cb->lineEdit()->installEventFilter(this);
+    }
+    for (QWidget *w : std::initializer_list<QWidget *>{edFechaIni, edFechaFin})
+        w->installEventFilter(this);
+}
+
+QComboBox *TfrmRepEdoCta::listaDe(QObject *objeto) const
+{
+    for (QComboBox *cb : {cbMonedaTodas, cbBanco, cbMoneda, cbCuenta})
+        if (objeto == cb || objeto == cb->lineEdit())
+            return cb;
+    return nullptr;
+}
+
+void TfrmRepEdoCta::validaLista(QComboBox *lista)
+{
+    const QString texto = lista->currentText();
+    if (texto.isEmpty() || (lista->currentIndex() >= 0 && texto == lista->itemText(lista->currentIndex())))
+        return;
+    const int i = general::ValidaTextoCombo(lista, texto, true);
+    if (i >= 0) {
+        lista->setCurrentIndex(i);
+        lista->setEditText(lista->itemText(i));
+    }
+}
+
+bool TfrmRepEdoCta::eventFilter(QObject *objeto, QEvent *evento)
+{
+    QComboBox *lista = listaDe(objeto);
+    if (lista && apoyo::dejaElControl(evento))
+        validaLista(lista);
+    if (evento->type() == QEvent::KeyPress && apoyo::esEnter(evento)) {
+        QWidget *siguiente = nullptr;
+        if (objeto == edFechaIni)
+            siguiente = edFechaFin;
+        else if (objeto == edFechaFin)
+            siguiente = btImprimir;
+        else if (lista == cbBanco)
+            siguiente = cbMoneda;
+        else if (lista == cbMoneda)
+            siguiente = cbCuenta;
+        else if (lista == cbCuenta)
+            siguiente = edFechaIni;
+        else if (lista == cbMonedaTodas)
+            siguiente = chDetalle;
+        if (siguiente) {
+            if (lista)
+                validaLista(lista);
+            siguiente->setFocus();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(objeto, evento);
 }
 
 void TfrmRepEdoCta::llenaListas()
@@ -109,7 +169,7 @@ void TfrmRepEdoCta::llenaListas()
     try {
         cbBanco->addItem(kTodos, QVariant());
         dm.dbMain().forEach(
-            QStringLiteral("SELECT NumeroBanco, Banco FROM tBancos ORDER BY NumeroBanco"), {},
+            QStringLiteral("SELECT NumeroBanco, Banco FROM tBancos ORDER BY Banco, NumeroBanco"), {},
             [&](const QSqlQuery &q) {
                 cbBanco->addItem(QStringLiteral("(%1) %2").arg(q.value(0).toString(), q.value(1).toString()),
                                  q.value(0));

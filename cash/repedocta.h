@@ -32,7 +32,13 @@ public:
     QCheckBox *chDetalle;
     QPushButton *btFechaIni, *btFechaFin, *btImprimir, *btCerrar;
 
+protected:
+    bool eventFilter(QObject *objeto, QEvent *evento) override;
+
 private:
+    QComboBox *listaDe(QObject *objeto) const;
+    // A text typed in the list chooses the first item that holds it, or is refused.
+    void validaLista(QComboBox *lista);
     void llenaListas();
     void eligeOpcion();
     bool validaFecha(QLineEdit *ed, const QString &cual);

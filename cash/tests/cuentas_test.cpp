@@ -135,9 +135,15 @@ TEST_F(CuentasTest, LaVentanaDaDeAltaYBorraConSuPregunta)
     TfrmCuentas w;
     w.setAttribute(Qt::WA_DeleteOnClose, false);
     w.show();
+    const QColor plata(0xC0, 0xC0, 0xC0);
     EXPECT_FALSE(w.btGrabar->isEnabled());
+    EXPECT_EQ(w.grid->palette().color(QPalette::Base), plata);
+    EXPECT_FALSE(w.cbBanco->isVisible());
     w.btNuevoClick();
     ASSERT_TRUE(w.btGrabar->isEnabled());
+    EXPECT_EQ(w.grid->palette().color(QPalette::Base), QColor(Qt::white));
+    EXPECT_EQ(w.cbMoneda->palette().color(QPalette::Base), QColor(Qt::white));
+    EXPECT_TRUE(w.cbBanco->isVisible());
     w.edNumCuenta->setText(QStringLiteral("0451234567"));
     w.cbBanco->setCurrentIndex(w.cbBanco->findData(7));
     w.edNombre->setText(QStringLiteral("NÓMINA"));
@@ -149,6 +155,10 @@ TEST_F(CuentasTest, LaVentanaDaDeAltaYBorraConSuPregunta)
     EXPECT_FALSE(w.btGrabar->isEnabled());
     ASSERT_EQ(w.grid->model()->rowCount(), 1);
     EXPECT_EQ(w.grid->model()->index(0, 0).data().toString(), u"0451234567");
+    // The bank and the currency by their names, not their keys.
+    EXPECT_EQ(w.grid->model()->index(0, 1).data().toString(), u"(7) BANCO DEL NORTE");
+    EXPECT_EQ(w.grid->model()->index(0, 3).data().toString(), u"(M.N.) Pesos");
+    EXPECT_EQ(w.grid->palette().color(QPalette::Base), plata);
     w.grid->setCurrentIndex(w.grid->model()->index(0, 0));
     dialogos.esperaConfirma(false, QStringLiteral("borrar la Cuenta"));
     w.btBorrarClick();

@@ -4,18 +4,22 @@
 
 #include "efectivo_fixture.h"
 
+#include "cash/campofecha.h"
 #include "cash/cuentas.h"
 #include "cash/cyactas.h"
 #include "cash/depositosretiros.h"
 #include "cash/movtoscaja.h"
 #include "core/datamain.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSqlQuery>
 #include <QTableView>
+#include <QTest>
 
 namespace {
 
@@ -244,6 +248,89 @@ TEST_F(DepositosRetirosTest, LaVentanaAplicaUnRetiroYBuscaElFolioDelTipoElegido)
     const auto complemento = DepositosRetiros::Lee(*dm, op->tipoCompl, op->folioCompl);
     ASSERT_TRUE(complemento);
     EXPECT_EQ(complemento->divisa, 0);
+}
+
+TEST_F(DepositosRetirosTest, LaRejillaMuestraLaCuentaElTipoYElImporteYElConceptoDelSistema)
+{
+    registra({{"Folio", 3},
+              {"Tipo", "I"},
+              {"NumeroDivisa", dolares},
+              {"Cantidad", 100.0},
+              {"Cotizacion", 18.5},
+              {"Fecha", kOperacion},
+              {"Hora", QTime(9, 0)},
+              {"ClaveConcepto", "10000"},
+              {"Concepto", "SALDO INICIAL"},
+              {"FormaCompl", "P"}});
+    TfrmCyACtas w;
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    w.preguntas = preguntas();
+    w.show();
+    QAbstractItemModel *m = w.grid->model();
+    ASSERT_EQ(m->rowCount(), 1);
+    QStringList encabezados;
+    for (int c = 0; c < m->columnCount(); ++c)
+        encabezados << m->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(encabezados, (QStringList{"Folio", "Cuenta", "Tipo Op.", "Cantidad", "Cotización", "Fecha", "Concepto",
+                                        "Importe", "Sistema"}));
+    EXPECT_EQ(m->index(0, 1).data().toString(), u"333");
+    EXPECT_EQ(m->index(0, 2).data().toString(), u"Depósito");
+    EXPECT_DOUBLE_EQ(m->index(0, 7).data(Qt::EditRole).toDouble(), 1850.0);
+    w.grid->setCurrentIndex(m->index(0, 0));
+    // A system concept is not among the choices: its text shows instead.
+    EXPECT_FALSE(w.cbConcepto->isVisible());
+    EXPECT_TRUE(w.lbConcepto->isVisible());
+    EXPECT_EQ(w.lbConcepto->text(), u"SALDO INICIAL");
+    EXPECT_TRUE(w.optDiversos->isChecked());
+    EXPECT_FALSE(w.pnDatos->isEnabled());
+    if (qEnvironmentVariableIsSet("TAVRIN_CAPTURA"))
+        w.grab().save(qEnvironmentVariable("TAVRIN_CAPTURA"));
+}
+
+TEST_F(DepositosRetirosTest, EnterSigueElOrdenDeCapturaYLaPersonaSoloCambiaSinOperacionPendiente)
+{
+    TfrmCyACtas w;
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    w.preguntas = preguntas();
+    int accesos = 0;
+    w.preguntas.acceso = [&](QString &, int &, QString &) {
+        ++accesos;
+        return false;
+    };
+    w.preguntas.calendario = [](const QDate &) { return std::optional<QDate>(kOperacion); };
+    w.show();
+    QApplication::setActiveWindow(&w);
+    w.btCambUsuarioClick();
+    EXPECT_EQ(accesos, 1);
+    w.btNuevoClick();
+    ASSERT_TRUE(elige(w.cbCuenta, pesos));
+    ASSERT_TRUE(elige(w.cbTipo, QStringLiteral("I")));
+    // A peso deposit against cash: the related currency is offered, the rate is not.
+    const QList<QWidget *> orden{w.cbCuenta,   w.cbTipo,   w.optCaja,         w.cbDivisaRel,    w.edCantidad,
+                                 w.cbConcepto, w.edCheque, w.edObservaciones, w.edBuscaUsuario, w.btAplicar};
+    for (qsizetype i = 0; i + 1 < orden.size(); ++i) {
+        orden[i]->setFocus();
+        QTest::keyClick(orden[i], Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), orden[i + 1]) << orden[i]->objectName().toStdString();
+    }
+    w.edFecha->clear();
+    w.btFecha->click();
+    EXPECT_EQ(CampoFecha::Lee(w.edFecha), kOperacion);
+
+    w.btCambUsuarioClick();
+    EXPECT_TRUE(dialogos.mensajes().last().endsWith(u"Debe grabar la Operación actual para poder cambiar de Persona."));
+    EXPECT_EQ(accesos, 1);
+    w.edFolio->setFocus();
+    QTest::keyClick(w.edFolio, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), w.btNuevo);
+}
+
+TEST_F(DepositosRetirosTest, LaVentanaSeMaximizaEnPantallasChicas)
+{
+    EXPECT_TRUE(TfrmCyACtas::Maximiza({1024, 768}));
+    EXPECT_TRUE(TfrmCyACtas::Maximiza({1280, 599}));
+    EXPECT_FALSE(TfrmCyACtas::Maximiza({1280, 600}));
+    EXPECT_FALSE(TfrmCyACtas::Maximiza({1366, 768}));
 }
 
 } // namespace

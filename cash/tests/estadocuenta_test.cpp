@@ -10,9 +10,13 @@
 
 #include "core/datamain.h"
 #include "core/estadocuenta.h"
+#include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include <QSqlQuery>
 
@@ -181,6 +185,46 @@ TEST_F(EstadoCuentaTest, LaVentanaMuestraElEstadoDeUnaCuenta)
     EXPECT_EQ(dialogos.mensajes().last(), u"Debe escribir una Fecha Inicial.");
     if (qEnvironmentVariableIsSet("TAVRIN_CAPTURA"))
         w.grab().save(qEnvironmentVariable("TAVRIN_CAPTURA"));
+}
+
+TEST_F(EstadoCuentaTest, EnterRecorreLaVentanaYUnTextoEligeSuCuenta)
+{
+    for (const char *numero : {"0451234567", "0887766554"}) {
+        CuentasCheques::Cuenta c{QString::fromLatin1(numero), 1, QStringLiteral("CTA ") + QLatin1String(numero),
+                                 QStringLiteral("1003")};
+        CuentasCheques::Alta(*dm, c);
+    }
+    TfrmRepEdoCta w;
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    w.optTodas->setChecked(true);
+    struct Caso
+    {
+        QWidget *desde, *hacia;
+    };
+    const auto recorre = [&](std::initializer_list<Caso> casos) {
+        for (const Caso &c : casos) {
+            c.desde->setFocus();
+            QTest::keyClick(c.desde, Qt::Key_Return);
+            EXPECT_EQ(QApplication::focusWidget(), c.hacia) << c.desde->objectName().toStdString();
+        }
+    };
+    recorre({{w.edFechaIni, w.edFechaFin}, {w.edFechaFin, w.btImprimir}, {w.cbMonedaTodas, w.chDetalle}});
+    w.optUna->setChecked(true);
+    recorre({{w.cbBanco, w.cbMoneda}, {w.cbMoneda, w.cbCuenta}, {w.cbCuenta, w.edFechaIni}});
+
+    // A typed text chooses the first account that holds it; one that none holds is refused.
+    w.cbCuenta->setFocus();
+    w.cbCuenta->setEditText(QStringLiteral("8877"));
+    QTest::keyClick(w.cbCuenta, Qt::Key_Return);
+    EXPECT_EQ(w.cbCuenta->currentText(), u"(0887766554) CTA 0887766554");
+    w.cbCuenta->setFocus();
+    w.cbCuenta->setEditText(QStringLiteral("9999"));
+    w.edFechaIni->setFocus();
+    ASSERT_FALSE(dialogos.mensajes().isEmpty());
+    EXPECT_EQ(dialogos.mensajes().last(), u"El Texto : 9999 no se encuentra en la lista.");
+    EXPECT_EQ(w.cbCuenta->currentIndex(), 1);
 }
 
 } // namespace

@@ -1,0 +1,94 @@
+#include "cash/ventanacierreclientes.h"
+
+#include "cash/cierreclientes.h"
+#include "cash/cuentasclientes.h"
+#include "common/dialogservice.h"
+#include "core/datamain.h"
+#include "core/db/dataset.h"
+#include "core/db/datasetmodel.h"
+#include "core/db/dberror.h"
+#include "core/schema/esquema.h"
+#include "shell/apoyodialogos.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+VentanaCierreClientes::VentanaCierreClientes(const QString &nombre, const QString &titulo, const QString &boton,
+                                             bool porCliente, QWidget *parent)
+    : QDialog(parent), m_porCliente(porCliente)
+{
+    setObjectName(nombre);
+    setWindowTitle(titulo);
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(640, 460);
+    auto *principal = new QVBoxLayout(this);
+    auto *mes = new QHBoxLayout;
+    lbMesUltCierre = new QLabel(this);
+    lbMesUltCierre->setObjectName(QStringLiteral("lbMesUltCierre"));
+    mes->addWidget(new QLabel(QStringLiteral("Mes Ult. Cierre:"), this));
+    mes->addWidget(lbMesUltCierre, 1);
+    principal->addLayout(mes);
+    grid = new QTableView(this);
+    grid->setObjectName(QStringLiteral("grdClientes"));
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    principal->addWidget(grid, 1);
+    btProceso = apoyo::boton(this, boton, QStringLiteral("btProceso"));
+    btCerrar = apoyo::boton(this, QStringLiteral("&Cerrar"), QStringLiteral("btCerrar"));
+    principal->addLayout(apoyo::filaBotones({btProceso, btCerrar}));
+    connect(btCerrar, &QPushButton::clicked, this, &QWidget::close);
+
+    TdmMain &dm = *dmMain();
+    m_clientes = std::make_unique<db::Dataset>(dm.dbMain(), esquema::tabla(QStringLiteral("tCliente")));
+    m_clientes->setFilter(db::Filter::eq(QStringLiteral("NumEmp"), dm.EmpresaActiva) &&
+                          db::Filter::ne(QStringLiteral("ClaveCliente"), CuentasClientes::kPublicoGeneral) &&
+                          db::Filter::eq(QStringLiteral("IncEnEdoCta"), true));
+    m_clientes->addCalcField(db::ColumnDef::text(QStringLiteral("NombreCompleto"), 230));
+    m_clientes->addCalcField(db::ColumnDef::text(QStringLiteral("MesTxt"), 30));
+    m_clientes->events.calcFields = [this, &dm](db::Dataset &d) {
+        d.setValue(QStringLiteral("NombreCompleto"),
+                   (d.text(QStringLiteral("Nombre")) + u' ' + d.text(QStringLiteral("ApellidoPaterno")) + u' ' +
+                    d.text(QStringLiteral("ApellidoMaterno")))
+                       .simplified()
+                       .left(230));
+        d.setValue(QStringLiteral("MesTxt"),
+                   m_porCliente ? CierreClientes::TextoMes(dm, int(d.integer(QStringLiteral("MesUltCierre"))),
+                                                           int(d.integer(QStringLiteral("YearUltCierre"))))
+                                : lbMesUltCierre->text().left(30));
+    };
+    m_modelo = new db::DatasetModel(*m_clientes, this);
+    grid->setModel(m_modelo);
+    grid->horizontalHeader()->setStretchLastSection(true);
+    Muestra();
+}
+
+VentanaCierreClientes::~VentanaCierreClientes() = default;
+
+void VentanaCierreClientes::Muestra()
+{
+    TdmMain &dm = *dmMain();
+    const QDate ultimo = dm.Pref.FecUltCierreCltes;
+    lbMesUltCierre->setText(ultimo.isValid() ? CierreClientes::TextoMes(dm, ultimo.month(), ultimo.year())
+                                             : QStringLiteral("..."));
+    try {
+        if (!m_clientes->isOpen())
+            m_clientes->open();
+        else
+            m_clientes->refresh();
+        m_modelo->setColumns({QStringLiteral("Ident"), QStringLiteral("NombreCompleto"), QStringLiteral("MesTxt")},
+                             {QStringLiteral("Ident."), QStringLiteral("Nombre"), QStringLiteral("Mes Ult. Cierre")});
+        m_modelo->reload();
+    } catch (const db::DbError &e) {
+        dm.MuestraErrorBD(e, e.table());
+    }
+}
+
+void VentanaCierreClientes::termina()
+{
+    DialogService::actual().mensaje(QStringLiteral("El Proceso terminó correctamente."), TipoMensaje::Informacion);
+    close();
+}

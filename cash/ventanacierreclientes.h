@@ -1,0 +1,42 @@
+#pragma once
+// What the monthly close of the customers' accounts and its reversal show alike: the last
+// closed month and the customers with an account, with the month each one shows, and the
+// one button that runs the process.
+
+#include <QDialog>
+#include <memory>
+
+class QLabel;
+class QPushButton;
+class QTableView;
+namespace db {
+class Dataset;
+class DatasetModel;
+} // namespace db
+
+class VentanaCierreClientes : public QDialog
+{
+    Q_OBJECT
+public:
+    // `porCliente`: each customer shows its own last closed month; otherwise every row shows the
+    // label's month.
+    VentanaCierreClientes(const QString &nombre, const QString &titulo, const QString &boton, bool porCliente,
+                          QWidget *parent);
+    ~VentanaCierreClientes() override;
+
+    // The label and the grid as the setting and the customers stand now.
+    void Muestra();
+
+    QLabel *lbMesUltCierre;
+    QTableView *grid;
+    QPushButton *btProceso, *btCerrar;
+
+protected:
+    // The process ran: "El Proceso terminó correctamente." and the window closes.
+    void termina();
+
+private:
+    std::unique_ptr<db::Dataset> m_clientes;
+    db::DatasetModel *m_modelo = nullptr;
+    bool m_porCliente;
+};
