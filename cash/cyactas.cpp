@@ -12,6 +12,7 @@
 #include "core/db/dberror.h"
 #include "core/schema/esquema.h"
 #include "shell/apoyodialogos.h"
+#include "shell/geometria.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -25,7 +26,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -278,8 +278,8 @@ void TfrmCyACtas::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (isMinimized())
         showNormal();
-    const QScreen *pantalla = screen();
-    if (pantalla && Maximiza(pantalla->geometry().size()) && !isMaximized())
+    // The room the program has: the main window's frame, or the screen's working area without it.
+    if (Maximiza(geometria::area().size()) && !isMaximized())
         setWindowState(windowState() | Qt::WindowMaximized);
 }
 

@@ -2,6 +2,7 @@
 
 #include "shell/main.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -129,6 +130,10 @@ void ajusta(QWidget *ventana, QWidget *sobre)
     for (QTableView *grid : ventana->findChildren<QTableView *>())
         if (grid->isVisibleTo(ventana))
             ajustaGrid(grid, libre.width() - 2 * bordes.left() - 40);
+    // A splitter learns of its children's new minimum sizes only from posted layout requests, and
+    // each one it handles posts the next to its own parent.
+    for (int nivel = 0; nivel < 8; ++nivel)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     if (QLayout *l = ventana->layout())
         l->activate();
     if (ventana->minimumSize() != ventana->maximumSize()) {

@@ -15,6 +15,7 @@
 #include "shell/company.h"
 #include "shell/confirma.h"
 #include "shell/desgdivisa.h"
+#include "shell/geometria.h"
 #include "shell/main.h"
 #include "shell/marquesina.h"
 #include "shell/wait.h"
@@ -607,6 +608,8 @@ bool TfrmCompCaja::Abre()
     AbreMovimientos();
     dm.AplicaNivelAcceso(this, dm.NivelEmpActual);
     PonEstado();
+    // The list's columns came only now: size the window to them.
+    geometria::ajusta(this);
     if (btNuevo->isEnabled())
         btNuevo->setFocus();
     return true;

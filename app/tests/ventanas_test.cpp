@@ -35,6 +35,10 @@ protected:
             QStringLiteral("INSERT INTO tDivisas (NumeroDivisa, Divisa, ClaveGrupo, ClaveInterna, Pagare, "
                            "Activa) VALUES (17, 'CHEQUES EN DOLARES', '1000', '17', ?, ?)"),
             {db::toStorageUntyped(true), db::toStorageUntyped(true)});
+        // The customers' current accounts open only with a customer besides the general public.
+        dm->dbMain().exec(QStringLiteral("INSERT INTO tCliente (NumEmp, ClaveCliente, Nombre, ApellidoPaterno, "
+                                         "ClaveNacion, ClaveSector, ClaveRiesgo) VALUES (1, '00000101', 'ANA', "
+                                         "'RUIZ', '100', '1', '100')"));
         // The day's rates window stays open while the dollar has no official rate.
         dm->dbMain().exec(QStringLiteral("UPDATE tDivisas SET TipCambOfic = 17.25 WHERE NumeroDivisa = 1"));
         creaVentana();
