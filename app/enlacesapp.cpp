@@ -37,7 +37,9 @@
 #include "customers/selectorescatalogo.h"
 #include "customers/tiposid.h"
 #include "dayclose/calculo.h"
+#include "dayclose/grafhisttc.h"
 #include "dayclose/impdia.h"
+#include "dayclose/impfolios.h"
 #include "dayclose/relcxv.h"
 #include "dayclose/repperiodo.h"
 #include "dayclose/rever.h"
@@ -352,6 +354,8 @@ void registraReportesPeriodo(TfrmMain &ventana, TdmMain &)
     registra("mnuRepEntSal", [](QWidget *d) -> QWidget * { return new TfrmRepEntSal(d); });
     registra("mnuRepIngrEgr", [](QWidget *d) -> QWidget * { return new TfrmRptIngEgr(d); });
     registra("mnuRepCxV", [](QWidget *d) -> QWidget * { return new TfrmRelCxV(d); });
+    registra("mnuImpFolios", [](QWidget *d) -> QWidget * { return new TfrmImpFolios(d); });
+    registra("mnuGrafHistTC", [](QWidget *d) -> QWidget * { return new TfrmGrafHistTC(d); });
     for (const auto &[comando, clase] : {std::pair{"mnuRptOpsDocto", 0}, std::pair{"mnuRptCheqCamb", 1}}) {
         TfrmMain::Apertura a;
         a.crea = [](QWidget *duenio) -> QWidget * { return new TfrmRptOpsDocto(duenio); };

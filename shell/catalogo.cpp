@@ -649,10 +649,11 @@ QString VentanaCatalogo::nombreTipo(const QString &tipo, bool conDosPuntos)
 }
 
 bool ImprimeListadoMain(const QString &reporte, const QString &titulo, const QList<QPair<QString, QVariant>> &valores,
-                        const QString &sql, const QVariantList &parametros, const QString &archivoPdf)
+                        const QString &sql, const QVariantList &parametros, const QString &archivoPdf,
+                        const QString &componente)
 {
     TdmMain *dm = dmMain();
-    ComponenteReporte rpt(QStringLiteral("rptMain"));
+    ComponenteReporte rpt(componente);
     rpt.setReportName(reporte);
     for (const auto &v : valores)
         rpt.ponValor(v.first, v.second);

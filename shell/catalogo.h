@@ -48,8 +48,10 @@ private:
 
 // Runs a listing through the data module's main report component with the named values, which
 // are cleared afterwards; the pages go to `archivoPdf` instead of the preview when it is set.
+// `componente` names another of the data module's report components (the charts' one).
 bool ImprimeListadoMain(const QString &reporte, const QString &titulo, const QList<QPair<QString, QVariant>> &valores,
-                        const QString &sql, const QVariantList &parametros, const QString &archivoPdf);
+                        const QString &sql, const QVariantList &parametros, const QString &archivoPdf,
+                        const QString &componente = QStringLiteral("rptMain"));
 
 class VentanaCatalogo : public QWidget
 {
