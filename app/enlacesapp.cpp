@@ -22,9 +22,12 @@
 #include "compliance/listausrbloq.h"
 #include "compliance/lists/boletin.h"
 #include "compliance/lists/cliente.h"
+#include "compliance/nivriesgo.h"
+#include "compliance/parampld.h"
 #include "compliance/screening/buscqeq.h"
 #include "compliance/screening/cribado.h"
 #include "compliance/usrbloq.h"
+#include "compliance/usrinusual.h"
 #include "core/datamain.h"
 #include "customers/buscacodpos.h"
 #include "customers/buscclte.h"
@@ -195,6 +198,13 @@ void registraUtilerias(TfrmMain &ventana, TdmMain &)
 void registraCumplimiento(TfrmMain &ventana, TdmMain &)
 {
     registra<TfrmBoletin>(ventana, "mnuBoletin");
+    registra<TfrmParamPLD>(ventana, "mnuParamPLD");
+    registra<TfrmNivRiesgo>(ventana, "mnuNivRiesgo");
+    // The unusual-operation capture, for the detection window and for the customer windows.
+    static AltaInusualVentana altaInusual;
+    Detecciones::AltaInusual::instala(&altaInusual);
+    static ServiciosPLDInusual serviciosPLD;
+    ServiciosPLD::instala(&serviciosPLD);
     TfrmMain::Apertura qeq;
     qeq.crea = [](QWidget *duenio) -> QWidget * { return new TfrmBuscQeQ(duenio); };
     qeq.muestra = [](QWidget *w) {

@@ -181,7 +181,7 @@ std::vector<Comando> construye()
     t.item("mnuGpoCltes", "&1. Grupos de Usuarios y Proveedores...");
     t.item("mnuSector", "&2. Ocupaciones, Profesiones, Actividades o Giros del Negocio...");
     t.item("mnuTiposId", "&3. Tipos de Identificación...");
-    t.item("mnuNivRiesgo", "&4. Niveles de Riesgo...");
+    t.item("mnuNivRiesgo", "&4. Niveles de Riesgo...", D::T);
     t.item("mnuClientes", "&5. Catálogo de Usuarios y Proveedores...").espera("Usuarios...");
     t.item("mnuImprCltes", "&6. Impresión de la Lista de Usuarios y Proveedores...");
     t.item("mnuActPerfiles", "&7. Consulta y Actualización de Perfiles Transaccionales en un Mes determinado...", D::T);
