@@ -125,8 +125,8 @@ bool TfrmGrafHistTC::eventFilter(QObject *objeto, QEvent *evento)
             edFecIni->setFocus();
             return true;
         }
-        if (objeto == edFecFin) {
-            btMostrar->setFocus();
+        if (objeto == edFecIni || objeto == edFecFin) {
+            (objeto == edFecIni ? static_cast<QWidget *>(edFecFin) : btMostrar)->setFocus();
             return true;
         }
     }

@@ -62,6 +62,7 @@ TfrmImpFolios::TfrmImpFolios(QWidget *parent) : QDialog(parent)
     rbEmpleado = opcion(gbEmpleado, QStringLiteral("&Empleado:"), QStringLiteral("rbEmpleado"));
     cbEmpleado = new QComboBox(gbEmpleado);
     cbEmpleado->setObjectName(QStringLiteral("cbEmpleado"));
+    cbEmpleado->setMinimumWidth(260);
     auto *empleados = new QGridLayout(gbEmpleado);
     empleados->addWidget(rbTodos, 0, 0);
     empleados->addWidget(rbEmpleado, 1, 0);

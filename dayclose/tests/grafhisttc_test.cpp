@@ -5,6 +5,8 @@
 #include "repdia_fixture.h"
 
 #include "core/db/fieldtype.h"
+#include "core/db/lease.h"
+#include "core/operacionesperiodo.h"
 #include "dayclose/graficatc.h"
 #include "dayclose/grafhisttc.h"
 
@@ -135,6 +137,13 @@ TEST_F(GrafHistTCTest, UnRangoSinComprasDaUnaGraficaVacia)
     EXPECT_EQ(static_cast<QLineSeries *>(series[0])->count(), 0);
     EXPECT_EQ(series[0]->name(), QStringLiteral("Tipos de Cambio Compra"));
     EXPECT_FALSE(w.vista->chart()->legend()->isVisible());
+
+    // Another computer holds the work table: the busy message, the chart as it was.
+    db::ExclusiveLease otra(dm->dbMain(), QStringLiteral("tTempMovtos"), QStringLiteral("CAJA2"));
+    ASSERT_TRUE(otra.acquire());
+    muestra("01/03/2024", "31/03/2024");
+    EXPECT_EQ(dialogos.mensajes(), QStringList{DataMain::MensajeTablaOcupada});
+    EXPECT_TRUE(w.Puntos().isEmpty());
 }
 
 // The rate axis in the house's format: round steps, up to four decimals without trailing
