@@ -165,7 +165,7 @@ void AplicaOpcion(Fila &f, Opcion opcion, const QDate &hoy)
 int Graba(TdmMain &dm, const Fila &f)
 {
     const db::Database bd = dm.dbMain();
-    db::Transaction t(bd);
+    db::Transaction t(bd, db::Transaction::Nesting::Join);
     const int numero = Relevan::InsertaRelevan(dm, f.relevan);
     bd.exec(QStringLiteral("UPDATE tRelevan SET Reportar = ?, FecDict = ? WHERE NoRelevan = ?"),
             {f.reportar, f.fecDict.isValid() ? QVariant(f.fecDict) : QVariant(), numero}, QStringLiteral("tRelevan"));

@@ -168,6 +168,12 @@ TEST_F(ParamPLDTest, AceptarEscribeLimitesYClavesAvisaATodosYAnotaCadaCambioSinL
     w.show();
     EXPECT_TRUE(w.chkDllsXValor->isHidden());
     EXPECT_EQ(w.edCveQeQ->echoMode(), QLineEdit::Password);
+    // Enter walks the limits and goes on to the next page's first control, skipping the hidden days.
+    QTest::keyClick(w.edLimMax, Qt::Key_Return);
+    EXPECT_EQ(w.pcParametros->currentWidget(), w.tsParametros);
+    EXPECT_EQ(w.focusWidget(), w.chkPedAut);
+    QTest::keyClick(w.chkOpsInuMes, Qt::Key_Return);
+    EXPECT_EQ(w.focusWidget(), w.edPorcPIni) << "the days are off while the month box is on";
     w.edLimIdent->setText("1000");
     w.edAlertaIdent->setText("1000");
     w.edLimRelInu->setText("7500");
@@ -297,6 +303,11 @@ TEST_F(ParamPLDTest, LosNivelesDelSistemaNoSeCambianNiSeBorranYUnoNuevoTomaElSig
     w.btBorrarClick();
     EXPECT_EQ(cuenta("tNivRiesgo"), 3);
     EXPECT_EQ(bitacora().filter("tNivRiesgo").size(), 2) << "the save and the delete";
+
+    w.btNuevaClick();
+    QTest::keyClicks(w.edNivelRiesgo, "A MEDIAS");
+    w.btCerrarClick();
+    EXPECT_EQ(cuenta("tNivRiesgo"), 3) << "closing drops the row being edited, unasked";
 }
 
 } // namespace
