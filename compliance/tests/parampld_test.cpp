@@ -11,6 +11,7 @@
 #include "shell/comandos.h"
 #include "shell/tests/catalogo_fixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
@@ -19,6 +20,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -272,6 +274,20 @@ TEST_F(ParamPLDTest, LaMatrizAceptaPuntuacionesDeUnoADiezYAgregaPlazasConEstados
               "150");
     const qint64 mayor = dm->dbMain().scalar("SELECT MAX(Numero) FROM tMatrizRiesgo").toLongLong();
     EXPECT_EQ(agrega.agregado, mayor);
+
+    // The state's row, last in key order, may be deleted once confirmed.
+    QTimer::singleShot(0, [] {
+        for (QWidget *d : QApplication::topLevelWidgets())
+            if (auto *otra = qobject_cast<TfrmAddValMat *>(d); otra && otra->isVisible())
+                otra->btCancelarClick();
+    });
+    w.btAddMValorClick(); // the matrix is read again after the dialog
+    w.IrAMatriz(int(filas));
+    EXPECT_EQ(w.tMatrizRiesgo()->integer("Numero"), agrega.agregado);
+    EXPECT_TRUE(w.btBorrar->isEnabled());
+    dialogos.esperaConfirma(true, "¿Está seguro de querer BORRAR el Estado\rNUEVO?");
+    w.btBorrarClick();
+    EXPECT_EQ(cuenta("tMatrizRiesgo"), filas);
 }
 
 TEST_F(ParamPLDTest, LosNivelesDelSistemaNoSeCambianNiSeBorranYUnoNuevoTomaElSiguiente)
