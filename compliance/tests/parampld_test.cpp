@@ -191,6 +191,9 @@ TEST_F(ParamPLDTest, AceptarEscribeLimitesYClavesAvisaATodosYAnotaCadaCambioSinL
     w.chkBuscarQeQ->click();
     w.edUserQeQ->setText("CASA01");
     w.edCveQeQ->setText("Qeq$Secreta7");
+    // Each report's days beside the label that names its kind of report.
+    w.edRInu->setText("4");
+    w.edRPreoc->setText("6");
     ASSERT_TRUE(w.btAceptaClick()) << dialogos.mensajes().join(u'|').toStdString();
 
     EXPECT_DOUBLE_EQ(dolar("LimMinimo").toDouble(), 1000);
@@ -199,6 +202,8 @@ TEST_F(ParamPLDTest, AceptarEscribeLimitesYClavesAvisaATodosYAnotaCadaCambioSinL
     EXPECT_EQ(control("PorcPromClte"), "300");
     EXPECT_EQ(control("DiasOpsInu"), "5");
     EXPECT_EQ(control("PedirPerfilIni"), "0");
+    EXPECT_EQ(control("DiaRInu"), "4");
+    EXPECT_EQ(control("DiaRPre"), "6");
     EXPECT_EQ(control("UsrQeQ"), "CASA01");
     EXPECT_TRUE(control("PassQeQ").startsWith(QLatin1String(ClaveInstalacion::Prefijo)));
     QFile f(pravedb());
