@@ -78,6 +78,13 @@ QString TfrmNivRiesgo::preguntaBorrado()
     return QStringLiteral("¿ Esta seguro de querer borrar el Nivel de Riesgo: \r") + nombre() + QStringLiteral(" ?");
 }
 
+void TfrmNivRiesgo::closeEvent(QCloseEvent *event)
+{
+    m_cerrando = true;
+    VentanaCatalogo::closeEvent(event);
+    m_cerrando = false;
+}
+
 void TfrmNivRiesgo::showEvent(QShowEvent *event)
 {
     VentanaCatalogo::showEvent(event);

@@ -26,8 +26,12 @@ protected:
     QString rechazoBorrado() override;
     QString preguntaBorrado() override;
     void showEvent(QShowEvent *event) override;
+    // Closing drops a row being edited; leaving it for another row asks first.
+    SalidaDeFila salidaDeFila() const override { return m_cerrando ? SalidaDeFila::Descarta : SalidaDeFila::Pregunta; }
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     QString nombre();
     bool m_revisado = false;
+    bool m_cerrando = false;
 };

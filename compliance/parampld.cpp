@@ -4,6 +4,7 @@
 #include "core/datamain.h"
 #include "core/db/dberror.h"
 #include "shell/apoyodialogos.h"
+#include "shell/geometria.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -18,8 +19,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
-#include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -54,7 +53,6 @@ QLabel *etiqueta(QWidget *padre, const char *nombre, const QString &texto)
 {
     auto *l = new QLabel(texto, padre);
     l->setObjectName(QString::fromLatin1(nombre));
-    l->setWordWrap(true);
     return l;
 }
 
@@ -114,13 +112,6 @@ TfrmParamPLD::TfrmParamPLD(QWidget *parent) : QWidget(parent)
     principal->addWidget(pcParametros, 1);
     principal->addLayout(apoyo::filaBotones({btAcepta, btCerrar}));
 
-    // A small screen gets the window maximised; a larger one its natural size.
-    const QScreen *pantalla = screen();
-    const QRect area = pantalla ? pantalla->availableGeometry() : QRect(0, 0, 1920, 1080);
-    if (area.width() <= 1280 || area.height() <= 768)
-        setWindowState(Qt::WindowMaximized);
-    else
-        resize(sizeHint().expandedTo(QSize(860, 620)));
     for (QWidget *w : findChildren<QWidget *>())
         if (qobject_cast<QLineEdit *>(w) || qobject_cast<QCheckBox *>(w) || qobject_cast<QRadioButton *>(w))
             w->installEventFilter(this);
@@ -133,6 +124,8 @@ void TfrmParamPLD::creaLimites()
     tsLimites = new QWidget;
     tsLimites->setObjectName(QStringLiteral("tsLimites"));
     auto *f = new QFormLayout(tsLimites);
+    // The captions are long: each above its field, wrapped to the page's width.
+    f->setRowWrapPolicy(QFormLayout::WrapAllRows);
     edLimIdent = edita(tsLimites, "edLimIdent");
     edAlertaIdent = edita(tsLimites, "edAlertaIdent");
     edConsInu = edita(tsLimites, "edConsInu");
@@ -157,6 +150,8 @@ void TfrmParamPLD::creaLimites()
     f->addRow(etiqueta(tsLimites, "lbLimMax",
                        QStringLiteral("Límite Máximo por Usuario por Día: (en una sola Operación o Acumulado)")),
               edLimMax);
+    for (QLabel *l : tsLimites->findChildren<QLabel *>())
+        l->setWordWrap(true);
     pcParametros->addTab(tsLimites, QStringLiteral("Límites"));
 }
 
@@ -292,6 +287,7 @@ void TfrmParamPLD::creaMatriz()
     tsMatriz->setObjectName(QStringLiteral("tsMatriz"));
     auto *v = new QVBoxLayout(tsMatriz);
     auto *f = new QFormLayout;
+    f->setRowWrapPolicy(QFormLayout::WrapLongRows);
     edPuntRsRef = edita(tsMatriz, "edPuntRsRef");
     f->addRow(etiqueta(tsMatriz, "lbPuntRsRef",
                        QStringLiteral("Mostrar una Alerta cuando un Usuario obtenga una Puntuación Promedio Mayor a: "
@@ -382,6 +378,9 @@ void TfrmParamPLD::FormShow()
             {QStringLiteral("Nivel"), QStringLiteral("Porcentaje de Variación Base"),
              QStringLiteral("Monto Acumulado en el Mes")});
         grdNiveles->setModel(m_modeloNiveles.get());
+        grdNiveles->verticalHeader()->hide();
+        grdNiveles->setColumnWidth(0, 50);
+        grdNiveles->setColumnWidth(1, 330);
     } catch (const db::DbError &e) {
         dm.MuestraErrorBD(e, QStringLiteral("tNivelAlertaOps"));
     }
@@ -467,6 +466,8 @@ void TfrmParamPLD::abreMatriz()
                                     QStringLiteral("Ciudad"), QStringLiteral("Estado"), QStringLiteral("InstMonet"),
                                     QStringLiteral("ValorRiesgo")});
         grdMatriz->setModel(m_modeloMatriz.get());
+        grdMatriz->verticalHeader()->hide();
+        grdMatriz->setColumnWidth(0, 160);
         connect(grdMatriz->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
                 [this](const QModelIndex &i) {
                     if (m_modeloMatriz && i.isValid() && m_modeloMatriz->positionDataset(i.row()))
@@ -760,6 +761,7 @@ TfrmAddValMat::TfrmAddValMat(QWidget *parent) : QDialog(parent)
     optCiudad->setChecked(true);
     optCiudadClick();
     resize(480, 420);
+    geometria::alMostrarse(this, parent);
 }
 
 TfrmAddValMat::~TfrmAddValMat() = default;

@@ -106,11 +106,17 @@ std::optional<Cliente> BuscaCliente(TdmMain &dm, const QString &clave)
 
 QString RutaImagen(const TdmMain &dm, const QString &archivo, bool foto)
 {
-    const QString nombre = archivo.isEmpty()
-                               ? (foto ? QStringLiteral("Foto_Cred.bmp") : QStringLiteral("Firma_Gen.bmp"))
-                               : QString(archivo).replace(u'\\', u'/');
-    // Only a name under the images folder: a stored path never leads elsewhere.
-    return QDir(dm.RutaImagenes).filePath(QFileInfo(nombre).fileName());
+    const QString carpeta = QDir::cleanPath(dm.RutaImagenes);
+    const QString defecto =
+        QDir(carpeta).filePath(foto ? QStringLiteral("Foto_Cred.bmp") : QStringLiteral("Firma_Gen.bmp"));
+    if (archivo.isEmpty())
+        return defecto;
+    // A stored name never leads out of the images folder: one that would gets the default.
+    QString relativo = QString(archivo).replace(u'\\', u'/');
+    while (relativo.startsWith(u'/'))
+        relativo.remove(0, 1);
+    const QString ruta = QDir::cleanPath(QDir(carpeta).filePath(relativo));
+    return ruta.startsWith(carpeta + u'/') ? ruta : defecto;
 }
 
 Fila NuevaFila(const TdmMain &dm, const QString &claveCliente, const QDateTime &momento)
@@ -165,7 +171,7 @@ void AplicaOpcion(Fila &f, Opcion opcion, const QDate &hoy)
 int Graba(TdmMain &dm, const Fila &f)
 {
     const db::Database bd = dm.dbMain();
-    db::Transaction t(bd);
+    db::Transaction t(bd, db::Transaction::Nesting::Join);
     const int numero = Relevan::InsertaRelevan(dm, f.relevan);
     bd.exec(QStringLiteral("UPDATE tRelevan SET Reportar = ?, FecDict = ? WHERE NoRelevan = ?"),
             {f.reportar, f.fecDict.isValid() ? QVariant(f.fecDict) : QVariant(), numero}, QStringLiteral("tRelevan"));

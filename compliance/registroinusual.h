@@ -44,7 +44,8 @@ struct Cliente
 // The customer of the active company; nothing when the key is not there.
 std::optional<Cliente> BuscaCliente(TdmMain &dm, const QString &clave);
 
-// The picture shown: `archivo` under the images folder, else the default of that folder.
+// The picture shown: `archivo` under the images folder, else (none, or a name that would
+// lead out of that folder) the default picture of that folder.
 QString RutaImagen(const TdmMain &dm, const QString &archivo, bool foto);
 
 // The row as the window fills it, with the two columns the alert writer leaves to its callers.

@@ -7,6 +7,7 @@
 #include "core/schema/esquema.h"
 #include "shell/apoyodialogos.h"
 #include "shell/captexto.h"
+#include "shell/geometria.h"
 #include "shell/mensaje.h"
 
 #include <QApplication>
@@ -142,6 +143,7 @@ TfrmUsrInusual::TfrmUsrInusual(QWidget *parent) : QDialog(parent)
     m_tictac.setInterval(100);
     connect(&m_tictac, &QTimer::timeout, this, &TfrmUsrInusual::cuenta);
     resize(720, 600);
+    geometria::alMostrarse(this, parent);
 }
 
 TfrmUsrInusual::~TfrmUsrInusual()
@@ -341,6 +343,16 @@ void TfrmUsrInusual::btAgregarClick()
         qCWarning(lcUsrInusual).noquote() << "Después de grabar la alerta" << m_numero << ":" << e.message();
     }
     accept();
+}
+
+void TfrmUsrInusual::done(int resultado)
+{
+    // A countdown cut short by closing the window takes its progress window with it.
+    if (m_tictac.isActive()) {
+        m_tictac.stop();
+        frmMensaje()->close();
+    }
+    QDialog::done(resultado);
 }
 
 void TfrmUsrInusual::btCerrarClick()

@@ -60,6 +60,9 @@ public:
     bool agregado() const { return m_agregado; }
     int numero() const { return m_numero; }
 
+protected:
+    void done(int resultado) override;
+
 private:
     // FormShow: false when the customer is not in the active company.
     bool prepara(const QString &claveCliente, bool automatico, const QString &observacion, const QString &motivo,

@@ -11,6 +11,7 @@
 #include "shell/comandos.h"
 #include "shell/tests/catalogo_fixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
@@ -19,6 +20,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -168,6 +170,12 @@ TEST_F(ParamPLDTest, AceptarEscribeLimitesYClavesAvisaATodosYAnotaCadaCambioSinL
     w.show();
     EXPECT_TRUE(w.chkDllsXValor->isHidden());
     EXPECT_EQ(w.edCveQeQ->echoMode(), QLineEdit::Password);
+    // Enter walks the limits and goes on to the next page's first control, skipping the hidden days.
+    QTest::keyClick(w.edLimMax, Qt::Key_Return);
+    EXPECT_EQ(w.pcParametros->currentWidget(), w.tsParametros);
+    EXPECT_EQ(w.focusWidget(), w.chkPedAut);
+    QTest::keyClick(w.chkOpsInuMes, Qt::Key_Return);
+    EXPECT_EQ(w.focusWidget(), w.edPorcPIni) << "the days are off while the month box is on";
     w.edLimIdent->setText("1000");
     w.edAlertaIdent->setText("1000");
     w.edLimRelInu->setText("7500");
@@ -183,6 +191,9 @@ TEST_F(ParamPLDTest, AceptarEscribeLimitesYClavesAvisaATodosYAnotaCadaCambioSinL
     w.chkBuscarQeQ->click();
     w.edUserQeQ->setText("CASA01");
     w.edCveQeQ->setText("Qeq$Secreta7");
+    // Each report's days beside the label that names its kind of report.
+    w.edRInu->setText("4");
+    w.edRPreoc->setText("6");
     ASSERT_TRUE(w.btAceptaClick()) << dialogos.mensajes().join(u'|').toStdString();
 
     EXPECT_DOUBLE_EQ(dolar("LimMinimo").toDouble(), 1000);
@@ -191,6 +202,8 @@ TEST_F(ParamPLDTest, AceptarEscribeLimitesYClavesAvisaATodosYAnotaCadaCambioSinL
     EXPECT_EQ(control("PorcPromClte"), "300");
     EXPECT_EQ(control("DiasOpsInu"), "5");
     EXPECT_EQ(control("PedirPerfilIni"), "0");
+    EXPECT_EQ(control("DiaRInu"), "4");
+    EXPECT_EQ(control("DiaRPre"), "6");
     EXPECT_EQ(control("UsrQeQ"), "CASA01");
     EXPECT_TRUE(control("PassQeQ").startsWith(QLatin1String(ClaveInstalacion::Prefijo)));
     QFile f(pravedb());
@@ -266,6 +279,20 @@ TEST_F(ParamPLDTest, LaMatrizAceptaPuntuacionesDeUnoADiezYAgregaPlazasConEstados
               "150");
     const qint64 mayor = dm->dbMain().scalar("SELECT MAX(Numero) FROM tMatrizRiesgo").toLongLong();
     EXPECT_EQ(agrega.agregado, mayor);
+
+    // The state's row, last in key order, may be deleted once confirmed.
+    QTimer::singleShot(0, [] {
+        for (QWidget *d : QApplication::topLevelWidgets())
+            if (auto *otra = qobject_cast<TfrmAddValMat *>(d); otra && otra->isVisible())
+                otra->btCancelarClick();
+    });
+    w.btAddMValorClick(); // the matrix is read again after the dialog
+    w.IrAMatriz(int(filas));
+    EXPECT_EQ(w.tMatrizRiesgo()->integer("Numero"), agrega.agregado);
+    EXPECT_TRUE(w.btBorrar->isEnabled());
+    dialogos.esperaConfirma(true, "¿Está seguro de querer BORRAR el Estado\rNUEVO?");
+    w.btBorrarClick();
+    EXPECT_EQ(cuenta("tMatrizRiesgo"), filas);
 }
 
 TEST_F(ParamPLDTest, LosNivelesDelSistemaNoSeCambianNiSeBorranYUnoNuevoTomaElSiguiente)
@@ -297,6 +324,11 @@ TEST_F(ParamPLDTest, LosNivelesDelSistemaNoSeCambianNiSeBorranYUnoNuevoTomaElSig
     w.btBorrarClick();
     EXPECT_EQ(cuenta("tNivRiesgo"), 3);
     EXPECT_EQ(bitacora().filter("tNivRiesgo").size(), 2) << "the save and the delete";
+
+    w.btNuevaClick();
+    QTest::keyClicks(w.edNivelRiesgo, "A MEDIAS");
+    w.btCerrarClick();
+    EXPECT_EQ(cuenta("tNivRiesgo"), 3) << "closing drops the row being edited, unasked";
 }
 
 } // namespace

@@ -219,4 +219,21 @@ TEST_F(UsrInusualTest, LaDeteccionYLasVentanasDeClientesCapturanPorLaVentana)
     EXPECT_FALSE(alerta("Es24Horas").toBool());
 }
 
+TEST_F(UsrInusualTest, LasImagenesSeBuscanSoloEnSuCarpeta)
+{
+    dm->RutaImagenes = "/datos/Imagenes";
+    const struct
+    {
+        const char *guardado;
+        bool foto;
+        const char *ruta;
+    } casos[] = {{"\\Fotos\\123.JPG", true, "/datos/Imagenes/Fotos/123.JPG"},
+                 {"firma 123.bmp", false, "/datos/Imagenes/firma 123.bmp"},
+                 {"", true, "/datos/Imagenes/Foto_Cred.bmp"},
+                 {"", false, "/datos/Imagenes/Firma_Gen.bmp"},
+                 {"..\\..\\etc\\passwd", true, "/datos/Imagenes/Foto_Cred.bmp"}};
+    for (const auto &c : casos)
+        EXPECT_EQ(RegistroInusual::RutaImagen(*dm, c.guardado, c.foto), c.ruta) << c.guardado;
+}
+
 } // namespace
