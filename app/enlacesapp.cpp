@@ -23,7 +23,9 @@
 #include "compliance/lists/boletin.h"
 #include "compliance/lists/cliente.h"
 #include "compliance/screening/buscqeq.h"
+#include "compliance/screening/avisosoficial.h"
 #include "compliance/screening/cribado.h"
+#include "compliance/servicioscumplimiento.h"
 #include "compliance/usrbloq.h"
 #include "core/datamain.h"
 #include "customers/buscacodpos.h"
@@ -190,7 +192,7 @@ void registraUtilerias(TfrmMain &ventana, TdmMain &)
 }
 
 // The money-laundering prevention's list windows.
-void registraCumplimiento(TfrmMain &ventana, TdmMain &)
+void registraCumplimiento(TfrmMain &ventana, TdmMain &dm)
 {
     registra<TfrmBoletin>(ventana, "mnuBoletin");
     TfrmMain::Apertura qeq;
@@ -231,6 +233,9 @@ void registraCumplimiento(TfrmMain &ventana, TdmMain &)
     // The review of unusual operations that follows an update which alerted customers is installed
     // with ImportSAT::PonRevisionInusuales when its window exists; until then nothing follows.
     ventana.RegistraAccion(QStringLiteral("mnuSAT"), [&ventana] { ImportSAT::MuestraLista(&ventana); });
+    // The start-up reminders of alerts waiting for a ruling or a report and of expiring files.
+    ventana.enlaces.avisaAlertasPendientes = [&dm] { AvisosOficial::AvisaAlertasPendientes(dm); };
+    ventana.enlaces.avisaVencimientos = [&dm] { AvisosOficial::AvisaVencimientos(dm); };
 }
 
 // The day close and its reversal. The close asks, once it is gone, for the update of the
@@ -447,6 +452,9 @@ void EnlazaPresentacion(TfrmMain &ventana, TdmMain &dm)
         if (TfrmWait *espera = frmWait())
             espera->close();
     };
+    // The risk matrix and the transactional levels the customer windows ask for.
+    static ServiciosCumplimiento cumplimiento;
+    ServiciosPLD::instala(&cumplimiento);
     // Every screening of a person against the lists, for the data module's routines.
     static CribadoListas cribado;
     dm.PonServicioListas(&cribado);
