@@ -76,8 +76,6 @@ int main(int argc, char **argv)
                                                                  QTime(10, 0), 17, 600, QStringLiteral("ACUMULACION"),
                                                                  QStringLiteral("03"), fecha, QStringLiteral("C1."));
                 }
-                estado.counters["ms_por_llamada"] = benchmark::Counter(
-                    double(estado.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
                 db::Database::close(db::names::Main);
             })
             ->Iterations(Llamadas)

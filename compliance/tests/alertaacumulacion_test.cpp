@@ -75,11 +75,13 @@ TEST_F(AlertaAcumulacionTest, ElOficialRecibeElAvisoDeLaDeteccion)
     const int preocupante = Relevan::InsertaRelevan(*dm, p);
     EXPECT_TRUE(AvisosOficial::EnviaAvisoAlerta(*dm, QStringLiteral("Aviso"), preocupante, QStringLiteral("X"), {}));
     EXPECT_FALSE(AvisosOficial::EnviaAvisoAlerta(*dm, QStringLiteral("Aviso"), 99, {}, kCliente));
+    AvisosOficial::EnviaAvisoAutorizacion(*dm, QStringLiteral("V"), 1250.5, QStringLiteral("USD"), kCliente,
+                                          QStringLiteral("ROSA LUNA"), QStringLiteral("SUPER"));
 
     DataMain::instalaEnvioCorreo(nullptr);
     TfrmEnviaMail::PonFuenteConfig({});
     const auto recibidos = servidor.mensajes();
-    ASSERT_EQ(recibidos.size(), 2);
+    ASSERT_EQ(recibidos.size(), 3);
     EXPECT_EQ(recibidos[0]["rcpt_tos"].toArray(), QJsonArray({QStringLiteral("oficial@casa.example")}));
     EXPECT_EQ(recibidos[0]["subject"].toString(), QStringLiteral("Tavrin - Deteccion Operacion."));
     const QString cuerpo = QString::fromUtf8(ServidorSmtpPrueba::bytes(recibidos[0]["body"]["b64"]));
@@ -91,6 +93,12 @@ TEST_F(AlertaAcumulacionTest, ElOficialRecibeElAvisoDeLaDeteccion)
         << cuerpo.toStdString() << n;
     EXPECT_TRUE(QString::fromUtf8(ServidorSmtpPrueba::bytes(recibidos[1]["body"]["b64"]))
                     .startsWith(QStringLiteral("Se Reportó una Posible Operación Preocupante")));
+    EXPECT_EQ(recibidos[2]["subject"].toString(), QStringLiteral("Se Autorizó una Operación"));
+    const QStringList autorizacion = QString::fromUtf8(ServidorSmtpPrueba::bytes(recibidos[2]["body"]["b64"]))
+                                         .split(QRegularExpression(QStringLiteral("\r?\n")));
+    EXPECT_EQ(autorizacion.mid(0, 5), (QStringList{"Se Autorizó una Operación;", "Sucursal: 1;", ";",
+                                                   "Venta de: 1250.5 USD", "Usuario: (10000001) ROSA LUNA"}));
+    EXPECT_EQ(autorizacion.value(8), u"Autorizó: SUPER");
 }
 
 TEST_F(AlertaAcumulacionTest, PlazosDeReporteConFinDeSemana)
