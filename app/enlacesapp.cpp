@@ -25,7 +25,9 @@
 #include "compliance/nivriesgo.h"
 #include "compliance/parampld.h"
 #include "compliance/screening/buscqeq.h"
+#include "compliance/screening/avisosoficial.h"
 #include "compliance/screening/cribado.h"
+#include "compliance/servicioscumplimiento.h"
 #include "compliance/usrbloq.h"
 #include "compliance/usrinusual.h"
 #include "core/datamain.h"
@@ -195,7 +197,7 @@ void registraUtilerias(TfrmMain &ventana, TdmMain &)
 }
 
 // The money-laundering prevention's list windows.
-void registraCumplimiento(TfrmMain &ventana, TdmMain &)
+void registraCumplimiento(TfrmMain &ventana, TdmMain &dm)
 {
     registra<TfrmBoletin>(ventana, "mnuBoletin");
     registra<TfrmParamPLD>(ventana, "mnuParamPLD");
@@ -243,6 +245,9 @@ void registraCumplimiento(TfrmMain &ventana, TdmMain &)
     // The review of unusual operations that follows an update which alerted customers is installed
     // with ImportSAT::PonRevisionInusuales when its window exists; until then nothing follows.
     ventana.RegistraAccion(QStringLiteral("mnuSAT"), [&ventana] { ImportSAT::MuestraLista(&ventana); });
+    // The start-up reminders of alerts waiting for a ruling or a report and of expiring files.
+    ventana.enlaces.avisaAlertasPendientes = [&dm] { AvisosOficial::AvisaAlertasPendientes(dm); };
+    ventana.enlaces.avisaVencimientos = [&dm] { AvisosOficial::AvisaVencimientos(dm); };
 }
 
 // The day close and its reversal. The close asks, once it is gone, for the update of the
@@ -461,6 +466,9 @@ void EnlazaPresentacion(TfrmMain &ventana, TdmMain &dm)
         if (TfrmWait *espera = frmWait())
             espera->close();
     };
+    // The risk matrix and the transactional levels the customer windows ask for.
+    static ServiciosCumplimiento cumplimiento;
+    ServiciosPLD::instala(&cumplimiento);
     // Every screening of a person against the lists, for the data module's routines.
     static CribadoListas cribado;
     dm.PonServicioListas(&cribado);

@@ -5,6 +5,7 @@
 #include "cash/cyactas.h"
 #include "compliance/lists/cliente.h"
 #include "compliance/screening/cribado.h"
+#include "compliance/servicioscumplimiento.h"
 #include "customers/buscclte.h"
 #include "customers/clientes.h"
 #include "customers/cribadonombres.h"
@@ -206,6 +207,9 @@ TEST_F(EnlacesAppTest, TheDataModulesMailsLeaveThroughTheMailWindow)
     enlacesapp::EnlazaPresentacion(*ventana, *dm);
     EXPECT_NE(dynamic_cast<EnvioCorreoVentana *>(DataMain::envioCorreo()), nullptr);
     EXPECT_NE(dynamic_cast<CribadoListas *>(dm->DameServicioListas()), nullptr) << "and the screening is installed";
+    // The customer windows' risk matrix and levels are the compliance subsystem's.
+    EXPECT_NE(dynamic_cast<ServiciosCumplimiento *>(&ServiciosPLD::actual()), nullptr);
+    ServiciosPLD::instala(nullptr);
     DataMain::instalaEnvioCorreo(nullptr);
     dm->PonServicioListas(nullptr);
     dm->Presentacion = {};
