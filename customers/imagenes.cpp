@@ -377,15 +377,21 @@ void TfrmImags::btSeleccionarClick()
     agrega(nombre);
 }
 
-void TfrmImags::btTomarFotoClick()
+int TfrmImags::siguientePosicion()
 {
-    int posicion = 1;
     try {
-        posicion = ImagenesClte::SiguientePosicion(*dmMain(), FClave);
+        return ImagenesClte::SiguientePosicion(*dmMain(), FClave);
     } catch (const db::DbError &e) {
         dmMain()->MuestraErrorBD(e, QStringLiteral("tImagenes"));
-        return;
+        return 0;
     }
+}
+
+void TfrmImags::btTomarFotoClick()
+{
+    const int posicion = siguientePosicion();
+    if (posicion == 0)
+        return;
     const QString nombre = TfrmTomaFoto::TomaFoto(FClave, posicion);
     if (!nombre.isEmpty())
         agrega(nombre);
@@ -396,13 +402,9 @@ void TfrmImags::btEscanerClick()
     Escaner &escaner = Escaner::actual();
     if (escaner.EligeFuente() <= 0)
         return;
-    int posicion = 1;
-    try {
-        posicion = ImagenesClte::SiguientePosicion(*dmMain(), FClave);
-    } catch (const db::DbError &e) {
-        dmMain()->MuestraErrorBD(e, QStringLiteral("tImagenes"));
+    const int posicion = siguientePosicion();
+    if (posicion == 0)
         return;
-    }
     const QString nombre = ImagenesClte::NombreCaptura(FClave, posicion);
     if (escaner.Adquiere(carpetaImagenes() + rutas::aLocal(nombre)) >= 0)
         agrega(nombre);

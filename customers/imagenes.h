@@ -107,6 +107,8 @@ private:
     void muestraImagen();
     void agrega(const QString &nombre);
     int posicionActual() const;
+    // The position a new picture takes; 0 after the database error.
+    int siguientePosicion();
 
     QString FClave, FNombre;
     bool FCambio = false;

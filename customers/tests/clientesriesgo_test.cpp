@@ -5,6 +5,7 @@
 #include "clientesfixture.h"
 #include "core/serviciospld.h"
 #include "customers/clientes.h"
+#include "shell/tests/catalogo_fixture.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -262,13 +263,7 @@ public:
     }
 };
 
-QString textoPdf(const QString &pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    p.waitForFinished();
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
+using cattest::CatalogoTest;
 
 } // namespace
 
@@ -286,7 +281,7 @@ TEST_F(ClientesRiesgo, LosPerfilesSeImprimenSalvoAUnCajeroYElBlancoSePregunta)
         auto v = abre("10000001");
         v->FArchivoPdf = pdf;
         v->btImprPerfiles->click();
-        return QFile::exists(pdf) ? textoPdf(pdf) : QString();
+        return QFile::exists(pdf) ? CatalogoTest::textoPdf(pdf) : QString();
     };
     // A cashier, the setting off: refused; a supervisor or the setting on: printed.
     m_dm.NivelEmpActual = 2;
@@ -364,4 +359,6 @@ TEST_F(ClientesRiesgo, LaPestanaMuestraAltaActividadYNivel)
     EXPECT_TRUE(v->lbSectorPerfil->text().contains("COMERCIO"));
     EXPECT_EQ(v->lbSectorRiesgo->text(), "Actividad Considerada de Alto Riesgo");
     EXPECT_EQ(v->lbComentRiesgo->text(), "VIGILAR");
+    v->pgDatos->setCurrentWidget(v->tsPerfil);
+    v->grab().save(QDir::temp().filePath("clientesperfil.png"));
 }

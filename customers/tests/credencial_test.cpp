@@ -75,13 +75,7 @@ protected:
     EscanerFalso m_escaner;
 };
 
-QString textoPdf(const QString &pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    p.waitForFinished();
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
+using cattest::CatalogoTest;
 
 } // namespace
 
@@ -172,6 +166,7 @@ TEST_F(DisenoCredencial, ElDisenoSeGrabaYSeAvisa)
     v.edNumHorz->setText("2");
     v.edNumVert->setText("5");
     v.chIncAut->setChecked(true);
+    v.grab().save(QDir::temp().filePath("credencial.png"));
     dm->Pref.PosCredencial = 4;
     v.btAceptarClick();
     EXPECT_EQ(v.result(), QDialog::Accepted);
@@ -206,13 +201,14 @@ TEST_F(CredencialTest, LaCeldaDiezOfreceLaUnoYSinColumnasNoSePregunta)
     alMostrarse([&](QWidget *w) {
         auto *pos = static_cast<TfrmIdPos *>(w);
         ofrecida = pos->edPosicion->text();
+        pos->grab().save(QDir::temp().filePath("idpos.png"));
         pos->edPosicion->setText("10");
         pos->btImprimirClick();
     });
     v->btImprCred->click();
     EXPECT_EQ(ofrecida, "1");
     EXPECT_EQ(m_dm.Pref.PosCredencial, 1) << "cell 10 of 2 x 5 offers 1 next";
-    const QString cred = textoPdf(v->FArchivoPdf);
+    const QString cred = CatalogoTest::textoPdf(v->FArchivoPdf);
     EXPECT_TRUE(cred.contains("D'ANGELO O'HARA")) << cred.toStdString();
     EXPECT_TRUE(cred.contains("CAMBIOS DEL NORTE"));
     // Cancelling the dialog prints nothing.
@@ -230,7 +226,7 @@ TEST_F(CredencialTest, LaCeldaDiezOfreceLaUnoYSinColumnasNoSePregunta)
                             m_carpeta.filePath("FichaClte.Rpt")));
     v->FArchivoPdf = m_carpeta.filePath("cedula.pdf");
     v->btImprCedula->click();
-    EXPECT_TRUE(textoPdf(v->FArchivoPdf).contains("D'ANGELO"));
+    EXPECT_TRUE(CatalogoTest::textoPdf(v->FArchivoPdf).contains("D'ANGELO"));
 }
 
 TEST_F(CredencialTest, LaFotoVaALaPosicionUnoYSoloCuandoSeEscribio)

@@ -160,6 +160,8 @@ TEST_F(Imagenes, ElSelectorSoloAceptaLaCarpetaDeImagenesYLasDeDentro)
     EXPECT_FALSE(v.CambiaCarpeta(m_carpeta.path()));
     v.PrevisualizaArchivo(m_carpeta.filePath("Imagenes/docs/ine.jpg"));
     EXPECT_FALSE(v.imPrevia->pixmap().isNull());
+    v.resize(700, 400);
+    v.grab().save(QDir::temp().filePath("selimg.png"));
     v.AgregaArchivo(m_carpeta.filePath("Imagenes/docs/ine.jpg"));
     EXPECT_EQ(v.Resultado(), "\\docs\\ine.jpg");
     // Without the folder the picker says so.
