@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace capturatest;
@@ -211,6 +212,17 @@ TEST_F(CredencialTest, LaCeldaDiezOfreceLaUnoYSinColumnasNoSePregunta)
     const QString cred = CatalogoTest::textoPdf(v->FArchivoPdf);
     EXPECT_TRUE(cred.contains("D'ANGELO O'HARA")) << cred.toStdString();
     EXPECT_TRUE(cred.contains("CAMBIOS DEL NORTE"));
+    // Cell 10 of two across is the second column of the fifth row: the card starts at MargLat +
+    // ExtrHorz and MargSup + 4 x ExtrVert inches (the label "No. Interno:" 31 and 9 mm inside it).
+    QProcess caja;
+    caja.start("pdftotext", {"-bbox", v->FArchivoPdf, "-"});
+    caja.waitForFinished();
+    const QString html = QString::fromUtf8(caja.readAllStandardOutput());
+    const QRegularExpressionMatch m =
+        QRegularExpression(R"re(xMin="([0-9.]+)" yMin="([0-9.]+)"[^>]*>No\.</word>\s*<word[^>]*>Interno:)re").match(html);
+    ASSERT_TRUE(m.hasMatch()) << html.toStdString();
+    EXPECT_NEAR(m.captured(1).toDouble(), (0.8125 + 3.5) * 72 + 31 / 25.4 * 72, 3);
+    EXPECT_NEAR(m.captured(2).toDouble(), (0.625 + 4 * 2) * 72 + 9 / 25.4 * 72, 4);
     // Cancelling the dialog prints nothing.
     QFile::remove(v->FArchivoPdf);
     pulsaAlMostrarse("btCancelar");
