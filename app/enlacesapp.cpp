@@ -34,6 +34,9 @@
 #include "customers/buscacodpos.h"
 #include "customers/buscclte.h"
 #include "customers/clientes.h"
+#include "customers/frmcredencial.h"
+#include "customers/grfhistclte.h"
+#include "customers/imagenes.h"
 #include "customers/consultaclte.h"
 #include "customers/cribadonombres.h"
 #include "customers/frmdepuracltes.h"
@@ -111,7 +114,13 @@ void registraAdministracion(TfrmMain &ventana, TdmMain &)
     registra<TfrmPersonal>(ventana, "mnuUsuarios");
     registra<TfrmCambPass>(ventana, "mnuCambPass");
     TfrmMain::Apertura preferencias;
-    preferencias.crea = [](QWidget *duenio) -> QWidget * { return new TfrmPrefer(duenio); };
+    preferencias.crea = [](QWidget *duenio) -> QWidget * {
+        auto *prefer = new TfrmPrefer(duenio);
+        prefer->seleccionaImagen = [prefer](const QString &filtro) {
+            return TfrmSelImg::SeleccionaImagen(filtro, prefer);
+        };
+        return prefer;
+    };
     preferencias.muestra = [](QWidget *w) { static_cast<TfrmPrefer *>(w)->MuestraPreferencias(0); };
     ventana.RegistraVentana(QStringLiteral("mnuPrefer"), std::move(preferencias));
 }
@@ -139,6 +148,10 @@ void registraCatalogosClientes(TfrmMain &ventana, TdmMain &)
     registra<TfrmGpoCltes>(ventana, "mnuGpoCltes");
     registra<TfrmTiposId>(ventana, "mnuTiposId");
     registra<TfrmDepuraCltes>(ventana, "mnuDepuraCltes");
+    ventana.RegistraAccion(QStringLiteral("mnuIdDesign"), [&ventana] {
+        TfrmCredencial diseno(&ventana);
+        diseno.exec();
+    });
 
     // The sub-record windows' catalogue buttons open the catalogue over the window; on return the
     // window fills its list again from the table, so no key needs handing back.
@@ -173,6 +186,8 @@ void registraCatalogosClientes(TfrmMain &ventana, TdmMain &)
         w->deleteLater();
     };
     ventana.RegistraVentana(QStringLiteral("mnuClientes"), std::move(clientes));
+    ventana.RegistraAccion(QStringLiteral("mnuGrfHistClte"),
+                           [&ventana] { TfrmGrfHistClte::MuestraGrafica(QString(), &ventana); });
 }
 
 void registraUtilerias(TfrmMain &ventana, TdmMain &)

@@ -130,6 +130,23 @@ RiesgoCliente LeeRiesgo(int numEmp, const QString &claveCliente)
     return r;
 }
 
+QString TextoSectorRiesgo(bool sectorRiesgo)
+{
+    return sectorRiesgo ? QStringLiteral("Actividad Considerada de Alto Riesgo")
+                        : QStringLiteral("Actividad Considerada de Bajo Riesgo");
+}
+
+QString ComentariosNivel(const QString &claveNivel)
+{
+    if (claveNivel.isEmpty())
+        return {};
+    return dmMain()
+        ->dbMain()
+        .scalar(QStringLiteral("SELECT Comentarios FROM tNivRiesgo WHERE ClaveNivel = ?"), {claveNivel},
+                QStringLiteral("tNivRiesgo"))
+        .toString();
+}
+
 QString TextoListas(bool aparece, const QString &motivo, bool conQeQ)
 {
     if (aparece)

@@ -53,6 +53,10 @@ struct RiesgoCliente
     QString ClaveActividad;
 };
 RiesgoCliente LeeRiesgo(int numEmp, const QString &claveCliente);
+// The sector's risk text beside the activity.
+QString TextoSectorRiesgo(bool sectorRiesgo);
+// The Comentarios of a risk level (empty for none). Throws db::DbError.
+QString ComentariosNivel(const QString &claveNivel);
 // The list result panel's text.
 QString TextoListas(bool aparece, const QString &motivo, bool conQeQ);
 

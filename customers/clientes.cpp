@@ -19,8 +19,16 @@
 #include "customers/domicilios.h"
 #include "customers/estructuracorp.h"
 #include "customers/evidenciaclte.h"
+#include "customers/captura.h"
+#include "customers/cedulaclte.h"
+#include "customers/credencial.h"
+#include "customers/fotoscliente.h"
+#include "customers/frmcredencial.h"
 #include "customers/geografia.h"
+#include "customers/grfhistclte.h"
 #include "customers/identificaciones.h"
+#include "customers/imagenes.h"
+#include "customers/imagenesclte.h"
 #include "customers/perfilclte.h"
 #include "customers/relcltes.h"
 #include "customers/sectores.h"
@@ -28,9 +36,11 @@
 #include "customers/socios.h"
 #include "customers/telefonos.h"
 #include "platform/qtdialogs.h"
+#include "platform/rutas.h"
 #include "shell/apoyodialogos.h"
 #include "shell/captexto.h"
 #include "shell/confirma.h"
+#include "shell/mensaje.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -366,7 +376,16 @@ void TfrmClientes::creaDatosBasicos()
     lbFoto = etiqueta(p, QString(), QStringLiteral("imFoto"));
     lbFoto->setFixedSize(150, 180);
     lbFoto->setFrameShape(QFrame::Box);
-    g->addWidget(lbFoto, 1, 6, 6, 1, Qt::AlignTop);
+    lbFoto->setAlignment(Qt::AlignCenter);
+    auto *foto = new QVBoxLayout;
+    foto->addWidget(lbFoto);
+    btTomarFoto = apoyo::boton(p, QStringLiteral("Tomar &Foto..."), QStringLiteral("btTomarFoto"));
+    btEscaner = apoyo::boton(p, QStringLiteral("E&scáner..."), QStringLiteral("btEscaner"));
+    btImagenes = apoyo::boton(p, QStringLiteral("I&magenes..."), QStringLiteral("btImagenes"));
+    for (QPushButton *b : {btTomarFoto, btEscaner, btImagenes})
+        foto->addWidget(b);
+    foto->addStretch();
+    g->addLayout(foto, 1, 6, 8, 1, Qt::AlignTop);
     g->setRowStretch(fila, 1);
 }
 
@@ -473,9 +492,14 @@ void TfrmClientes::creaPerfil()
     pgDatos->addTab(tsPerfil, QStringLiteral("Perfil y Conocimiento"));
     auto *g = new QGridLayout(tsPerfil);
     QWidget *p = tsPerfil;
-    g->addWidget(etiqueta(p, QStringLiteral("Nivel de Riesgo:"), QStringLiteral("lbRiesgo")), 0, 0);
+    g->addWidget(etiqueta(p, QStringLiteral("Nivel de Riesgo Asignado Directamente:"), QStringLiteral("lbRiesgo")),
+                 0, 0);
     cbRiesgo = combo(p, QStringLiteral("cbRiesgo"));
-    g->addWidget(cbRiesgo, 0, 1);
+    lbComentRiesgo = etiqueta(p, QString(), QStringLiteral("lbComentRiesgo"));
+    auto *riesgo = new QHBoxLayout;
+    riesgo->addWidget(cbRiesgo);
+    riesgo->addWidget(lbComentRiesgo, 1);
+    g->addLayout(riesgo, 0, 1);
     g->addWidget(etiqueta(p, QStringLiteral("Actualización Exp.:"), QStringLiteral("lbFecActExp")), 1, 0);
     edFecActExp = fecha(p, QStringLiteral("edFecActExp"));
     g->addWidget(edFecActExp, 1, 1);
@@ -515,8 +539,26 @@ void TfrmClientes::creaPerfil()
     grPerfiles->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g->addWidget(grPerfiles, 6, 0, 1, 2);
     btImprEvidencia = apoyo::boton(p, QStringLiteral("Impr. E&videncia"), QStringLiteral("btImprEvidencia"));
-    g->addLayout(apoyo::filaBotones({btImprEvidencia, btPerfilInicial}), 7, 0, 1, 2);
+    btImprPerfiles = apoyo::boton(p, QStringLiteral("Impr. Perfiles"), QStringLiteral("btImprPerfiles"));
+    btGrafica = apoyo::boton(p, QStringLiteral("Mostrar Gráfica..."), QStringLiteral("btGrafica"));
+    g->addLayout(apoyo::filaBotones({btImprEvidencia, btImprPerfiles, btPerfilInicial, btGrafica}), 7, 0, 1, 2);
     g->setRowStretch(6, 1);
+    // The customer's registration and activity, as stored.
+    auto *datos = new QGridLayout;
+    const auto dato = [&](int fila, const QString &titulo, const QString &nombre) {
+        datos->addWidget(etiqueta(p, titulo, QStringLiteral("lbTit") + nombre), fila, 0);
+        QLabel *l = etiqueta(p, QString(), QStringLiteral("lb") + nombre);
+        datos->addWidget(l, fila, 1);
+        return l;
+    };
+    lbUsuarioPerfil = dato(0, QStringLiteral("Usuario:"), QStringLiteral("UsuarioPerfil"));
+    lbFechaAlta = dato(1, QStringLiteral("Fecha de Alta Sistema:"), QStringLiteral("FechaAlta"));
+    lbFecUltAct = dato(2, QStringLiteral("Ult. Actualización Sistema:"), QStringLiteral("FecUltAct"));
+    lbSectorPerfil = dato(3, QStringLiteral("Actividad Económica:"), QStringLiteral("SectorPerfil"));
+    lbSectorRiesgo = etiqueta(p, QString(), QStringLiteral("lbSectorRiesgo"));
+    datos->addWidget(lbSectorRiesgo, 3, 2);
+    datos->setColumnStretch(1, 1);
+    g->addLayout(datos, 9, 0, 1, 2);
 }
 
 void TfrmClientes::creaSocios()
@@ -556,6 +598,14 @@ void TfrmClientes::creaBotones()
     connect(btPerfilInicial, &QPushButton::clicked, this, &TfrmClientes::btPerfilInicialClick);
     connect(btBoletinar, &QPushButton::clicked, this, &TfrmClientes::btBoletinarClick);
     connect(btImprEvidencia, &QPushButton::clicked, this, &TfrmClientes::btImprEvidenciaClick);
+    connect(btImprPerfiles, &QPushButton::clicked, this, &TfrmClientes::btImprPerfilesClick);
+    connect(btInusual, &QPushButton::clicked, this, &TfrmClientes::btInusualClick);
+    connect(btGrafica, &QPushButton::clicked, this, &TfrmClientes::btGraficaClick);
+    connect(btTomarFoto, &QPushButton::clicked, this, &TfrmClientes::btTomarFotoClick);
+    connect(btEscaner, &QPushButton::clicked, this, &TfrmClientes::btEscanerClick);
+    connect(btImagenes, &QPushButton::clicked, this, &TfrmClientes::btImagenesClick);
+    connect(btImprCred, &QPushButton::clicked, this, &TfrmClientes::btImprCredClick);
+    connect(btImprCedula, &QPushButton::clicked, this, &TfrmClientes::btImprCedulaClick);
     connect(pgDatos, &QTabWidget::currentChanged, this, [this] {
         if (pgDatos->currentWidget() == tsPerfil)
             entraPerfil();
@@ -809,8 +859,10 @@ void TfrmClientes::conectaEntradas()
     connect(edCapitalSocial, &QLineEdit::textEdited, this, edita);
     connect(chkFideicomiso, &QCheckBox::clicked, this, edita);
     connect(chkEmpresa, &QCheckBox::clicked, this, &TfrmClientes::chkEmpresaClick);
-    connect(cbRiesgo, &QComboBox::activated, this,
-            [this] { AjustaTipoPersona(chkEmpresa->isChecked(), nombreRiesgo()); });
+    connect(cbRiesgo, &QComboBox::activated, this, [this] {
+        AjustaTipoPersona(chkEmpresa->isChecked(), nombreRiesgo());
+        muestraComentRiesgo();
+    });
     connect(cbNacion, &QComboBox::activated, this, [this] {
         const QString nacion = claveDe(cbNacion);
         lbNacionalidad->setText(!nacion.isEmpty() && nacion != QStringLiteral("100") ? QStringLiteral("Extranjera")
@@ -1036,8 +1088,7 @@ void TfrmClientes::Prepara(const QString &clave, bool nuevo, bool editar, int ni
     chkEmpresa->setEnabled(nuevo);
     chkFideicomiso->setEnabled(nuevo);
     // Printing and the unusual operation come with their own windows.
-    for (QPushButton *b :
-         {btInfoPropReal, btDeclaracionPR, btRepSocios, btRepCargos, btImprCred, btImprCedula, btInusual})
+    for (QPushButton *b : {btInfoPropReal, btDeclaracionPR, btRepSocios, btRepCargos})
         b->setEnabled(false);
 }
 
@@ -1270,6 +1321,7 @@ void TfrmClientes::chkEmpresaClick()
 
 void TfrmClientes::abreRelaciones()
 {
+    muestraFoto();
     abrePerfiles();
     const QString clave = m_estado.claveUsuario;
     const auto abre = [&clave](Grid &g, QTableView *vista,
@@ -1397,8 +1449,245 @@ void TfrmClientes::btImprEvidenciaClick()
     EvidenciaClte::Imprime(m_estado.claveUsuario, EvidenciaClte::Clasificacion(aparece, motivo), FArchivoPdf);
 }
 
+void TfrmClientes::muestraComentRiesgo()
+{
+    try {
+        lbComentRiesgo->setText(TextosRiesgo::ComentariosNivel(claveDe(cbRiesgo)));
+    } catch (const db::DbError &e) {
+        dm().MuestraErrorBD(e, QStringLiteral("tNivRiesgo"));
+    }
+}
+
+void TfrmClientes::muestraDatosPerfil()
+{
+    const G::Registro &r = m_registro;
+    const auto fecha = [&](const char *columna) {
+        const QDate d = r.value(QString::fromLatin1(columna)).toDate();
+        return d.isValid() ? d.toString(kFormatoFecha) : QString();
+    };
+    lbUsuarioPerfil->setText(G::NombYApellidos(r.value(QStringLiteral("Nombre")).toString(),
+                                               r.value(QStringLiteral("ApellidoPaterno")).toString(),
+                                               r.value(QStringLiteral("ApellidoMaterno")).toString()));
+    lbFechaAlta->setText(fecha("FechaAlta"));
+    lbFecUltAct->setText(fecha("FecUltAct"));
+    QString sector, clave;
+    if (cbSector->currentIndex() >= 0)
+        general::DameClaveYTextoCombo(cbSector, sector, clave, -1);
+    lbSectorPerfil->setText(sector);
+    lbSectorRiesgo->clear();
+    muestraComentRiesgo();
+    if (m_estado.claveUsuario.isEmpty() || m_insertando)
+        return;
+    try {
+        const bool alto = TextosRiesgo::LeeRiesgo(dm().EmpresaActiva, m_estado.claveUsuario).SectorRiesgo;
+        lbSectorRiesgo->setText(TextosRiesgo::TextoSectorRiesgo(alto));
+        lbSectorRiesgo->setStyleSheet(alto ? QStringLiteral("color: maroon") : QStringLiteral("color: black"));
+    } catch (const db::DbError &e) {
+        dm().MuestraErrorBD(e, QStringLiteral("tSector"));
+    }
+}
+
+void TfrmClientes::btImprPerfilesClick()
+{
+    if (EvidenciaClte::NegadoACajero(dm().NivelEmpActual, dm().Pref.RepsVerCajero)) {
+        DialogService::actual().mensaje(EvidenciaClte::kNegadoACajero, TipoMensaje::Advertencia);
+        return;
+    }
+    if (m_estado.claveUsuario.isEmpty() || m_insertando)
+        return;
+    if (grPerfiles->model()->rowCount() == 0 &&
+        !DialogService::actual().confirma(QStringLiteral("No existen Perfiles Transaccionales\rdel Usuario "
+                                                         "seleccionado.\r\r¿Desea mostrar el Reporte en blanco?")))
+        return;
+    TfrmMensaje *aviso = frmMensaje();
+    aviso->MuestraMensaje(QStringLiteral("Preparando Información..."));
+    try {
+        EvidenciaClte::ImprimePerfiles(m_estado.claveUsuario, FArchivoPdf);
+    } catch (const db::DbError &e) {
+        dm().MuestraErrorBD(e, QStringLiteral("tPerfilCltes"));
+    }
+    aviso->close();
+}
+
+// ---------------------------------------------------------------------------------------
+// Photo, pictures and printed file
+
+void TfrmClientes::muestraFoto()
+{
+    lbFoto->clear();
+    const QString clave = m_estado.claveUsuario;
+    const QString carpeta = dm().RutaImagenes;
+    QString guardada = FotosCliente::FotoDefecto;
+    if (!clave.isEmpty() && !m_insertando) {
+        try {
+            const QList<ImagenesClte::Fila> filas = ImagenesClte::Filas(dm(), clave);
+            if (!filas.isEmpty())
+                guardada = filas.first().imagen;
+        } catch (const db::DbError &e) {
+            dm().GrabaError(e.message(), QStringLiteral("tImagenes"));
+        }
+    }
+    const QPixmap foto = ImagenesClte::Carga(ImagenesClte::Archivo(carpeta, guardada));
+    if (!foto.isNull())
+        lbFoto->setPixmap(foto.scaled(lbFoto->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+// The guards of the photo and pictures buttons: a stored customer that is not the general public,
+// with no changes pending. False after the warning.
+bool TfrmClientes::guardaFotos(const QString &sinUsuario, const QString &editando, const QString &publicoGeneral)
+{
+    const auto advierte = [](const QString &t) { DialogService::actual().mensaje(t, TipoMensaje::Advertencia); };
+    if (m_registro.value(QStringLiteral("ClaveCliente")).toString().isEmpty() && !m_insertando) {
+        advierte(sinUsuario);
+        btCerrar->setFocus();
+        return false;
+    }
+    if (m_insertando || m_estado.modificado) {
+        advierte(editando);
+        return false;
+    }
+    if (m_estado.claveUsuario == kPublicoGeneral) {
+        advierte(publicoGeneral + G::NombYApellidos(edNombre->text(), edApPaterno->text(), edApMaterno->text()));
+        return false;
+    }
+    return true;
+}
+
+// The guards of the two prints: a customer being captured is stored first, one being changed
+// prints as stored; never the general public.
+bool TfrmClientes::guardaImpresion(const QString &sinUsuario, const QString &publicoGeneral)
+{
+    if (m_registro.value(QStringLiteral("ClaveCliente")).toString().isEmpty() && !m_insertando) {
+        DialogService::actual().mensaje(sinUsuario, TipoMensaje::Advertencia);
+        btCerrar->setFocus();
+        return false;
+    }
+    if (m_insertando) {
+        btActualizaClick();
+        if (m_insertando)
+            return false;
+    }
+    if (m_estado.claveUsuario == kPublicoGeneral) {
+        DialogService::actual().mensaje(publicoGeneral, TipoMensaje::Advertencia);
+        return false;
+    }
+    return true;
+}
+
+void TfrmClientes::grabaFoto(const QString &nombre)
+{
+    try {
+        ImagenesClte::GrabaFoto(dm(), m_estado.claveUsuario, nombre);
+    } catch (const db::DbError &e) {
+        dm().MuestraErrorBD(e, QStringLiteral("tImagenes"));
+        return;
+    }
+    QCoreApplication::processEvents();
+    cargaRegistro(m_estado.claveUsuario);
+    muestraFoto();
+}
+
+void TfrmClientes::btTomarFotoClick()
+{
+    if (!guardaFotos(QStringLiteral("No existen Usuarios para tomar Fotos."),
+                     QStringLiteral("Debe grabar los datos antes de tomar un Foto."),
+                     QStringLiteral("No es posible cambiar la Foto\ral Usuario: ")))
+        return;
+    const QString nombre = TfrmTomaFoto::TomaFoto(m_estado.claveUsuario, 1);
+    if (!nombre.isEmpty())
+        grabaFoto(nombre);
+}
+
+void TfrmClientes::btEscanerClick()
+{
+    if (!guardaFotos(QStringLiteral("No existen Usuarios para digitalizar Imagenes."),
+                     QStringLiteral("Debe grabar los datos antes de digitalizar Imagenes."),
+                     QStringLiteral("No es posible digitalizar una Imagen\rdel Usuario: ")))
+        return;
+    Escaner &escaner = Escaner::actual();
+    if (escaner.EligeFuente() <= 0)
+        return;
+    const QString nombre = ImagenesClte::NombreCaptura(m_estado.claveUsuario, 1);
+    if (escaner.Adquiere(dm().RutaImagenes + rutas::aLocal(nombre)) >= 0)
+        grabaFoto(nombre);
+}
+
+void TfrmClientes::btImagenesClick()
+{
+    if (!guardaFotos(QStringLiteral("No existen Usuarios para agregar Imagenes."),
+                     QStringLiteral("Debe grabar los datos antes de abrir\rla ventana de Imagenes."),
+                     QStringLiteral("No es posible agregar o quitar Imagenes\ral Usuario: ")))
+        return;
+    const QString nombre = G::NombYApellidos(edNombre->text(), edApPaterno->text(), edApMaterno->text());
+    if (TfrmImags::MuestraImagenes(m_estado.claveUsuario, nombre, this)) {
+        try {
+            ImagenesClte::SellaCambio(dm(), m_estado.claveUsuario);
+        } catch (const db::DbError &e) {
+            dm().MuestraErrorBD(e, QStringLiteral("tCliente"));
+        }
+        cargaRegistro(m_estado.claveUsuario);
+    }
+    QCoreApplication::processEvents();
+    muestraFoto();
+}
+
+void TfrmClientes::btImprCredClick()
+{
+    const QString nombre = G::NombYApellidos(edNombre->text(), edApPaterno->text(), edApMaterno->text());
+    if (!guardaImpresion(QStringLiteral("No existen Usuarios para Imprimir Credencial."),
+                         QStringLiteral("No es posible imprimir la Credencial\rdel Usuario: ") + nombre))
+        return;
+    Preferencias &pref = dm().Pref;
+    const Credencial::Diseno diseno = Credencial::DeLasPreferencias(pref);
+    int celda = 1;
+    if (Credencial::PideCelda(diseno)) {
+        celda = TfrmIdPos::PidePosicion(pref.PosCredencial, this);
+        if (celda == 0)
+            return;
+    }
+    pref.PosCredencial = Credencial::Siguiente(diseno, celda, pref.PosCredencial);
+    Credencial::Imprime(dm(), m_estado.claveUsuario, celda, FArchivoPdf);
+}
+
+void TfrmClientes::btImprCedulaClick()
+{
+    const QString nombre = G::NombYApellidos(edNombre->text(), edApPaterno->text(), edApMaterno->text());
+    if (!guardaImpresion(QStringLiteral("No existen Usuarios para Imprimir la Cédula."),
+                         QStringLiteral("No es posible imprimir la Cédula\rdel Usuario: ") + nombre))
+        return;
+    CedulaClte::Imprime(m_estado.claveUsuario, FArchivoPdf);
+}
+
+void TfrmClientes::btGraficaClick()
+{
+    if (EvidenciaClte::NegadoACajero(dm().NivelEmpActual, dm().Pref.RepsVerCajero)) {
+        DialogService::actual().mensaje(EvidenciaClte::kNegadoACajero, TipoMensaje::Advertencia);
+        return;
+    }
+    TfrmGrfHistClte::MuestraGrafica(m_estado.claveUsuario, this);
+}
+
+void TfrmClientes::btInusualClick()
+{
+    const auto advierte = [](const QString &t) { DialogService::actual().mensaje(t, TipoMensaje::Advertencia); };
+    if (m_registro.value(QStringLiteral("ClaveCliente")).toString().isEmpty() && !m_insertando)
+        return;
+    if (m_insertando || m_estado.modificado) {
+        advierte(QStringLiteral("Debe grabar los datos antes de agregar\ral Usuario como Operación Inusual."));
+        return;
+    }
+    if (m_estado.claveUsuario.isEmpty() || m_estado.claveUsuario == kPublicoGeneral) {
+        advierte(QStringLiteral("No es posible agregar al Usuario:\r") +
+                 G::NombYApellidos(edNombre->text(), edApPaterno->text(), edApMaterno->text()));
+        return;
+    }
+    if (ServiciosPLD::actual().AgregaUsuario(dm(), m_estado.claveUsuario, false, QString(), QString(), 0, false))
+        close();
+}
+
 void TfrmClientes::abrePerfiles()
 {
+    muestraDatosPerfil();
     auto *modelo = new QStandardItemModel(0, int(TextosRiesgo::Encabezados.size()), grPerfiles);
     modelo->setHorizontalHeaderLabels(TextosRiesgo::Encabezados);
     delete grPerfiles->model();

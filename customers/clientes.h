@@ -91,13 +91,15 @@ public:
     QGroupBox *gbAdmon, *gbColonias, *pnPropReal;
     QTableView *grPropReal, *grSocios, *grEstructura;
     QPushButton *btInfoPropReal, *btDeclaracionPR, *btInfoSocios, *btInfoCargos, *btRepSocios, *btRepCargos;
-    QPushButton *btPerfilInicial, *btImprEvidencia;
+    QPushButton *btPerfilInicial, *btImprEvidencia, *btImprPerfiles, *btGrafica;
+    QLabel *lbComentRiesgo, *lbUsuarioPerfil, *lbFechaAlta, *lbFecUltAct, *lbSectorPerfil, *lbSectorRiesgo;
     // Where the prints of the risk tab go instead of the preview (tests and exports).
     QString FArchivoPdf;
     QLabel *lbPuntaje, *lbMatriz, *lbListas;
     QTableView *grPerfiles;
     QPushButton *btActualiza, *btRelacionar, *btImprCred, *btImprCedula, *btBoletinar, *btInusual, *btCerrar;
     QLabel *lbFoto;
+    QPushButton *btTomarFoto, *btEscaner, *btImagenes;
 
 public slots:
     void btActualizaClick();
@@ -109,6 +111,14 @@ public slots:
     void btPerfilInicialClick();
     void btBoletinarClick();
     void btImprEvidenciaClick();
+    void btImprPerfilesClick();
+    void btInusualClick();
+    void btGraficaClick();
+    void btTomarFotoClick();
+    void btEscanerClick();
+    void btImagenesClick();
+    void btImprCredClick();
+    void btImprCedulaClick();
     void PosicionaUsuario();   // message 1033
     void NuevoRepresentante(); // message 1039
 
@@ -145,6 +155,15 @@ private:
     void abreRelaciones();
     // qPerfiles and the risk matrix's texts of the customer shown.
     void abrePerfiles();
+    // The tab's labels of the stored customer: name, dates, activity and the risk level's remarks.
+    void muestraDatosPerfil();
+    void muestraComentRiesgo();
+    // The photo frame: the customer's first picture, else the default photo of the images folder.
+    void muestraFoto();
+    bool guardaFotos(const QString &sinUsuario, const QString &editando, const QString &publicoGeneral);
+    bool guardaImpresion(const QString &sinUsuario, const QString &publicoGeneral);
+    // The photo row at position 1 with the name, the customer stamped, the frame shown again.
+    void grabaFoto(const QString &nombre);
     // The list screening's result, each time the risk tab is entered.
     void entraPerfil();
     // The list screening of the customer shown; true when it appears, with the reason.

@@ -1,7 +1,7 @@
 #include "customers/fotoscliente.h"
 
 #include "core/datamain.h"
-#include "platform/rutas.h"
+#include "customers/imagenesclte.h"
 
 #include <QApplication>
 #include <QSqlQuery>
@@ -27,7 +27,10 @@ QPixmap Lee(const QString &guardada)
     QPixmap foto;
     if (guardada.isEmpty())
         return foto;
-    const QString archivo = dmMain()->RutaImagenes + rutas::aLocal(guardada);
+    // A stored name that leads outside the pictures folder shows nothing.
+    const QString archivo = ImagenesClte::Archivo(dmMain()->RutaImagenes, guardada);
+    if (archivo.isEmpty())
+        return foto;
     // The old pictures are JPEG, bitmaps and GIF, each known by its extension.
     const QString ext = archivo.section(u'.', -1).toUpper();
     const char *formato = ext == u"JPG" ? "JPEG" : ext == u"BMP" ? "BMP" : ext == u"GIF" ? "GIF" : nullptr;

@@ -5,6 +5,7 @@
 #include "clientesfixture.h"
 #include "core/serviciospld.h"
 #include "customers/clientes.h"
+#include "shell/tests/catalogo_fixture.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -242,4 +243,122 @@ TEST_F(ClientesRiesgo, LaEvidenciaNombraAlUsuarioComoSeEscribio)
     EXPECT_EQ(imprime("10000000"), "");
     EXPECT_EQ(m_dialogos.mensajes().value(m_dialogos.mensajes().size() - 1),
               "No es posible imprimir la Evidencia\rdel Usuario: PUBLICO");
+}
+
+namespace {
+
+// The unusual-operation capture: records who it was asked for and answers as told.
+class InusualDePrueba : public ServiciosPLD
+{
+public:
+    bool agrega = true;
+    QStringList pedidos;
+    bool AgregaUsuario(TdmMain &, const QString &clave, bool automatico, const QString &obs, const QString &motivo,
+                       int clase, bool relacionado) override
+    {
+        pedidos << QStringList{clave, QString::number(automatico), obs, motivo, QString::number(clase),
+                               QString::number(relacionado)}
+                       .join(u'|');
+        return agrega;
+    }
+};
+
+using cattest::CatalogoTest;
+
+} // namespace
+
+TEST_F(ClientesRiesgo, LosPerfilesSeImprimenSalvoAUnCajeroYElBlancoSePregunta)
+{
+    cliente("10000001", "D'ANGELO", "O'HARA", "");
+    m_dm.RutaBaseDatos = m_carpeta.path();
+    m_dm.NombreEmpresaActiva = "CAMBIOS DEL NORTE";
+    m_dm.NombreEmpActual = "MARIA CAJERA";
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TAVRIN_SOURCE_DIR "/reportes/PerfilesUsr.Rpt"),
+                            m_carpeta.filePath("PerfilesUsr.Rpt")));
+    const QString pdf = m_carpeta.filePath("perfiles.pdf");
+    const auto imprime = [&] {
+        QFile::remove(pdf);
+        auto v = abre("10000001");
+        v->FArchivoPdf = pdf;
+        v->btImprPerfiles->click();
+        return QFile::exists(pdf) ? CatalogoTest::textoPdf(pdf) : QString();
+    };
+    // A cashier, the setting off: refused; a supervisor or the setting on: printed.
+    m_dm.NivelEmpActual = 2;
+    m_dm.Pref.RepsVerCajero = 0;
+    EXPECT_EQ(imprime(), "");
+    EXPECT_EQ(m_dialogos.mensajes().value(m_dialogos.mensajes().size() - 1),
+              "Esta opción no está disponible\rpara Personas con Nivel Cajero.");
+    m_dm.Pref.RepsVerCajero = 1;
+    m_dialogos.esperaConfirma(false, "¿Desea mostrar el Reporte en blanco?");
+    EXPECT_EQ(imprime(), "");
+    m_dialogos.verifica();
+    m_dm.NivelEmpActual = 1;
+    m_dm.Pref.RepsVerCajero = 0;
+    m_dialogos.esperaConfirma(true, "No existen Perfiles Transaccionales\rdel Usuario seleccionado.");
+    const QString blanco = imprime();
+    m_dialogos.verifica();
+    EXPECT_TRUE(blanco.contains("NO EXISTEN PERFILES REGISTRADOS DEL USUARIO")) << blanco.toStdString();
+    EXPECT_TRUE(blanco.contains("D'ANGELO O'HARA"));
+    m_db.exec("INSERT INTO tPerfilCltes (NumEmp, ClaveCliente, Fecha, EsInicial, NumOps, MontoAcEqDll, PromedioDlls, "
+              "NivelTrans, InstMon01, InstMon02, InstMon03, InstMon04, InstMon05, InstMon06, InstMon07, TipoMComun) "
+              "VALUES (1, '10000001', ?, ?, 4, 5000, 1250, 3, 0, 0, 4, 0, 0, 0, 0, 'V')",
+              {QDate(2024, 3, 31), false});
+    const QString lleno = imprime();
+    EXPECT_TRUE(lleno.contains("PERFILES TRANSACCIONALES DEL USUARIO:")) << lleno.toStdString();
+    EXPECT_TRUE(lleno.contains("CAMBIOS DEL NORTE"));
+    EXPECT_TRUE(lleno.contains("MARIA CAJERA"));
+    EXPECT_TRUE(lleno.contains("Mar-2024"));
+    EXPECT_TRUE(lleno.contains("5,000.00"));
+    EXPECT_FALSE(lleno.contains("NO EXISTEN PERFILES"));
+}
+
+TEST_F(ClientesRiesgo, AgregarComoInusualPasaPorLaInterfazDeCumplimiento)
+{
+    InusualDePrueba pld;
+    ServiciosPLD::instala(&pld);
+    cliente("10000000", "PUBLICO", "EN", "GENERAL");
+    cliente("10000001", "JUAN");
+    {
+        auto v = abre("10000000");
+        v->btInusual->click();
+        EXPECT_EQ(m_dialogos.mensajes().value(m_dialogos.mensajes().size() - 1),
+                  "No es posible agregar al Usuario:\rPUBLICO EN GENERAL");
+    }
+    {
+        auto v = abre("10000001");
+        v->edTel->setFocus();
+        QTest::keyClicks(v->edTel, "1");
+        v->btInusual->click();
+        EXPECT_EQ(m_dialogos.mensajes().value(m_dialogos.mensajes().size() - 1),
+                  "Debe grabar los datos antes de agregar\ral Usuario como Operación Inusual.");
+    }
+    EXPECT_TRUE(pld.pedidos.isEmpty());
+    for (const bool agrega : {false, true}) {
+        pld.agrega = agrega;
+        auto v = abre("10000001");
+        ASSERT_TRUE(v->btInusual->isEnabled());
+        v->btInusual->click();
+        EXPECT_EQ(v->isVisible(), !agrega) << "the file closes only after a row was added";
+    }
+    EXPECT_EQ(pld.pedidos, (QStringList{"10000001|0|||0|0", "10000001|0|||0|0"}));
+    ServiciosPLD::instala(nullptr);
+}
+
+TEST_F(ClientesRiesgo, LaPestanaMuestraAltaActividadYNivel)
+{
+    cliente("10000001", "JUAN");
+    m_db.exec("UPDATE tCliente SET ClaveSector = '2001', ClaveRiesgo = '102', FechaAlta = ?, FecUltAct = ?",
+              {QDate(2020, 2, 3), QDate(2024, 5, 6)});
+    m_db.exec("UPDATE tSector SET AltoRiesgo = ? WHERE ClaveSector = '2001'", {true});
+    m_db.exec("UPDATE tNivRiesgo SET Comentarios = 'VIGILAR' WHERE ClaveNivel = '102'");
+    auto v = abre("10000001");
+    EXPECT_EQ(v->lbUsuarioPerfil->text(), "JUAN PEREZ LOPEZ");
+    EXPECT_EQ(v->lbFechaAlta->text(), "03/02/2020");
+    EXPECT_EQ(v->lbFecUltAct->text(), "06/05/2024");
+    EXPECT_TRUE(v->lbSectorPerfil->text().contains("COMERCIO"));
+    EXPECT_EQ(v->lbSectorRiesgo->text(), "Actividad Considerada de Alto Riesgo");
+    EXPECT_EQ(v->lbComentRiesgo->text(), "VIGILAR");
+    v->pgDatos->setCurrentWidget(v->tsPerfil);
+    v->grab().save(QDir::temp().filePath("clientesperfil.png"));
 }

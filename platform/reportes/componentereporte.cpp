@@ -133,6 +133,8 @@ bool ComponenteReporte::ejecuta(RowSource &filas, const CarpetasReporte &carpeta
         for (auto it = F_Valores.cbegin(); it != F_Valores.cend(); ++it)
             motor.ponValor(it.key(), it.value());
         motor.setTitulo(F_Titulo);
+        if (F_Margenes)
+            motor.ponMargenes(F_Margenes->first * 25.4 / 1440.0, F_Margenes->second * 25.4 / 1440.0);
 
         if (F_Config.espera != Espera::Ninguna && pausaShowRpt > 0) {
             const bool conSegundos = F_Config.espera == Espera::ConSegundos;

@@ -16,6 +16,7 @@
 #include <QVariant>
 #include <functional>
 #include <optional>
+#include <utility>
 
 // The window that tells the user a report is being prepared (TfrmMensaje in the program).
 class AvisoEspera
@@ -83,6 +84,9 @@ public:
     // Sends the pages to this PDF file instead of the component's own output (empty: back to it).
     void setArchivoPdf(const QString &ruta) { F_ArchivoPdf = ruta; }
     void setMuestraMensajes(bool muestra) { F_MuestraMensajes = muestra; }
+    // The page's top and left margins in twips (1440 an inch) instead of the layout's; cleared
+    // with std::nullopt.
+    void setMargenesTwips(std::optional<std::pair<int, int>> superiorYLateral) { F_Margenes = superiorYLateral; }
     void setAvisoEspera(AvisoEspera *aviso) { F_Aviso = aviso; }
     // Milliseconds of a steady clock (tests give their own).
     void setReloj(std::function<qint64()> reloj) { F_Reloj = std::move(reloj); }
@@ -111,6 +115,7 @@ private:
     int F_Copias = 1;
     QString F_ArchivoPdf;
     bool F_MuestraMensajes = true;
+    std::optional<std::pair<int, int>> F_Margenes;
     AvisoEspera *F_Aviso = nullptr;
     std::function<qint64()> F_Reloj;
     QString F_UltimoError;

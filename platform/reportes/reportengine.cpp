@@ -121,6 +121,14 @@ QString ReportEngine::buscaFormato(const QString &ruta)
     return {};
 }
 
+void ReportEngine::ponMargenes(double superior, double izquierdo)
+{
+    if (!F_Formato)
+        return;
+    F_Formato->margenSup = superior;
+    F_Formato->margenIzq = izquierdo;
+}
+
 bool ReportEngine::cargaFormato(const QString &ruta)
 {
     F_Formato.reset();

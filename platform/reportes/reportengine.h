@@ -39,6 +39,10 @@ public:
     bool formatoCargado() const { return F_Formato.has_value(); }
     const reportes::ReportLayout &formato() const { return *F_Formato; }
 
+    // The page's top and left margins in millimetres instead of the loaded layout's (a card
+    // printed at one cell of a sheet of several).
+    void ponMargenes(double superior, double izquierdo);
+
     // A named value of the layout (declared there with <parametro>); names ignore letter case.
     void ponValor(const QString &nombre, const QVariant &valor);
     void limpiaValores() { F_Valores.clear(); }
