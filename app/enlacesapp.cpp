@@ -220,8 +220,6 @@ void registraCumplimiento(TfrmMain &ventana, TdmMain &dm)
     // The unusual-operation capture, for the detection window and for the customer windows.
     static AltaInusualVentana altaInusual;
     Detecciones::AltaInusual::instala(&altaInusual);
-    static ServiciosPLDInusual serviciosPLD;
-    ServiciosPLD::instala(&serviciosPLD);
     TfrmMain::Apertura qeq;
     qeq.crea = [](QWidget *duenio) -> QWidget * { return new TfrmBuscQeQ(duenio); };
     qeq.muestra = [](QWidget *w) {
@@ -481,7 +479,8 @@ void EnlazaPresentacion(TfrmMain &ventana, TdmMain &dm)
         if (TfrmWait *espera = frmWait())
             espera->close();
     };
-    // The risk matrix and the transactional levels the customer windows ask for.
+    // The risk matrix, the transactional levels and the unusual-operation capture the customer
+    // windows ask for.
     static ServiciosCumplimiento cumplimiento;
     ServiciosPLD::instala(&cumplimiento);
     // Every screening of a person against the lists, for the data module's routines.

@@ -170,61 +170,10 @@ void AplicaOpcion(Fila &f, Opcion opcion, const QDate &hoy)
 
 int Graba(TdmMain &dm, const Fila &f)
 {
-    const db::Database bd = dm.dbMain();
-    db::Transaction t(bd, db::Transaction::Nesting::Join);
-    const int numero = Relevan::InsertaRelevan(dm, f.relevan);
-    bd.exec(QStringLiteral("UPDATE tRelevan SET Reportar = ?, FecDict = ? WHERE NoRelevan = ?"),
-            {f.reportar, f.fecDict.isValid() ? QVariant(f.fecDict) : QVariant(), numero}, QStringLiteral("tRelevan"));
-    t.commit();
-    return numero;
-}
-
-bool EnviaAvisoAlerta(TdmMain &dm, const QString &asunto, int numero, const QString &nombre,
-                      const QString &claveCliente)
-{
-    DataMain::EnvioCorreo *envio = DataMain::envioCorreo();
-    const Preferencias &p = dm.Pref;
-    if (!envio || !envio->configurado() || p.DirMail.isEmpty() || p.SMTPDir.isEmpty() || p.PassFrom.isEmpty())
-        return false;
-    const db::Database bd = dm.dbMain();
-    const QString oficial = bd.scalar(QStringLiteral("SELECT eMailOficial FROM tEmpresa WHERE NumEmp = ?"),
-                                      {dm.EmpresaActiva}, QStringLiteral("tEmpresa"))
-                                .toString()
-                                .trimmed();
-    if (oficial.isEmpty())
-        return false;
-    db::Statement s(bd,
-                    QStringLiteral("SELECT TipoRelev, Observaciones, Fecha, Hora, Reportada FROM tRelevan WHERE "
-                                   "NoRelevan = ?"),
-                    QStringLiteral("tRelevan"));
-    s.exec({numero});
-    if (!s.next())
-        return false;
-    QString cliente = nombre;
-    if (cliente.isEmpty())
-        if (const auto c = BuscaCliente(dm, claveCliente))
-            cliente = c->nombreCompleto;
-    const QString encabezado =
-        s.value(0).toString() != QLatin1String("I") ? QStringLiteral("Se Reportó una Posible Operación Preocupante")
-        : s.value(4).toInt() != 0                   ? QStringLiteral("Se Registro directamente una Operación Inusual")
-                                  : QStringLiteral("Se Recibió y Autorizó una Alerta de Posible Operación Inusual");
-    const QDate fecha = QDate::fromString(s.value(2).toString().left(10), Qt::ISODate);
-    DataMain::Correo correo;
-    correo.titulo = QStringLiteral("Enviando Mail a O.C. con Aviso de Operación.");
-    correo.destinatario = oficial;
-    correo.asunto = asunto;
-    correo.cuerpo = {encabezado + u'\r',
-                     QStringLiteral("No. de Sucursal: ") + QString::number(dm.EmpresaActiva),
-                     QString(),
-                     QStringLiteral("Usuario: (") + claveCliente + QStringLiteral(") ") + cliente,
-                     QString(),
-                     s.value(1).toString(),
-                     QString(),
-                     QStringLiteral("Fecha: ") + fecha.toString(QStringLiteral("dd/MM/yyyy")) +
-                         QStringLiteral(", Hora: ") + s.value(3).toString(),
-                     QString(),
-                     QStringLiteral("Registrada por: ") + dm.ClaveEmpActual};
-    return envio->envia(correo);
+    Relevan::TRCT_Relevan r = f.relevan;
+    r.Reportar = f.reportar;
+    r.FecDict = f.fecDict;
+    return Relevan::InsertaRelevan(dm, r);
 }
 
 Aviso ArmaAviso(TdmMain &dm, const QString &claveCliente, const QDate &fechaDetec)

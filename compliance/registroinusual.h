@@ -28,7 +28,6 @@ inline const QString kDescripcionManual =
     QStringLiteral("DETECCION DE OPERACION INUSUAL A PARTIR DE ANALISIS DE USUARIO");
 inline const QString kDescripcionPosible =
     QStringLiteral("DETECCION DE POSIBLE OPERACION INUSUAL A PARTIR DE ANALISIS DE USUARIO");
-inline const QString kAsuntoAviso = QStringLiteral("Tavrin - Deteccion Operacion.");
 
 // What the window shows of the customer.
 struct Cliente
@@ -62,14 +61,8 @@ Fila NuevaFila(const TdmMain &dm, const QString &claveCliente, const QDateTime &
 // Step 2 of "Agregar": the option's effect on the row, on the day `hoy`.
 void AplicaOpcion(Fila &f, Opcion opcion, const QDate &hoy);
 
-// Posts the row: its number drawn by the alert writer, Reportar and FecDict in the same
-// transaction. Returns the number.
+// Posts the row, its ruling with it, through the alert writer. Returns the number.
 int Graba(TdmMain &dm, const Fila &f);
-
-// The compliance officer's notice of an alert (sent through the program's mail); false when
-// the mail settings or the officer's address are missing, or the alert is not found.
-bool EnviaAvisoAlerta(TdmMain &dm, const QString &asunto, int numero, const QString &nombre,
-                      const QString &claveCliente);
 
 // The printed notice of a blocked person: "avisolstblq.Rpt" of the letters' component.
 struct Aviso

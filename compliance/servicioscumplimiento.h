@@ -1,8 +1,7 @@
 #pragma once
 // The compliance services the customer windows ask through ServiciosPLD, answered by the
-// risk matrix and the transactional levels of this subsystem. The capture of an unusual
-// operation and the earlier alerts keep the interface's own answers until their windows
-// take them over.
+// risk matrix, the transactional levels and the unusual-operation capture of this subsystem.
+// The earlier alerts keep the interface's own answer.
 
 #include "core/serviciospld.h"
 
@@ -13,4 +12,6 @@ public:
                             const QString &claveEstado, const QDate &fecha, double &puntaje,
                             QString &tipoOperaciones) override;
     short DameNivelTransaccional(TdmMain &dm, bool casaOTransmisor, double importeUSD) override;
+    bool AgregaUsuario(TdmMain &dm, const QString &claveCliente, bool automatico, const QString &observaciones,
+                       const QString &motivo, int clase, bool relacionado) override;
 };

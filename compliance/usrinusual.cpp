@@ -1,6 +1,7 @@
 #include "compliance/usrinusual.h"
 
 #include "common/dialogservice.h"
+#include "compliance/screening/avisosoficial.h"
 #include "core/datamain.h"
 #include "core/db/dataset.h"
 #include "core/db/dberror.h"
@@ -334,7 +335,7 @@ void TfrmUsrInusual::btAgregarClick()
         alerta.open();
         if (!alerta.eof() && !dm.GrabaBitacora(alerta, 0, dm.ClaveEmpActual))
             qCWarning(lcUsrInusual).noquote() << "La alerta" << m_numero << "no quedó en la bitácora";
-        RegistroInusual::EnviaAvisoAlerta(dm, RegistroInusual::kAsuntoAviso, m_numero, m_cliente.nombreCompleto,
+        AvisosOficial::EnviaAvisoAlerta(dm, AvisosOficial::kAsuntoDeteccion, m_numero, m_cliente.nombreCompleto,
                                           m_cliente.clave);
         if (elegida == Opcion::PersBloq && !m_perRel)
             RegistroInusual::Imprime(dm, RegistroInusual::ArmaAviso(dm, m_cliente.clave, fila.relevan.FechaDetec));
@@ -367,10 +368,3 @@ bool AltaInusualVentana::AgregaUsuario(const QString &claveCliente, bool automat
                                          QApplication::activeWindow());
 }
 
-bool ServiciosPLDInusual::AgregaUsuario(TdmMain &, const QString &claveCliente, bool automatico,
-                                        const QString &observaciones, const QString &motivo, int clase,
-                                        bool relacionado)
-{
-    return TfrmUsrInusual::AgregaUsuario(claveCliente, automatico, observaciones, motivo, clase, relacionado,
-                                         QApplication::activeWindow());
-}

@@ -3,13 +3,11 @@
 // the option chosen) or automatically after a list hit (no buttons, a visible countdown of
 // three seconds, then the row saved). The rules and writes are RegistroInusual's.
 //
-// The program installs the capture for the detection window (Detecciones::AltaInusual) and
-// for the customer windows (ServiciosPLD::AgregaUsuario) through AltaInusualVentana and
-// ServiciosPLDInusual below.
+// The program installs the capture for the detection window (Detecciones::AltaInusual) through
+// AltaInusualVentana below; the customer windows reach it through ServiciosCumplimiento.
 
 #include "compliance/lists/detecciones.h"
 #include "compliance/registroinusual.h"
-#include "core/serviciospld.h"
 
 #include <QDateTime>
 #include <QDialog>
@@ -91,11 +89,3 @@ public:
                        int clase, bool perRel) override;
 };
 
-// The customer windows' compliance services with the capture answered by the window; the
-// other routines stay those of ServiciosPLD.
-class ServiciosPLDInusual : public ServiciosPLD
-{
-public:
-    bool AgregaUsuario(TdmMain &dm, const QString &claveCliente, bool automatico, const QString &observaciones,
-                       const QString &motivo, int clase, bool relacionado) override;
-};

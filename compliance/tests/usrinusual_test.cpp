@@ -3,6 +3,7 @@
 // refusals by hand, the unknown customer, the officer's mail and the two callers it serves.
 
 #include "compliance/lists/detecciones.h"
+#include "compliance/servicioscumplimiento.h"
 #include "compliance/usrinusual.h"
 #include "core/serviciospld.h"
 #include "core/tests/datamaintest.h"
@@ -208,7 +209,7 @@ TEST_F(UsrInusualTest, AutomaticoSinClienteOSinMotivoNoSeQuedaEsperando)
 TEST_F(UsrInusualTest, LaDeteccionYLasVentanasDeClientesCapturanPorLaVentana)
 {
     AltaInusualVentana alta;
-    ServiciosPLDInusual servicios;
+    ServiciosCumplimiento servicios;
     Detecciones::AltaInusual::instala(&alta);
     ServiciosPLD::instala(&servicios);
     EXPECT_TRUE(Detecciones::AltaInusual::actual()->AgregaUsuario(kCliente, true, "EN LISTA", "M", 0, false));
