@@ -6,6 +6,7 @@
 #include "core/db/datasetmodel.h"
 #include "core/db/dberror.h"
 #include "core/db/filter.h"
+#include "customers/apoyolistados.h"
 #include "customers/clientes.h"
 #include "customers/infoclte.h"
 #include "shell/apoyodialogos.h"
@@ -30,23 +31,6 @@ const QString kCliente = QStringLiteral("tCliente");
 const QString kPerfiles = QStringLiteral("tPerfilCltes");
 const QString kPublico = QStringLiteral("10000000");
 
-// The company as the main window shows it.
-QString textoEmpresa(const TdmMain &dm)
-{
-    const TfrmMain *principal = frmMain();
-    return principal ? principal->TextoEmpresa() : dm.NombreEmpresaActiva;
-}
-
-void progreso(TdmMain &dm, const QString &texto)
-{
-    if (dm.Presentacion.progreso)
-        dm.Presentacion.progreso(texto);
-}
-void cierraProgreso(TdmMain &dm)
-{
-    if (dm.Presentacion.cierraProgreso)
-        dm.Presentacion.cierraProgreso();
-}
 } // namespace
 
 TfrmActPerfiles::TfrmActPerfiles(QWidget *parent) : QWidget(parent)
@@ -56,27 +40,9 @@ TfrmActPerfiles::TfrmActPerfiles(QWidget *parent) : QWidget(parent)
     setAttribute(Qt::WA_DeleteOnClose);
     resize(900, 520);
     auto *capa = new QVBoxLayout(this);
-    auto *fila = new QHBoxLayout;
-    fila->addWidget(new QLabel(QStringLiteral("Mes:"), this));
-    cbMes = new QComboBox(this);
-    cbMes->setObjectName(QStringLiteral("cbMes"));
-    for (int m = 1; m <= 12; ++m)
-        cbMes->addItem(PerfilesMes::NombreMes(m));
-    fila->addWidget(cbMes);
-    fila->addWidget(new QLabel(QStringLiteral("Año:"), this));
-    edAnio = new QSpinBox(this);
-    edAnio->setObjectName(QStringLiteral("edAnio"));
-    edAnio->setRange(1990, 2100);
-    fila->addWidget(edAnio);
-    fila->addStretch();
-    capa->addLayout(fila);
+    capa->addLayout(apoyolistados::selectorMes(this, cbMes, edAnio));
 
-    grid = new QTableView(this);
-    grid->setObjectName(QStringLiteral("grid"));
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->verticalHeader()->hide();
+    grid = apoyolistados::rejilla(this);
     capa->addWidget(grid);
 
     lbNotaFija =
@@ -267,7 +233,7 @@ void TfrmActPerfiles::btActualizarClick()
                         dm.FechaIniOps.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(")."));
         return;
     }
-    progreso(dm, QStringLiteral("Realizando el Cálculo de Perfil Transaccional Usuarios..."));
+    apoyolistados::progreso(dm, QStringLiteral("Realizando el Cálculo de Perfil Transaccional Usuarios..."));
     QElapsedTimer pausa;
     pausa.start();
     PerfilesMes::Resultado r;
@@ -277,17 +243,17 @@ void TfrmActPerfiles::btActualizarClick()
             if (pausa.elapsed() < 50)
                 return;
             pausa.restart();
-            progreso(dm, QStringLiteral("Obteniendo Acumulados de ") + nombre + QStringLiteral("..."));
+            apoyolistados::progreso(dm, QStringLiteral("Obteniendo Acumulados de ") + nombre + QStringLiteral("..."));
             QCoreApplication::processEvents();
         });
     } catch (const db::DbError &e) {
-        cierraProgreso(dm);
+        apoyolistados::cierraProgreso(dm);
         dm.GrabaError(e.message(), QStringLiteral("UPDATE tPerfilCltes"));
         dm.MuestraErrorBD(e, e.table().isEmpty() ? kPerfiles : e.table());
         muestraMes();
         return;
     }
-    cierraProgreso(dm);
+    apoyolistados::cierraProgreso(dm);
     muestraMes();
     bool advertencia = false;
     const QString texto = PerfilesMes::MensajeFinal(r, advertencia);
@@ -304,12 +270,12 @@ void TfrmActPerfiles::btImprimirClick()
         cbMes->setFocus();
         return;
     }
-    progreso(dm, QStringLiteral("Preparando Información..."));
+    apoyolistados::progreso(dm, QStringLiteral("Preparando Información..."));
     const QString mes = PerfilesMes::NombreMes(cbMes->currentIndex() + 1);
     const QString anio = QString::number(edAnio->value());
     ImprimeListadoMain(
         QStringLiteral("PerfilesMes.Rpt"), QStringLiteral("Perfiles Transaccionales"),
-        {{QStringLiteral("Empresa"), textoEmpresa(dm)},
+        {{QStringLiteral("Empresa"), apoyolistados::textoEmpresa(dm)},
          {QStringLiteral("EmpleadoImpr"), dm.NombreEmpActual},
          {QStringLiteral("Titulo"),
           QStringLiteral("PERFILES TRANSACCIONALES EN ") + mes + QStringLiteral(" DE ") + anio},
@@ -321,7 +287,7 @@ void TfrmActPerfiles::btImprimirClick()
                        "p.NumEmp AND c.ClaveCliente = p.ClaveCliente WHERE p.NumEmp = ? AND p.Fecha = ? ORDER BY "
                        "p.ClaveCliente"),
         {dm.EmpresaActiva, UltimoDiaElegido().toString(Qt::ISODate)}, archivoPdf);
-    cierraProgreso(dm);
+    apoyolistados::cierraProgreso(dm);
 }
 
 void TfrmActPerfiles::btLocalizarClick()

@@ -8,6 +8,7 @@
 #include "core/db/dberror.h"
 #include "core/db/filter.h"
 #include "core/schema/esquema.h"
+#include "customers/apoyolistados.h"
 #include "customers/usrriesgo.h"
 #include "platform/rutas.h"
 #include "shell/apoyodialogos.h"
@@ -33,16 +34,6 @@ namespace {
 const QString kCliente = QStringLiteral("tCliente");
 const QString kFormato = QStringLiteral("dd/MM/yyyy");
 
-void progreso(TdmMain &dm, const QString &texto)
-{
-    if (dm.Presentacion.progreso)
-        dm.Presentacion.progreso(texto);
-}
-void cierraProgreso(TdmMain &dm)
-{
-    if (dm.Presentacion.cierraProgreso)
-        dm.Presentacion.cierraProgreso();
-}
 } // namespace
 
 TfrmUsrRiesgo::TfrmUsrRiesgo(QWidget *parent) : QWidget(parent)
@@ -57,11 +48,7 @@ TfrmUsrRiesgo::TfrmUsrRiesgo(QWidget *parent) : QWidget(parent)
     pideFecha = [](const QDate &d) { return EligeFecha(d); };
 
     auto *capa = new QVBoxLayout(this);
-    grid = new QTableView(this);
-    grid->setObjectName(QStringLiteral("grid"));
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->verticalHeader()->hide();
+    grid = apoyolistados::rejilla(this);
     capa->addWidget(grid);
 
     auto *alcance = new QGridLayout;
@@ -81,12 +68,15 @@ TfrmUsrRiesgo::TfrmUsrRiesgo(QWidget *parent) : QWidget(parent)
     }
     btCalIni = apoyo::boton(this, QStringLiteral("..."), QStringLiteral("btCalIni"));
     btCalFin = apoyo::boton(this, QStringLiteral("..."), QStringLiteral("btCalFin"));
-    alcance->addWidget(rbPeriodo, 0, 0, 1, 4);
+    btCalIni->setFixedWidth(36);
+    btCalFin->setFixedWidth(36);
+    alcance->setColumnStretch(4, 1);
+    alcance->addWidget(rbPeriodo, 0, 0, 1, 5);
     alcance->addWidget(edFechaIni, 1, 0);
     alcance->addWidget(btCalIni, 1, 1);
     alcance->addWidget(edFechaFin, 1, 2);
     alcance->addWidget(btCalFin, 1, 3);
-    alcance->addWidget(rbTodos, 2, 0, 1, 4);
+    alcance->addWidget(rbTodos, 2, 0, 1, 5);
     capa->addLayout(alcance);
 
     capa->addWidget(
@@ -297,20 +287,20 @@ void TfrmUsrRiesgo::btExportarClick()
                                        "otra Carpeta y/o otro Nombre."));
         return;
     }
-    progreso(dm, QStringLiteral("Analizando Usuarios y Proveedores..."));
+    apoyolistados::progreso(dm, QStringLiteral("Analizando Usuarios y Proveedores..."));
     int escritos = 0;
     try {
         escritos = UsrRiesgo::Exporta(dm, archivo, alcance, m_hoy, [&](const QString &nombre) {
-            progreso(dm, QStringLiteral("Analizando a ") + nombre + QStringLiteral("..."));
+            apoyolistados::progreso(dm, QStringLiteral("Analizando a ") + nombre + QStringLiteral("..."));
         });
     } catch (const db::DbError &e) {
         archivo.cancelWriting();
-        cierraProgreso(dm);
+        apoyolistados::cierraProgreso(dm);
         dm.MuestraErrorBD(e, e.table().isEmpty() ? kCliente : e.table());
         return;
     }
     m_clientes->first();
-    cierraProgreso(dm);
+    apoyolistados::cierraProgreso(dm);
     if (!archivo.commit()) {
         apoyo::advierte(QStringLiteral("No es posible crear el Archivo\rpara exportar la información.\r\rSeleccione "
                                        "otra Carpeta y/o otro Nombre."));

@@ -5,10 +5,10 @@
 #include "core/db/dataset.h"
 #include "core/db/datasetmodel.h"
 #include "core/db/dberror.h"
+#include "customers/apoyolistados.h"
 #include "customers/perfilesmes.h"
 #include "customers/reportesclientes.h"
 #include "shell/apoyodialogos.h"
-#include "shell/main.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -25,25 +25,8 @@ TfrmOpsCltesGdes::TfrmOpsCltesGdes(QWidget *parent) : QWidget(parent)
     setAttribute(Qt::WA_DeleteOnClose);
     resize(760, 460);
     auto *capa = new QVBoxLayout(this);
-    auto *fila = new QHBoxLayout;
-    fila->addWidget(new QLabel(QStringLiteral("Mes:"), this));
-    cbMes = new QComboBox(this);
-    cbMes->setObjectName(QStringLiteral("cbMes"));
-    for (int m = 1; m <= 12; ++m)
-        cbMes->addItem(PerfilesMes::NombreMes(m));
-    fila->addWidget(cbMes);
-    fila->addWidget(new QLabel(QStringLiteral("Año:"), this));
-    edAnio = new QSpinBox(this);
-    edAnio->setObjectName(QStringLiteral("edAnio"));
-    edAnio->setRange(1990, 2100);
-    fila->addWidget(edAnio);
-    fila->addStretch();
-    capa->addLayout(fila);
-    grid = new QTableView(this);
-    grid->setObjectName(QStringLiteral("grid"));
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->verticalHeader()->hide();
+    capa->addLayout(apoyolistados::selectorMes(this, cbMes, edAnio));
+    grid = apoyolistados::rejilla(this);
     capa->addWidget(grid);
     btImprimir = apoyo::boton(this, QStringLiteral("Mostrar / &Imprimir"), QStringLiteral("btImprimir"));
     btCerrar = apoyo::boton(this, QStringLiteral("&Cerrar"), QStringLiteral("btCerrar"));
@@ -141,11 +124,8 @@ void TfrmOpsCltesGdes::btImprimirClick()
         cbMes->setFocus();
         return;
     }
-    if (dm.Presentacion.progreso)
-        dm.Presentacion.progreso(QStringLiteral("Preparando Información..."));
-    const TfrmMain *principal = frmMain();
+    apoyolistados::progreso(dm, QStringLiteral("Preparando Información..."));
     ReportesClientes::Imprime(ReportesClientes::OpsMayores(dm, UltimoDiaElegido(), vacio),
-                              principal ? principal->TextoEmpresa() : dm.NombreEmpresaActiva, archivoPdf);
-    if (dm.Presentacion.cierraProgreso)
-        dm.Presentacion.cierraProgreso();
+                              apoyolistados::textoEmpresa(dm), archivoPdf);
+    apoyolistados::cierraProgreso(dm);
 }

@@ -7,9 +7,9 @@
 #include "core/db/dberror.h"
 #include "core/db/filter.h"
 #include "core/schema/esquema.h"
+#include "customers/apoyolistados.h"
 #include "customers/buscclte.h"
 #include "shell/apoyodialogos.h"
-#include "shell/main.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -41,12 +41,7 @@ VentanaReporteClientes::VentanaReporteClientes(QWidget *parent) : QWidget(parent
     fila->addWidget(btBuscar);
     capa->addWidget(rbTodos);
     capa->addLayout(fila);
-    grid = new QTableView(this);
-    grid->setObjectName(QStringLiteral("grid"));
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->verticalHeader()->hide();
+    grid = apoyolistados::rejilla(this);
     grid->horizontalHeader()->setStretchLastSection(true);
     capa->addWidget(grid);
     btImprimir = apoyo::boton(this, QStringLiteral("Mostrar / &Imprimir"), QStringLiteral("btImprimir"));
@@ -76,8 +71,18 @@ VentanaReporteClientes::~VentanaReporteClientes() = default;
 
 QString VentanaReporteClientes::textoEmpresa()
 {
-    const TfrmMain *principal = frmMain();
-    return principal ? principal->TextoEmpresa() : dmMain()->NombreEmpresaActiva;
+    return apoyolistados::textoEmpresa(*dmMain());
+}
+
+void VentanaReporteClientes::muestraOImprime(int mostrar)
+{
+    if (mostrar == 0) {
+        rbTodos->setChecked(true);
+        btImprimirClick();
+        close();
+        return;
+    }
+    apoyo::muestraModal(this);
 }
 
 void VentanaReporteClientes::eleccionCambio()

@@ -55,6 +55,8 @@ protected:
     bool eventFilter(QObject *objeto, QEvent *evento) override;
     // The company as the main window shows it.
     static QString textoEmpresa();
+    // `mostrar` 1: shown modally for the choice; 0: printed at once for all customers and closed.
+    void muestraOImprime(int mostrar);
 
     bool m_soloEmpresas = false;
 

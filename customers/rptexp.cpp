@@ -2,9 +2,6 @@
 
 #include "core/datamain.h"
 #include "customers/reportesclientes.h"
-#include "shell/apoyodialogos.h"
-
-#include <QRadioButton>
 
 TfrmRptExp::TfrmRptExp(QWidget *parent) : VentanaReporteClientes(parent)
 {
@@ -17,13 +14,7 @@ TfrmRptExp::TfrmRptExp(QWidget *parent) : VentanaReporteClientes(parent)
 
 void TfrmRptExp::MuestraReporte(int mostrar)
 {
-    if (mostrar == 0) {
-        rbTodos->setChecked(true);
-        btImprimirClick();
-        close();
-        return;
-    }
-    apoyo::muestraModal(this);
+    muestraOImprime(mostrar);
 }
 
 QString TfrmRptExp::rechazoPublico() const

@@ -2,9 +2,6 @@
 
 #include "core/datamain.h"
 #include "customers/reportesclientes.h"
-#include "shell/apoyodialogos.h"
-
-#include <QRadioButton>
 
 TfrmRptVencId::TfrmRptVencId(QWidget *parent) : VentanaReporteClientes(parent)
 {
@@ -18,13 +15,7 @@ TfrmRptVencId::TfrmRptVencId(QWidget *parent) : VentanaReporteClientes(parent)
 void TfrmRptVencId::MuestraReporte(int mostrar, int todas)
 {
     m_todas = todas == 1;
-    if (mostrar == 0) {
-        rbTodos->setChecked(true);
-        btImprimirClick();
-        close();
-        return;
-    }
-    apoyo::muestraModal(this);
+    muestraOImprime(mostrar);
 }
 
 QString TfrmRptVencId::rechazoPublico() const

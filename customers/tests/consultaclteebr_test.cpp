@@ -2,10 +2,10 @@
 // on SQLite and on PostgreSQL: a customer's lines, the operations filter, the person classes,
 // the screening once per customer, and an operation line per company, currency, type and folio.
 
-#include "core/listas.h"
 #include "core/schema/esquema.h"
 #include "core/tests/datamaintest.h"
 #include "customers/consultaclteebr.h"
+#include "customers/tests/clientesfixture.h"
 
 #include <QSqlQuery>
 
@@ -14,27 +14,10 @@ namespace {
 using namespace ConsultaClte;
 
 // Counts the screenings; marks "LISTADO" as a possible PEP.
-class Listas : public ServicioListas
+class Listas : public clientestest::CribadoFalso
 {
 public:
     int llamadas = 0;
-    int BuscaEnListas(TdmMain &, const QString &, const QString &, const QString &, const QString &, bool,
-                      const QString &, int, const QString &, bool, QString &) override
-    {
-        return 0;
-    }
-    int BuscaNombreEnListas(TdmMain &, const QString &, const QString &, const QString &, const QString &,
-                            QString &) override
-    {
-        return 0;
-    }
-    int BuscaEnListaPSR(TdmMain &, const QString &, QString &) override { return 0; }
-    int BuscaEnListaBloqueados(TdmMain &, const QString &, bool, int) override { return 0; }
-    int ValidaUsuarioEnListas(TdmMain &, const QString &, const QString &, const QString &, const QString &,
-                              const QString &, const QString &, bool, int, bool &) override
-    {
-        return 0;
-    }
     bool EvaluaRiesgoCliente(TdmMain &, const QString &nombre, const QString &, const QString &, const QString &,
                              const QString &, bool, const QString &, bool, bool, bool, QString &motivo,
                              bool &esPEP) override
@@ -44,7 +27,6 @@ public:
         motivo = esPEP ? QStringLiteral("Coincidencia") : QString();
         return esPEP;
     }
-    int BuscaAlertasPrevias(TdmMain &, const QString &, QString &) override { return 0; }
 };
 
 class EBR : public dmtest::DatosMain
@@ -94,7 +76,8 @@ protected:
     void cliente(const QString &clave, const QString &nombre, bool moral)
     {
         m_db.exec("INSERT INTO tCliente (NumEmp, ClaveCliente, Nombre, ApellidoPaterno, ApellidoMaterno, PersonaMoral, "
-                  "ClaveSector, Genero, FechaAlta, Domicilio, Municipio, ClaveNacion, ClaveRiesgo) VALUES (1, ?, ?, 'PEREZ', '', ?, "
+                  "ClaveSector, Genero, FechaAlta, Domicilio, Municipio, ClaveNacion, ClaveRiesgo) VALUES (1, ?, ?, "
+                  "'PEREZ', '', ?, "
                   "'9001', 0, "
                   "'2021-02-03', 'AV. PRINCIPAL', 'GUADALAJARA', '100', '100')",
                   {clave, nombre, moral});

@@ -51,8 +51,9 @@ protected:
                   "'EUR', '1000', -1)");
         // The suite's tables are made once: the dollar row is put back as each test needs it.
         m_db.exec("DELETE FROM tDivisas WHERE NumeroDivisa = 1");
-        m_db.exec("INSERT INTO tDivisas (NumeroDivisa, Divisa, Simbolo, ClaveGrupo, DivisaRel, TipCambOfic, CotizCompra, "
-                  "LimConsInu, LimRelevant) VALUES (1, 'Dolar', 'USD', '1000', -1, 0, 17, 1000, 5000)");
+        m_db.exec(
+            "INSERT INTO tDivisas (NumeroDivisa, Divisa, Simbolo, ClaveGrupo, DivisaRel, TipCambOfic, CotizCompra, "
+            "LimConsInu, LimRelevant) VALUES (1, 'Dolar', 'USD', '1000', -1, 0, 17, 1000, 5000)");
         const db::Database trans = db::Database::open(
             db::names::Trans, db::ConnectionSpec::sqlite(m_carpeta.filePath(QStringLiteral("Trans.db")), true));
         esquema::creaTablas(trans, db::names::Trans);
@@ -176,7 +177,8 @@ TEST_F(Perfiles, ElMesLeidoUnaVezDaLoMismoQueLaAcumulacionDeCadaUsuario)
 {
     m_dm->Pref.UtiLiIdInu = 0; // the small operations count too, so every path is compared
     const PerfilesMes::ValoresDolar dolar = PerfilesMes::LeeValoresDolar(*m_dm);
-    const auto mes = DataMain::AcumulaOperacionesClientes(*m_dm, QDate(2024, 3, 1), kFin, dolar.cotizacion, dolar.limConsInu);
+    const auto mes =
+        DataMain::AcumulaOperacionesClientes(*m_dm, QDate(2024, 3, 1), kFin, dolar.cotizacion, dolar.limConsInu);
     const PerfilesMes::Acumulador uno = PerfilesMes::AcumuladorPorCliente(*m_dm, kFin, dolar);
     for (const char *c : {"10000001", "10000002", "10000003", "10000004", "10000005", "10000006", "10000007"}) {
         const auto a = uno(QString::fromLatin1(c));

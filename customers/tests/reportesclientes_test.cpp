@@ -84,11 +84,12 @@ protected:
     void cliente(const QString &clave, const QString &nombre, const QString &paterno, const QString &materno,
                  bool moral = false)
     {
-        m_db.exec("INSERT INTO tCliente (NumEmp, ClaveCliente, Nombre, ApellidoPaterno, ApellidoMaterno, PersonaMoral, "
-                  "ClaveSector, Ident, FechaAlta, FecActExp, ClaveNacion, ClaveRiesgo) VALUES (1, ?, ?, ?, ?, ?, '2001', ?, "
-                  "'2020-05-04', "
-                  "'2023-05-04', '100', '100')",
-                  {clave, nombre, paterno, materno, moral, "ID" + clave});
+        m_db.exec(
+            "INSERT INTO tCliente (NumEmp, ClaveCliente, Nombre, ApellidoPaterno, ApellidoMaterno, PersonaMoral, "
+            "ClaveSector, Ident, FechaAlta, FecActExp, ClaveNacion, ClaveRiesgo) VALUES (1, ?, ?, ?, ?, ?, '2001', ?, "
+            "'2020-05-04', "
+            "'2023-05-04', '100', '100')",
+            {clave, nombre, paterno, materno, moral, "ID" + clave});
     }
     QString pdf(const QString &ruta)
     {
