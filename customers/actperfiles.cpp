@@ -194,6 +194,8 @@ void TfrmActPerfiles::muestraMes()
                           QStringLiteral("NivelTrans"), QStringLiteral("Inst. Mon. + Com."),
                           QStringLiteral("Tipo Op. + Com.")});
     grid->setModel(m_modelo);
+    // Every heading shown whole, the list filled after the window took its size.
+    grid->resizeColumnsToContents();
     grid->setColumnWidth(2, 260);
     if (m_modelo->rowCount() > 0)
         grid->selectRow(0);

@@ -143,6 +143,8 @@ bool TfrmUsrRiesgo::Prepara(const QDate &hoy)
     m_modelo->setColumns({QStringLiteral("ClaveCliente"), QStringLiteral("NombComp"), QStringLiteral("FechaAlta")},
                          {QStringLiteral("Clave"), QStringLiteral("Nombre"), QStringLiteral("Fecha de Alta")});
     grid->setModel(m_modelo);
+    // Every heading shown whole, the list filled after the window took its size.
+    grid->resizeColumnsToContents();
     grid->setColumnWidth(1, 380);
     leeCarpeta();
     return true;

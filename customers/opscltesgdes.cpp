@@ -111,6 +111,8 @@ void TfrmOpsCltesGdes::muestraMes()
                          {QStringLiteral("Clave"), QStringLiteral("Nombre"), QStringLiteral("NumOps"),
                           QStringLiteral("MontoAcEqDll"), QStringLiteral("MontoAcumMN")});
     grid->setModel(m_modelo);
+    // Every heading shown whole, the list filled after the window took its size.
+    grid->resizeColumnsToContents();
     grid->setColumnWidth(1, 300);
 }
 

@@ -10,6 +10,7 @@
 #include "customers/apoyolistados.h"
 #include "customers/buscclte.h"
 #include "shell/apoyodialogos.h"
+#include "shell/geometria.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -57,6 +58,8 @@ VentanaReporteClientes::VentanaReporteClientes(QWidget *parent) : QWidget(parent
     connect(btImprimir, &QPushButton::clicked, this, &VentanaReporteClientes::btImprimirClick);
     connect(btCerrar, &QPushButton::clicked, this, &QWidget::close);
 
+    // Opened by commands that are not windows of their own, and by the customer file.
+    geometria::alMostrarse(this);
     buscaCliente = [this](const QString &texto, int persona) {
         TfrmBuscClte busca(this);
         busca.setWindowFlag(Qt::Window);
@@ -126,6 +129,8 @@ void VentanaReporteClientes::abreLista(bool soloEmpresas)
     m_modelo = new db::DatasetModel(*m_clientes, this);
     m_modelo->setColumns({QStringLiteral("Descripcion")}, {QStringLiteral("Usuario")});
     grid->setModel(m_modelo);
+    // Every heading shown whole, the list filled after the window took its size.
+    grid->resizeColumnsToContents();
     if (m_modelo->rowCount() > 0)
         grid->selectRow(0);
 }

@@ -130,13 +130,13 @@ TEST_F(UsrRiesgoVentana, EscribeALosDeRiesgoConSusCamposYElAlcance)
     EXPECT_EQ(todos[0] + '\n', UsrRiesgo::LineaTitulo());
     EXPECT_EQ(todos[1] + '\n', UsrRiesgo::LineaAlcance(false));
     EXPECT_EQ(todos[2] + '\n', UsrRiesgo::LineaEncabezado());
-    // The company: empty names and birth country, "P.M.", the quote doubled, risk key 200 alone.
-    EXPECT_TRUE(todos[3].startsWith(
-        "\"\",\"\",\"\",\"COMERCIAL \"\"EL SOL\"\" S.A.\",\"P.M.\",\"No\",\"10000001\","
-        "\"MEXICO\",\"\",\"\",\"Alto\",\"\",\"\",\"\",\"COMERCIO\",\"Compra y Venta\",\"\",\"\",\"\","
-        "\"GUADALAJARA\",\"JALISCO\",\"MEXICO\","))
-        << todos[3].toStdString();
-    EXPECT_TRUE(todos[3].endsWith(",\"04/05/2020\",\"MATRIZ\",\"N\",\"\",\"\",\"\"\r")) << todos[3].toStdString();
+    // The company, byte for byte: empty names and birth country, "P.M.", the quote doubled, risk key
+    // 200 alone.
+    EXPECT_EQ(
+        todos[3] + '\n',
+        QByteArray("\"\",\"\",\"\",\"COMERCIAL \"\"EL SOL\"\" S.A.\",\"P.M.\",\"No\",\"10000001\",\"MEXICO\",\"\",\"\","
+                   "\"Alto\",\"\",\"\",\"\",\"COMERCIO\",\"Compra y Venta\",\"\",\"\",\"\",\"GUADALAJARA\",\"JALISCO\","
+                   "\"MEXICO\",\"\",\"\",\"\",\"\",\"\",\"\",\"04/05/2020\",\"MATRIZ\",\"N\",\"\",\"\",\"\"\r\n"));
     EXPECT_TRUE(todos[4].startsWith("\"RUIZ\",\"\",\"POLITICO\",\"\",\"P.F.\",\"No\",\"10000002\",\"MEXICO\","
                                     "\"MEXICO\",\"\",\"Bajo\",\"Coincidencia en la lista de PEPs\",\"\",\"\","))
         << todos[4].toStdString();
