@@ -150,7 +150,8 @@ void registraCatalogosClientes(TfrmMain &ventana, TdmMain &)
     TfrmClientes::enlaces().reporteRelacionados = [](const QString &clave, int tipo) {
         frmRptUsrRelacionados()->MuestraReporte(clave, 0, tipo);
     };
-    ventana.RegistraAccion(QStringLiteral("mnuVencId"), [&ventana] { (new TfrmRptVencId(&ventana))->MuestraReporte(1, 1); });
+    ventana.RegistraAccion(QStringLiteral("mnuVencId"),
+                           [&ventana] { (new TfrmRptVencId(&ventana))->MuestraReporte(1, 1); });
     ventana.RegistraAccion(QStringLiteral("IReportedeExpedientes1"),
                            [&ventana] { (new TfrmRptExp(&ventana))->MuestraReporte(0); });
     DataMain::instalaReporteIdentificaciones([&ventana] { (new TfrmRptVencId(&ventana))->MuestraReporte(0, 0); });

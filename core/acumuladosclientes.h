@@ -22,13 +22,13 @@ struct AcumuladoCliente
 
 // False when the operations could not be gathered (another till holding the transfer table, a
 // table that cannot be read): the counts then mean nothing.
-bool AcumulaOperacionesCliente(TdmMain &dm, const QString &claveCliente, const QDate &fechaIni,
-                               const QDate &fechaFin, double cotizUSD, double minUSD, AcumuladoCliente &acumulado);
+bool AcumulaOperacionesCliente(TdmMain &dm, const QString &claveCliente, const QDate &fechaIni, const QDate &fechaFin,
+                               double cotizUSD, double minUSD, AcumuladoCliente &acumulado);
 
 // The period's purchases and sales of every customer read once; a customer without rows is
 // absent. Touches no work table. Throws db::DbError.
-QHash<QString, AcumuladoCliente> AcumulaOperacionesClientes(TdmMain &dm, const QDate &fechaIni,
-                                                           const QDate &fechaFin, double cotizUSD, double minUSD);
+QHash<QString, AcumuladoCliente> AcumulaOperacionesClientes(TdmMain &dm, const QDate &fechaIni, const QDate &fechaFin,
+                                                            double cotizUSD, double minUSD);
 
 // VencExp (days before a customer file expires) as the shared settings file holds it now; 30
 // when missing.

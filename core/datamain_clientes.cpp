@@ -104,10 +104,10 @@ namespace {
 // and the all-customers routines so that both give the same numbers.
 struct Contada
 {
-    bool fuera = true;       // a product or a currency of group "1003": not looked at
-    bool enDolares = false;  // the currency, or its related one, is number 1
-    bool cuenta = false;     // reaches the consideration limit (or every row counts)
-    qint64 pesos = 0;        // quantity times rate, in cents
+    bool fuera = true;      // a product or a currency of group "1003": not looked at
+    bool enDolares = false; // the currency, or its related one, is number 1
+    bool cuenta = false;    // reaches the consideration limit (or every row counts)
+    qint64 pesos = 0;       // quantity times rate, in cents
     int instrumento = 1;
 };
 
@@ -246,8 +246,8 @@ bool DataMain::AcumulaOperacionesCliente(TdmMain &dm, const QString &claveClient
 }
 
 QHash<QString, DataMain::AcumuladoCliente> DataMain::AcumulaOperacionesClientes(TdmMain &dm, const QDate &fechaIni,
-                                                                               const QDate &fechaFin, double cotizUSD,
-                                                                               double minUSD)
+                                                                                const QDate &fechaFin, double cotizUSD,
+                                                                                double minUSD)
 {
     // The rows as the one-customer routine gathers them: the open rows each on its own, every
     // processed part added onto the customer's row of the same type and folio (the one of the

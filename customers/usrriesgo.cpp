@@ -314,16 +314,14 @@ int Exporta(TdmMain &dm, QIODevice &destino, const Alcance &alcance, const QDate
             }
             QString motivo;
             bool pep = false;
-            const bool riesgoso =
-                dm.EvaluaRiesgoCliente(d.nombre, d.apellidoPaterno, d.apellidoMaterno, QString(), QString(),
-                                       f.actividadRiesgo, f.claveActividad, f.paisRiesgo, d.personaMoral, false,
-                                       motivo, pep);
+            const bool riesgoso = dm.EvaluaRiesgoCliente(d.nombre, d.apellidoPaterno, d.apellidoMaterno, QString(),
+                                                         QString(), f.actividadRiesgo, f.claveActividad, f.paisRiesgo,
+                                                         d.personaMoral, false, motivo, pep);
             d.motivo = motivo;
             d.pep = pep;
             if (!d.permiteVtasGde)
-                d.matrizAlta = ServiciosPLD::actual().EvaluaMatrizRiesgo(dm, d.claveCliente, f.claveCiudad,
-                                                                         f.claveEstado, hoy, d.puntaje,
-                                                                         d.tipoOperaciones);
+                d.matrizAlta = ServiciosPLD::actual().EvaluaMatrizRiesgo(
+                    dm, d.claveCliente, f.claveCiudad, f.claveEstado, hoy, d.puntaje, d.tipoOperaciones);
             if (!SeEscribe(f.claveRiesgo, riesgoso, d.matrizAlta))
                 continue;
             d.sucursal = sucursal;
