@@ -31,6 +31,8 @@
 #include "compliance/usrbloq.h"
 #include "compliance/usrinusual.h"
 #include "core/datamain.h"
+#include "core/operacionesperiodo.h"
+#include "customers/actperfiles.h"
 #include "customers/buscacodpos.h"
 #include "customers/buscclte.h"
 #include "customers/clientes.h"
@@ -40,7 +42,12 @@
 #include "customers/consultaclte.h"
 #include "customers/cribadonombres.h"
 #include "customers/frmdepuracltes.h"
+#include "customers/frmusrriesgo.h"
 #include "customers/geografia.h"
+#include "customers/opscltesgdes.h"
+#include "customers/rptexp.h"
+#include "customers/rptusrrelacionados.h"
+#include "customers/rptvencid.h"
 #include "customers/sectores.h"
 #include "customers/selectorescatalogo.h"
 #include "customers/tiposid.h"
@@ -152,6 +159,22 @@ void registraCatalogosClientes(TfrmMain &ventana, TdmMain &)
         TfrmCredencial diseno(&ventana);
         diseno.exec();
     });
+    registra<TfrmActPerfiles>(ventana, "mnuActPerfiles");
+
+    // The customer reports. The related-persons window is kept between calls; the customer file
+    // prints its partners, officers and beneficial owners through it at once.
+    for (const auto &[comando, tipo] :
+         {std::pair{"mnuReportedeUsuariosRelacionados", 0}, std::pair{"mnuRptPersonasRelacionadas", 1}})
+        ventana.RegistraAccion(QString::fromLatin1(comando),
+                               [tipo = tipo] { frmRptUsrRelacionados()->MuestraReporte(QString(), 1, tipo); });
+    TfrmClientes::enlaces().reporteRelacionados = [](const QString &clave, int tipo) {
+        frmRptUsrRelacionados()->MuestraReporte(clave, 0, tipo);
+    };
+    ventana.RegistraAccion(QStringLiteral("mnuVencId"),
+                           [&ventana] { (new TfrmRptVencId(&ventana))->MuestraReporte(1, 1); });
+    ventana.RegistraAccion(QStringLiteral("IReportedeExpedientes1"),
+                           [&ventana] { (new TfrmRptExp(&ventana))->MuestraReporte(0); });
+    DataMain::instalaReporteIdentificaciones([&ventana] { (new TfrmRptVencId(&ventana))->MuestraReporte(0, 0); });
 
     // The sub-record windows' catalogue buttons open the catalogue over the window; on return the
     // window fills its list again from the table, so no key needs handing back.
@@ -261,6 +284,8 @@ void registraCumplimiento(TfrmMain &ventana, TdmMain &dm)
     // The start-up reminders of alerts waiting for a ruling or a report and of expiring files.
     ventana.enlaces.avisaAlertasPendientes = [&dm] { AvisosOficial::AvisaAlertasPendientes(dm); };
     ventana.enlaces.avisaVencimientos = [&dm] { AvisosOficial::AvisaVencimientos(dm); };
+    registra<TfrmUsrRiesgo>(ventana, "mnuUsuariosRiesgo");
+    registra<TfrmOpsCltesGdes>(ventana, "mnuRptOpsCltesGdes");
 }
 
 // The day close and its reversal. The close asks, once it is gone, for the update of the

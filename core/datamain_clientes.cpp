@@ -4,6 +4,7 @@
 
 #include "common/csv.h"
 #include "common/dialogservice.h"
+#include "core/acumuladosclientes.h"
 #include "core/datamain.h"
 #include "core/datamain_p.h"
 #include "core/operacionesperiodo.h"
@@ -11,6 +12,9 @@
 #include <QDebug>
 #include <QHash>
 #include <QLocale>
+#include <algorithm>
+#include <tuple>
+#include <vector>
 
 using namespace datamain_p;
 
@@ -94,86 +98,230 @@ void instalaReporteIdentificaciones(std::function<void()> abre)
 }
 } // namespace DataMain
 
+namespace {
+
+// How one gathered operation row counts in a customer's totals; shared by the one-customer
+// and the all-customers routines so that both give the same numbers.
+struct Contada
+{
+    bool fuera = true;      // a product or a currency of group "1003": not looked at
+    bool enDolares = false; // the currency, or its related one, is number 1
+    bool cuenta = false;    // reaches the consideration limit (or every row counts)
+    qint64 pesos = 0;       // quantity times rate, in cents
+    int instrumento = 1;
+};
+
+Contada evalua(int numero, double cantidad, double cotizacion, const QHash<int, Divisa> &cat, double cotizUSD,
+               double minUSD, bool soloIdentificables)
+{
+    Contada c;
+    const Divisa d = cat.value(numero);
+    if (d.esProducto || d.grupo == QLatin1String("1003"))
+        return c;
+    c.fuera = false;
+    c.pesos = centavos(cantidad * cotizacion);
+    c.enDolares = numero == 1 || d.divisaRel == 1;
+    const double valorUSD = c.enDolares ? cantidad : (cotizUSD > 0 ? pesosDeCentavos(c.pesos) / cotizUSD : 0);
+    c.cuenta = !(soloIdentificables && valorUSD < minUSD);
+    c.instrumento = instrumento(numero, cat);
+    return c;
+}
+
+void suma(DataMain::AcumuladoCliente &a, const Contada &c, bool compra, double cantidad, qint64 &centavosPeriodo)
+{
+    centavosPeriodo += c.pesos;
+    ++a.numOps;
+    if (compra)
+        ++a.numCompras;
+    else
+        ++a.numVentas;
+    if (c.enDolares)
+        a.usd += cantidad;
+    if (c.instrumento >= 1 && c.instrumento <= 7)
+        ++a.porInstrumento[size_t(c.instrumento)];
+}
+
+double dolaresRedondeados(double usd)
+{
+    return usd > 0 ? DataMain::Redondea(2, usd) : usd;
+}
+
+// The one-customer gathering through the transfer table: false when it could not gather.
+bool acumulaCliente(TdmMain &dm, const QString &claveCliente, double &pesosDia, const QDate &fechaFin,
+                    const QDate &fechaIni, double cotizUSD, double minUSD, double &pesosPeriodo, QString &folios,
+                    QString &primeraFecha, QString &instrumentos, double &usdDia, DataMain::AcumuladoCliente &a)
+{
+    pesosDia = pesosPeriodo = usdDia = 0;
+    folios.clear();
+    primeraFecha.clear();
+    instrumentos.clear();
+    a = DataMain::AcumuladoCliente{};
+    qint64 cDia = 0, cPeriodo = 0;
+    try {
+        const db::Database trans = dm.dbTrans();
+        trans.exec(QStringLiteral("DELETE FROM ") + trans.dialect().quote(QStringLiteral("tEnvioInfo")), {},
+                   QStringLiteral("tEnvioInfo"));
+        if (dm.CargaOperacionesPeriodo(-1, QString(), fechaIni, fechaFin, claveCliente, false, false, false) == 2)
+            return false;
+
+        const QHash<int, Divisa> cat = divisas(dm.dbMain());
+        const bool soloIdentificables = dm.Pref.UtiLiIdInu != 0;
+        const Sql q(trans);
+        trans.forEach(
+            QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                .arg(q.lista({"Tipo", "Folio", "NumeroDivisa", "Cantidad", "Cotizacion", "Fecha"}), q("tEnvioInfo"),
+                     q.lista({"NumEmp", "Tipo", "Folio", "NumeroDivisa"})),
+            {},
+            [&](const QSqlQuery &r) {
+                const QString tipo = r.value(0).toString();
+                const int numero = r.value(2).toInt();
+                const double cantidad = r.value(3).toDouble();
+                const QDate fecha = campo(r, 5, db::FieldType::Date).toDate();
+                const Contada c =
+                    evalua(numero, cantidad, r.value(4).toDouble(), cat, cotizUSD, minUSD, soloIdentificables);
+                if (c.fuera)
+                    return;
+                if (fecha == fechaFin)
+                    cDia += c.pesos;
+                if (c.enDolares && fecha == fechaFin)
+                    usdDia += cantidad;
+                if (!c.enDolares)
+                    a.todoEnUSD = false;
+                if (!c.cuenta)
+                    return;
+                suma(a, c, tipo == QLatin1String("C"), cantidad, cPeriodo);
+                folios += tipo + r.value(1).toString() + QLatin1Char('.');
+                const QString codigo = monTxt(numero, cat.value(numero).simbolo);
+                if (!instrumentos.contains(codigo))
+                    instrumentos = (instrumentos.isEmpty() ? QStringLiteral("Cves Monedas ") : instrumentos) +
+                                   QLatin1Char(' ') + codigo;
+                if (primeraFecha.isEmpty())
+                    primeraFecha = fecha.toString(QStringLiteral("dd/MM/yyyy"));
+            },
+            QStringLiteral("tEnvioInfo"));
+    } catch (const db::DbError &e) {
+        // Another till filling the transfer table, or a row it cannot take: the counts would lie.
+        qWarning() << "customer totals: the operations of" << claveCliente << "cannot be gathered:" << e.what();
+        folios.clear();
+        primeraFecha.clear();
+        instrumentos.clear();
+        usdDia = 0;
+        a = DataMain::AcumuladoCliente{};
+        return false;
+    }
+    pesosDia = pesosDeCentavos(cDia);
+    pesosPeriodo = a.pesos = pesosDeCentavos(cPeriodo);
+    usdDia = dolaresRedondeados(usdDia);
+    a.usd = dolaresRedondeados(a.usd);
+    return true;
+}
+
+} // namespace
+
 void TdmMain::AcumulaOperacionesCliente(const QString &claveCliente, double &pesosDia, const QDate &fechaFin,
                                         const QDate &fechaIni, double cotizUSD, double minUSD, double &pesosPeriodo,
                                         QString &folios, QString &primeraFecha, QString &instrumentos, bool &todoEnUSD,
                                         double &usdDia, double &usdPeriodo, int &numOps, int &numCompras,
                                         int &numVentas, ConteoInstrumentos &porInstrumento)
 {
-    pesosDia = pesosPeriodo = usdDia = usdPeriodo = 0;
-    folios.clear();
-    primeraFecha.clear();
-    instrumentos.clear();
-    todoEnUSD = true;
-    numOps = numCompras = numVentas = 0;
-    porInstrumento.fill(0);
+    DataMain::AcumuladoCliente a;
+    acumulaCliente(*this, claveCliente, pesosDia, fechaFin, fechaIni, cotizUSD, minUSD, pesosPeriodo, folios,
+                   primeraFecha, instrumentos, usdDia, a);
+    todoEnUSD = a.todoEnUSD;
+    usdPeriodo = a.usd;
+    numOps = a.numOps;
+    numCompras = a.numCompras;
+    numVentas = a.numVentas;
+    porInstrumento = a.porInstrumento;
+}
 
-    db::Database trans;
-    try {
-        trans = dbTrans();
-        trans.exec(QStringLiteral("DELETE FROM ") + trans.dialect().quote(QStringLiteral("tEnvioInfo")), {},
-                   QStringLiteral("tEnvioInfo"));
-    } catch (const db::DbError &e) {
-        qWarning() << "customer totals: the transfer table cannot be emptied:" << e.what();
-        return;
+bool DataMain::AcumulaOperacionesCliente(TdmMain &dm, const QString &claveCliente, const QDate &fechaIni,
+                                         const QDate &fechaFin, double cotizUSD, double minUSD,
+                                         AcumuladoCliente &acumulado)
+{
+    double pesosDia = 0, pesosPeriodo = 0, usdDia = 0;
+    QString folios, primera, instrumentos;
+    return acumulaCliente(dm, claveCliente, pesosDia, fechaFin, fechaIni, cotizUSD, minUSD, pesosPeriodo, folios,
+                          primera, instrumentos, usdDia, acumulado);
+}
+
+QHash<QString, DataMain::AcumuladoCliente> DataMain::AcumulaOperacionesClientes(TdmMain &dm, const QDate &fechaIni,
+                                                                                const QDate &fechaFin, double cotizUSD,
+                                                                                double minUSD)
+{
+    // The rows as the one-customer routine gathers them: the open rows each on its own, every
+    // processed part added onto the customer's row of the same type and folio (the one of the
+    // lowest currency number), or on its own when there is none.
+    struct Fila
+    {
+        QString tipo;
+        qint64 folio = 0;
+        int numero = 0;
+        qint64 cantidad = 0; // cents
+        double cotizacion = 0;
+    };
+    const db::Database db = dm.dbMain();
+    const Sql q(db);
+    QHash<QString, std::vector<Fila>> porCliente;
+    for (const QString &tabla : {QStringLiteral("tMovtos"), QStringLiteral("tProces")}) {
+        const bool procesada = tabla == QLatin1String("tProces");
+        db.forEach(
+            QStringLiteral("SELECT %1 FROM %2 WHERE %3 >= ? AND %3 <= ? AND (%4 = ? OR %4 = ?) AND %5 = ? AND %6 <> ?")
+                .arg(q.lista({"ClaveCliente", "Tipo", "Folio", "NumeroDivisa", "Cantidad", "Cotizacion"}), q(tabla),
+                     q("Fecha"), q("Tipo"), q("Cancelado"), q("ClaveCliente")),
+            {v(fechaIni), v(fechaFin), QStringLiteral("C"), QStringLiteral("V"), v(false), QStringLiteral("")},
+            [&](const QSqlQuery &r) {
+                std::vector<Fila> &filas = porCliente[r.value(0).toString()];
+                Fila f{r.value(1).toString(), r.value(2).toLongLong(), r.value(3).toInt(),
+                       centavos(r.value(4).toDouble()), r.value(5).toDouble()};
+                if (procesada) {
+                    Fila *destino = nullptr;
+                    for (Fila &e : filas)
+                        if (e.tipo == f.tipo && e.folio == f.folio && (!destino || e.numero < destino->numero))
+                            destino = &e;
+                    if (destino) {
+                        destino->cantidad += f.cantidad;
+                        return;
+                    }
+                }
+                filas.push_back(std::move(f));
+            },
+            tabla);
     }
-    if (CargaOperacionesPeriodo(-1, QString(), fechaIni, fechaFin, claveCliente, false, false, false) == 2)
-        return;
 
-    const QHash<int, Divisa> cat = divisas(dbMain());
-    const bool soloIdentificables = Pref.UtiLiIdInu != 0;
-    qint64 cDia = 0, cPeriodo = 0;
-    const Sql q(trans);
-    trans.forEach(
-        QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
-            .arg(q.lista({"Tipo", "Folio", "NumeroDivisa", "Cantidad", "Cotizacion", "Fecha"}), q("tEnvioInfo"),
-                 q.lista({"NumEmp", "Tipo", "Folio", "NumeroDivisa"})),
-        {},
-        [&](const QSqlQuery &r) {
-            const QString tipo = r.value(0).toString();
-            const int numero = r.value(2).toInt();
-            const double cantidad = r.value(3).toDouble();
-            const QDate fecha = campo(r, 5, db::FieldType::Date).toDate();
-            const Divisa d = cat.value(numero);
-            if (d.esProducto || d.grupo == QLatin1String("1003"))
-                return;
-            const qint64 p = centavos(cantidad * r.value(4).toDouble());
-            if (fecha == fechaFin)
-                cDia += p;
-            const bool enDolares = numero == 1 || d.divisaRel == 1;
-            const double valorUSD = enDolares ? cantidad : (cotizUSD > 0 ? pesosDeCentavos(p) / cotizUSD : 0);
-            if (enDolares && fecha == fechaFin)
-                usdDia += cantidad;
-            if (!enDolares)
-                todoEnUSD = false;
-            if (soloIdentificables && valorUSD < minUSD)
-                return;
-            cPeriodo += p;
-            ++numOps;
-            if (tipo == QLatin1String("C"))
-                ++numCompras;
-            else
-                ++numVentas;
-            if (enDolares)
-                usdPeriodo += cantidad;
-            folios += tipo + r.value(1).toString() + QLatin1Char('.');
-            const QString codigo = monTxt(numero, d.simbolo);
-            if (!instrumentos.contains(codigo))
-                instrumentos = (instrumentos.isEmpty() ? QStringLiteral("Cves Monedas ") : instrumentos) +
-                               QLatin1Char(' ') + codigo;
-            if (primeraFecha.isEmpty())
-                primeraFecha = fecha.toString(QStringLiteral("dd/MM/yyyy"));
-            const int inst = instrumento(numero, cat);
-            if (inst >= 1 && inst <= 7)
-                ++porInstrumento[size_t(inst)];
-        },
-        QStringLiteral("tEnvioInfo"));
-    pesosDia = pesosDeCentavos(cDia);
-    pesosPeriodo = pesosDeCentavos(cPeriodo);
-    if (usdDia > 0)
-        usdDia = DataMain::Redondea(2, usdDia);
-    if (usdPeriodo > 0)
-        usdPeriodo = DataMain::Redondea(2, usdPeriodo);
+    const QHash<int, Divisa> cat = divisas(db);
+    const bool soloIdentificables = dm.Pref.UtiLiIdInu != 0;
+    QHash<QString, DataMain::AcumuladoCliente> r;
+    r.reserve(porCliente.size());
+    for (auto it = porCliente.begin(); it != porCliente.end(); ++it) {
+        std::vector<Fila> &filas = it.value();
+        std::sort(filas.begin(), filas.end(), [](const Fila &a, const Fila &b) {
+            return std::tie(a.tipo, a.folio, a.numero) < std::tie(b.tipo, b.folio, b.numero);
+        });
+        DataMain::AcumuladoCliente a;
+        qint64 cPeriodo = 0;
+        for (const Fila &f : filas) {
+            const double cantidad = pesosDeCentavos(f.cantidad);
+            const Contada c = evalua(f.numero, cantidad, f.cotizacion, cat, cotizUSD, minUSD, soloIdentificables);
+            if (c.fuera)
+                continue;
+            if (!c.enDolares)
+                a.todoEnUSD = false;
+            if (c.cuenta)
+                suma(a, c, f.tipo == QLatin1String("C"), cantidad, cPeriodo);
+        }
+        a.pesos = pesosDeCentavos(cPeriodo);
+        a.usd = dolaresRedondeados(a.usd);
+        r.insert(it.key(), a);
+    }
+    return r;
+}
+
+int DataMain::LeeVencExp(const TdmMain &dm)
+{
+    bool ok = false;
+    const int dias = datamain_p::ajustePravedb(dm, QStringLiteral("VencExp")).trimmed().toInt(&ok);
+    return ok ? dias : 30;
 }
 
 bool TdmMain::TieneOperacionesCliente(const QString &claveCliente, const QString &nombre, const QDate &fechaIni,

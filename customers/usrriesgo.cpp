@@ -2,10 +2,18 @@
 
 #include "common/codec1252.h"
 #include "common/csv.h"
+#include "core/datamain.h"
+#include "core/db/database.h"
+#include "core/db/fieldtype.h"
+#include "core/db/primerafila.h"
+#include "core/serviciospld.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QIODevice>
+#include <QSqlQuery>
 #include <QStringList>
+#include <vector>
 
 namespace UsrRiesgo {
 
@@ -176,6 +184,154 @@ QString MensajeFinal(int escritos)
         return base + QStringLiteral("\rSe encontró un Usuario\rque pudiera representar Riesgo o PEPS.");
     return base + QStringLiteral("\rSe encontraron ") + QString::number(escritos) +
            QStringLiteral(" Usuarios\rque pudieran representar Riesgo o PEPS.");
+}
+
+} // namespace UsrRiesgo
+
+// ---- the walk of the customers ----
+
+namespace UsrRiesgo {
+
+namespace {
+
+struct Fila
+{
+    DatosCliente datos;
+    bool actividadRiesgo = false, paisRiesgo = false;
+    QString claveActividad, claveRiesgo, claveCiudad, claveEstado;
+};
+
+QDate fechaDe(const QVariant &v)
+{
+    return db::fromStorage(db::FieldType::Date, v).toDate();
+}
+
+bool booleano(const QVariant &v)
+{
+    return db::fromStorage(db::FieldType::Boolean, v).toBool();
+}
+
+// One page of customers after `despues`, with every looked-up value.
+std::vector<Fila> pagina(const db::Database &db, int empresa, const QString &despues, int limite)
+{
+    std::vector<Fila> r;
+    db.forEach(
+        QStringLiteral(
+            "SELECT c.ClaveCliente, c.PersonaMoral, c.ApellidoPaterno, c.ApellidoMaterno, c.Nombre, "
+            "s.PermiteVtasGde, n.Pais, pn.Pais, pn.AltoRiesgo, c.FecUltAct, r.NivelRiesgo, s.Sector, "
+            "s.ClaveActividad, s.AltoRiesgo, c.Domicilio, c.Colonia, c.CP, ci.Ciudad, e.Estado, pe.Pais, c.FecNac, "
+            "c.RFC, c.CURP, c.Tel, c.Ident, t.TipoId, c.FechaAlta, c.ApPatAdmon, c.ApMatAdmon, c.NombAdmon, "
+            "c.ClaveRiesgo, c.ClaveCiudad, ci.ClaveEstado FROM tCliente c "
+            "LEFT JOIN tSector s ON s.ClaveSector = c.ClaveSector "
+            "LEFT JOIN tPaises n ON n.ClavePais = c.ClaveNacion "
+            "LEFT JOIN tPaises pn ON pn.ClavePais = c.ClavePais "
+            "LEFT JOIN tNivRiesgo r ON r.ClaveNivel = c.ClaveRiesgo "
+            "LEFT JOIN tCiudad ci ON ci.ClaveCiudad = c.ClaveCiudad "
+            "LEFT JOIN tEstados e ON e.ClaveEstado = ci.ClaveEstado "
+            "LEFT JOIN tPaises pe ON pe.ClavePais = e.ClavePais "
+            "LEFT JOIN tTiposId t ON t.ClaveId = c.ClaveId "
+            "WHERE c.NumEmp = ? AND c.ClaveCliente <> ? AND c.ClaveCliente > ? ORDER BY c.ClaveCliente LIMIT ?"),
+        {empresa, QStringLiteral("10000000"), despues, limite},
+        [&](const QSqlQuery &q) {
+            Fila f;
+            DatosCliente &d = f.datos;
+            d.claveCliente = q.value(0).toString();
+            d.personaMoral = booleano(q.value(1));
+            d.apellidoPaterno = q.value(2).toString();
+            d.apellidoMaterno = q.value(3).toString();
+            d.nombre = q.value(4).toString();
+            d.permiteVtasGde = booleano(q.value(5));
+            d.nacionalidad = q.value(6).toString();
+            d.paisNacimiento = q.value(7).toString();
+            f.paisRiesgo = booleano(q.value(8));
+            d.fecUltAct = fechaDe(q.value(9));
+            d.nivelRiesgo = q.value(10).toString();
+            d.actividad = q.value(11).toString();
+            f.claveActividad = q.value(12).toString();
+            f.actividadRiesgo = booleano(q.value(13));
+            d.domicilio = q.value(14).toString();
+            d.colonia = q.value(15).toString();
+            d.cp = q.value(16).toString();
+            d.ciudad = q.value(17).toString();
+            d.estado = q.value(18).toString();
+            d.pais = q.value(19).toString();
+            d.fecNac = fechaDe(q.value(20));
+            d.rfc = q.value(21).toString();
+            d.curp = q.value(22).toString();
+            d.tel = q.value(23).toString();
+            d.ident = q.value(24).toString();
+            d.tipoId = q.value(25).toString();
+            d.fechaAlta = fechaDe(q.value(26));
+            d.apPatAdmon = q.value(27).toString();
+            d.apMatAdmon = q.value(28).toString();
+            d.nombAdmon = q.value(29).toString();
+            f.claveRiesgo = q.value(30).toString();
+            f.claveCiudad = q.value(31).toString();
+            f.claveEstado = q.value(32).toString();
+            r.push_back(std::move(f));
+        },
+        QStringLiteral("tCliente"));
+    return r;
+}
+
+QString nombreCompleto(const DatosCliente &d)
+{
+    return TdmMain::UneNombreCompleto(d.nombre, d.apellidoPaterno, d.apellidoMaterno);
+}
+
+} // namespace
+
+int Exporta(TdmMain &dm, QIODevice &destino, const Alcance &alcance, const QDate &hoy,
+            const std::function<void(const QString &)> &avance)
+{
+    const db::Database db = dm.dbMain();
+    QString comercial;
+    if (const auto e = db::primeraFila(db, QStringLiteral("SELECT NomComercial FROM tEmpresa WHERE NumEmp = ?"),
+                                       {dm.EmpresaActiva}, QStringLiteral("tEmpresa")))
+        comercial = e->at(0).toString().trimmed();
+    const QString sucursal = Sucursal(dm.EmpresaActiva, comercial);
+
+    destino.write(LineaTitulo());
+    destino.write(LineaAlcance(alcance.periodo));
+    destino.write(LineaEncabezado());
+    int escritos = 0;
+    QString ultima = QStringLiteral(""); // bound as an empty text, not as null
+    // Pages, so that the screening's own statements never cut a result still being read.
+    for (;;) {
+        std::vector<Fila> filas = pagina(db, dm.EmpresaActiva, ultima, 500);
+        if (filas.empty())
+            break;
+        ultima = filas.back().datos.claveCliente;
+        for (Fila &f : filas) {
+            DatosCliente &d = f.datos;
+            const QString nombre = nombreCompleto(d);
+            if (avance)
+                avance(nombre);
+            if (alcance.periodo) {
+                if (!dm.TieneOperacionesCliente(d.claveCliente, nombre, alcance.inicial, alcance.final))
+                    continue;
+                d.activoEnPeriodo = true;
+            }
+            QString motivo;
+            bool pep = false;
+            const bool riesgoso = dm.EvaluaRiesgoCliente(d.nombre, d.apellidoPaterno, d.apellidoMaterno, QString(),
+                                                         QString(), f.actividadRiesgo, f.claveActividad, f.paisRiesgo,
+                                                         d.personaMoral, false, motivo, pep);
+            d.motivo = motivo;
+            d.pep = pep;
+            if (!d.permiteVtasGde)
+                d.matrizAlta = ServiciosPLD::actual().EvaluaMatrizRiesgo(
+                    dm, d.claveCliente, f.claveCiudad, f.claveEstado, hoy, d.puntaje, d.tipoOperaciones);
+            if (!SeEscribe(f.claveRiesgo, riesgoso, d.matrizAlta))
+                continue;
+            d.sucursal = sucursal;
+            destino.write(LineaCliente(d));
+            ++escritos;
+        }
+    }
+    if (escritos == 0)
+        destino.write(LineaSinHallazgos());
+    return escritos;
 }
 
 } // namespace UsrRiesgo

@@ -6,6 +6,10 @@
 #include <QByteArray>
 #include <QDate>
 #include <QString>
+#include <functional>
+
+class QIODevice;
+class TdmMain;
 
 namespace UsrRiesgo {
 
@@ -57,6 +61,21 @@ QString CarpetaPredeterminada(const QString &documentos, const QString &rutaBase
 // journal folder are compared by canonical path (letter case aside), so "..", a link or a
 // trailing separator does not slip past.
 QString RechazoCarpeta(const QString &carpeta, const QString &rutaAplicacion, const QString &rutaBitacora);
+
+// Which customers are examined: all, or those with purchases or sales between the two dates.
+struct Alcance
+{
+    bool periodo = false;
+    QDate inicial, final;
+};
+
+// The active company's customers but the general public, in key order, read in pages; each is
+// screened (EvaluaRiesgoCliente), its matrix evaluated when its occupation does not permit
+// large operations, and written when SeEscribe says so. Lines 1 to 3, the customers and, when
+// none was written, line 5 go to `destino`. `avance` gets each full name. The number written.
+// Throws db::DbError.
+int Exporta(TdmMain &dm, QIODevice &destino, const Alcance &alcance, const QDate &hoy,
+            const std::function<void(const QString &nombre)> &avance = {});
 
 // The closing information text for the count written.
 QString MensajeFinal(int escritos);

@@ -73,6 +73,11 @@ TEST_F(EnlacesAppTest, EveryWindowThatExistsIsBehindItsCommand)
     for (const char *comando : {"mnuImpRelUti", "mnuRepOpsClte", "mnuRptOpsPeriodo", "mnuRepEntSal", "mnuRepIngrEgr",
                                 "mnuRepCxV", "mnuRptOpsDocto", "mnuRptCheqCamb"})
         EXPECT_TRUE(ventana->ComandoDisponible(QString::fromLatin1(comando))) << comando;
+    // The customers' batch work and their reports.
+    for (const char *comando :
+         {"mnuActPerfiles", "mnuUsuariosRiesgo", "mnuRptOpsCltesGdes", "mnuVencId", "mnuReportedeUsuariosRelacionados",
+          "mnuRptPersonasRelacionadas", "IReportedeExpedientes1"})
+        EXPECT_TRUE(ventana->ComandoDisponible(QString::fromLatin1(comando))) << comando;
     for (const char *comando : {"mnuRptPolizas"}) {
         EXPECT_FALSE(ventana->ComandoDisponible(QString::fromLatin1(comando))) << comando;
         EXPECT_FALSE(ventana->accion(QString::fromLatin1(comando))->isEnabled()) << comando;
