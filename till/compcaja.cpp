@@ -21,6 +21,7 @@
 #include "shell/wait.h"
 #include "till/pagares.h"
 #include "till/renglonoperacion.h"
+#include "till/validacompra.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -172,10 +173,18 @@ TfrmCompCaja::TfrmCompCaja(QWidget *parent) : QWidget(parent), captura(*dmMain()
     setToolTip(QStringLiteral("Compra de Divisas"));
     setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     creaControles();
+    captura.alCancelar = [this] {
+        for (QPushButton *b : {btNuevo, btImprime, btPago})
+            b->setEnabled(capturaPermitida());
+        PonEstado();
+        enfoca({btNuevo});
+    };
 }
 
 TfrmCompCaja::~TfrmCompCaja()
 {
+    captura.alCancelar = {};
+    captura.alPostear = {};
     if (g_ventana == this)
         g_ventana = nullptr;
 }
@@ -567,8 +576,7 @@ void TfrmCompCaja::showEvent(QShowEvent *evento)
 
 void TfrmCompCaja::aviso(const QString &texto)
 {
-    frmConfirma()->MuestraAviso(QStringLiteral("Aviso de Control Interno"), texto, {}, true, false, kBlanco, kMarino,
-                                kAmarillo);
+    AvisosCaja::Control(texto);
 }
 
 bool TfrmCompCaja::Abre()
@@ -723,6 +731,9 @@ QString TfrmCompCaja::TextoCotizaciones() const
 
 void TfrmCompCaja::vaA(int fila)
 {
+    // A move while a purchase is being captured would post it: the purchase is given up.
+    if (captura.insertando())
+        captura.postAjeno();
     if (!m_modelo || captura.insertando() || fila < 0 || fila >= m_modelo->rowCount())
         return;
     grdMovtos->selectRow(fila);
@@ -1051,8 +1062,52 @@ void TfrmCompCaja::btBuscarClick()
 
 void TfrmCompCaja::btImprimeClick()
 {
-    if (registra)
-        registra();
+    TdmMain &dm = *dmMain();
+    const bool nueva = captura.insertando();
+    const bool conFoco = btImprime->hasFocus();
+    if (nueva)
+        btImprime->setEnabled(false);
+    ValidaCompra::Resultado r;
+    try {
+        ValidaCompra valida(dm, captura, preguntas);
+        r = valida.revisa(usable(edImporte));
+    } catch (const db::DbError &e) {
+        dm.MuestraErrorBD(e, e.table());
+        r.fin = ValidaCompra::Fin::Rechazada;
+    }
+    using Fin = ValidaCompra::Fin;
+    btImprime->setEnabled(true);
+    muestraRenglon();
+    switch (r.fin) {
+    case Fin::Registra:
+        if (conFoco)
+            btImprime->setFocus();
+        if (registra)
+            registra();
+        return;
+    case Fin::Impresa:
+        PonEstado();
+        return;
+    case Fin::PideDesglose:
+        QMetaObject::invokeMethod(this, [this] { PideDesgloseDiferido(); }, Qt::QueuedConnection);
+        break;
+    case Fin::PideCliente:
+        btClientesClick();
+        btImprime->setEnabled(true);
+        break;
+    default:
+        break;
+    }
+    using Foco = ValidaCompra::Foco;
+    const std::pair<Foco, QWidget *> focos[] = {
+        {Foco::Fecha, edFecha},         {Foco::Divisa, cbDivisa},       {Foco::Cantidad, edCantidad},
+        {Foco::Cotizacion, edCotizacion}, {Foco::NumCheque, edNumCheque}, {Foco::TipoDocto, cbTipoDocto},
+        {Foco::Remitente, edRemitente}, {Foco::Banco, cbBanco},         {Foco::Cuenta, edCuenta},
+        {Foco::BotonDesglose, btDesg},  {Foco::Importe, edImporte},     {Foco::BotonDesgImporte, btDesgImporte},
+        {Foco::Imprime, btImprime},     {Foco::Cerrar, btCerrar}};
+    for (const auto &[foco, w] : focos)
+        if (foco == r.foco)
+            enfoca({w});
 }
 
 void TfrmCompCaja::imprimeDesdeTeclado()

@@ -6,6 +6,7 @@
 // live in CapturaCompra; the window shows them and moves the focus.
 
 #include "till/capturacompra.h"
+#include "till/validacompra.h"
 
 #include <QDate>
 #include <QWidget>
@@ -67,7 +68,9 @@ public:
     Dialogos dialogos = Dialogos::delPrograma();
     // The day a new purchase starts from; today by default.
     std::function<QDate()> hoy = [] { return QDate::currentDate(); };
-    // The save of a new purchase and the reprint of a saved one ("&Imprimir"); nothing yet.
+    // The authorizations and the typed reasons the rules ask; the program's dialogs by default.
+    PreguntasCaja preguntas = PreguntasCaja::delPrograma();
+    // The save of a new purchase once its checks passed; nothing yet.
     std::function<void()> registra;
 
     CapturaCompra captura;
