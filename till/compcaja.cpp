@@ -20,6 +20,7 @@
 #include "shell/marquesina.h"
 #include "shell/wait.h"
 #include "till/pagares.h"
+#include "till/cancelacompra.h"
 #include "till/renglonoperacion.h"
 #include "till/validacompra.h"
 
@@ -548,7 +549,7 @@ void TfrmCompCaja::creaBotones(QWidget *barra)
     btImprime = boton(QStringLiteral("&Imprimir"), "btImprime", QStringLiteral("Imprime la Operación seleccionada| "),
                       2, &TfrmCompCaja::btImprimeClick);
     btCancela = boton(QStringLiteral("Cancelar"), "btCancela", QStringLiteral("Cancelar la Operación seleccionada| "),
-                      2, nullptr);
+                      2, &TfrmCompCaja::btCancelarClick);
     btPago = boton(QStringLiteral("&Forma. Pago..."), "btPago", QStringLiteral("Registrar Forma de Pago Alterna| "), 2,
                    &TfrmCompCaja::btPagoClick);
     btInfoDocto = boton(QStringLiteral("I&nfo. Pagaré..."), "btInfoDocto",
@@ -1285,6 +1286,33 @@ void TfrmCompCaja::btPagoClick()
     if (dialogos.formaPago)
         dialogos.formaPago(folio, tipo);
     btNuevo->setFocus();
+}
+
+void TfrmCompCaja::btCancelarClick()
+{
+    if (captura.insertando())
+        return;
+    CancelaCompra cancelacion(*dmMain(), captura, preguntas);
+    CancelaCompra::Resultado r;
+    for (QPushButton *b : {btNuevo, btImprime, btPago})
+        b->setEnabled(false);
+    try {
+        r = cancelacion.cancela();
+    } catch (const db::DbError &e) {
+        dmMain()->MuestraErrorBD(e, e.table());
+    }
+    for (QPushButton *b : {btNuevo, btImprime, btPago})
+        b->setEnabled(capturaPermitida());
+    muestraRenglon();
+    PonEstado();
+    if (r.abreFormaPago && usable(btPago)) {
+        btPago->setFocus();
+        btPagoClick();
+        enfoca({btCancela});
+        return;
+    }
+    if (r.foco == CancelaCompra::Foco::Nuevo)
+        enfoca({btNuevo});
 }
 
 void TfrmCompCaja::btInfoDoctoClick()

@@ -93,6 +93,7 @@ public:
     void btDesgClick();
     void btDesgImporteClick();
     void btPagoClick();
+    void btCancelarClick();
     void btInfoDoctoClick();
     void btCambUsuarioClick();
     void btBancoClick();

@@ -1,6 +1,7 @@
 #include "caja_fixture.h"
 
 #include "core/db/dataset.h"
+#include "core/db/lease.h"
 #include "core/listas.h"
 #include "core/recibos.h"
 #include "core/serviciospld.h"
@@ -1029,6 +1030,17 @@ public:
         llamadas << QStringLiteral("expediente|%1|%2|%3").arg(clave).arg(modoIdent).arg(x);
         return expediente;
     }
+    bool fallaPerfil = false;
+    void RecalculaPerfilMes(TdmMain &, const QString &clave, bool, const QDate &fecha, double, double, double) override
+    {
+        llamadas << QStringLiteral("recalcula|") + clave + u'|' + fecha.toString(Qt::ISODate);
+        if (fallaPerfil)
+            throw db::DbError(db::DbErrorKind::Busy, QStringLiteral("perfil ocupado"), QStringLiteral("tPerfilCltes"));
+    }
+    void ReactivaAlertaAcumulacion(TdmMain &, const QString &clave, const QDate &) override
+    {
+        llamadas << QStringLiteral("reactiva|") + clave;
+    }
 };
 
 } // namespace
@@ -1085,4 +1097,219 @@ TEST_F(ImprimeCompraTest, UnMovimientoDelNavegadorDuranteLaCapturaLaDescartaSinA
     // Nor is a saved purchase ever deleted.
     EXPECT_THROW(movtos().remove(), TdmMain::Abortado);
     EXPECT_EQ(cuenta(QStringLiteral("tMovtos"), QString(), {}), 1);
+}
+
+// ---- "Cancelar" ------------------------------------------------------------------------------
+
+class CancelaCompraTest : public ImprimeCompraTest
+{
+protected:
+    void SetUp() override
+    {
+        ImprimeCompraTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        dm->NombreComputadora = QStringLiteral("CAJA1");
+        ServiciosPLD::instala(&pld);
+    }
+    void TearDown() override
+    {
+        ServiciosPLD::instala(nullptr);
+        ImprimeCompraTest::TearDown();
+    }
+    // Purchase `folio` of the Monday by the customer, with an accumulation alert, another alert
+    // and a breakdown row; folio 9's rows beside them.
+    void compraConAlertas(int folio)
+    {
+        registra({{"Folio", folio}, {"Fecha", kLunes}, {"ClaveCliente", "00000042"}});
+        int numero = int(cuenta(QStringLiteral("tRelevan"))) + 1;
+        for (const auto &[f, sub] : {std::pair{folio, 1}, std::pair{folio, 0}, std::pair{9, 1}})
+            inserta(QStringLiteral("tRelevan"), {{"NoRelevan", numero++},
+                                                 {"NumEmp", 1},
+                                                 {"Tipo", "C"},
+                                                 {"Folio", f},
+                                                 {"Fecha", kLunes},
+                                                 {"ClaveCliente", "00000042"},
+                                                 {"TipoRelev", "I"},
+                                                 {"SubTipoRelev", sub}});
+        for (const int f : {folio, 9})
+            inserta(QStringLiteral("tDesglose"), {{"NumEmp", 1},
+                                                  {"Tipo", "C"},
+                                                  {"Folio", f},
+                                                  {"Fecha", kLunes},
+                                                  {"NumDesg", f},
+                                                  {"NumeroDivisa", 1},
+                                                  {"Cantidad", 100.0}});
+    }
+    PLDDePrueba pld;
+};
+
+TEST_F(CancelaCompraTest, LosRechazosEnSuOrdenDejanLaCompraActiva)
+{
+    struct Caso
+    {
+        const char *nombre;
+        QVariantMap campos;
+        QString texto;
+    };
+    const Caso casos[] = {
+        {"cancelada", {{"Cancelado", true}, {"Sistema", true}}, QStringLiteral("La Operación ya está Cancelada.")},
+        {"sistema", {{"Sistema", true}, {"FolioComprob", 15}},
+         QStringLiteral("No es posible cancelar una Operación\rgenerada por el Sistema.")},
+        {"cfdi", {{"FolioComprob", 15}, {"FolioCompl", 3}},
+         QStringLiteral("No es posible cancelar la Operación\rporque ya fué agregada al CFDI No. 15.\r\rDeberá primero "
+                        "cancelar dicho Comprobante.")},
+        {"forma de pago", {{"FolioCompl", 3}, {"TipoVtaEgr", "V"}},
+         QStringLiteral("No es posible cancelar la Compra\rporque se generó una \"Forma de Pago\".\r\rDebe Cancelar "
+                        "primero la Operación Relacionada.")},
+        {"vendido", {{"TipoVtaEgr", "V"}, {"FolioVtaEgr", 8}},
+         QStringLiteral("No es posible Cancelar una Compra de Documento\rque ya se Vendió en la Operación: T:V, F:8")},
+        {"salido", {{"TipoVtaEgr", "E"}, {"FolioVtaEgr", 4}},
+         QStringLiteral("No es posible Cancelar una Compra de Documento\rque ya Salió Directamente en la Operación: "
+                        "T:E, F:4")},
+    };
+    int folio = 0;
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        QVariantMap campos = c.campos;
+        campos.insert(QStringLiteral("Folio"), ++folio);
+        campos.insert(QStringLiteral("Fecha"), kLunes);
+        registra(campos);
+        ventana.reset();
+        TfrmCompCaja &w = abre();
+        w.dialogos.formaPago = [&](int f, const QString &) { pagaresAbiertos << QString::number(f); };
+        w.btCancelarClick();
+        EXPECT_EQ(ultimo(), kControl + c.texto);
+        EXPECT_TRUE(motivosAutorizacion.isEmpty());
+    }
+    EXPECT_EQ(pagaresAbiertos, QStringList{QStringLiteral("4")});
+    // A day close took part of it.
+    registra({{"Folio", 20}, {"Fecha", kLunes}});
+    registra({{"Folio", 20}, {"Fecha", kLunes}}, QStringLiteral("tProces"));
+    ventana.reset();
+    abre().btCancelarClick();
+    EXPECT_TRUE(ultimo().endsWith(QStringLiteral("No es posible cancelar la Compra\rporque una parte ya fue "
+                                                 "procesada.")));
+    // The day closed while the window was open.
+    registra({{"Folio", 21}, {"Fecha", kLunes}});
+    ventana.reset();
+    TfrmCompCaja &w = abre();
+    dm->FechaUltCierre = kLunes;
+    w.btCancelarClick();
+    EXPECT_EQ(ultimo(), kControl + QStringLiteral("No es posible Cancelar una Operación\rde un día Cerrado."));
+    EXPECT_EQ(cuenta(QStringLiteral("tMovtos"), QStringLiteral("Cancelado = ?"), {true}), 1);
+}
+
+TEST_F(CancelaCompraTest, LaExistenciaDebeEstarEnteraYLaTablaLibre)
+{
+    registra({{"Folio", 1}, {"Fecha", kLunes}});
+    registra({{"Folio", 2}, {"Fecha", kLunes}, {"Tipo", "V"}, {"Cantidad", 30.0}, {"Hora", QTime(11, 0)}});
+    dm->NivelEmpActual = 1;
+    TfrmCompCaja &w = abre();
+    ASSERT_TRUE(w.captura.irAFolio(1));
+    w.btCancelarClick();
+    EXPECT_EQ(ultimo(), kControl + QStringLiteral("No es posible Cancelar la Compra\rde Dólar Americano\rporque la "
+                                                  "totalidad ya no forma parte de las Existencias"));
+    EXPECT_EQ(foco(), QStringLiteral("btNuevo"));
+    EXPECT_TRUE(textosPedidos.isEmpty());
+    // The sale given up: whole again, but another computer holds the stock table.
+    dm->dbMain().exec(QStringLiteral("UPDATE tMovtos SET Cancelado = ? WHERE Tipo = 'V'"), {true});
+    {
+        db::ExclusiveLease otra(dm->dbMain(), QStringLiteral("tTempExist"), QStringLiteral("OTRA"));
+        ASSERT_TRUE(otra.acquire());
+        w.btCancelarClick();
+        EXPECT_EQ(ultimo(), kControl + QStringLiteral("La Base de Datos se encuentra bloqueada.\r\rPor favor "
+                                                      "intentelo mas tarde."));
+    }
+    motivoTecleado = QStringLiteral("ERROR DE CAPTURA");
+    w.btCancelarClick();
+    EXPECT_EQ(textosPedidos, QStringList{QStringLiteral("Registrar Motivo|Motivo de la Cancelación: ")});
+    EXPECT_EQ(w.Estado(), QStringLiteral("CANCELADO"));
+}
+
+TEST_F(CancelaCompraTest, LaAutorizacionDependeDelNivelYNoVieneDelPropioCajero)
+{
+    struct Caso
+    {
+        int nivel, autorResCanc;
+        Autorizacion autorizacion;
+        std::optional<QString> tecleado;
+        bool pide, teclea, cancela;
+        QString rechazo;
+    };
+    const QString cajero = QStringLiteral("Las Personas con Nivel Cajero\rrequieren Autorización para Cancelar "
+                                          "Operaciones.");
+    const QString responsable = QStringLiteral("El sistema está configurado para requerir\rAutorización para "
+                                               "Cancelar Operaciones\ra las Personas con Nivel Responsable.");
+    const Caso casos[] = {
+        {2, 0, {}, {}, true, false, false, cajero},
+        {2, 0, autoriza(1, QStringLiteral("CAJ1")), {}, true, false, false, cajero},
+        {2, 0, autoriza(2, QStringLiteral("CAJ2")), {}, true, false, false, cajero},
+        {2, 0, autoriza(1, QStringLiteral("SUP1")), {}, true, false, true, {}},
+        {1, 0, {}, std::nullopt, false, true, false,
+         QStringLiteral("No indicó el Motivo de la Cancelación\r\rLa Operación continuará Activa.")},
+        {1, 0, {}, QStringLiteral("DUPLICADA"), false, true, true, {}},
+        {1, 1, {}, {}, true, false, false, responsable},
+        {1, 1, autoriza(0, QString()), {}, true, false, true, {}},
+    };
+    int folio = 0;
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(testing::Message() << "nivel " << c.nivel << " AutorResCanc " << c.autorResCanc << " "
+                                        << c.autorizacion.clave.toStdString());
+        dm->NivelEmpActual = c.nivel;
+        dm->Pref.AutorResCanc = c.autorResCanc;
+        autorizacion = c.autorizacion;
+        autorizacion.motivo = QStringLiteral("AUTORIZADA");
+        motivoTecleado = c.tecleado;
+        motivosAutorizacion.clear();
+        textosPedidos.clear();
+        registra({{"Folio", ++folio}, {"Fecha", kLunes}});
+        ventana.reset();
+        TfrmCompCaja &w = abre();
+        ASSERT_TRUE(w.captura.irAFolio(folio));
+        w.btCancelarClick();
+        EXPECT_EQ(motivosAutorizacion,
+                  c.pide ? QStringList{QStringLiteral("Cancelar una Operación.|motivo")} : QStringList{});
+        EXPECT_EQ(!textosPedidos.isEmpty(), c.teclea);
+        EXPECT_EQ(cuenta(QStringLiteral("tMovtos"), QStringLiteral("Folio = ? AND Cancelado = ?"), {folio, true}),
+                  c.cancela ? 1 : 0);
+        if (!c.cancela) {
+            EXPECT_EQ(ultimo(), kControl + c.rechazo);
+        }
+    }
+}
+
+TEST_F(CancelaCompraTest, CancelarMarcaElRenglonYQuitaSusAlertasYDesglosesEnUnaSolaTransaccion)
+{
+    compraConAlertas(1);
+    dm->NivelEmpActual = 1;
+    motivoTecleado = QStringLiteral("EL CLIENTE SE ARREPINTIO DE LA OPERACION POR EL TIPO DE CAMBIO");
+    // A profile that cannot be recomputed leaves everything as it was.
+    pld.fallaPerfil = true;
+    TfrmCompCaja &w = abre();
+    w.btCancelarClick();
+    EXPECT_EQ(cuenta(QStringLiteral("tMovtos"), QStringLiteral("Cancelado = ?"), {true}), 0);
+    EXPECT_EQ(cuenta(QStringLiteral("tRelevan")), 3);
+    EXPECT_EQ(cuenta(QStringLiteral("tDesglose")), 2);
+    EXPECT_EQ(w.Estado(), QStringLiteral("IMPRESO"));
+    pld.fallaPerfil = false;
+    pld.llamadas.clear();
+    w.btCancelarClick();
+    EXPECT_EQ(w.Estado(), QStringLiteral("CANCELADO"));
+    EXPECT_EQ(dm->dbMain().scalar(QStringLiteral("SELECT MotCancel FROM tMovtos WHERE Folio = 1")).toString(),
+              motivoTecleado->left(40));
+    EXPECT_EQ(cuenta(QStringLiteral("tRelevan"), QStringLiteral("Folio = 1")), 0);
+    EXPECT_EQ(cuenta(QStringLiteral("tRelevan"), QStringLiteral("Folio = 9")), 1);
+    EXPECT_EQ(cuenta(QStringLiteral("tDesglose"), QStringLiteral("Folio = 1")), 0);
+    EXPECT_EQ(cuenta(QStringLiteral("tDesglose"), QStringLiteral("Folio = 9")), 1);
+    EXPECT_EQ(pld.llamadas, (QStringList{QStringLiteral("recalcula|00000042|2024-03-11"),
+                                         QStringLiteral("reactiva|00000042")}));
+    const int sello = dm->CalculaSello(1, QStringLiteral("00000042"), 100, 17.5, kLunes, QTime(10, 30));
+    EXPECT_EQ(dm->dbMain().scalar(QStringLiteral("SELECT FolCen FROM tMovtos WHERE Folio = 1")).toInt(), sello);
+    EXPECT_EQ(foco(), QStringLiteral("btNuevo"));
+    // Cancelled once: again is refused, and it cannot be printed.
+    w.btCancelarClick();
+    EXPECT_EQ(ultimo(), kControl + QStringLiteral("La Operación ya está Cancelada."));
+    w.btImprimeClick();
+    EXPECT_EQ(ultimo(), kControl + QStringLiteral("No es posible imprimir un Folio cancelado."));
 }
