@@ -124,6 +124,10 @@ TfrmCompCaja *frmCompCaja()
 TfrmCompCaja::Dialogos TfrmCompCaja::Dialogos::delPrograma()
 {
     Dialogos d;
+    d.formaPago = [](int folio, const QString &tipo, const LigaFormaPago &liga) {
+        TfrmRelMovto forma(frmCompCaja());
+        return forma.RegistraFormaPago(tipo, folio, 0, liga);
+    };
     d.buscaUsuario = [](QWidget *duenio, const QString &texto, int nivel, int &persona) {
         TfrmBuscClte busca(duenio);
         busca.setWindowFlag(Qt::Window);
@@ -1283,8 +1287,32 @@ void TfrmCompCaja::btPagoClick()
         dm.MuestraErrorBD(e, e.table());
         return;
     }
-    if (dialogos.formaPago)
-        dialogos.formaPago(folio, tipo);
+    // The operation's link is posted inside the transaction that writes the payment's row.
+    const LigaFormaPago liga = [this](int resultado, int folioCompl, const QString &tipoCompl, const QString &forma) {
+        db::Dataset &o = captura.movtos();
+        o.edit();
+        o.setValue(QStringLiteral("AfectaCaja"), resultado != 1);
+        o.setValue(QStringLiteral("FolioCompl"), resultado == 1 ? QVariant(folioCompl) : QVariant());
+        o.setValue(QStringLiteral("TipoCompl"), resultado == 1 ? QVariant(tipoCompl) : QVariant());
+        o.setValue(QStringLiteral("FormaCompl"), resultado == 1 ? QVariant(forma) : QVariant());
+        try {
+            captura.postPropio();
+        } catch (...) {
+            o.cancel();
+            throw;
+        }
+    };
+    if (dialogos.formaPago) {
+        try {
+            if (dialogos.formaPago(folio, tipo, liga) == 0)
+                m.refresh();
+        } catch (const db::DbError &e) {
+            m.refresh();
+            dm.MuestraErrorBD(e, e.table());
+        }
+    }
+    muestraRenglon();
+    PonEstado();
     btNuevo->setFocus();
 }
 

@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -635,7 +637,7 @@ TEST_F(CompCajaTest, FormaDePagoEInformacionDelDocumentoRechazanLoQueNoAplica)
     dm->NivelEmpActual = 1;
     TfrmCompCaja &w = abre();
     int formas = 0;
-    w.dialogos.formaPago = [&](int, const QString &) { ++formas; };
+    w.dialogos.formaPago = [&](int, const QString &, const LigaFormaPago &) { return ++formas, 0; };
     struct Caso
     {
         int folio;
@@ -1177,7 +1179,10 @@ TEST_F(CancelaCompraTest, LosRechazosEnSuOrdenDejanLaCompraActiva)
         registra(campos);
         ventana.reset();
         TfrmCompCaja &w = abre();
-        w.dialogos.formaPago = [&](int f, const QString &) { pagaresAbiertos << QString::number(f); };
+        w.dialogos.formaPago = [&](int f, const QString &, const LigaFormaPago &) {
+            pagaresAbiertos << QString::number(f);
+            return 0;
+        };
         w.btCancelarClick();
         EXPECT_EQ(ultimo(), kControl + c.texto);
         EXPECT_TRUE(motivosAutorizacion.isEmpty());
@@ -1312,4 +1317,88 @@ TEST_F(CancelaCompraTest, CancelarMarcaElRenglonYQuitaSusAlertasYDesglosesEnUnaS
     EXPECT_EQ(ultimo(), kControl + QStringLiteral("La Operación ya está Cancelada."));
     w.btImprimeClick();
     EXPECT_EQ(ultimo(), kControl + QStringLiteral("No es posible imprimir un Folio cancelado."));
+}
+
+// ---- the alternate form of payment -----------------------------------------------------------
+
+TEST_F(CancelaCompraTest, LaFormaDePagoConChequeGeneraSuSalidaYLaLigaEnUnaTransaccionYSeCancela)
+{
+    for (const char *cuenta : {"0200", "0100"})
+        inserta(QStringLiteral("tCuentas"), {{"NumEmp", 1},
+                                             {"NumCuenta", cuenta},
+                                             {"NumeroBanco", 1},
+                                             {"NumeroDivisa", 2},
+                                             {"Nombre", "BANCO"},
+                                             {"ClaveGrupo", "1003"}});
+    registra({{"Folio", 1}, {"Fecha", kLunes}});
+    dm->NivelEmpActual = 1;
+    TfrmCompCaja &w = abre();
+    QString registrado;
+    w.dialogos.formaPago = [&](int folio, const QString &tipo, const LigaFormaPago &liga) {
+        FormaPago forma(*dm, tipo, folio, 0);
+        EXPECT_TRUE(forma.lee());
+        if (!forma.registrada()) {
+            forma.generaCheque(QStringLiteral("0200"), liga);
+            return 1;
+        }
+        registrado = forma.textoRegistrado();
+        const std::optional<QString> motivo = forma.motivoCancelacion(w.preguntas);
+        if (!motivo)
+            return 0;
+        forma.cancela(*motivo, liga);
+        return -1;
+    };
+    w.btPagoClick();
+    const auto fila = [&](const QString &tipo, int folio, const QString &columnas) {
+        QVariantList v;
+        dm->dbMain().forEach(QStringLiteral("SELECT %1 FROM tMovtos WHERE Tipo = ? AND Folio = ?").arg(columnas),
+                             {tipo, folio}, [&](const QSqlQuery &q) {
+                                 for (int i = 0; i < q.record().count(); ++i)
+                                     v << q.value(i);
+                             });
+        return v;
+    };
+    const QVariantList salida = fila(QStringLiteral("E"), 1,
+                                     QStringLiteral("Cantidad, Cotizacion, NumeroDivisa, Concepto, Sistema, EsCompl, "
+                                                    "AfectaCaja, FolioCompl, TipoCompl, FormaCompl, Fecha"));
+    ASSERT_EQ(salida.size(), 11);
+    EXPECT_DOUBLE_EQ(salida[0].toDouble(), 1750);
+    EXPECT_DOUBLE_EQ(salida[1].toDouble(), 1);
+    EXPECT_EQ(salida[2].toInt(), 2);
+    EXPECT_EQ(salida[3].toString(), QStringLiteral("Compra de Dólar Americano"));
+    EXPECT_TRUE(salida[4].toBool());
+    EXPECT_TRUE(salida[5].toBool());
+    EXPECT_FALSE(salida[6].toBool());
+    EXPECT_EQ(salida[7].toInt(), 1);
+    EXPECT_EQ(salida[8].toString(), QStringLiteral("C"));
+    EXPECT_EQ(salida[9].toString(), QStringLiteral("B"));
+    const QVariantList liga = fila(QStringLiteral("C"), 1, QStringLiteral("AfectaCaja, FolioCompl, TipoCompl, FormaCompl"));
+    EXPECT_FALSE(liga[0].toBool());
+    EXPECT_EQ(liga[1].toInt(), 1);
+    EXPECT_EQ(liga[2].toString(), QStringLiteral("E"));
+    EXPECT_EQ(liga[3].toString(), QStringLiteral("B"));
+    // Now the purchase cannot be cancelled before its form of payment.
+    // it opens the form of payment, which the supervisor leaves without a reason.
+    w.btCancelarClick();
+    const QStringList vistos = dialogos.mensajes();
+    ASSERT_GE(vistos.size(), 2);
+    EXPECT_TRUE(vistos[vistos.size() - 2].contains(QStringLiteral("Debe Cancelar primero la Operación Relacionada.")));
+    EXPECT_TRUE(vistos.last().endsWith(QStringLiteral("La Operación continuará Activa.")));
+    EXPECT_EQ(registrado, QStringLiteral("Pago realizado con Retiro de Cta.: 0100"));
+    // A cashier's own key does not cancel it; the supervisor's reason does.
+    dm->NivelEmpActual = 2;
+    autorizacion = autoriza(1, QStringLiteral("CAJ1"));
+    w.btPagoClick();
+    EXPECT_EQ(ultimo(), QStringLiteral("Solo las Personas con Nivel Responsable o Acceso Total\restán autorizadas a "
+                                       "Cancelar Formas de Pago."));
+    dm->NivelEmpActual = 1;
+    motivoTecleado = QStringLiteral("PAGO EN EFECTIVO");
+    w.btPagoClick();
+    EXPECT_EQ(fila(QStringLiteral("E"), 1, QStringLiteral("Cancelado, MotCancel")),
+              (QVariantList{fila(QStringLiteral("E"), 1, QStringLiteral("Cancelado"))[0], QStringLiteral("PAGO EN EFECTIVO")}));
+    EXPECT_TRUE(fila(QStringLiteral("E"), 1, QStringLiteral("Cancelado"))[0].toBool());
+    const QVariantList limpia = fila(QStringLiteral("C"), 1, QStringLiteral("AfectaCaja, FolioCompl, TipoCompl, FormaCompl"));
+    EXPECT_TRUE(limpia[0].toBool());
+    EXPECT_TRUE(limpia[1].isNull());
+    EXPECT_TRUE(limpia[3].isNull());
 }
