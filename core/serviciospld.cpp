@@ -66,3 +66,41 @@ ServiciosPLD &ServiciosPLD::actual()
     static ServiciosPLD sustituto;
     return g_instalados ? *g_instalados : sustituto;
 }
+
+void ServiciosPLD::DamePerfilInicial(TdmMain &, const QString &, int &estado, double &importeUSD)
+{
+    estado = 0;
+    importeUSD = 0;
+}
+
+bool ServiciosPLD::ExigePerfilInicial(TdmMain &, const QString &, const QString &, int, bool, double, double, int)
+{
+    return true;
+}
+
+bool ServiciosPLD::ValidaExpedienteParaAlerta(TdmMain &, const QString &, const QString &, int, int, int, int, bool,
+                                              int, double, double, double, int)
+{
+    return true;
+}
+
+void ServiciosPLD::RecalculaPerfilMes(TdmMain &, const QString &, bool, const QDate &, double, double, double) {}
+
+void ServiciosPLD::ReactivaAlertaAcumulacion(TdmMain &, const QString &, const QDate &) {}
+
+int ServiciosPLD::SiguienteNoRelevan(TdmMain &dm)
+{
+    return int(dm.dbMain()
+                   .scalar(QStringLiteral("SELECT COALESCE(MAX(NoRelevan), 0) FROM tRelevan"), {},
+                           QStringLiteral("tRelevan"))
+                   .toLongLong()) +
+           1;
+}
+
+void ServiciosPLD::EnviaAvisoAlerta(TdmMain &dm, const QString &asunto, int noRelevan, const QString &claveCliente,
+                                    const QString &)
+{
+    dm.GrabaError(QStringLiteral("No se envió el aviso de la Alerta No. %1 del Usuario ").arg(noRelevan) + claveCliente +
+                      QStringLiteral(": el correo al Oficial de Cumplimiento no está disponible."),
+                  asunto);
+}

@@ -34,4 +34,38 @@ public:
     // The one installed (not owned; nullptr puts the stand-in back).
     static void instala(ServiciosPLD *servicios);
     static ServiciosPLD &actual();
+
+    // ---- the purchase's customer file, its cancellation and its alert rows ----
+    // Until the compliance's own are installed these answer as an installation whose
+    // compliance checks are switched off: no initial profile, nothing required of the file,
+    // nothing recomputed or reactivated, and no mail. None of them writes a row.
+    // TdmMain.DamePerfilInicial: the customer's initial-profile status and its USD amount.
+    // Stand-in: 0 and 0, no profile.
+    virtual void DamePerfilInicial(TdmMain &dm, const QString &claveCliente, int &estado, double &importeUSD);
+    // TdmMain.ExigePerfilInicial: false once it has shown its notice and the profile window.
+    // Stand-in: true, no profile required.
+    virtual bool ExigePerfilInicial(TdmMain &dm, const QString &claveCliente, const QString &tipoOperacion,
+                                    int estadoPerfil, bool noProveedor, double importeUSD, double limConsInu,
+                                    int personaCentral);
+    // TdmMain.ValidaExpedienteParaAlerta: false once it has shown what the file lacks and
+    // opened the customer file. Stand-in: true, nothing checked.
+    virtual bool ValidaExpedienteParaAlerta(TdmMain &dm, const QString &claveCliente, const QString &tipoOperacion,
+                                            int modoIdentificacion, int modoRelevante, int perfilRequerido,
+                                            int estadoPerfil, bool noProveedor, int subTipoAlerta, double importeUSD,
+                                            double limConsInu, double limRelevant, int personaCentral);
+    // TdmMain.RecalculaPerfilMes, run inside the caller's transaction (it joins it; a
+    // DbError undoes the caller's writes). Stand-in: nothing recomputed.
+    virtual void RecalculaPerfilMes(TdmMain &dm, const QString &claveCliente, bool actividadEspecial,
+                                    const QDate &fecha, double cotizacionOficial, double limConsInu,
+                                    double limRelevant);
+    // TdmMain.ReactivaAlertaAcumulacion, inside the caller's transaction as above. Stand-in:
+    // nothing reactivated.
+    virtual void ReactivaAlertaAcumulacion(TdmMain &dm, const QString &claveCliente, const QDate &fecha);
+    // The alert-row writer's number for a new tRelevan row: the highest NoRelevan of every
+    // company plus one, 1 for an empty table. Stand-in: that, read here.
+    virtual int SiguienteNoRelevan(TdmMain &dm);
+    // TdmMain.EnviaAvisoAlerta: the compliance officer's mail of a detection. Stand-in: no
+    // mail; the error log names the alert.
+    virtual void EnviaAvisoAlerta(TdmMain &dm, const QString &asunto, int noRelevan, const QString &claveCliente,
+                                  const QString &nombre);
 };

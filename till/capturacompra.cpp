@@ -44,6 +44,67 @@ CapturaCompra::CapturaCompra(TdmMain &dm) : m_dm(dm)
     m_divisas->setFilter(sinMarca(QStringLiteral("Directo")) && sinMarca(QStringLiteral("Modulo")) &&
                          db::Filter::ne(QStringLiteral("ClaveGrupo"), QStringLiteral("1003")) &&
                          db::Filter::ne(kNumero, 0));
+    ponEventos();
+}
+
+void CapturaCompra::ponEventos()
+{
+    db::Dataset::Events &e = m_movtos->events;
+    e.beforePost = [this](db::Dataset &d) {
+        if (!m_postPropio)
+            throw TdmMain::Abortado();
+        d.setValue(QStringLiteral("ClaveConcepto"), RenglonOperacion::LeeRelacionados(m_dm, d).claveConcepto);
+        if (d.number(kImporte) == 0)
+            d.setValue(kImporte, RenglonOperacion::Importe(d.number(kCantidad), d.number(kCotizacion)));
+        d.setValue(QStringLiteral("FolCen"),
+                   m_dm.CalculaSello(int(d.integer(kFolio)), d.text(QStringLiteral("ClaveCliente")),
+                                     d.number(kCantidad), d.number(kCotizacion), d.date(QStringLiteral("Fecha")),
+                                     d.time(QStringLiteral("Hora"))));
+    };
+    e.afterPost = [this](db::Dataset &) {
+        reinicia();
+        if (alPostear)
+            alPostear();
+    };
+    e.afterCancel = [this](db::Dataset &) {
+        reinicia();
+        FEnLista = FSatSinPreAlerta = false;
+        FCodLista = 0;
+        FDescLista.clear();
+        FImprTeclado = false;
+        FPersonaCentral = -1;
+        if (alCancelar)
+            alCancelar();
+    };
+    // A till never deletes an operation: a cancelled one keeps its folio.
+    e.beforeDelete = [](db::Dataset &) { throw TdmMain::Abortado(); };
+}
+
+void CapturaCompra::reinicia()
+{
+    FNuevaOper = false;
+    FNuevoDesgCant = FNuevoDesgImp = false;
+    FDesgCantTomado = FDesgImpTomado = false;
+    m_enRegla = false;
+    FNivelExig = -1;
+}
+
+void CapturaCompra::postPropio()
+{
+    m_postPropio = true;
+    const auto libera = qScopeGuard([this] { m_postPropio = false; });
+    m_movtos->post();
+}
+
+void CapturaCompra::postAjeno()
+{
+    if (m_movtos->state() == db::Dataset::State::Browse || !m_movtos->isOpen())
+        return;
+    try {
+        m_movtos->post();
+    } catch (const TdmMain::Abortado &) {
+        m_movtos->cancel();
+    }
 }
 
 CapturaCompra::~CapturaCompra() = default;

@@ -88,6 +88,14 @@ public:
     // The strictness level passed to the customer search, computed once per purchase.
     int nivelExigencia();
 
+    // The window's own post of the row (the printing mark, the cancellation, the save). Any
+    // other post of the list (a navigator button, a scroll) is refused; postAjeno is that
+    // post, which discards the purchase being captured without a word.
+    void postPropio();
+    void postAjeno();
+    // What the window redoes on its controls after a post and after a discarded insert.
+    std::function<void()> alPostear, alCancelar;
+
     // What the window keeps of the purchase being captured.
     bool FNuevaOper = false;
     bool FNuevoDesgCant = true, FNuevoDesgImp = true;
@@ -101,10 +109,13 @@ public:
 
 private:
     void leeDolar(bool cotizCompraSinOficial);
+    void ponEventos();
+    void reinicia();
     void aplicaImporte();
 
     TdmMain &m_dm;
     std::unique_ptr<db::Dataset> m_movtos, m_divisas;
     ValoresDolar m_dolar;
     bool m_enRegla = false;
+    bool m_postPropio = false;
 };

@@ -20,7 +20,9 @@
 #include "shell/marquesina.h"
 #include "shell/wait.h"
 #include "till/pagares.h"
+#include "till/cancelacompra.h"
 #include "till/renglonoperacion.h"
+#include "till/validacompra.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -122,6 +124,10 @@ TfrmCompCaja *frmCompCaja()
 TfrmCompCaja::Dialogos TfrmCompCaja::Dialogos::delPrograma()
 {
     Dialogos d;
+    d.formaPago = [](int folio, const QString &tipo, const LigaFormaPago &liga) {
+        TfrmRelMovto forma(frmCompCaja());
+        return forma.RegistraFormaPago(tipo, folio, 0, liga);
+    };
     d.buscaUsuario = [](QWidget *duenio, const QString &texto, int nivel, int &persona) {
         TfrmBuscClte busca(duenio);
         busca.setWindowFlag(Qt::Window);
@@ -172,10 +178,18 @@ TfrmCompCaja::TfrmCompCaja(QWidget *parent) : QWidget(parent), captura(*dmMain()
     setToolTip(QStringLiteral("Compra de Divisas"));
     setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     creaControles();
+    captura.alCancelar = [this] {
+        for (QPushButton *b : {btNuevo, btImprime, btPago})
+            b->setEnabled(capturaPermitida());
+        PonEstado();
+        enfoca({btNuevo});
+    };
 }
 
 TfrmCompCaja::~TfrmCompCaja()
 {
+    captura.alCancelar = {};
+    captura.alPostear = {};
     if (g_ventana == this)
         g_ventana = nullptr;
 }
@@ -539,7 +553,7 @@ void TfrmCompCaja::creaBotones(QWidget *barra)
     btImprime = boton(QStringLiteral("&Imprimir"), "btImprime", QStringLiteral("Imprime la Operación seleccionada| "),
                       2, &TfrmCompCaja::btImprimeClick);
     btCancela = boton(QStringLiteral("Cancelar"), "btCancela", QStringLiteral("Cancelar la Operación seleccionada| "),
-                      2, nullptr);
+                      2, &TfrmCompCaja::btCancelarClick);
     btPago = boton(QStringLiteral("&Forma. Pago..."), "btPago", QStringLiteral("Registrar Forma de Pago Alterna| "), 2,
                    &TfrmCompCaja::btPagoClick);
     btInfoDocto = boton(QStringLiteral("I&nfo. Pagaré..."), "btInfoDocto",
@@ -567,8 +581,7 @@ void TfrmCompCaja::showEvent(QShowEvent *evento)
 
 void TfrmCompCaja::aviso(const QString &texto)
 {
-    frmConfirma()->MuestraAviso(QStringLiteral("Aviso de Control Interno"), texto, {}, true, false, kBlanco, kMarino,
-                                kAmarillo);
+    AvisosCaja::Control(texto);
 }
 
 bool TfrmCompCaja::Abre()
@@ -723,6 +736,9 @@ QString TfrmCompCaja::TextoCotizaciones() const
 
 void TfrmCompCaja::vaA(int fila)
 {
+    // A move while a purchase is being captured would post it: the purchase is given up.
+    if (captura.insertando())
+        captura.postAjeno();
     if (!m_modelo || captura.insertando() || fila < 0 || fila >= m_modelo->rowCount())
         return;
     grdMovtos->selectRow(fila);
@@ -1051,8 +1067,52 @@ void TfrmCompCaja::btBuscarClick()
 
 void TfrmCompCaja::btImprimeClick()
 {
-    if (registra)
-        registra();
+    TdmMain &dm = *dmMain();
+    const bool nueva = captura.insertando();
+    const bool conFoco = btImprime->hasFocus();
+    if (nueva)
+        btImprime->setEnabled(false);
+    ValidaCompra::Resultado r;
+    try {
+        ValidaCompra valida(dm, captura, preguntas);
+        r = valida.revisa(usable(edImporte));
+    } catch (const db::DbError &e) {
+        dm.MuestraErrorBD(e, e.table());
+        r.fin = ValidaCompra::Fin::Rechazada;
+    }
+    using Fin = ValidaCompra::Fin;
+    btImprime->setEnabled(true);
+    muestraRenglon();
+    switch (r.fin) {
+    case Fin::Registra:
+        if (conFoco)
+            btImprime->setFocus();
+        if (registra)
+            registra();
+        return;
+    case Fin::Impresa:
+        PonEstado();
+        return;
+    case Fin::PideDesglose:
+        QMetaObject::invokeMethod(this, [this] { PideDesgloseDiferido(); }, Qt::QueuedConnection);
+        break;
+    case Fin::PideCliente:
+        btClientesClick();
+        btImprime->setEnabled(true);
+        break;
+    default:
+        break;
+    }
+    using Foco = ValidaCompra::Foco;
+    const std::pair<Foco, QWidget *> focos[] = {
+        {Foco::Fecha, edFecha},         {Foco::Divisa, cbDivisa},       {Foco::Cantidad, edCantidad},
+        {Foco::Cotizacion, edCotizacion}, {Foco::NumCheque, edNumCheque}, {Foco::TipoDocto, cbTipoDocto},
+        {Foco::Remitente, edRemitente}, {Foco::Banco, cbBanco},         {Foco::Cuenta, edCuenta},
+        {Foco::BotonDesglose, btDesg},  {Foco::Importe, edImporte},     {Foco::BotonDesgImporte, btDesgImporte},
+        {Foco::Imprime, btImprime},     {Foco::Cerrar, btCerrar}};
+    for (const auto &[foco, w] : focos)
+        if (foco == r.foco)
+            enfoca({w});
 }
 
 void TfrmCompCaja::imprimeDesdeTeclado()
@@ -1227,9 +1287,60 @@ void TfrmCompCaja::btPagoClick()
         dm.MuestraErrorBD(e, e.table());
         return;
     }
-    if (dialogos.formaPago)
-        dialogos.formaPago(folio, tipo);
+    // The operation's link is posted inside the transaction that writes the payment's row.
+    const LigaFormaPago liga = [this](int resultado, int folioCompl, const QString &tipoCompl, const QString &forma) {
+        db::Dataset &o = captura.movtos();
+        o.edit();
+        o.setValue(QStringLiteral("AfectaCaja"), resultado != 1);
+        o.setValue(QStringLiteral("FolioCompl"), resultado == 1 ? QVariant(folioCompl) : QVariant());
+        o.setValue(QStringLiteral("TipoCompl"), resultado == 1 ? QVariant(tipoCompl) : QVariant());
+        o.setValue(QStringLiteral("FormaCompl"), resultado == 1 ? QVariant(forma) : QVariant());
+        try {
+            captura.postPropio();
+        } catch (...) {
+            o.cancel();
+            throw;
+        }
+    };
+    if (dialogos.formaPago) {
+        try {
+            if (dialogos.formaPago(folio, tipo, liga) == 0)
+                m.refresh();
+        } catch (const db::DbError &e) {
+            m.refresh();
+            dm.MuestraErrorBD(e, e.table());
+        }
+    }
+    muestraRenglon();
+    PonEstado();
     btNuevo->setFocus();
+}
+
+void TfrmCompCaja::btCancelarClick()
+{
+    if (captura.insertando())
+        return;
+    CancelaCompra cancelacion(*dmMain(), captura, preguntas);
+    CancelaCompra::Resultado r;
+    for (QPushButton *b : {btNuevo, btImprime, btPago})
+        b->setEnabled(false);
+    try {
+        r = cancelacion.cancela();
+    } catch (const db::DbError &e) {
+        dmMain()->MuestraErrorBD(e, e.table());
+    }
+    for (QPushButton *b : {btNuevo, btImprime, btPago})
+        b->setEnabled(capturaPermitida());
+    muestraRenglon();
+    PonEstado();
+    if (r.abreFormaPago && usable(btPago)) {
+        btPago->setFocus();
+        btPagoClick();
+        enfoca({btCancela});
+        return;
+    }
+    if (r.foco == CancelaCompra::Foco::Nuevo)
+        enfoca({btNuevo});
 }
 
 void TfrmCompCaja::btInfoDoctoClick()

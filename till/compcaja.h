@@ -6,6 +6,8 @@
 // live in CapturaCompra; the window shows them and moves the focus.
 
 #include "till/capturacompra.h"
+#include "till/relmovto.h"
+#include "till/validacompra.h"
 
 #include <QDate>
 #include <QWidget>
@@ -53,8 +55,9 @@ public:
         std::function<void(QWidget *duenio)> bancos;
         // TfrmPagares on the operation.
         std::function<void(int folio, const QString &tipo, const QString &claveCliente)> pagares;
-        // TfrmRelMovto in purchase mode; empty while the program has no such window.
-        std::function<void(int folio, const QString &tipo)> formaPago;
+        // TfrmRelMovto.RegistraFormaPago in purchase mode: 1 generated, -1 cancelled, 0 nothing;
+        // `liga` writes the operation's link inside the transaction of the change.
+        std::function<int(int folio, const QString &tipo, const LigaFormaPago &liga)> formaPago;
         // The main window's message 1026 (the day's rates for levels 0 and 1).
         std::function<void()> pideCotizaciones;
 
@@ -67,7 +70,9 @@ public:
     Dialogos dialogos = Dialogos::delPrograma();
     // The day a new purchase starts from; today by default.
     std::function<QDate()> hoy = [] { return QDate::currentDate(); };
-    // The save of a new purchase and the reprint of a saved one ("&Imprimir"); nothing yet.
+    // The authorizations and the typed reasons the rules ask; the program's dialogs by default.
+    PreguntasCaja preguntas = PreguntasCaja::delPrograma();
+    // The save of a new purchase once its checks passed; nothing yet.
     std::function<void()> registra;
 
     CapturaCompra captura;
@@ -90,6 +95,7 @@ public:
     void btDesgClick();
     void btDesgImporteClick();
     void btPagoClick();
+    void btCancelarClick();
     void btInfoDoctoClick();
     void btCambUsuarioClick();
     void btBancoClick();

@@ -1,7 +1,10 @@
 #include "caja_fixture.h"
 
 #include "core/db/dataset.h"
+#include "core/db/lease.h"
 #include "core/listas.h"
+#include "core/recibos.h"
+#include "core/serviciospld.h"
 #include "till/compcaja.h"
 #include "till/renglonoperacion.h"
 
@@ -10,6 +13,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -126,6 +132,15 @@ protected:
         w.dialogos.pagares = [this](int folio, const QString &tipo, const QString &clave) {
             pagaresAbiertos << QStringLiteral("%1|%2|%3").arg(tipo).arg(folio).arg(clave);
         };
+        w.preguntas.autoriza = [this](const QString &motivo, bool pideMotivo) {
+            motivosAutorizacion << motivo + (pideMotivo ? QStringLiteral("|motivo") : QString());
+            return autorizacion;
+        };
+        w.preguntas.capturaTexto = [this](const QString &titulo, const QString &, const QString &indicacion) {
+            textosPedidos << titulo + u'|' + indicacion;
+            return motivoTecleado;
+        };
+        w.registra = [this] { ++registradas; };
         w.show();
         w.activateWindow();
         QCoreApplication::processEvents();
@@ -159,6 +174,11 @@ protected:
     QString accesoClave;
     int accesoNivel = -1;
     QStringList pagaresAbiertos;
+    Autorizacion autorizacion;
+    QStringList motivosAutorizacion;
+    std::optional<QString> motivoTecleado;
+    QStringList textosPedidos;
+    int registradas = 0;
 };
 
 TEST_F(CompCajaTest, SinTipoDeCambioOficialAvisaSeCierraYPideLasCotizacionesDelDia)
@@ -413,6 +433,8 @@ TEST_F(CompCajaTest, LaTablaDelTecladoSaltaLosDestinosOcultosODeshabilitados)
 
 TEST_F(CompCajaTest, LasTeclasDeImpresionYDeDesgloseLlamanASusAcciones)
 {
+    // The Saturday closed: a purchase of the Monday is of the operation date.
+    dm->FechaUltCierre = kLunes.addDays(-2);
     TfrmCompCaja &w = abre();
     int registros = 0;
     bool desdeTeclado = false;
@@ -421,11 +443,15 @@ TEST_F(CompCajaTest, LasTeclasDeImpresionYDeDesgloseLlamanASusAcciones)
         desdeTeclado = w.captura.FImprTeclado;
     };
     w.btNuevoClick();
+    // The checks before the save ask for a quantity.
+    w.captura.cambiaCantidad(100);
     QTest::keyClick(w.edCantidad, Qt::Key_Asterisk, Qt::KeypadModifier);
     EXPECT_EQ(registros, 1);
     EXPECT_TRUE(desdeTeclado);
     EXPECT_FALSE(w.captura.FImprTeclado);
     EXPECT_EQ(foco(), QStringLiteral("btImprime"));
+    w.btCancelaInsercionClick();
+    w.btNuevoClick();
     w.captura.cambiaCotizacion(0);
     w.edCantidad->setFocus();
     QTest::keyClicks(w.edCantidad, QStringLiteral("I"));
@@ -611,7 +637,7 @@ TEST_F(CompCajaTest, FormaDePagoEInformacionDelDocumentoRechazanLoQueNoAplica)
     dm->NivelEmpActual = 1;
     TfrmCompCaja &w = abre();
     int formas = 0;
-    w.dialogos.formaPago = [&](int, const QString &) { ++formas; };
+    w.dialogos.formaPago = [&](int, const QString &, const LigaFormaPago &) { return ++formas, 0; };
     struct Caso
     {
         int folio;
@@ -663,3 +689,716 @@ TEST_F(CompCajaTest, ElAvisoDeCambioEnDivisasReleeElDolarSalvoDuranteUnaCaptura)
 }
 
 } // namespace
+
+// ---- "&Imprimir": the reprint and the checks before the save --------------------------------
+
+namespace {
+
+// The receipts asked of the till's printer.
+class ImpresoraDePrueba : public DataMain::ImpresionRecibos
+{
+public:
+    QStringList recibos;
+    int ImprimeRecibo(TdmMain &, int folio, const QString &tipo, const QString &claveEmp, bool nueva, bool activa,
+                      bool) override
+    {
+        recibos << QStringLiteral("%1|%2|%3|%4|%5").arg(tipo).arg(folio).arg(claveEmp).arg(int(nueva)).arg(int(activa));
+        return 1;
+    }
+    bool ImprimeReciboTexto(TdmMain &, const QString &, const QString &, const RCR_DatosMovto &) override
+    {
+        return true;
+    }
+};
+
+class ImprimeCompraTest : public CompCajaTest
+{
+protected:
+    void SetUp() override
+    {
+        CompCajaTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        // The Saturday closed: the operation date is the Monday.
+        dm->FechaUltCierre = kLunes.addDays(-2);
+        DataMain::instalaImpresionRecibos(&impresora);
+    }
+    void TearDown() override
+    {
+        DataMain::instalaImpresionRecibos(nullptr);
+        CompCajaTest::TearDown();
+    }
+    // A new purchase of `cantidad` dollars at the preset rate.
+    TfrmCompCaja &nueva(double cantidad = 100)
+    {
+        TfrmCompCaja &w = ventana ? *ventana : abre();
+        w.btNuevoClick();
+        w.captura.cambiaCantidad(cantidad);
+        return w;
+    }
+    QString ultimo() const { return dialogos.mensajes().isEmpty() ? QString() : dialogos.mensajes().last(); }
+
+    ImpresoraDePrueba impresora;
+};
+
+const QString kControl = QStringLiteral("Aviso de Control Interno\r\r");
+
+Autorizacion autoriza(int nivel, const QString &clave)
+{
+    Autorizacion a;
+    a.dada = true;
+    a.nivel = nivel;
+    a.clave = clave;
+    return a;
+}
+
+} // namespace
+
+TEST_F(ImprimeCompraTest, LaReimpresionPideAutorizacionSegunElNivelYNoLaDelPropioCajero)
+{
+    registra({{"Folio", 1}, {"Fecha", kLunes}});
+    struct Caso
+    {
+        int nivel, reImpResp;
+        Autorizacion autorizacion;
+        bool pide, imprime;
+    };
+    const Caso casos[] = {
+        {2, 0, autoriza(1, QStringLiteral("SUP1")), true, true},
+        {2, 0, autoriza(2, QStringLiteral("CAJ2")), true, false},
+        {2, 0, autoriza(1, QStringLiteral("CAJ1")), true, false},
+        {2, 0, autoriza(0, QString()), true, true},
+        {1, 0, {}, false, true},
+        {1, 1, autoriza(1, QStringLiteral("CAJ1")), true, false},
+        {1, 1, autoriza(0, QStringLiteral("ADMIN2")), true, true},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(testing::Message() << "nivel " << c.nivel << " ReImpResp " << c.reImpResp << " autoriza "
+                                        << c.autorizacion.clave.toStdString());
+        dm->NivelEmpActual = c.nivel;
+        dm->Pref.ReImpResp = c.reImpResp;
+        autorizacion = c.autorizacion;
+        motivosAutorizacion.clear();
+        impresora.recibos.clear();
+        TfrmCompCaja &w = abre();
+        dialogos.esperaConfirma(true, QStringLiteral("El Folio No. 1 de Compra\rya fué impreso,\r\r¿desea volver"));
+        w.btImprimeClick();
+        EXPECT_EQ(!motivosAutorizacion.isEmpty(), c.pide);
+        if (c.pide) {
+            EXPECT_EQ(motivosAutorizacion.first(), QStringLiteral("Re-impresión de una Operación."));
+        }
+        EXPECT_EQ(impresora.recibos, c.imprime ? QStringList{QStringLiteral("C|1||0|1")} : QStringList{});
+        if (!c.imprime) {
+            EXPECT_EQ(ultimo(), kControl + QStringLiteral("La Persona CAJ1 requiere\rAutorización para Re-Imprimir "
+                                                          "Recibos."));
+        }
+    }
+    // No: nothing printed.
+    dialogos.esperaConfirma(false);
+    impresora.recibos.clear();
+    ventana->btImprimeClick();
+    EXPECT_TRUE(impresora.recibos.isEmpty());
+}
+
+TEST_F(ImprimeCompraTest, UnaCompraSinImprimirSeMarcaConSuSelloYSeImprimeUnaVezYUnaCanceladaNo)
+{
+    registra({{"Folio", 1}, {"Fecha", kLunes}, {"Cancelado", true}});
+    registra({{"Folio", 2}, {"Fecha", kLunes}, {"Impreso", false}});
+    TfrmCompCaja &w = abre();
+    ASSERT_EQ(movtos().integer(QStringLiteral("Folio")), 2);
+    w.btImprimeClick();
+    EXPECT_EQ(impresora.recibos, QStringList{QStringLiteral("C|2||0|1")});
+    EXPECT_EQ(cuenta(QStringLiteral("tMovtos"), QStringLiteral("Folio = 2 AND Impreso = ?"), {true}), 1);
+    const int sello = dm->CalculaSello(2, QStringLiteral("10000000"), 100, 17.5, kLunes, QTime(10, 30));
+    EXPECT_EQ(dm->dbMain().scalar(QStringLiteral("SELECT FolCen FROM tMovtos WHERE Folio = 2")).toInt(), sello);
+    EXPECT_EQ(w.Estado(), QStringLiteral("IMPRESO"));
+    // Printed now: the next press asks whether to print again.
+    dialogos.esperaConfirma(false, QStringLiteral("ya fué impreso"));
+    w.btImprimeClick();
+    EXPECT_EQ(impresora.recibos.size(), 1);
+    w.edFolioBusc->setText(QStringLiteral("1"));
+    w.btBuscarClick();
+    w.btImprimeClick();
+    EXPECT_EQ(ultimo(), kControl + QStringLiteral("No es posible imprimir un Folio cancelado."));
+    EXPECT_EQ(impresora.recibos.size(), 1);
+}
+
+TEST_F(ImprimeCompraTest, LosRechazosDeFechaYCamposEnSuOrdenConSuFoco)
+{
+    dm->FechaIniOps = QDate(2024, 3, 1);
+    dm->Pref.ExigeDocto = 1;
+    struct Caso
+    {
+        const char *nombre;
+        QVariantMap valores;
+        QString texto;
+        const char *foco;
+        bool contiene = false;
+    };
+    const QString debe;
+    const Caso casos[] = {
+        {"antes del inicio", {{"Fecha", QDate(2024, 2, 29)}},
+         kControl + QStringLiteral("No es posible registrar información con Fecha\ranterior al Día de Inicio de "
+                                   "Operaciones (01/03/2024)."),
+         "edFecha"},
+        {"no laborable", {{"Fecha", kDomingo}}, QStringLiteral("La fecha capturada es un día no laborable,\r\r"),
+         "edFecha", true},
+        {"cerrado", {{"Fecha", kLunes.addDays(-2)}},
+         kControl + QStringLiteral("No es posible registrar Información en un día ya cerrado."), "edFecha"},
+        {"posterior", {{"Fecha", kLunes.addDays(1)}},
+         kControl + QStringLiteral("No es posible registrar Información\ren días posteriores a la Fecha de Operación: "
+                                   "11/03/2024\r\r(Esta Fecha es controlada por el Inicio de Operaciones y el proceso "
+                                   "de Cierre del Día)."),
+         "edFecha"},
+        {"divisa", {{"NumeroDivisa", 0}}, QStringLiteral("Debe indicar la Divisa."), "cbDivisa"},
+        {"cantidad", {{"Cantidad", 0.0}}, QStringLiteral("Debe dar una Cantidad mayor que cero."), "edCantidad"},
+        {"cotizacion", {{"Cotizacion", 0.0}}, QStringLiteral("Debe dar una Cotización mayor que cero."),
+         "edCotizacion"},
+        {"documento", {{"NumeroDivisa", 5}}, QStringLiteral("Debe escribir el No. del Documento."), "edNumCheque"},
+        {"tipo", {{"NumeroDivisa", 5}, {"NumeroCheque", "77"}}, QStringLiteral("Debe Indicar el Tipo de Documento."),
+         "cbTipoDocto"},
+        {"remitente", {{"NumeroDivisa", 5}, {"NumeroCheque", "77"}, {"TipoDocto", 1}},
+         QStringLiteral("Debe escribir el Remitente o Girador del Documento."), "edRemitente"},
+        {"banco", {{"NumeroDivisa", 5}, {"NumeroCheque", "77"}, {"TipoDocto", 1}, {"RemiteCheque", "JUAN"}},
+         QStringLiteral("Debe registrar el Banco del Documento."), "cbBanco"},
+        {"cuenta",
+         {{"NumeroDivisa", 5}, {"NumeroCheque", "77"}, {"TipoDocto", 1}, {"RemiteCheque", "JUAN"}, {"NumeroBanco", 3}},
+         QStringLiteral("Debe escribir el No. de Cuenta del Documento."), "edCuenta"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        TfrmCompCaja &w = nueva();
+        if (c.valores.contains(QStringLiteral("NumeroDivisa")) && c.valores.value(QStringLiteral("NumeroDivisa")) == 5)
+            w.cbDivisaClick(w.cbDivisa->findData(5));
+        for (auto i = c.valores.begin(); i != c.valores.end(); ++i)
+            movtos().setValue(i.key(), i.value());
+        w.btImprimeClick();
+        if (c.contiene) {
+            EXPECT_TRUE(ultimo().contains(c.texto)) << ultimo().toStdString();
+        } else {
+            EXPECT_EQ(ultimo(), c.texto);
+        }
+        EXPECT_EQ(foco(), QString::fromLatin1(c.foco));
+        EXPECT_TRUE(w.captura.insertando());
+        EXPECT_TRUE(w.btImprime->isEnabled());
+        w.btCancelaInsercionClick();
+    }
+    EXPECT_EQ(registradas, 0);
+    EXPECT_EQ(cuenta(QStringLiteral("tMovtos"), QString(), {}), 0);
+    // Everything in place: the save goes on, with the general public as the customer.
+    TfrmCompCaja &w = nueva();
+    movtos().setValue(QStringLiteral("ClaveCliente"), QString());
+    w.btImprimeClick();
+    EXPECT_EQ(registradas, 1);
+    EXPECT_EQ(movtos().text(QStringLiteral("ClaveCliente")), QStringLiteral("10000000"));
+}
+
+TEST_F(ImprimeCompraTest, ElCajeroMueveLaCotizacionDentroDeMaxAutYLaCompraMasCaraQueLaVentaSePregunta)
+{
+    dm->dbMain().exec(QStringLiteral("UPDATE tDivisas SET CotizCompra = 19.5, CotizVenta = 21, MaxAut = 0.05 "
+                                     "WHERE NumeroDivisa = 1"));
+    dm->Pref.PermCambCj = 2;
+    struct Caso
+    {
+        double maxAut, cotizacion;
+        bool pide;
+        Autorizacion autorizacion;
+        bool registra;
+    };
+    const Caso casos[] = {
+        {0.05, 19.55, false, {}, true},
+        {0.05, 19.45, false, {}, true},
+        {0.05, 19.56, true, {}, false},
+        {0.05, 19.56, true, autoriza(1, QStringLiteral("CAJ1")), false},
+        {0.05, 19.56, true, autoriza(1, QStringLiteral("SUP1")), true},
+        {0, 19.51, true, {}, false},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(testing::Message() << c.maxAut << " " << c.cotizacion << " " << c.autorizacion.clave.toStdString());
+        dm->dbMain().exec(QStringLiteral("UPDATE tDivisas SET MaxAut = ? WHERE NumeroDivisa = 1"), {c.maxAut});
+        ventana.reset();
+        motivosAutorizacion.clear();
+        autorizacion = c.autorizacion;
+        const int antes = registradas;
+        TfrmCompCaja &w = nueva();
+        w.captura.cambiaCotizacion(c.cotizacion);
+        w.btImprimeClick();
+        EXPECT_EQ(motivosAutorizacion, c.pide ? QStringList{QStringLiteral("Modificar Cotización.")} : QStringList{});
+        EXPECT_EQ(registradas - antes, c.registra ? 1 : 0);
+        if (!c.registra) {
+            EXPECT_EQ(ultimo(), kControl + QStringLiteral("Requiere Autorización para modificar\rla Cotización "
+                                                          "pre-establecida\rpara la Divisa: Dólar Americano.\r") +
+                                    (c.maxAut > 0 ? QStringLiteral("Solo se le permite un máximo de 0.05\r") : QString()) +
+                                    QStringLiteral("\rLa Compra no puede ser registrada,\rcambie la Cotización para "
+                                                   "poder Imprimr."));
+            EXPECT_EQ(foco(), QStringLiteral("edCotizacion"));
+        }
+        w.btCancelaInsercionClick();
+    }
+    // Above the selling rate, for any user: asked; No goes back to the rate.
+    dm->NivelEmpActual = 1;
+    TfrmCompCaja &w = nueva();
+    w.captura.cambiaCotizacion(21);
+    w.btImprimeClick();
+    EXPECT_EQ(registradas, 4);
+    w.btCancelaInsercionClick();
+    nueva();
+    w.captura.cambiaCotizacion(21.01);
+    dialogos.esperaConfirma(false, QStringLiteral("¿Esta seguro de querer Comprar mas caro que la Venta?"));
+    w.btImprimeClick();
+    EXPECT_EQ(foco(), QStringLiteral("edCotizacion"));
+    dialogos.esperaConfirma(true);
+    w.btImprimeClick();
+    EXPECT_EQ(registradas, 5);
+}
+
+TEST_F(ImprimeCompraTest, ElPublicoEnGeneralPideClienteAntesDelLimiteMaximoYElCentralSeExige)
+{
+    const auto limites = [&](double minimo, double relevante, double maximo) {
+        dm->dbMain().exec(QStringLiteral("UPDATE tDivisas SET LimMinimo = ?, LimRelevant = ?, LimMaximo = ? WHERE "
+                                         "NumeroDivisa = 1"),
+                          {minimo, relevante, maximo});
+        ventana.reset();
+    };
+    limites(0, 0, 10000);
+    TfrmCompCaja &w = nueva(10000);
+    w.btImprimeClick();
+    const QString alerta = QStringLiteral("Alerta\r\r\rLa Operación sobrepasa el Límite Máximo de \r10,000.00 por "
+                                          "Usuario, por Día.\r\rNo puede registrar la Compra\ra menos que capture una "
+                                          "Cantidad menor.");
+    EXPECT_EQ(ultimo(), alerta);
+    EXPECT_EQ(foco(), QStringLiteral("edCantidad"));
+    EXPECT_TRUE(busquedas.isEmpty());
+    w.captura.cambiaCantidad(9999.99);
+    w.btImprimeClick();
+    EXPECT_EQ(registradas, 1);
+    // A positive identification limit comes first: the customer is asked for.
+    limites(1000, 0, 10000);
+    TfrmCompCaja &v = nueva(10000);
+    elegido.clear();
+    v.btImprimeClick();
+    EXPECT_EQ(ultimo(), QStringLiteral("Notificación\r\r\r¡ Es necesario registrar la información del Usuario !\r\rLa "
+                                       "Cantidad capturada de Dólar Americano\res igual o superior al \"Límite para Exigir "
+                                       "Identificación\" de: 1,000.00"));
+    EXPECT_EQ(niveles, QList<int>{1});
+    EXPECT_EQ(foco(), QStringLiteral("btImprime"));
+    EXPECT_TRUE(movtos().text(QStringLiteral("ClaveCliente")).isEmpty());
+    limites(0.01, 0, 0);
+    nueva(1);
+    ventana->btImprimeClick();
+    EXPECT_TRUE(ultimo().endsWith(QStringLiteral("\"Exigir la Identificación en todas las Operaciones\", \rsin "
+                                                 "importar el Monto de la misma")));
+    EXPECT_EQ(registradas, 1);
+    // The central link on: a customer the central database does not know is refused.
+    dm->Pref.UseSQL = 1;
+    limites(1000, 7500, 0);
+    TfrmCompCaja &u = nueva(50);
+    movtos().setValue(QStringLiteral("ClaveCliente"), QStringLiteral("00000042"));
+    u.captura.FPersonaCentral = 0;
+    u.btImprimeClick();
+    EXPECT_TRUE(ultimo().startsWith(QStringLiteral("Notificación\r\rNo es posible registrar la Operación del "
+                                                   "Usuario:\rJUAN PEREZ LOPEZ\r\rPorque no se localizó")));
+    EXPECT_EQ(foco(), QStringLiteral("btCerrar"));
+    EXPECT_TRUE(movtos().text(QStringLiteral("ClaveCliente")).isEmpty());
+    movtos().setValue(QStringLiteral("ClaveCliente"), QStringLiteral("00000042"));
+    u.captura.FPersonaCentral = 7;
+    u.btImprimeClick();
+    EXPECT_EQ(registradas, 2);
+}
+
+namespace {
+
+// The compliance routines as a test tells them to answer.
+class PLDDePrueba : public ServiciosPLD
+{
+public:
+    bool exigePerfil = true, expediente = true;
+    QStringList llamadas;
+    void DamePerfilInicial(TdmMain &, const QString &clave, int &estado, double &importe) override
+    {
+        llamadas << QStringLiteral("perfil|") + clave;
+        estado = 2;
+        importe = 500;
+    }
+    bool ExigePerfilInicial(TdmMain &, const QString &clave, const QString &tipo, int estado, bool noProveedor,
+                            double x, double, int persona) override
+    {
+        llamadas << QStringLiteral("exige|%1|%2|%3|%4|%5|%6").arg(clave, tipo).arg(estado).arg(int(noProveedor)).arg(x).arg(persona);
+        return exigePerfil;
+    }
+    bool ValidaExpedienteParaAlerta(TdmMain &, const QString &clave, const QString &, int modoIdent, int, int, int,
+                                    bool, int, double x, double, double, int) override
+    {
+        llamadas << QStringLiteral("expediente|%1|%2|%3").arg(clave).arg(modoIdent).arg(x);
+        return expediente;
+    }
+    bool fallaPerfil = false;
+    void RecalculaPerfilMes(TdmMain &, const QString &clave, bool, const QDate &fecha, double, double, double) override
+    {
+        llamadas << QStringLiteral("recalcula|") + clave + u'|' + fecha.toString(Qt::ISODate);
+        if (fallaPerfil)
+            throw db::DbError(db::DbErrorKind::Busy, QStringLiteral("perfil ocupado"), QStringLiteral("tPerfilCltes"));
+    }
+    void ReactivaAlertaAcumulacion(TdmMain &, const QString &clave, const QDate &) override
+    {
+        llamadas << QStringLiteral("reactiva|") + clave;
+    }
+};
+
+} // namespace
+
+TEST_F(ImprimeCompraTest, ElExpedienteDelClienteSeRevisaConElPerfilYElLimiteDeIdentificacion)
+{
+    PLDDePrueba pld;
+    ServiciosPLD::instala(&pld);
+    const auto quita = qScopeGuard([] { ServiciosPLD::instala(nullptr); });
+    struct Caso
+    {
+        double cantidad;
+        bool exige, expediente;
+        QStringList llamadas;
+        bool registra;
+    };
+    const Caso casos[] = {
+        {500, false, true, {"perfil|00000042", "exige|00000042|C|2|1|500|7"}, false},
+        {500, true, true, {"perfil|00000042", "exige|00000042|C|2|1|500|7"}, true},
+        {1000, true, false, {"perfil|00000042", "exige|00000042|C|2|1|1000|7", "expediente|00000042|1|1000"}, false},
+        // At the relevant limit the file is checked by the compliance chain, not here.
+        {7500, true, false, {"perfil|00000042", "exige|00000042|C|2|1|7500|7"}, true},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.cantidad);
+        pld.exigePerfil = c.exige;
+        pld.expediente = c.expediente;
+        pld.llamadas.clear();
+        const int antes = registradas;
+        TfrmCompCaja &w = nueva(c.cantidad);
+        movtos().setValue(QStringLiteral("ClaveCliente"), QStringLiteral("00000042"));
+        w.captura.FPersonaCentral = 7;
+        w.btImprimeClick();
+        EXPECT_EQ(pld.llamadas, c.llamadas);
+        EXPECT_EQ(registradas - antes, c.registra ? 1 : 0);
+        if (!c.registra) {
+            EXPECT_EQ(foco(), QStringLiteral("btImprime"));
+        }
+        w.btCancelaInsercionClick();
+    }
+}
+
+TEST_F(ImprimeCompraTest, UnMovimientoDelNavegadorDuranteLaCapturaLaDescartaSinAviso)
+{
+    registra({{"Folio", 1}, {"Fecha", kLunes}});
+    TfrmCompCaja &w = nueva();
+    const int mensajes = int(dialogos.mensajes().size());
+    w.btPrimero->setEnabled(true);
+    w.btPrimero->click();
+    EXPECT_FALSE(w.captura.insertando());
+    EXPECT_EQ(int(dialogos.mensajes().size()), mensajes);
+    EXPECT_EQ(cuenta(QStringLiteral("tMovtos"), QString(), {}), 1);
+    EXPECT_TRUE(w.btNuevo->isEnabled());
+    // Nor is a saved purchase ever deleted.
+    EXPECT_THROW(movtos().remove(), TdmMain::Abortado);
+    EXPECT_EQ(cuenta(QStringLiteral("tMovtos"), QString(), {}), 1);
+}
+
+// ---- "Cancelar" ------------------------------------------------------------------------------
+
+class CancelaCompraTest : public ImprimeCompraTest
+{
+protected:
+    void SetUp() override
+    {
+        ImprimeCompraTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        dm->NombreComputadora = QStringLiteral("CAJA1");
+        ServiciosPLD::instala(&pld);
+    }
+    void TearDown() override
+    {
+        ServiciosPLD::instala(nullptr);
+        ImprimeCompraTest::TearDown();
+    }
+    // Purchase `folio` of the Monday by the customer, with an accumulation alert, another alert
+    // and a breakdown row; folio 9's rows beside them.
+    void compraConAlertas(int folio)
+    {
+        registra({{"Folio", folio}, {"Fecha", kLunes}, {"ClaveCliente", "00000042"}});
+        int numero = int(cuenta(QStringLiteral("tRelevan"))) + 1;
+        for (const auto &[f, sub] : {std::pair{folio, 1}, std::pair{folio, 0}, std::pair{9, 1}})
+            inserta(QStringLiteral("tRelevan"), {{"NoRelevan", numero++},
+                                                 {"NumEmp", 1},
+                                                 {"Tipo", "C"},
+                                                 {"Folio", f},
+                                                 {"Fecha", kLunes},
+                                                 {"ClaveCliente", "00000042"},
+                                                 {"TipoRelev", "I"},
+                                                 {"SubTipoRelev", sub}});
+        for (const int f : {folio, 9})
+            inserta(QStringLiteral("tDesglose"), {{"NumEmp", 1},
+                                                  {"Tipo", "C"},
+                                                  {"Folio", f},
+                                                  {"Fecha", kLunes},
+                                                  {"NumDesg", f},
+                                                  {"NumeroDivisa", 1},
+                                                  {"Cantidad", 100.0}});
+    }
+    PLDDePrueba pld;
+};
+
+TEST_F(CancelaCompraTest, LosRechazosEnSuOrdenDejanLaCompraActiva)
+{
+    struct Caso
+    {
+        const char *nombre;
+        QVariantMap campos;
+        QString texto;
+    };
+    const Caso casos[] = {
+        {"cancelada", {{"Cancelado", true}, {"Sistema", true}}, QStringLiteral("La Operación ya está Cancelada.")},
+        {"sistema", {{"Sistema", true}, {"FolioComprob", 15}},
+         QStringLiteral("No es posible cancelar una Operación\rgenerada por el Sistema.")},
+        {"cfdi", {{"FolioComprob", 15}, {"FolioCompl", 3}},
+         QStringLiteral("No es posible cancelar la Operación\rporque ya fué agregada al CFDI No. 15.\r\rDeberá primero "
+                        "cancelar dicho Comprobante.")},
+        {"forma de pago", {{"FolioCompl", 3}, {"TipoVtaEgr", "V"}},
+         QStringLiteral("No es posible cancelar la Compra\rporque se generó una \"Forma de Pago\".\r\rDebe Cancelar "
+                        "primero la Operación Relacionada.")},
+        {"vendido", {{"TipoVtaEgr", "V"}, {"FolioVtaEgr", 8}},
+         QStringLiteral("No es posible Cancelar una Compra de Documento\rque ya se Vendió en la Operación: T:V, F:8")},
+        {"salido", {{"TipoVtaEgr", "E"}, {"FolioVtaEgr", 4}},
+         QStringLiteral("No es posible Cancelar una Compra de Documento\rque ya Salió Directamente en la Operación: "
+                        "T:E, F:4")},
+    };
+    int folio = 0;
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        QVariantMap campos = c.campos;
+        campos.insert(QStringLiteral("Folio"), ++folio);
+        campos.insert(QStringLiteral("Fecha"), kLunes);
+        registra(campos);
+        ventana.reset();
+        TfrmCompCaja &w = abre();
+        w.dialogos.formaPago = [&](int f, const QString &, const LigaFormaPago &) {
+            pagaresAbiertos << QString::number(f);
+            return 0;
+        };
+        w.btCancelarClick();
+        EXPECT_EQ(ultimo(), kControl + c.texto);
+        EXPECT_TRUE(motivosAutorizacion.isEmpty());
+    }
+    EXPECT_EQ(pagaresAbiertos, QStringList{QStringLiteral("4")});
+    // A day close took part of it.
+    registra({{"Folio", 20}, {"Fecha", kLunes}});
+    registra({{"Folio", 20}, {"Fecha", kLunes}}, QStringLiteral("tProces"));
+    ventana.reset();
+    abre().btCancelarClick();
+    EXPECT_TRUE(ultimo().endsWith(QStringLiteral("No es posible cancelar la Compra\rporque una parte ya fue "
+                                                 "procesada.")));
+    // The day closed while the window was open.
+    registra({{"Folio", 21}, {"Fecha", kLunes}});
+    ventana.reset();
+    TfrmCompCaja &w = abre();
+    dm->FechaUltCierre = kLunes;
+    w.btCancelarClick();
+    EXPECT_EQ(ultimo(), kControl + QStringLiteral("No es posible Cancelar una Operación\rde un día Cerrado."));
+    EXPECT_EQ(cuenta(QStringLiteral("tMovtos"), QStringLiteral("Cancelado = ?"), {true}), 1);
+}
+
+TEST_F(CancelaCompraTest, LaExistenciaDebeEstarEnteraYLaTablaLibre)
+{
+    registra({{"Folio", 1}, {"Fecha", kLunes}});
+    registra({{"Folio", 2}, {"Fecha", kLunes}, {"Tipo", "V"}, {"Cantidad", 30.0}, {"Hora", QTime(11, 0)}});
+    dm->NivelEmpActual = 1;
+    TfrmCompCaja &w = abre();
+    ASSERT_TRUE(w.captura.irAFolio(1));
+    w.btCancelarClick();
+    EXPECT_EQ(ultimo(), kControl + QStringLiteral("No es posible Cancelar la Compra\rde Dólar Americano\rporque la "
+                                                  "totalidad ya no forma parte de las Existencias"));
+    EXPECT_EQ(foco(), QStringLiteral("btNuevo"));
+    EXPECT_TRUE(textosPedidos.isEmpty());
+    // The sale given up: whole again, but another computer holds the stock table.
+    dm->dbMain().exec(QStringLiteral("UPDATE tMovtos SET Cancelado = ? WHERE Tipo = 'V'"), {true});
+    {
+        db::ExclusiveLease otra(dm->dbMain(), QStringLiteral("tTempExist"), QStringLiteral("OTRA"));
+        ASSERT_TRUE(otra.acquire());
+        w.btCancelarClick();
+        EXPECT_EQ(ultimo(), kControl + QStringLiteral("La Base de Datos se encuentra bloqueada.\r\rPor favor "
+                                                      "intentelo mas tarde."));
+    }
+    motivoTecleado = QStringLiteral("ERROR DE CAPTURA");
+    w.btCancelarClick();
+    EXPECT_EQ(textosPedidos, QStringList{QStringLiteral("Registrar Motivo|Motivo de la Cancelación: ")});
+    EXPECT_EQ(w.Estado(), QStringLiteral("CANCELADO"));
+}
+
+TEST_F(CancelaCompraTest, LaAutorizacionDependeDelNivelYNoVieneDelPropioCajero)
+{
+    struct Caso
+    {
+        int nivel, autorResCanc;
+        Autorizacion autorizacion;
+        std::optional<QString> tecleado;
+        bool pide, teclea, cancela;
+        QString rechazo;
+    };
+    const QString cajero = QStringLiteral("Las Personas con Nivel Cajero\rrequieren Autorización para Cancelar "
+                                          "Operaciones.");
+    const QString responsable = QStringLiteral("El sistema está configurado para requerir\rAutorización para "
+                                               "Cancelar Operaciones\ra las Personas con Nivel Responsable.");
+    const Caso casos[] = {
+        {2, 0, {}, {}, true, false, false, cajero},
+        {2, 0, autoriza(1, QStringLiteral("CAJ1")), {}, true, false, false, cajero},
+        {2, 0, autoriza(2, QStringLiteral("CAJ2")), {}, true, false, false, cajero},
+        {2, 0, autoriza(1, QStringLiteral("SUP1")), {}, true, false, true, {}},
+        {1, 0, {}, std::nullopt, false, true, false,
+         QStringLiteral("No indicó el Motivo de la Cancelación\r\rLa Operación continuará Activa.")},
+        {1, 0, {}, QStringLiteral("DUPLICADA"), false, true, true, {}},
+        {1, 1, {}, {}, true, false, false, responsable},
+        {1, 1, autoriza(0, QString()), {}, true, false, true, {}},
+    };
+    int folio = 0;
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(testing::Message() << "nivel " << c.nivel << " AutorResCanc " << c.autorResCanc << " "
+                                        << c.autorizacion.clave.toStdString());
+        dm->NivelEmpActual = c.nivel;
+        dm->Pref.AutorResCanc = c.autorResCanc;
+        autorizacion = c.autorizacion;
+        autorizacion.motivo = QStringLiteral("AUTORIZADA");
+        motivoTecleado = c.tecleado;
+        motivosAutorizacion.clear();
+        textosPedidos.clear();
+        registra({{"Folio", ++folio}, {"Fecha", kLunes}});
+        ventana.reset();
+        TfrmCompCaja &w = abre();
+        ASSERT_TRUE(w.captura.irAFolio(folio));
+        w.btCancelarClick();
+        EXPECT_EQ(motivosAutorizacion,
+                  c.pide ? QStringList{QStringLiteral("Cancelar una Operación.|motivo")} : QStringList{});
+        EXPECT_EQ(!textosPedidos.isEmpty(), c.teclea);
+        EXPECT_EQ(cuenta(QStringLiteral("tMovtos"), QStringLiteral("Folio = ? AND Cancelado = ?"), {folio, true}),
+                  c.cancela ? 1 : 0);
+        if (!c.cancela) {
+            EXPECT_EQ(ultimo(), kControl + c.rechazo);
+        }
+    }
+}
+
+TEST_F(CancelaCompraTest, CancelarMarcaElRenglonYQuitaSusAlertasYDesglosesEnUnaSolaTransaccion)
+{
+    compraConAlertas(1);
+    dm->NivelEmpActual = 1;
+    motivoTecleado = QStringLiteral("EL CLIENTE SE ARREPINTIO DE LA OPERACION POR EL TIPO DE CAMBIO");
+    // A profile that cannot be recomputed leaves everything as it was.
+    pld.fallaPerfil = true;
+    TfrmCompCaja &w = abre();
+    w.btCancelarClick();
+    EXPECT_EQ(cuenta(QStringLiteral("tMovtos"), QStringLiteral("Cancelado = ?"), {true}), 0);
+    EXPECT_EQ(cuenta(QStringLiteral("tRelevan")), 3);
+    EXPECT_EQ(cuenta(QStringLiteral("tDesglose")), 2);
+    EXPECT_EQ(w.Estado(), QStringLiteral("IMPRESO"));
+    pld.fallaPerfil = false;
+    pld.llamadas.clear();
+    w.btCancelarClick();
+    EXPECT_EQ(w.Estado(), QStringLiteral("CANCELADO"));
+    EXPECT_EQ(dm->dbMain().scalar(QStringLiteral("SELECT MotCancel FROM tMovtos WHERE Folio = 1")).toString(),
+              motivoTecleado->left(40));
+    EXPECT_EQ(cuenta(QStringLiteral("tRelevan"), QStringLiteral("Folio = 1")), 0);
+    EXPECT_EQ(cuenta(QStringLiteral("tRelevan"), QStringLiteral("Folio = 9")), 1);
+    EXPECT_EQ(cuenta(QStringLiteral("tDesglose"), QStringLiteral("Folio = 1")), 0);
+    EXPECT_EQ(cuenta(QStringLiteral("tDesglose"), QStringLiteral("Folio = 9")), 1);
+    EXPECT_EQ(pld.llamadas, (QStringList{QStringLiteral("recalcula|00000042|2024-03-11"),
+                                         QStringLiteral("reactiva|00000042")}));
+    const int sello = dm->CalculaSello(1, QStringLiteral("00000042"), 100, 17.5, kLunes, QTime(10, 30));
+    EXPECT_EQ(dm->dbMain().scalar(QStringLiteral("SELECT FolCen FROM tMovtos WHERE Folio = 1")).toInt(), sello);
+    EXPECT_EQ(foco(), QStringLiteral("btNuevo"));
+    // Cancelled once: again is refused, and it cannot be printed.
+    w.btCancelarClick();
+    EXPECT_EQ(ultimo(), kControl + QStringLiteral("La Operación ya está Cancelada."));
+    w.btImprimeClick();
+    EXPECT_EQ(ultimo(), kControl + QStringLiteral("No es posible imprimir un Folio cancelado."));
+}
+
+// ---- the alternate form of payment -----------------------------------------------------------
+
+TEST_F(CancelaCompraTest, LaFormaDePagoConChequeGeneraSuSalidaYLaLigaEnUnaTransaccionYSeCancela)
+{
+    for (const char *cuenta : {"0200", "0100"})
+        inserta(QStringLiteral("tCuentas"), {{"NumEmp", 1},
+                                             {"NumCuenta", cuenta},
+                                             {"NumeroBanco", 1},
+                                             {"NumeroDivisa", 2},
+                                             {"Nombre", "BANCO"},
+                                             {"ClaveGrupo", "1003"}});
+    registra({{"Folio", 1}, {"Fecha", kLunes}});
+    dm->NivelEmpActual = 1;
+    TfrmCompCaja &w = abre();
+    QString registrado;
+    w.dialogos.formaPago = [&](int folio, const QString &tipo, const LigaFormaPago &liga) {
+        FormaPago forma(*dm, tipo, folio, 0);
+        EXPECT_TRUE(forma.lee());
+        if (!forma.registrada()) {
+            forma.generaCheque(QStringLiteral("0200"), liga);
+            return 1;
+        }
+        registrado = forma.textoRegistrado();
+        const std::optional<QString> motivo = forma.motivoCancelacion(w.preguntas);
+        if (!motivo)
+            return 0;
+        forma.cancela(*motivo, liga);
+        return -1;
+    };
+    w.btPagoClick();
+    const auto fila = [&](const QString &tipo, int folio, const QString &columnas) {
+        QVariantList v;
+        dm->dbMain().forEach(QStringLiteral("SELECT %1 FROM tMovtos WHERE Tipo = ? AND Folio = ?").arg(columnas),
+                             {tipo, folio}, [&](const QSqlQuery &q) {
+                                 for (int i = 0; i < q.record().count(); ++i)
+                                     v << q.value(i);
+                             });
+        return v;
+    };
+    const QVariantList salida = fila(QStringLiteral("E"), 1,
+                                     QStringLiteral("Cantidad, Cotizacion, NumeroDivisa, Concepto, Sistema, EsCompl, "
+                                                    "AfectaCaja, FolioCompl, TipoCompl, FormaCompl, Fecha"));
+    ASSERT_EQ(salida.size(), 11);
+    EXPECT_DOUBLE_EQ(salida[0].toDouble(), 1750);
+    EXPECT_DOUBLE_EQ(salida[1].toDouble(), 1);
+    EXPECT_EQ(salida[2].toInt(), 2);
+    EXPECT_EQ(salida[3].toString(), QStringLiteral("Compra de Dólar Americano"));
+    EXPECT_TRUE(salida[4].toBool());
+    EXPECT_TRUE(salida[5].toBool());
+    EXPECT_FALSE(salida[6].toBool());
+    EXPECT_EQ(salida[7].toInt(), 1);
+    EXPECT_EQ(salida[8].toString(), QStringLiteral("C"));
+    EXPECT_EQ(salida[9].toString(), QStringLiteral("B"));
+    const QVariantList liga = fila(QStringLiteral("C"), 1, QStringLiteral("AfectaCaja, FolioCompl, TipoCompl, FormaCompl"));
+    EXPECT_FALSE(liga[0].toBool());
+    EXPECT_EQ(liga[1].toInt(), 1);
+    EXPECT_EQ(liga[2].toString(), QStringLiteral("E"));
+    EXPECT_EQ(liga[3].toString(), QStringLiteral("B"));
+    // Now the purchase cannot be cancelled before its form of payment.
+    // it opens the form of payment, which the supervisor leaves without a reason.
+    w.btCancelarClick();
+    const QStringList vistos = dialogos.mensajes();
+    ASSERT_GE(vistos.size(), 2);
+    EXPECT_TRUE(vistos[vistos.size() - 2].contains(QStringLiteral("Debe Cancelar primero la Operación Relacionada.")));
+    EXPECT_TRUE(vistos.last().endsWith(QStringLiteral("La Operación continuará Activa.")));
+    EXPECT_EQ(registrado, QStringLiteral("Pago realizado con Retiro de Cta.: 0100"));
+    // A cashier's own key does not cancel it; the supervisor's reason does.
+    dm->NivelEmpActual = 2;
+    autorizacion = autoriza(1, QStringLiteral("CAJ1"));
+    w.btPagoClick();
+    EXPECT_EQ(ultimo(), QStringLiteral("Solo las Personas con Nivel Responsable o Acceso Total\restán autorizadas a "
+                                       "Cancelar Formas de Pago."));
+    dm->NivelEmpActual = 1;
+    motivoTecleado = QStringLiteral("PAGO EN EFECTIVO");
+    w.btPagoClick();
+    EXPECT_EQ(fila(QStringLiteral("E"), 1, QStringLiteral("Cancelado, MotCancel")),
+              (QVariantList{fila(QStringLiteral("E"), 1, QStringLiteral("Cancelado"))[0], QStringLiteral("PAGO EN EFECTIVO")}));
+    EXPECT_TRUE(fila(QStringLiteral("E"), 1, QStringLiteral("Cancelado"))[0].toBool());
+    const QVariantList limpia = fila(QStringLiteral("C"), 1, QStringLiteral("AfectaCaja, FolioCompl, TipoCompl, FormaCompl"));
+    EXPECT_TRUE(limpia[0].toBool());
+    EXPECT_TRUE(limpia[1].isNull());
+    EXPECT_TRUE(limpia[3].isNull());
+}
