@@ -1,32 +1,9 @@
 #include "customers/captura.h"
 
-#include <QLabel>
+#include "customers/camarav4l2.h"
+#include "customers/escanersane.h"
 
 namespace {
-
-// No capture driver is linked into this build: the status says so and nothing is grabbed.
-class SinCamara final : public Camara
-{
-public:
-    bool Abre(QWidget *panel, QLabel *estado) override
-    {
-        if (!panel)
-            return false;
-        if (estado)
-            estado->setText(QStringLiteral("No Driver"));
-        return true;
-    }
-    void IniciaVista() override {}
-    bool TomaImagen(const QString &) override { return false; }
-    void Cierra() override {}
-};
-
-class SinEscaner final : public Escaner
-{
-public:
-    int EligeFuente() override { return 0; }
-    int Adquiere(const QString &) override { return -1; }
-};
 
 Camara *g_camara = nullptr;
 Escaner *g_escaner = nullptr;
@@ -40,7 +17,7 @@ void Camara::instala(Camara *camara)
 
 Camara &Camara::actual()
 {
-    static SinCamara propia;
+    static CamaraV4l2 propia;
     return g_camara ? *g_camara : propia;
 }
 
@@ -51,6 +28,6 @@ void Escaner::instala(Escaner *escaner)
 
 Escaner &Escaner::actual()
 {
-    static SinEscaner propio;
+    static EscanerSane propio;
     return g_escaner ? *g_escaner : propio;
 }

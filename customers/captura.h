@@ -2,9 +2,9 @@
 // The picture devices of the customers' files, each behind a small interface so that the
 // windows never touch a driver: the camera keeps what the photo window expects of it (open
 // into a host panel, preview, grab one frame to a bitmap file, close), the scanner its two calls
-// (choose a source, acquire one page into a file). The program's own answer where this machine
-// has no device: the camera reports none and writes nothing, the scanner offers no source. A
-// test installs fakes.
+// (choose a source, acquire one page into a file). The program's own are the Linux ones
+// (CamaraV4l2, EscanerSane); where this machine has no device the camera reports none and writes
+// nothing, the scanner offers no source. A test installs fakes.
 
 #include <QString>
 
