@@ -76,7 +76,7 @@ QImage ConvierteCuadro(unsigned formato, const unsigned char *datos, size_t larg
     if (!datos || ancho <= 0 || alto <= 0)
         return {};
     if (formato == V4L2_PIX_FMT_YUYV) {
-        if (bytesPorLinea < ancho * 2 || largo < static_cast<size_t>(bytesPorLinea) * alto)
+        if (bytesPorLinea < (ancho + 1) / 2 * 4 || largo < static_cast<size_t>(bytesPorLinea) * alto)
             return {};
         return DeYuyv(datos, ancho, alto, bytesPorLinea);
     }
@@ -98,7 +98,8 @@ CamaraV4l2::CamaraV4l2(QString prefijo) : m_prefijo(std::move(prefijo))
 
 CamaraV4l2::~CamaraV4l2()
 {
-    Cierra();
+    // The video label is the panel's child and goes with it.
+    desconecta();
 }
 
 bool CamaraV4l2::Abre(QWidget *panel, QLabel *estado)
