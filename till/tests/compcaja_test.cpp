@@ -1402,3 +1402,56 @@ TEST_F(CancelaCompraTest, LaFormaDePagoConChequeGeneraSuSalidaYLaLigaEnUnaTransa
     EXPECT_TRUE(limpia[1].isNull());
     EXPECT_TRUE(limpia[3].isNull());
 }
+
+namespace {
+
+// The officer's mails the alert rows ask for.
+class PLDConCorreo : public PLDDePrueba
+{
+public:
+    QStringList correos;
+    void EnviaAvisoAlerta(TdmMain &, const QString &asunto, int numero, const QString &clave,
+                          const QString &nombre) override
+    {
+        correos << QStringLiteral("%1|%2|%3|%4").arg(asunto).arg(numero).arg(clave, nombre);
+    }
+};
+
+} // namespace
+
+TEST_F(ImprimeCompraTest, LosDesglosesSeNumeranAlGrabarseYLaAlertaInusualSeAvisa)
+{
+    PLDConCorreo pld;
+    ServiciosPLD::instala(&pld);
+    const auto quita = qScopeGuard([] { ServiciosPLD::instala(nullptr); });
+    inserta(QStringLiteral("tRelevan"), {{"NoRelevan", 41}, {"NumEmp", 2}, {"TipoRelev", "R"}});
+    TfrmCompCaja &w = abre();
+    db::Dataset &r = w.captura.relevan();
+    r.setFilter(db::Filter::eq(QStringLiteral("NumEmp"), 1));
+    r.open();
+    for (const char *tipo : {"R", "I"}) {
+        r.append();
+        r.setValue(QStringLiteral("NumEmp"), 1);
+        r.setValue(QStringLiteral("TipoRelev"), tipo);
+        r.setValue(QStringLiteral("ClaveCliente"), QStringLiteral("00000042"));
+        r.post();
+    }
+    EXPECT_EQ(cuenta(QStringLiteral("tRelevan"), QStringLiteral("NumEmp = 1 AND Sistema = ? AND Reportada = ?"),
+                     {true, false}),
+              2);
+    const int inusual =
+        dm->dbMain().scalar(QStringLiteral("SELECT NoRelevan FROM tRelevan WHERE TipoRelev = 'I'")).toInt();
+    EXPECT_EQ(pld.correos,
+              QStringList{QStringLiteral("Tavrin - Deteccion Operacion.|%1|00000042|JUAN").arg(inusual)});
+    db::Dataset &d = w.captura.desglose();
+    d.setFilter(db::Filter::eq(QStringLiteral("NumEmp"), 1));
+    d.open();
+    for (int i = 0; i < 2; ++i) {
+        d.append();
+        for (const auto &[campo, valor] : std::initializer_list<std::pair<const char *, QVariant>>{
+                 {"NumEmp", 1}, {"Tipo", "C"}, {"Folio", 5}, {"Fecha", kLunes}, {"NumDesg", 0}, {"NumeroDivisa", 1}})
+            d.setValue(QString::fromLatin1(campo), valor);
+        d.post();
+    }
+    EXPECT_EQ(cuenta(QStringLiteral("tDesglose"), QStringLiteral("NumDesg IN (1, 2)")), 2);
+}
