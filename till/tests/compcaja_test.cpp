@@ -13,11 +13,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScopeGuard>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -1454,4 +1456,37 @@ TEST_F(ImprimeCompraTest, LosDesglosesSeNumeranAlGrabarseYLaAlertaInusualSeAvisa
         d.post();
     }
     EXPECT_EQ(cuenta(QStringLiteral("tDesglose"), QStringLiteral("NumDesg IN (1, 2)")), 2);
+}
+
+TEST_F(CancelaCompraTest, LaVentanaDeFormaDePagoEnEfectivoAvisaYConCuentaGenera)
+{
+    inserta(QStringLiteral("tCuentas"), {{"NumEmp", 1},
+                                         {"NumCuenta", "0100"},
+                                         {"NumeroBanco", 1},
+                                         {"NumeroDivisa", 2},
+                                         {"Nombre", "BANCO"},
+                                         {"ClaveGrupo", "1003"}});
+    registra({{"Folio", 1}, {"Fecha", kLunes}});
+    int ligas = 0;
+    const LigaFormaPago liga = [&](int, int, const QString &, const QString &) { ++ligas; };
+    {
+        TfrmRelMovto v;
+        QTimer::singleShot(0, &v, [&] { v.btGenerarClick(); });
+        EXPECT_EQ(v.RegistraFormaPago(QStringLiteral("C"), 1, 0, liga), 0);
+        EXPECT_EQ(ultimo(), QStringLiteral("La operación en efectivo es la pre-determinada\rdel sistema, no es "
+                                           "necesario utilizar esta opción."));
+        EXPECT_EQ(v.txImporte->text(), QStringLiteral("1,750.00"));
+    }
+    TfrmRelMovto v;
+    QTimer::singleShot(0, &v, [&] {
+        v.rbCheque->setChecked(true);
+        v.btGenerarClick();
+        EXPECT_EQ(ultimo(), QStringLiteral("Debe seleccionar una Cuenta."));
+        v.cbCuenta->setCurrentIndex(0);
+        v.btGenerarClick();
+    });
+    EXPECT_EQ(v.RegistraFormaPago(QStringLiteral("C"), 1, 0, liga), 1);
+    EXPECT_EQ(ligas, 1);
+    EXPECT_EQ(ultimo(), QStringLiteral("La operación se generó correctamente."));
+    EXPECT_EQ(cuenta(QStringLiteral("tMovtos"), QStringLiteral("Tipo = 'E' AND FormaCompl = 'B'")), 1);
 }
