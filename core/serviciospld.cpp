@@ -88,15 +88,6 @@ void ServiciosPLD::RecalculaPerfilMes(TdmMain &, const QString &, bool, const QD
 
 void ServiciosPLD::ReactivaAlertaAcumulacion(TdmMain &, const QString &, const QDate &) {}
 
-int ServiciosPLD::SiguienteNoRelevan(TdmMain &dm)
-{
-    return int(dm.dbMain()
-                   .scalar(QStringLiteral("SELECT COALESCE(MAX(NoRelevan), 0) FROM tRelevan"), {},
-                           QStringLiteral("tRelevan"))
-                   .toLongLong()) +
-           1;
-}
-
 void ServiciosPLD::EnviaAvisoAlerta(TdmMain &dm, const QString &asunto, int noRelevan, const QString &claveCliente,
                                     const QString &)
 {

@@ -61,9 +61,6 @@ public:
     // TdmMain.ReactivaAlertaAcumulacion, inside the caller's transaction as above. Stand-in:
     // nothing reactivated.
     virtual void ReactivaAlertaAcumulacion(TdmMain &dm, const QString &claveCliente, const QDate &fecha);
-    // The alert-row writer's number for a new tRelevan row: the highest NoRelevan of every
-    // company plus one, 1 for an empty table. Stand-in: that, read here.
-    virtual int SiguienteNoRelevan(TdmMain &dm);
     // TdmMain.EnviaAvisoAlerta: the compliance officer's mail of a detection. Stand-in: no
     // mail; the error log names the alert.
     virtual void EnviaAvisoAlerta(TdmMain &dm, const QString &asunto, int noRelevan, const QString &claveCliente,

@@ -3,6 +3,7 @@
 #include "core/datamain.h"
 #include "core/redondeo.h"
 #include "core/schema/esquema.h"
+#include "core/serviciospld.h"
 #include "till/renglonoperacion.h"
 
 #include <QLocale>
@@ -78,6 +79,49 @@ void CapturaCompra::ponEventos()
     };
     // A till never deletes an operation: a cancelled one keeps its folio.
     e.beforeDelete = [](db::Dataset &) { throw TdmMain::Abortado(); };
+
+    m_relevan = std::make_unique<db::Dataset>(m_dm.dbMain(), esquema::tabla(QStringLiteral("tRelevan")));
+    db::Dataset::Events &r = m_relevan->events;
+    r.newRecord = [](db::Dataset &d) {
+        d.setValue(QStringLiteral("Sistema"), true);
+        d.setValue(QStringLiteral("Reportada"), false);
+        d.setValue(QStringLiteral("EliminXAnt"), false);
+    };
+    // The number of a new alert row is the table's own (the highest plus one, as the alert-row
+    // writer gives it); the row is only journaled and, when unusual, mailed.
+    r.afterPost = [this](db::Dataset &d) {
+        m_dm.GrabaBitacora(d, 0, m_dm.ClaveEmpActual);
+        if (d.text(QStringLiteral("TipoRelev")) == u"I") {
+            const QString clave = d.text(QStringLiteral("ClaveCliente"));
+            const QString nombre = m_dm.dbMain()
+                                       .scalar(QStringLiteral("SELECT Nombre FROM tCliente WHERE NumEmp = ? AND "
+                                                              "ClaveCliente = ?"),
+                                               {m_dm.EmpresaActiva, clave}, QStringLiteral("tCliente"))
+                                       .toString();
+            ServiciosPLD::actual().EnviaAvisoAlerta(m_dm, QStringLiteral("Tavrin - Deteccion Operacion."),
+                                                    int(d.integer(QStringLiteral("NoRelevan"))), clave, nombre);
+        }
+    };
+    r.beforeDelete = [this](db::Dataset &d) { m_dm.GrabaBitacora(d, 1, m_dm.ClaveEmpActual); };
+
+    m_desglose = std::make_unique<db::Dataset>(m_dm.dbMain(), esquema::tabla(QStringLiteral("tDesglose")));
+    db::Dataset::Events &g = m_desglose->events;
+    g.newRecord = [this](db::Dataset &) { m_desgloseNuevo = true; };
+    g.beforePost = [this](db::Dataset &d) {
+        if (!m_desgloseNuevo)
+            return;
+        const qint64 mayor = m_dm.dbMain()
+                                 .scalar(QStringLiteral("SELECT COALESCE(MAX(NumDesg), 0) FROM tDesglose WHERE NumEmp "
+                                                        "= ? AND Tipo = ?"),
+                                         {d.integer(kNumEmp), d.text(kTipo)}, QStringLiteral("tDesglose"))
+                                 .toLongLong();
+        d.setValue(QStringLiteral("NumDesg"), mayor + 1);
+    };
+    g.afterPost = [this](db::Dataset &d) {
+        m_desgloseNuevo = false;
+        m_dm.GrabaBitacora(d, 0, m_dm.ClaveEmpActual);
+    };
+    g.afterCancel = [this](db::Dataset &) { m_desgloseNuevo = false; };
 }
 
 void CapturaCompra::reinicia()

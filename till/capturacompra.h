@@ -42,6 +42,11 @@ public:
     void cierra();
 
     db::Dataset &movtos() { return *m_movtos; }
+    // The alert rows and the breakdown rows the purchase writes (not open until used): a new
+    // breakdown row is numbered at its post; both are journaled after it, and an unusual alert
+    // row is mailed to the compliance officer.
+    db::Dataset &relevan() { return *m_relevan; }
+    db::Dataset &desglose() { return *m_desglose; }
     db::Dataset &divisas() { return *m_divisas; }
     const ValoresDolar &dolar() const { return m_dolar; }
 
@@ -114,7 +119,8 @@ private:
     void aplicaImporte();
 
     TdmMain &m_dm;
-    std::unique_ptr<db::Dataset> m_movtos, m_divisas;
+    std::unique_ptr<db::Dataset> m_movtos, m_divisas, m_relevan, m_desglose;
+    bool m_desgloseNuevo = false;
     ValoresDolar m_dolar;
     bool m_enRegla = false;
     bool m_postPropio = false;

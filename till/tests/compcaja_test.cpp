@@ -13,11 +13,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScopeGuard>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -1401,4 +1403,90 @@ TEST_F(CancelaCompraTest, LaFormaDePagoConChequeGeneraSuSalidaYLaLigaEnUnaTransa
     EXPECT_TRUE(limpia[0].toBool());
     EXPECT_TRUE(limpia[1].isNull());
     EXPECT_TRUE(limpia[3].isNull());
+}
+
+namespace {
+
+// The officer's mails the alert rows ask for.
+class PLDConCorreo : public PLDDePrueba
+{
+public:
+    QStringList correos;
+    void EnviaAvisoAlerta(TdmMain &, const QString &asunto, int numero, const QString &clave,
+                          const QString &nombre) override
+    {
+        correos << QStringLiteral("%1|%2|%3|%4").arg(asunto).arg(numero).arg(clave, nombre);
+    }
+};
+
+} // namespace
+
+TEST_F(ImprimeCompraTest, LosDesglosesSeNumeranAlGrabarseYLaAlertaInusualSeAvisa)
+{
+    PLDConCorreo pld;
+    ServiciosPLD::instala(&pld);
+    const auto quita = qScopeGuard([] { ServiciosPLD::instala(nullptr); });
+    inserta(QStringLiteral("tRelevan"), {{"NoRelevan", 41}, {"NumEmp", 2}, {"TipoRelev", "R"}});
+    TfrmCompCaja &w = abre();
+    db::Dataset &r = w.captura.relevan();
+    r.setFilter(db::Filter::eq(QStringLiteral("NumEmp"), 1));
+    r.open();
+    for (const char *tipo : {"R", "I"}) {
+        r.append();
+        r.setValue(QStringLiteral("NumEmp"), 1);
+        r.setValue(QStringLiteral("TipoRelev"), tipo);
+        r.setValue(QStringLiteral("ClaveCliente"), QStringLiteral("00000042"));
+        r.post();
+    }
+    EXPECT_EQ(cuenta(QStringLiteral("tRelevan"), QStringLiteral("NumEmp = 1 AND Sistema = ? AND Reportada = ?"),
+                     {true, false}),
+              2);
+    const int inusual =
+        dm->dbMain().scalar(QStringLiteral("SELECT NoRelevan FROM tRelevan WHERE TipoRelev = 'I'")).toInt();
+    EXPECT_EQ(pld.correos,
+              QStringList{QStringLiteral("Tavrin - Deteccion Operacion.|%1|00000042|JUAN").arg(inusual)});
+    db::Dataset &d = w.captura.desglose();
+    d.setFilter(db::Filter::eq(QStringLiteral("NumEmp"), 1));
+    d.open();
+    for (int i = 0; i < 2; ++i) {
+        d.append();
+        for (const auto &[campo, valor] : std::initializer_list<std::pair<const char *, QVariant>>{
+                 {"NumEmp", 1}, {"Tipo", "C"}, {"Folio", 5}, {"Fecha", kLunes}, {"NumDesg", 0}, {"NumeroDivisa", 1}})
+            d.setValue(QString::fromLatin1(campo), valor);
+        d.post();
+    }
+    EXPECT_EQ(cuenta(QStringLiteral("tDesglose"), QStringLiteral("NumDesg IN (1, 2)")), 2);
+}
+
+TEST_F(CancelaCompraTest, LaVentanaDeFormaDePagoEnEfectivoAvisaYConCuentaGenera)
+{
+    inserta(QStringLiteral("tCuentas"), {{"NumEmp", 1},
+                                         {"NumCuenta", "0100"},
+                                         {"NumeroBanco", 1},
+                                         {"NumeroDivisa", 2},
+                                         {"Nombre", "BANCO"},
+                                         {"ClaveGrupo", "1003"}});
+    registra({{"Folio", 1}, {"Fecha", kLunes}});
+    int ligas = 0;
+    const LigaFormaPago liga = [&](int, int, const QString &, const QString &) { ++ligas; };
+    {
+        TfrmRelMovto v;
+        QTimer::singleShot(0, &v, [&] { v.btGenerarClick(); });
+        EXPECT_EQ(v.RegistraFormaPago(QStringLiteral("C"), 1, 0, liga), 0);
+        EXPECT_EQ(ultimo(), QStringLiteral("La operación en efectivo es la pre-determinada\rdel sistema, no es "
+                                           "necesario utilizar esta opción."));
+        EXPECT_EQ(v.txImporte->text(), QStringLiteral("1,750.00"));
+    }
+    TfrmRelMovto v;
+    QTimer::singleShot(0, &v, [&] {
+        v.rbCheque->setChecked(true);
+        v.btGenerarClick();
+        EXPECT_EQ(ultimo(), QStringLiteral("Debe seleccionar una Cuenta."));
+        v.cbCuenta->setCurrentIndex(0);
+        v.btGenerarClick();
+    });
+    EXPECT_EQ(v.RegistraFormaPago(QStringLiteral("C"), 1, 0, liga), 1);
+    EXPECT_EQ(ligas, 1);
+    EXPECT_EQ(ultimo(), QStringLiteral("La operación se generó correctamente."));
+    EXPECT_EQ(cuenta(QStringLiteral("tMovtos"), QStringLiteral("Tipo = 'E' AND FormaCompl = 'B'")), 1);
 }
