@@ -1,5 +1,8 @@
 #include "compliance/servicioscumplimiento.h"
 
+#include "compliance/screening/alertaacumulacion.h"
+#include "compliance/screening/avisosoficial.h"
+#include "compliance/screening/expediente.h"
 #include "compliance/screening/matrizriesgo.h"
 #include "compliance/screening/perfiltransaccional.h"
 #include "compliance/usrinusual.h"
@@ -25,4 +28,66 @@ bool ServiciosCumplimiento::AgregaUsuario(TdmMain &, const QString &claveCliente
 {
     return TfrmUsrInusual::AgregaUsuario(claveCliente, automatico, observaciones, motivo, clase, relacionado,
                                          QApplication::activeWindow());
+}
+
+void ServiciosCumplimiento::DamePerfilInicial(TdmMain &dm, const QString &claveCliente, int &estado,
+                                              double &importeUSD)
+{
+    PerfilTransaccional::DamePerfilInicial(dm, claveCliente, estado, importeUSD);
+}
+
+bool ServiciosCumplimiento::ExigePerfilInicial(TdmMain &dm, const QString &claveCliente,
+                                               const QString &tipoOperacion, int estadoPerfil, bool noProveedor,
+                                               double importeUSD, double limConsInu, int personaCentral)
+{
+    Expediente::Operacion op;
+    op.claveCliente = claveCliente;
+    op.tipo = tipoOperacion;
+    op.tipoPerfilIni = estadoPerfil;
+    op.esCliente = noProveedor;
+    op.usd = importeUSD;
+    op.limConsInu = limConsInu;
+    op.idCentral = personaCentral;
+    return Expediente::ExigePerfilInicial(dm, op);
+}
+
+bool ServiciosCumplimiento::ValidaExpedienteParaAlerta(TdmMain &dm, const QString &claveCliente,
+                                                       const QString &tipoOperacion, int modoIdentificacion,
+                                                       int modoRelevante, int perfilRequerido, int estadoPerfil,
+                                                       bool noProveedor, int subTipoAlerta, double importeUSD,
+                                                       double limConsInu, double limRelevant, int personaCentral)
+{
+    Expediente::Operacion op;
+    op.claveCliente = claveCliente;
+    op.tipo = tipoOperacion;
+    op.identObligatoria = modoIdentificacion != 0;
+    op.relevante = modoRelevante != 0;
+    op.perfilRequerido = perfilRequerido != 0;
+    op.tipoPerfilIni = estadoPerfil;
+    op.esCliente = noProveedor;
+    op.subTipo = subTipoAlerta;
+    op.usd = importeUSD;
+    op.limConsInu = limConsInu;
+    op.limRelevant = limRelevant;
+    op.idCentral = personaCentral;
+    return Expediente::ValidaExpedienteParaAlerta(dm, op);
+}
+
+void ServiciosCumplimiento::RecalculaPerfilMes(TdmMain &dm, const QString &claveCliente, bool actividadEspecial,
+                                               const QDate &fecha, double cotizacionOficial, double limConsInu,
+                                               double limRelevant)
+{
+    PerfilTransaccional::RecalculaPerfilMes(dm, claveCliente, actividadEspecial, fecha, cotizacionOficial, limConsInu,
+                                            limRelevant);
+}
+
+void ServiciosCumplimiento::ReactivaAlertaAcumulacion(TdmMain &dm, const QString &claveCliente, const QDate &fecha)
+{
+    AlertaAcumulacion::ReactivaAlertaAcumulacion(dm, claveCliente, fecha);
+}
+
+void ServiciosCumplimiento::EnviaAvisoAlerta(TdmMain &dm, const QString &asunto, int noRelevan,
+                                             const QString &claveCliente, const QString &nombre)
+{
+    AvisosOficial::EnviaAvisoAlerta(dm, asunto, noRelevan, nombre, claveCliente);
 }

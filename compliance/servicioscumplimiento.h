@@ -1,7 +1,8 @@
 #pragma once
-// The compliance services the customer windows ask through ServiciosPLD, answered by the
-// risk matrix, the transactional levels and the unusual-operation capture of this subsystem.
-// The earlier alerts keep the interface's own answer.
+// The compliance services the customer windows and the tills ask through ServiciosPLD, answered
+// by the risk matrix, the transactional profile and levels, the accumulation alert, the file
+// checks, the officer's notices and the unusual-operation capture of this subsystem. The
+// earlier alerts keep the interface's own answer.
 
 #include "core/serviciospld.h"
 
@@ -14,4 +15,17 @@ public:
     short DameNivelTransaccional(TdmMain &dm, bool casaOTransmisor, double importeUSD) override;
     bool AgregaUsuario(TdmMain &dm, const QString &claveCliente, bool automatico, const QString &observaciones,
                        const QString &motivo, int clase, bool relacionado) override;
+
+    void DamePerfilInicial(TdmMain &dm, const QString &claveCliente, int &estado, double &importeUSD) override;
+    bool ExigePerfilInicial(TdmMain &dm, const QString &claveCliente, const QString &tipoOperacion, int estadoPerfil,
+                            bool noProveedor, double importeUSD, double limConsInu, int personaCentral) override;
+    bool ValidaExpedienteParaAlerta(TdmMain &dm, const QString &claveCliente, const QString &tipoOperacion,
+                                    int modoIdentificacion, int modoRelevante, int perfilRequerido, int estadoPerfil,
+                                    bool noProveedor, int subTipoAlerta, double importeUSD, double limConsInu,
+                                    double limRelevant, int personaCentral) override;
+    void RecalculaPerfilMes(TdmMain &dm, const QString &claveCliente, bool actividadEspecial, const QDate &fecha,
+                            double cotizacionOficial, double limConsInu, double limRelevant) override;
+    void ReactivaAlertaAcumulacion(TdmMain &dm, const QString &claveCliente, const QDate &fecha) override;
+    void EnviaAvisoAlerta(TdmMain &dm, const QString &asunto, int noRelevan, const QString &claveCliente,
+                          const QString &nombre) override;
 };
