@@ -2,10 +2,7 @@
 
 #include "cash/cierreclientes.h"
 #include "common/dialogservice.h"
-#include "common/inifile.h"
 #include "core/datamain.h"
-#include "core/db/dberror.h"
-#include "shell/mensaje.h"
 
 #include <QPushButton>
 
@@ -24,18 +21,6 @@ void TfrmCierreClte::btCalculoClick()
         DialogService::actual().mensaje(rechazo, TipoMensaje::Informacion);
         return;
     }
-    TfrmMensaje *progreso = frmMensaje();
-    try {
-        CierreClientes::Cierra(dm, mes, [progreso](const QString &t) { progreso->MuestraMensaje(t); });
-    } catch (const db::DbError &e) {
-        progreso->close();
-        dm.MuestraErrorBD(e, e.table());
-        return;
-    } catch (const IniFileError &e) {
-        progreso->close();
-        DialogService::actual().mensaje(e.mensaje(), TipoMensaje::Error);
-        return;
-    }
-    progreso->close();
-    termina();
+    if (ejecuta([&](const auto &avance) { CierreClientes::Cierra(dm, mes, avance); }))
+        termina();
 }

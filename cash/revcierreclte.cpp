@@ -2,10 +2,7 @@
 
 #include "cash/cierreclientes.h"
 #include "common/dialogservice.h"
-#include "common/inifile.h"
 #include "core/datamain.h"
-#include "core/db/dberror.h"
-#include "shell/mensaje.h"
 
 #include <QPushButton>
 
@@ -23,19 +20,8 @@ void TfrmRevCierreClte::btReverClick()
         DialogService::actual().mensaje(rechazo, TipoMensaje::Informacion);
         return;
     }
-    TfrmMensaje *progreso = frmMensaje();
-    try {
-        CierreClientes::Revierte(dm, [progreso](const QString &t) { progreso->MuestraMensaje(t); });
-    } catch (const db::DbError &e) {
-        progreso->close();
-        dm.MuestraErrorBD(e, e.table());
+    if (!ejecuta([&](const auto &avance) { CierreClientes::Revierte(dm, avance); }))
         return;
-    } catch (const IniFileError &e) {
-        progreso->close();
-        DialogService::actual().mensaje(e.mensaje(), TipoMensaje::Error);
-        return;
-    }
-    progreso->close();
     Muestra();
     termina();
 }

@@ -3,12 +3,14 @@
 #include "cash/cierreclientes.h"
 #include "cash/cuentasclientes.h"
 #include "common/dialogservice.h"
+#include "common/inifile.h"
 #include "core/datamain.h"
 #include "core/db/dataset.h"
 #include "core/db/datasetmodel.h"
 #include "core/db/dberror.h"
 #include "core/schema/esquema.h"
 #include "shell/apoyodialogos.h"
+#include "shell/mensaje.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -85,6 +87,25 @@ void VentanaCierreClientes::Muestra()
     } catch (const db::DbError &e) {
         dm.MuestraErrorBD(e, e.table());
     }
+}
+
+bool VentanaCierreClientes::ejecuta(
+    const std::function<void(const std::function<void(const QString &)> &avance)> &proceso)
+{
+    TfrmMensaje *progreso = frmMensaje();
+    try {
+        proceso([progreso](const QString &t) { progreso->MuestraMensaje(t); });
+    } catch (const db::DbError &e) {
+        progreso->close();
+        dmMain()->MuestraErrorBD(e, e.table());
+        return false;
+    } catch (const IniFileError &e) {
+        progreso->close();
+        DialogService::actual().mensaje(e.mensaje(), TipoMensaje::Error);
+        return false;
+    }
+    progreso->close();
+    return true;
 }
 
 void VentanaCierreClientes::termina()

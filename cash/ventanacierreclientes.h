@@ -4,6 +4,7 @@
 // one button that runs the process.
 
 #include <QDialog>
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -32,6 +33,9 @@ public:
     QPushButton *btProceso, *btCerrar;
 
 protected:
+    // Runs the close or its reversal under the progress window, which `proceso` feeds; a
+    // database or settings failure is shown and gives false.
+    bool ejecuta(const std::function<void(const std::function<void(const QString &)> &avance)> &proceso);
     // The process ran: "El Proceso terminó correctamente." and the window closes.
     void termina();
 
