@@ -117,6 +117,7 @@ TfrmGrfHistClte::TfrmGrfHistClte(QWidget *owner) : QDialog(owner)
     grid->setModel(m_modelo);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->horizontalHeader()->setStretchLastSection(true);
+    v->addLayout(apoyo::barraNavegacion(this, grid, true));
     v->addWidget(grid, 1);
 
     btMostrar = apoyo::boton(this, QStringLiteral("&Mostrar Gráfica"), QStringLiteral("btMostrar"));

@@ -56,33 +56,6 @@ TfrmGrafHistTC::TfrmGrafHistTC(QWidget *parent)
 
     auto *cuerpo = new QHBoxLayout;
     auto *lista = new QVBoxLayout;
-    auto *barra = new QHBoxLayout;
-    const auto boton = [&](const QString &texto, const QString &nombre, const std::function<int(int, int)> &destino) {
-        auto *b = new QToolButton(this);
-        b->setText(texto);
-        b->setObjectName(nombre);
-        barra->addWidget(b);
-        navegador << b;
-        if (!destino) {
-            // Nothing of the read-only grid is ever being edited.
-            b->setEnabled(false);
-            return;
-        }
-        connect(b, &QToolButton::clicked, this, [this, destino] {
-            const int filas = FModelo->rowCount();
-            if (filas == 0)
-                return;
-            const int fila = std::clamp(destino(grid->currentIndex().row(), filas), 0, filas - 1);
-            grid->setCurrentIndex(FModelo->index(fila, 0));
-        });
-    };
-    boton(QStringLiteral("|<"), QStringLiteral("nbFirst"), [](int, int) { return 0; });
-    boton(QStringLiteral("<"), QStringLiteral("nbPrior"), [](int fila, int) { return fila - 1; });
-    boton(QStringLiteral(">"), QStringLiteral("nbNext"), [](int fila, int) { return fila + 1; });
-    boton(QStringLiteral(">|"), QStringLiteral("nbLast"), [](int, int filas) { return filas - 1; });
-    boton(QStringLiteral("X"), QStringLiteral("nbCancel"), {});
-    barra->addStretch(1);
-    lista->addLayout(barra);
     FModelo = new QStandardItemModel(0, 2, this);
     FModelo->setHorizontalHeaderLabels({QStringLiteral("Fecha"), QStringLiteral("Cotización")});
     grid = new QTableView(this);
@@ -93,6 +66,11 @@ TfrmGrafHistTC::TfrmGrafHistTC(QWidget *parent)
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->verticalHeader()->hide();
     grid->setMinimumWidth(220);
+    QHBoxLayout *barra = apoyo::barraNavegacion(this, grid, true);
+    for (int i = 0; i < barra->count(); ++i)
+        if (auto *b = qobject_cast<QToolButton *>(barra->itemAt(i)->widget()))
+            navegador << b;
+    lista->addLayout(barra);
     lista->addWidget(grid, 1);
     cuerpo->addLayout(lista);
 

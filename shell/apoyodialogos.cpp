@@ -12,7 +12,10 @@
 #include <QLocale>
 #include <QPointer>
 #include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
 #include <QWidget>
+#include <algorithm>
 
 namespace apoyo {
 
@@ -145,6 +148,38 @@ void muestraModal(QWidget *ventana)
         lazo.exec();
     if (vista)
         vista->removeEventFilter(&fin);
+}
+
+QHBoxLayout *barraNavegacion(QWidget *padre, QTableView *grid, bool conCancelar)
+{
+    auto *barra = new QHBoxLayout;
+    barra->setContentsMargins(0, 0, 0, 0);
+    const auto boton = [&](const QString &texto, const char *nombre, int (*destino)(int fila, int filas)) {
+        auto *b = new QToolButton(padre);
+        b->setText(texto);
+        b->setObjectName(QString::fromLatin1(nombre));
+        barra->addWidget(b);
+        if (!destino) {
+            b->setEnabled(false);
+            return;
+        }
+        QObject::connect(b, &QToolButton::clicked, grid, [grid, destino] {
+            const QAbstractItemModel *modelo = grid->model();
+            const int filas = modelo ? modelo->rowCount() : 0;
+            if (filas == 0)
+                return;
+            const int actual = grid->currentIndex().isValid() ? grid->currentIndex().row() : 0;
+            grid->setCurrentIndex(modelo->index(std::clamp(destino(actual, filas), 0, filas - 1), 0));
+        });
+    };
+    boton(QStringLiteral("|<"), "nbFirst", [](int, int) { return 0; });
+    boton(QStringLiteral("<"), "nbPrior", [](int fila, int) { return fila - 1; });
+    boton(QStringLiteral(">"), "nbNext", [](int fila, int) { return fila + 1; });
+    boton(QStringLiteral(">|"), "nbLast", [](int, int filas) { return filas - 1; });
+    if (conCancelar)
+        boton(QStringLiteral("X"), "nbCancel", nullptr);
+    barra->addStretch(1);
+    return barra;
 }
 
 } // namespace apoyo

@@ -11,6 +11,7 @@ class QEvent;
 class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
+class QTableView;
 class QWidget;
 
 namespace apoyo {
@@ -44,5 +45,11 @@ void muestraModal(QWidget *ventana);
 // A focus-out that leaves the control for another one of its window; leaving for another window
 // (a message box, the picker) and leaving for `salvo` do not count.
 bool dejaElControl(const QEvent *evento, const QWidget *salvo = nullptr);
+
+// The navigator of a read-only grid: "|<", "<", ">", ">|" (nbFirst, nbPrior, nbNext, nbLast)
+// moving the grid's current row, and with `conCancelar` a disabled "X" (nbCancel), since
+// nothing of such a grid is ever being edited. The buttons are children of `padre`, laid out
+// left to right in the row returned, a stretch after them.
+QHBoxLayout *barraNavegacion(QWidget *padre, QTableView *grid, bool conCancelar);
 
 } // namespace apoyo

@@ -4,6 +4,7 @@
 #include "compliance/screening/qeqlibreria.h"
 #include "core/datamain.h"
 #include "core/schema/esquema.h"
+#include "shell/apoyodialogos.h"
 #include "shell/geometria.h"
 #include "shell/wait.h"
 
@@ -110,26 +111,8 @@ void TfrmBuscQeQ::creaRejilla()
 
     navegador = new QWidget(this);
     navegador->setObjectName(QStringLiteral("DBNavigator1"));
-    auto *nav = new QHBoxLayout(navegador);
-    nav->setContentsMargins(0, 0, 0, 0);
-    const auto paso = [this, nav](const QString &texto, const char *nombre, std::function<int(int, int)> destino) {
-        auto *b = new QToolButton(navegador);
-        b->setText(texto);
-        b->setObjectName(QString::fromLatin1(nombre));
-        connect(b, &QToolButton::clicked, this, [this, destino] {
-            if (!m_modelo || m_modelo->rowCount() == 0)
-                return;
-            const int actual = grdResultados->currentIndex().isValid() ? grdResultados->currentIndex().row() : 0;
-            const int fila = std::clamp(destino(actual, m_modelo->rowCount()), 0, m_modelo->rowCount() - 1);
-            grdResultados->setCurrentIndex(m_modelo->index(fila, 0));
-        });
-        nav->addWidget(b);
-    };
-    paso(QStringLiteral("|<"), "nbFirst", [](int, int) { return 0; });
-    paso(QStringLiteral("<"), "nbPrior", [](int f, int) { return f - 1; });
-    paso(QStringLiteral(">"), "nbNext", [](int f, int) { return f + 1; });
-    paso(QStringLiteral(">|"), "nbLast", [](int, int n) { return n - 1; });
-    nav->addStretch(1);
+    auto *nav = apoyo::barraNavegacion(navegador, grdResultados, false);
+    navegador->setLayout(nav);
     lbCoincidencias = new QLabel(this);
     lbCoincidencias->setObjectName(QStringLiteral("lbCoincidencias"));
     nav->addWidget(lbCoincidencias);
