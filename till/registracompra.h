@@ -9,6 +9,12 @@
 
 class CapturaCompra;
 
+// Whether a relevant operation needs an authorization at level 0: PedirAutoriz 1, not a
+// supplier, and a natural person or a legal person from 8,000 USD on.
+bool AutorizacionRelevante(bool pedirAutoriz, bool proveedor, bool personaMoral, double usd);
+// The observation of a list hit's alert row: the list's label and the description part.
+QString TextoLista(int codigo, const QString &descripcion);
+
 class RegistraCompra
 {
 public:

@@ -7,6 +7,7 @@
 #include "till/registracompra.h"
 
 #include <QScopeGuard>
+#include <QSqlQuery>
 
 namespace {
 
@@ -32,7 +33,38 @@ class Cumplimiento : public ServiciosCumplimiento
 {
 public:
     bool fallaAlerta = false;
-    QStringList correos;
+    bool matriz = false;
+    int estadoPerfil = 0;
+    double montoPerfil = 0;
+    QStringList correos, expedientes, capturas;
+    bool EvaluaMatrizRiesgo(TdmMain &, const QString &, const QString &, const QString &, const QDate &,
+                            double &puntaje, QString &) override
+    {
+        puntaje = matriz ? 42.5 : 0;
+        return matriz;
+    }
+    void DamePerfilInicial(TdmMain &, const QString &, int &estado, double &importeUSD) override
+    {
+        estado = estadoPerfil;
+        importeUSD = montoPerfil;
+    }
+    bool ValidaExpedienteParaAlerta(TdmMain &, const QString &, const QString &, int, int relevante, int, int, bool,
+                                    int subTipo, double, double, double, int) override
+    {
+        expedientes << QStringLiteral("%1%2").arg(subTipo).arg(relevante ? QStringLiteral("r") : QString());
+        return true;
+    }
+    bool AgregaUsuario(TdmMain &, const QString &clave, bool automatico, const QString &observaciones,
+                       const QString &motivo, int clase, bool relacionado) override
+    {
+        capturas << QStringLiteral("%1|%2|%3|%4|%5|%6")
+                        .arg(clave)
+                        .arg(int(automatico))
+                        .arg(observaciones, motivo)
+                        .arg(clase)
+                        .arg(int(relacionado));
+        return true;
+    }
     int InsertaAlertaOperacion(TdmMain &dm, const AlertaOperacion &a) override
     {
         if (fallaAlerta)
@@ -66,6 +98,14 @@ protected:
         DataMain::instalaImpresionRecibos(&recibos);
         ServiciosPLD::instala(&pld);
         captura = std::make_unique<CapturaCompra>(*dm);
+        preguntas.autoriza = [this](const QString &motivo, bool) {
+            motivos << motivo;
+            Autorizacion a;
+            a.dada = nivelAutoriza >= 0;
+            a.nivel = nivelAutoriza;
+            a.clave = QStringLiteral("OFICIAL");
+            return a;
+        };
         ASSERT_EQ(captura->abre(), CapturaCompra::Apertura::Lista);
         captura->abreMovimientos();
     }
@@ -91,8 +131,35 @@ protected:
     }
     QString ultimo() const { return dialogos.mensajes().isEmpty() ? QString() : dialogos.mensajes().last(); }
 
+    // A purchase of the named customer 00000042 of `cantidad` dollars.
+    void nuevaDelCliente(double cantidad, const QString &claveRiesgo = QStringLiteral("100"),
+                         const QString &clave = QStringLiteral("00000042"))
+    {
+        if (cuenta(QStringLiteral("tCliente"), QStringLiteral("ClaveCliente = ?"), {clave}) == 0)
+            cliente(clave, QStringLiteral("JUAN"), QStringLiteral("PEREZ"));
+        dm->dbMain().exec(QStringLiteral("UPDATE tCliente SET ClaveRiesgo = ? WHERE ClaveCliente = ?"),
+                          {claveRiesgo, clave});
+        nueva(cantidad);
+        captura->movtos().setValue(QStringLiteral("ClaveCliente"), clave);
+    }
+    QStringList filasAlerta()
+    {
+        QStringList filas;
+        dm->dbMain().forEach(QStringLiteral("SELECT TipoRelev, SubTipoRelev, Es24Horas, Observaciones, TipoOperacion "
+                                            "FROM tRelevan ORDER BY NoRelevan"),
+                             {}, [&](const QSqlQuery &q) {
+                                 filas << QStringLiteral("%1%2%3 %4 %5")
+                                              .arg(q.value(0).toString(), q.value(1).toString(),
+                                                   q.value(2).toBool() ? QStringLiteral("*") : QString(),
+                                                   q.value(3).toString(), q.value(4).toString());
+                             });
+        return filas;
+    }
+
     Recibos recibos;
     Cumplimiento pld;
+    int nivelAutoriza = 0;
+    QStringList motivos;
     PreguntasCaja preguntas;
     std::unique_ptr<CapturaCompra> captura;
 };
@@ -186,4 +253,135 @@ TEST_F(RegistraCompraTest, UnaAlertaQueFallaNoDejaNadaYLaCompraSigueEnCapturaPar
               1);
     EXPECT_LT(r.alertas[0], r.alertas[1]);
     EXPECT_EQ(pld.correos, (QStringList{QStringLiteral("C|00000042|SUPER"), QString::number(r.alertas[1])}));
+}
+
+TEST_F(RegistraCompraTest, ElAcertoDeListasSeAvisaEnSuEstiloSeAutorizaYDejaSuFila)
+{
+    struct Caso
+    {
+        int k;
+        const char *g;
+        const char *aviso;  // the notice's title and a part of its text
+        const char *motivo; // the authorization asked; empty: none
+        const char *fila;   // the list row written; empty: none
+    };
+    const QString critica = QStringLiteral("Alerta de Posible Operación Inusual Crítica.");
+    const QString listas = QStringLiteral("Alerta de Posible Operación Inusual por Listas.");
+    const Caso casos[] = {
+        {6, "JUAN PEREZ SDN", "Alerta Crítica\r\rEl Usuario: JUAN PEREZ\rse encuentra en la Lista SDN/OFAC.", "c",
+         "I3* OPERACION CON NOMBRE EN LISTA SDN OFAC JUAN PEREZ SDN POSIBLE HOMONIMO 03"},
+        {7, "DIPUTADO  (INFO KorvelDb)", "Alerta\r\rEl Usuario: JUAN PEREZ\rse encuentra en \rPor el Motivo o Programa: "
+                                         "DIPUTADO  (INFO KorvelDb)", "l",
+         "I3 OPERACION CON USUARIO PEPS DIPUTADO 03"},
+        {8, "PPE: alcalde (INFO QeQ)", "se encuentra en Listas de PEPS.\rPor el Motivo o Programa: : alcalde (INFO QeQ)", "l",
+         ""},
+        {9, "senador", "Alerta\r\rEl Usuario: JUAN PEREZ\rse encuentra en \rPor el Motivo o Programa: senador", "l",
+         "I3 OPERACION CON USUARIO PEPS SENADOR 03"},
+        {12, "rfc", "Alerta Crítica\r\rEl Usuario: JUAN PEREZ\rse encuentra en la Lista SAT\r\rPosible Operación Inusual",
+         "c", "I3 OPERACION CON NOMBRE EN LISTA SAT RFC 03"},
+        {13, "rfc", "Alerta\r\rEl Usuario: JUAN PEREZ\rse encuentra en la Lista SAT\r\rDescripción o Motivo: rfc", "",
+         ""},
+        {3, "fraude ", "Alerta\r\rEl Usuario: JUAN PEREZ\rse encuentra Boletinado.\r\rDescripción o Motivo: fraude", "l",
+         "I3 OPERACION CON USUARIO BOLETINADO FRAUDE 03"},
+        {3, "", "Alerta Crítica\r\rEl Usuario: JUAN PEREZ\rse encuentra en Listas de Riesgo, SDN/OFAC, PEPS, etc.", "c",
+         "I3 OPERACION CON USUARIO POSIBLE RIESGO 03"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.k);
+        dm->dbMain().exec(QStringLiteral("DELETE FROM tRelevan"));
+        dm->dbMain().exec(QStringLiteral("DELETE FROM tMovtos"));
+        motivos.clear();
+        nuevaDelCliente(100);
+        captura->FEnLista = true;
+        captura->FCodLista = c.k;
+        captura->FDescLista = QString::fromUtf8(c.g);
+        dialogos.esperaConfirma(true, QString::fromUtf8(c.aviso));
+        const ValidaCompra::Resultado r = RegistraCompra(*dm, *captura, preguntas).registra();
+        EXPECT_EQ(r.fin, ValidaCompra::Fin::Impresa);
+        const QString motivo = QString::fromUtf8(c.motivo);
+        EXPECT_EQ(motivos, motivo.isEmpty() ? QStringList{} : QStringList{motivo == u"c" ? critica : listas});
+        if (c.k == 8)
+            continue;
+        const QString fila = QString::fromUtf8(c.fila);
+        EXPECT_EQ(filasAlerta(), fila.isEmpty() ? QStringList{} : QStringList{fila});
+        // A PEP authorized: the authorizer is written on the row.
+        EXPECT_EQ(dm->dbMain().scalar(QStringLiteral("SELECT Observaciones FROM tMovtos")).toString(),
+                  c.k == 7 || c.k == 9 ? QStringLiteral("Autorizada por: OFICIAL") : QString());
+    }
+}
+
+TEST_F(RegistraCompraTest, UnBloqueadoNoCompraYQuedaCapturadaSuOperacionInusualYUnaNegativaNoGraba)
+{
+    nuevaDelCliente(100);
+    captura->FEnLista = true;
+    captura->FCodLista = 10;
+    captura->FDescLista = QStringLiteral("BLOQUEADO");
+    ValidaCompra::Resultado r = RegistraCompra(*dm, *captura, preguntas).registra();
+    EXPECT_EQ(r.fin, ValidaCompra::Fin::Nada);
+    EXPECT_TRUE(ultimo().startsWith(QStringLiteral("Alerta Crítica\r\rEl Usuario: JUAN PEREZ\rse encuentra en la "
+                                                   "Lista de Personas Bloqueadas.")));
+    EXPECT_TRUE(ultimo().endsWith(QStringLiteral("Por Disposición Oficial no podrá registrar la Compra.")));
+    EXPECT_EQ(pld.capturas, QStringList{QStringLiteral("00000042|1|BUSQUEDA DE USUARIO EN LISTAS EN OPERACION DE "
+                                                       "COMPRA|USUARIO SE ENCUENTRA EN LISTA DE PERSONAS BLOQUEADAS E "
+                                                       "INTENTA OPERAR|2|0")});
+    EXPECT_FALSE(captura->insertando());
+    EXPECT_EQ(cuenta(QStringLiteral("tMovtos")), 0);
+    // The officer refuses the risk level: nothing is written and the purchase stays in capture.
+    nuevaDelCliente(100, QStringLiteral(""), QStringLiteral("00000043"));
+    nivelAutoriza = 1;
+    dialogos.esperaConfirma(true, QStringLiteral("Esta considerado directamente como Nivel de "));
+    r = RegistraCompra(*dm, *captura, preguntas).registra();
+    EXPECT_EQ(r.fin, ValidaCompra::Fin::Rechazada);
+    EXPECT_EQ(motivos, QStringList{QStringLiteral("Alerta de Posible Operación Inusual por Nivel de Riesgo.")});
+    EXPECT_EQ(ultimo(), QStringLiteral("Aviso de Control Interno\r\rSe Requiere Autorización expresa\rpor parte del "
+                                       "Oficial de Cumplimiento para\rAceptar una Posible Operación Inusual."));
+    EXPECT_TRUE(captura->insertando());
+    EXPECT_EQ(cuenta(QStringLiteral("tMovtos")), 0);
+}
+
+TEST_F(RegistraCompraTest, UnaPersonaMoralPideAutorizacionDesde8000Dolares)
+{
+    struct Caso
+    {
+        bool pedir, proveedor, moral;
+        double usd;
+        bool pide;
+    };
+    const Caso casos[] = {{true, false, true, 7999, false}, {true, false, true, 8000, true},
+                          {true, false, false, 7500, true}, {true, true, false, 9000, false},
+                          {false, false, false, 9000, false}};
+    for (const Caso &c : casos)
+        EXPECT_EQ(AutorizacionRelevante(c.pedir, c.proveedor, c.moral, c.usd), c.pide) << c.usd;
+}
+
+TEST_F(RegistraCompraTest, LasReglasDejanSusFilasEnElOrdenDeLaTablaYLasInusualesSeAvisan)
+{
+    // Relevant (7,500 USD), the initial profile equalled (5,000 + 50 %), the risk level and the
+    // matrix together: one risk row, with the matrix's text.
+    dm->Pref.PorcPIni = 50;
+    pld.estadoPerfil = 1;
+    pld.montoPerfil = 5000;
+    pld.matriz = true;
+    nuevaDelCliente(7500, QStringLiteral("300"));
+    dialogos.esperaConfirma(true, QStringLiteral("Esta considerado directamente como Nivel de "))
+        .esperaConfirma(true, QStringLiteral("Iguala al 50% más del Monto Máximo de 5,000.00"))
+        .esperaConfirma(true, QStringLiteral("Tiene una Puntuación de 42.5"));
+    const ValidaCompra::Resultado r = RegistraCompra(*dm, *captura, preguntas).registra();
+    ASSERT_EQ(r.fin, ValidaCompra::Fin::Impresa);
+    EXPECT_EQ(pld.expedientes, (QStringList{QStringLiteral("6"), QStringLiteral("1r"), QStringLiteral("7"),
+                                            QStringLiteral("6")}));
+    EXPECT_EQ(filasAlerta(),
+              (QStringList{QStringLiteral("R1 LA COMPRA IGUALA EL LIMITE DE 7500 DOLARES PARA REPORTAR OPERACIONES "
+                                          "RELEVANTES 03"),
+                           QStringLiteral("I7 EL ACUMULADO DE LAS OPERACIONES EN MARZO DE 2024 IGUALA AL 50 PORCIENTO "
+                                          "MAS DEL MONTO MAXIMO DE 5000 EN PERFIL INICIAL 03"),
+                           QStringLiteral("I6 LA COMPRA SE REALIZO CON UN USUARIO CON UNA PUNTUACION DE 42.5 Y PUDIERA "
+                                          "SER DE RIESGO ALTO DE ACUERDO A SU PERFIL Y MATRIZ 03")}));
+    const QStringList numeros = [&] {
+        QStringList n;
+        dm->dbMain().forEach(QStringLiteral("SELECT NoRelevan FROM tRelevan WHERE TipoRelev = 'I' ORDER BY NoRelevan"),
+                             {}, [&](const QSqlQuery &q) { n << q.value(0).toString(); });
+        return n;
+    }();
+    EXPECT_EQ(pld.correos, QStringList{QStringLiteral("C|00000042|OFICIAL")} + numeros);
 }
