@@ -1,5 +1,6 @@
 #include "compliance/servicioscumplimiento.h"
 
+#include "compliance/lists/relevan.h"
 #include "compliance/screening/alertaacumulacion.h"
 #include "compliance/screening/avisosoficial.h"
 #include "compliance/screening/expediente.h"
@@ -90,4 +91,62 @@ void ServiciosCumplimiento::EnviaAvisoAlerta(TdmMain &dm, const QString &asunto,
                                              const QString &claveCliente, const QString &nombre)
 {
     AvisosOficial::EnviaAvisoAlerta(dm, asunto, noRelevan, nombre, claveCliente);
+}
+
+int ServiciosCumplimiento::InsertaAlertaOperacion(TdmMain &dm, const AlertaOperacion &a)
+{
+    Relevan::TRCT_Relevan r =
+        Relevan::DeOperacion(dm, a.tipo, a.folio, a.fecha, a.hora, a.numeroDivisa, a.cantidad);
+    r.ClaveEmp = a.claveEmp;
+    r.ClaveCliente = a.claveCliente;
+    r.Observaciones = a.observaciones;
+    r.TipoRelev = a.tipoRelev;
+    r.SubTipoRelev = a.subTipo;
+    r.TipoOperacion = a.tipoOperacion;
+    r.FechaDetec = a.fecha;
+    r.OpsRelInu.clear();
+    r.TipCambOfic = a.cotizOficial;
+    r.Es24Horas = a.es24Horas;
+    r.Bitacora = true;
+    return Relevan::InsertaRelevan(dm, r);
+}
+
+int ServiciosCumplimiento::RegistraAlertaAcumulacion(TdmMain &dm, const QString &claveCliente, const QString &tipo,
+                                                     int folio, const QDate &fecha, const QTime &hora,
+                                                     double cotizOficial, double cantidad,
+                                                     const QString &observaciones, const QString &tipoOperacion,
+                                                     const QDate &fechaDetec, const QString &opsRelInu)
+{
+    return AlertaAcumulacion::RegistraAlertaAcumulacion(dm, claveCliente, tipo, folio, fecha, hora, cotizOficial,
+                                                        cantidad, observaciones, tipoOperacion, fechaDetec, opsRelInu);
+}
+
+void ServiciosCumplimiento::ActualizaPerfilConOperacion(TdmMain &dm, const QString &claveCliente, int numeroDivisa,
+                                                        const QString &tipo, const QDate &fecha, bool casaOTransmisor,
+                                                        int opsPrevias, double pesosOperacion, double pesosPrevios,
+                                                        double usdOperacion, double usdPrevios, double limConsInu,
+                                                        double limRelevant)
+{
+    PerfilTransaccional::ActualizaPerfilConOperacion(dm, claveCliente, numeroDivisa, tipo, fecha, casaOTransmisor,
+                                                     opsPrevias, pesosOperacion, pesosPrevios, usdOperacion,
+                                                     usdPrevios, limConsInu, limRelevant);
+}
+
+int ServiciosCumplimiento::DamePerfilTransaccional(TdmMain &dm, const QString &claveCliente,
+                                                   const QString &claveActividad, const QDate &fecha,
+                                                   double &promedioUSD, double &porcentaje, bool &todasOps)
+{
+    PerfilTransaccional::Resumen resumen;
+    const int nivel = PerfilTransaccional::DamePerfilTransaccional(dm, claveCliente, claveActividad, fecha, resumen);
+    promedioUSD = resumen.promPromedioUSD;
+    porcentaje = resumen.porcentaje;
+    todasOps = resumen.todasOps;
+    return nivel;
+}
+
+void ServiciosCumplimiento::EnviaAvisoAutorizacion(TdmMain &dm, const QString &tipo, double cantidad,
+                                                   const QString &divisa, const QString &claveCliente,
+                                                   const QString &nombre, const QString &autorizo)
+{
+    AvisosOficial::EnviaAvisoAutorizacion(dm, tipo, cantidad, divisa, claveCliente, nombre, autorizo);
 }

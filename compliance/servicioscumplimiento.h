@@ -28,4 +28,17 @@ public:
     void ReactivaAlertaAcumulacion(TdmMain &dm, const QString &claveCliente, const QDate &fecha) override;
     void EnviaAvisoAlerta(TdmMain &dm, const QString &asunto, int noRelevan, const QString &claveCliente,
                           const QString &nombre) override;
+    int InsertaAlertaOperacion(TdmMain &dm, const AlertaOperacion &alerta) override;
+    int RegistraAlertaAcumulacion(TdmMain &dm, const QString &claveCliente, const QString &tipo, int folio,
+                                  const QDate &fecha, const QTime &hora, double cotizOficial, double cantidad,
+                                  const QString &observaciones, const QString &tipoOperacion, const QDate &fechaDetec,
+                                  const QString &opsRelInu) override;
+    void ActualizaPerfilConOperacion(TdmMain &dm, const QString &claveCliente, int numeroDivisa, const QString &tipo,
+                                     const QDate &fecha, bool casaOTransmisor, int opsPrevias, double pesosOperacion,
+                                     double pesosPrevios, double usdOperacion, double usdPrevios, double limConsInu,
+                                     double limRelevant) override;
+    int DamePerfilTransaccional(TdmMain &dm, const QString &claveCliente, const QString &claveActividad,
+                                const QDate &fecha, double &promedioUSD, double &porcentaje, bool &todasOps) override;
+    void EnviaAvisoAutorizacion(TdmMain &dm, const QString &tipo, double cantidad, const QString &divisa,
+                                const QString &claveCliente, const QString &nombre, const QString &autorizo) override;
 };

@@ -95,3 +95,50 @@ void ServiciosPLD::EnviaAvisoAlerta(TdmMain &dm, const QString &asunto, int noRe
                       QStringLiteral(": el correo al Oficial de Cumplimiento no está disponible."),
                   asunto);
 }
+
+namespace {
+
+[[noreturn]] void sinEscritor(const QString &claveCliente)
+{
+    throw db::DbError(db::DbErrorKind::Usage,
+                      QStringLiteral("No se puede registrar la Alerta del Usuario ") + claveCliente +
+                          QStringLiteral(": el registro de Alertas no está disponible."),
+                      QStringLiteral("tRelevan"));
+}
+
+} // namespace
+
+int ServiciosPLD::InsertaAlertaOperacion(TdmMain &, const AlertaOperacion &alerta)
+{
+    sinEscritor(alerta.claveCliente);
+}
+
+int ServiciosPLD::RegistraAlertaAcumulacion(TdmMain &, const QString &claveCliente, const QString &, int,
+                                            const QDate &, const QTime &, double, double, const QString &,
+                                            const QString &, const QDate &, const QString &)
+{
+    sinEscritor(claveCliente);
+}
+
+void ServiciosPLD::ActualizaPerfilConOperacion(TdmMain &, const QString &, int, const QString &, const QDate &, bool,
+                                               int, double, double, double, double, double, double)
+{
+}
+
+int ServiciosPLD::DamePerfilTransaccional(TdmMain &, const QString &, const QString &, const QDate &,
+                                          double &promedioUSD, double &porcentaje, bool &todasOps)
+{
+    promedioUSD = 0;
+    porcentaje = 0;
+    todasOps = false;
+    return 0;
+}
+
+void ServiciosPLD::EnviaAvisoAutorizacion(TdmMain &dm, const QString &tipo, double, const QString &,
+                                          const QString &claveCliente, const QString &, const QString &autorizo)
+{
+    dm.GrabaError(QStringLiteral("No se avisó al Oficial de Cumplimiento la Operación ") + tipo +
+                      QStringLiteral(" autorizada por ") + autorizo + QStringLiteral(" del Usuario ") + claveCliente +
+                      QStringLiteral(": el correo no está disponible."),
+                  QString());
+}

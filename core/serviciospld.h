@@ -8,6 +8,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QTime>
 
 class TdmMain;
 
@@ -65,4 +66,48 @@ public:
     // mail; the error log names the alert.
     virtual void EnviaAvisoAlerta(TdmMain &dm, const QString &asunto, int noRelevan, const QString &claveCliente,
                                   const QString &nombre);
+
+    // ---- the save of a till operation ----
+    // The writers below join the caller's transaction: a DbError they throw undoes the whole
+    // save. Until the compliance's own are installed the writers refuse (DbError): an
+    // operation that raised an alert is not saved without it. The profile is left alone and
+    // the profile read answers level 0 with no average, so no average rule fires.
+    struct AlertaOperacion
+    {
+        QString tipo; // "C" purchase, "V" sale
+        int folio = 0;
+        QDate fecha;
+        QTime hora;
+        int numeroDivisa = 0;
+        double cotizOficial = 0;
+        double cantidad = 0;
+        QString claveEmp, claveCliente, observaciones, tipoRelev, tipoOperacion;
+        int subTipo = 0;
+        bool es24Horas = false;
+    };
+    // The alert-row writer's insert of an operation's alert, numbered inside the caller's
+    // transaction and journaled; returns its NoRelevan. Stand-in: throws DbError.
+    virtual int InsertaAlertaOperacion(TdmMain &dm, const AlertaOperacion &alerta);
+    // TdmMain.RegistraAlertaAcumulacion inside the caller's transaction; the caller mails it
+    // after the commit. Returns its NoRelevan. Stand-in: throws DbError.
+    virtual int RegistraAlertaAcumulacion(TdmMain &dm, const QString &claveCliente, const QString &tipo, int folio,
+                                          const QDate &fecha, const QTime &hora, double cotizOficial,
+                                          double cantidad, const QString &observaciones,
+                                          const QString &tipoOperacion, const QDate &fechaDetec,
+                                          const QString &opsRelInu);
+    // TdmMain.ActualizaPerfilConOperacion inside the caller's transaction. Stand-in: nothing.
+    virtual void ActualizaPerfilConOperacion(TdmMain &dm, const QString &claveCliente, int numeroDivisa,
+                                             const QString &tipo, const QDate &fecha, bool casaOTransmisor,
+                                             int opsPrevias, double pesosOperacion, double pesosPrevios,
+                                             double usdOperacion, double usdPrevios, double limConsInu,
+                                             double limRelevant);
+    // TdmMain.DamePerfilTransaccional up to `fecha`: the level, the average USD per operation,
+    // the level's percentage and whether the level monitors every operation. Stand-in: 0.
+    virtual int DamePerfilTransaccional(TdmMain &dm, const QString &claveCliente, const QString &claveActividad,
+                                        const QDate &fecha, double &promedioUSD, double &porcentaje,
+                                        bool &todasOps);
+    // TdmMain.EnviaAvisoAutorizacion. Stand-in: no mail; the error log names the operation.
+    virtual void EnviaAvisoAutorizacion(TdmMain &dm, const QString &tipo, double cantidad, const QString &divisa,
+                                        const QString &claveCliente, const QString &nombre,
+                                        const QString &autorizo);
 };

@@ -63,6 +63,8 @@ void CapturaCompra::ponEventos()
                                      d.time(QStringLiteral("Hora"))));
     };
     e.afterPost = [this](db::Dataset &) {
+        if (m_enGrabacion)
+            return;
         reinicia();
         if (alPostear)
             alPostear();
@@ -138,6 +140,31 @@ void CapturaCompra::postPropio()
     m_postPropio = true;
     const auto libera = qScopeGuard([this] { m_postPropio = false; });
     m_movtos->post();
+}
+
+void CapturaCompra::posteaGrabacion()
+{
+    m_enGrabacion = true;
+    const auto libera = qScopeGuard([this] { m_enGrabacion = false; });
+    postPropio();
+}
+
+void CapturaCompra::confirmaGrabacion()
+{
+    reinicia();
+    if (alPostear)
+        alPostear();
+}
+
+void CapturaCompra::restauraGrabacion(const QVariantMap &valores)
+{
+    if (m_movtos->state() == db::Dataset::State::Browse) {
+        // The row the failed post left in the list was never committed.
+        m_movtos->refresh();
+        m_movtos->insert();
+    }
+    for (auto it = valores.begin(); it != valores.end(); ++it)
+        m_movtos->setValue(it.key(), it.value());
 }
 
 void CapturaCompra::postAjeno()

@@ -98,6 +98,12 @@ public:
     // post, which discards the purchase being captured without a word.
     void postPropio();
     void postAjeno();
+    // The save's own post, inside its transaction: what the window redoes after a post waits
+    // for confirmaGrabacion (after the commit); restauraGrabacion puts the row back in
+    // capture with `valores` when the transaction failed.
+    void posteaGrabacion();
+    void confirmaGrabacion();
+    void restauraGrabacion(const QVariantMap &valores);
     // What the window redoes on its controls after a post and after a discarded insert.
     std::function<void()> alPostear, alCancelar;
 
@@ -124,4 +130,5 @@ private:
     ValoresDolar m_dolar;
     bool m_enRegla = false;
     bool m_postPropio = false;
+    bool m_enGrabacion = false;
 };

@@ -22,6 +22,7 @@
 #include "till/pagares.h"
 #include "till/cancelacompra.h"
 #include "till/renglonoperacion.h"
+#include "till/registracompra.h"
 #include "till/validacompra.h"
 
 #include <QApplication>
@@ -1089,6 +1090,8 @@ void TfrmCompCaja::btImprimeClick()
             btImprime->setFocus();
         if (registra)
             registra();
+        else
+            registraNueva();
         return;
     case Fin::Impresa:
         PonEstado();
@@ -1110,6 +1113,34 @@ void TfrmCompCaja::btImprimeClick()
         {Foco::Remitente, edRemitente}, {Foco::Banco, cbBanco},         {Foco::Cuenta, edCuenta},
         {Foco::BotonDesglose, btDesg},  {Foco::Importe, edImporte},     {Foco::BotonDesgImporte, btDesgImporte},
         {Foco::Imprime, btImprime},     {Foco::Cerrar, btCerrar}};
+    for (const auto &[foco, w] : focos)
+        if (foco == r.foco)
+            enfoca({w});
+}
+
+void TfrmCompCaja::registraNueva()
+{
+    TdmMain &dm = *dmMain();
+    ValidaCompra::Resultado r;
+    try {
+        r = RegistraCompra(dm, captura, preguntas).registra();
+    } catch (const db::DbError &e) {
+        dm.MuestraErrorBD(e, e.table());
+        r.fin = ValidaCompra::Fin::Rechazada;
+        r.foco = ValidaCompra::Foco::Imprime;
+    }
+    btImprime->setEnabled(true);
+    muestraRenglon();
+    if (r.fin == ValidaCompra::Fin::Impresa) {
+        PonEstado();
+        btNuevo->setEnabled(true);
+        btPago->setEnabled(true);
+        enfoca({btNuevo});
+        return;
+    }
+    using Foco = ValidaCompra::Foco;
+    const std::pair<Foco, QWidget *> focos[] = {
+        {Foco::Cantidad, edCantidad}, {Foco::Imprime, btImprime}, {Foco::Nuevo, btNuevo}};
     for (const auto &[foco, w] : focos)
         if (foco == r.foco)
             enfoca({w});

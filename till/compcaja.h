@@ -72,7 +72,7 @@ public:
     std::function<QDate()> hoy = [] { return QDate::currentDate(); };
     // The authorizations and the typed reasons the rules ask; the program's dialogs by default.
     PreguntasCaja preguntas = PreguntasCaja::delPrograma();
-    // The save of a new purchase once its checks passed; nothing yet.
+    // Replaces the save of a new purchase once its checks passed (RegistraCompra by default).
     std::function<void()> registra;
 
     CapturaCompra captura;
@@ -86,6 +86,8 @@ public:
     void AbreMovimientos();
     void btNuevoClick();
     void btImprimeClick();
+    // Steps 9 to 16 of a new purchase whose checks passed.
+    void registraNueva();
     void btBuscarClick();
     void btCalendarioClick();
     void cbDivisaClick(int indice);

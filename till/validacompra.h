@@ -75,6 +75,7 @@ public:
         BotonDesgImporte,
         Imprime,
         Cerrar,
+        Nuevo,
     };
     enum class Fin {
         Nada,        // an empty list, or the person said No

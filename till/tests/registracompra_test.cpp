@@ -1,0 +1,387 @@
+#include "caja_fixture.h"
+#include "compliance/servicioscumplimiento.h"
+#include "core/db/dataset.h"
+#include "core/recibos.h"
+#include "till/capturacompra.h"
+#include "till/grabaoperacion.h"
+#include "till/registracompra.h"
+
+#include <QScopeGuard>
+#include <QSqlQuery>
+
+namespace {
+
+const QDate kLunes(2024, 3, 11);
+
+class Recibos : public DataMain::ImpresionRecibos
+{
+public:
+    QStringList impresos;
+    int ImprimeRecibo(TdmMain &, int folio, const QString &tipo, const QString &, bool nueva, bool, bool) override
+    {
+        impresos << QStringLiteral("%1|%2|%3").arg(tipo).arg(folio).arg(int(nueva));
+        return 1;
+    }
+    bool ImprimeReciboTexto(TdmMain &, const QString &, const QString &, const RCR_DatosMovto &) override
+    {
+        return true;
+    }
+};
+
+// The compliance's writers, one of them made to fail on demand.
+class Cumplimiento : public ServiciosCumplimiento
+{
+public:
+    bool fallaAlerta = false;
+    bool matriz = false;
+    int estadoPerfil = 0;
+    double montoPerfil = 0;
+    QStringList correos, expedientes, capturas;
+    bool EvaluaMatrizRiesgo(TdmMain &, const QString &, const QString &, const QString &, const QDate &,
+                            double &puntaje, QString &) override
+    {
+        puntaje = matriz ? 42.5 : 0;
+        return matriz;
+    }
+    void DamePerfilInicial(TdmMain &, const QString &, int &estado, double &importeUSD) override
+    {
+        estado = estadoPerfil;
+        importeUSD = montoPerfil;
+    }
+    bool ValidaExpedienteParaAlerta(TdmMain &, const QString &, const QString &, int, int relevante, int, int, bool,
+                                    int subTipo, double, double, double, int) override
+    {
+        expedientes << QStringLiteral("%1%2").arg(subTipo).arg(relevante ? QStringLiteral("r") : QString());
+        return true;
+    }
+    bool AgregaUsuario(TdmMain &, const QString &clave, bool automatico, const QString &observaciones,
+                       const QString &motivo, int clase, bool relacionado) override
+    {
+        capturas << QStringLiteral("%1|%2|%3|%4|%5|%6")
+                        .arg(clave)
+                        .arg(int(automatico))
+                        .arg(observaciones, motivo)
+                        .arg(clase)
+                        .arg(int(relacionado));
+        return true;
+    }
+    int InsertaAlertaOperacion(TdmMain &dm, const AlertaOperacion &a) override
+    {
+        if (fallaAlerta)
+            throw db::DbError(db::DbErrorKind::Other, QStringLiteral("falla forzada"), QStringLiteral("tRelevan"));
+        return ServiciosCumplimiento::InsertaAlertaOperacion(dm, a);
+    }
+    void EnviaAvisoAlerta(TdmMain &, const QString &, int noRelevan, const QString &, const QString &) override
+    {
+        correos << QString::number(noRelevan);
+    }
+    void EnviaAvisoAutorizacion(TdmMain &, const QString &tipo, double, const QString &, const QString &clave,
+                                const QString &, const QString &autorizo) override
+    {
+        correos << tipo + u'|' + clave + u'|' + autorizo;
+    }
+};
+
+class RegistraCompraTest : public cajatest::CajaTest
+{
+protected:
+    void SetUp() override
+    {
+        CajaTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        dm->dbMain().exec(QStringLiteral("UPDATE tDivisas SET TipCambOfic = 17, CotizCompra = 17.5, LimMinimo = 1000, "
+                                         "LimRelevant = 7500 WHERE NumeroDivisa = 1"));
+        dm->dbMain().exec(QStringLiteral("UPDATE tEmpresa SET DiasSemNo = '1000000' WHERE NumEmp = 1"));
+        dm->FechaUltCierre = kLunes.addDays(-3);
+        dm->FechaTrabajo = kLunes;
+        DataMain::instalaImpresionRecibos(&recibos);
+        ServiciosPLD::instala(&pld);
+        captura = std::make_unique<CapturaCompra>(*dm);
+        preguntas.autoriza = [this](const QString &motivo, bool) {
+            motivos << motivo;
+            Autorizacion a;
+            a.dada = nivelAutoriza >= 0;
+            a.nivel = nivelAutoriza;
+            a.clave = QStringLiteral("OFICIAL");
+            return a;
+        };
+        ASSERT_EQ(captura->abre(), CapturaCompra::Apertura::Lista);
+        captura->abreMovimientos();
+    }
+    void TearDown() override
+    {
+        GrabaOperacion::trasRenglon = nullptr;
+        captura.reset();
+        ServiciosPLD::instala(nullptr);
+        DataMain::instalaImpresionRecibos(nullptr);
+        CajaTest::TearDown();
+    }
+    void nueva(double cantidad)
+    {
+        ASSERT_TRUE(captura->nuevo(kLunes));
+        captura->cambiaCantidad(cantidad);
+    }
+    GrabaOperacion::Resultado graba(const DatosGrabacion &datos)
+    {
+        CapturaCompra &c = *captura;
+        const GrabaOperacion::Renglon r{c.movtos(), [&c] { c.posteaGrabacion(); }, [&c] { c.confirmaGrabacion(); },
+                                        [&c](const QVariantMap &v) { c.restauraGrabacion(v); }};
+        return GrabaOperacion::Graba(*dm, TextosOperacion::compra(), r, datos);
+    }
+    QString ultimo() const { return dialogos.mensajes().isEmpty() ? QString() : dialogos.mensajes().last(); }
+
+    // A purchase of the named customer 00000042 of `cantidad` dollars.
+    void nuevaDelCliente(double cantidad, const QString &claveRiesgo = QStringLiteral("100"),
+                         const QString &clave = QStringLiteral("00000042"))
+    {
+        if (cuenta(QStringLiteral("tCliente"), QStringLiteral("ClaveCliente = ?"), {clave}) == 0)
+            cliente(clave, QStringLiteral("JUAN"), QStringLiteral("PEREZ"));
+        dm->dbMain().exec(QStringLiteral("UPDATE tCliente SET ClaveRiesgo = ? WHERE ClaveCliente = ?"),
+                          {claveRiesgo, clave});
+        nueva(cantidad);
+        captura->movtos().setValue(QStringLiteral("ClaveCliente"), clave);
+    }
+    QStringList filasAlerta()
+    {
+        QStringList filas;
+        dm->dbMain().forEach(QStringLiteral("SELECT TipoRelev, SubTipoRelev, Es24Horas, Observaciones, TipoOperacion "
+                                            "FROM tRelevan ORDER BY NoRelevan"),
+                             {}, [&](const QSqlQuery &q) {
+                                 filas << QStringLiteral("%1%2%3 %4 %5")
+                                              .arg(q.value(0).toString(), q.value(1).toString(),
+                                                   q.value(2).toBool() ? QStringLiteral("*") : QString(),
+                                                   q.value(3).toString(), q.value(4).toString());
+                             });
+        return filas;
+    }
+
+    Recibos recibos;
+    Cumplimiento pld;
+    int nivelAutoriza = 0;
+    QStringList motivos;
+    PreguntasCaja preguntas;
+    std::unique_ptr<CapturaCompra> captura;
+};
+
+} // namespace
+
+TEST_F(RegistraCompraTest, ElPublicoEnGeneralSeGrabaConElFolioSiguienteDeTodasLasEmpresasImpresoYSellado)
+{
+    registra(cajatest::operacion({{"Folio", 5}}));
+    registra(cajatest::operacion({{"Folio", 11}, {"NumEmp", 2}}));
+    registra(cajatest::operacion({{"Folio", 8}}), QStringLiteral("tProces"));
+    nueva(100);
+    const ValidaCompra::Resultado r = RegistraCompra(*dm, *captura, preguntas).registra();
+    EXPECT_EQ(r.fin, ValidaCompra::Fin::Impresa);
+    const db::Database bd = dm->dbMain();
+    ASSERT_EQ(cuenta(QStringLiteral("tMovtos"), QStringLiteral("Folio = 12 AND NumEmp = 1 AND Tipo = 'C'")), 1);
+    const QTime hora = captura->movtos().time(QStringLiteral("Hora"));
+    EXPECT_EQ(bd.scalar(QStringLiteral("SELECT ImporteCaptura FROM tMovtos WHERE Folio = 12")).toDouble(), 1750.0);
+    EXPECT_EQ(cuenta(QStringLiteral("tMovtos"), QStringLiteral("Folio = 12 AND Impreso = ? AND ClaveCliente = ?"),
+                     {true, QStringLiteral("10000000")}),
+              1);
+    EXPECT_EQ(bd.scalar(QStringLiteral("SELECT ClaveConcepto FROM tMovtos WHERE Folio = 12")).toString(),
+              bd.scalar(QStringLiteral("SELECT g.ClaveConcepto FROM tGrupos g JOIN tDivisas d ON d.ClaveGrupo = "
+                                       "g.ClaveGrupo WHERE d.NumeroDivisa = 1"))
+                  .toString());
+    EXPECT_EQ(bd.scalar(QStringLiteral("SELECT FolCen FROM tMovtos WHERE Folio = 12")).toInt(),
+              dm->CalculaSello(12, QStringLiteral("10000000"), 100, 17.5, kLunes, hora));
+    EXPECT_EQ(recibos.impresos, QStringList{QStringLiteral("C|12|1")});
+    EXPECT_FALSE(captura->insertando());
+    EXPECT_FALSE(captura->FNuevaOper);
+}
+
+TEST_F(RegistraCompraTest, UnaAlertaQueFallaNoDejaNadaYLaCompraSigueEnCapturaParaGrabarseDespues)
+{
+    cliente(QStringLiteral("00000042"), QStringLiteral("JUAN"), QStringLiteral("PEREZ"));
+    nueva(8000);
+    captura->movtos().setValue(QStringLiteral("ClaveCliente"), QStringLiteral("00000042"));
+    DatosGrabacion datos;
+    datos.claveCliente = QStringLiteral("00000042");
+    datos.nombre = QStringLiteral("JUAN PEREZ");
+    datos.fecha = kLunes;
+    datos.usd = 8000;
+    datos.cotizOficial = 17;
+    datos.autorizada = true;
+    datos.autorizo = QStringLiteral("SUPER");
+    datos.alertas = {AlertaDeOperacion::fila(QStringLiteral("R"), 1, false, QStringLiteral("RELEVANTE")),
+                     AlertaDeOperacion::fila(QStringLiteral("I"), 6, false, QStringLiteral("RIESGO"))};
+    const qint64 perfiles = cuenta(QStringLiteral("tPerfilCltes"));
+    struct Caso
+    {
+        const char *nombre;
+        std::function<void()> falla;
+    };
+    const Caso casos[] = {
+        {"la alerta", [this] { pld.fallaAlerta = true; }},
+        {"la muerte a media grabación", [] {
+             GrabaOperacion::trasRenglon = [] {
+                 throw db::DbError(db::DbErrorKind::Other, QStringLiteral("corte"), QStringLiteral("tMovtos"));
+             };
+         }},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        c.falla();
+        const GrabaOperacion::Resultado r = graba(datos);
+        EXPECT_EQ(r.fin, GrabaOperacion::Fin::NoGrabada);
+        EXPECT_EQ(cuenta(QStringLiteral("tMovtos")), 0);
+        EXPECT_EQ(cuenta(QStringLiteral("tRelevan")), 0);
+        EXPECT_EQ(cuenta(QStringLiteral("tPerfilCltes")), perfiles);
+        EXPECT_EQ(ultimo(), QStringLiteral("Aviso de Control Interno\r\rNo es posible grabar la operación por el "
+                                           "momento.\r\rPor favor intentelo mas tarde."));
+        EXPECT_TRUE(captura->insertando());
+        EXPECT_FALSE(captura->movtos().boolean(QStringLiteral("Impreso")));
+        EXPECT_EQ(captura->movtos().number(QStringLiteral("Cantidad")), 8000);
+        EXPECT_TRUE(recibos.impresos.isEmpty());
+        EXPECT_TRUE(pld.correos.isEmpty());
+        pld.fallaAlerta = false;
+        GrabaOperacion::trasRenglon = nullptr;
+    }
+    // Saved again once the fault is gone: the row, its two alerts in order and the mails.
+    const GrabaOperacion::Resultado r = graba(datos);
+    ASSERT_EQ(r.fin, GrabaOperacion::Fin::Grabada);
+    EXPECT_EQ(cuenta(QStringLiteral("tMovtos"), QStringLiteral("Folio = ?"), {r.folio}), 1);
+    ASSERT_EQ(r.alertas.size(), 2u);
+    EXPECT_EQ(cuenta(QStringLiteral("tRelevan"), QStringLiteral("NoRelevan = ? AND TipoRelev = 'R' AND Folio = ? AND "
+                                                                "TipoOperacion = '03' AND Observaciones = 'RELEVANTE'"),
+                     {r.alertas[0], r.folio}),
+              1);
+    EXPECT_EQ(cuenta(QStringLiteral("tRelevan"), QStringLiteral("NoRelevan = ? AND TipoRelev = 'I' AND SubTipoRelev = 6"),
+                     {r.alertas[1]}),
+              1);
+    EXPECT_LT(r.alertas[0], r.alertas[1]);
+    EXPECT_EQ(pld.correos, (QStringList{QStringLiteral("C|00000042|SUPER"), QString::number(r.alertas[1])}));
+}
+
+TEST_F(RegistraCompraTest, ElAcertoDeListasSeAvisaEnSuEstiloSeAutorizaYDejaSuFila)
+{
+    struct Caso
+    {
+        int k;
+        const char *g;
+        const char *aviso;  // the notice's title and a part of its text
+        const char *motivo; // the authorization asked; empty: none
+        const char *fila;   // the list row written; empty: none
+    };
+    const QString critica = QStringLiteral("Alerta de Posible Operación Inusual Crítica.");
+    const QString listas = QStringLiteral("Alerta de Posible Operación Inusual por Listas.");
+    const Caso casos[] = {
+        {6, "JUAN PEREZ SDN", "Alerta Crítica\r\rEl Usuario: JUAN PEREZ\rse encuentra en la Lista SDN/OFAC.", "c",
+         "I3* OPERACION CON NOMBRE EN LISTA SDN OFAC JUAN PEREZ SDN POSIBLE HOMONIMO 03"},
+        {7, "DIPUTADO  (INFO KorvelDb)", "Alerta\r\rEl Usuario: JUAN PEREZ\rse encuentra en \rPor el Motivo o Programa: "
+                                         "DIPUTADO  (INFO KorvelDb)", "l",
+         "I3 OPERACION CON USUARIO PEPS DIPUTADO 03"},
+        {8, "PPE: alcalde (INFO QeQ)", "se encuentra en Listas de PEPS.\rPor el Motivo o Programa: : alcalde (INFO QeQ)", "l",
+         ""},
+        {9, "senador", "Alerta\r\rEl Usuario: JUAN PEREZ\rse encuentra en \rPor el Motivo o Programa: senador", "l",
+         "I3 OPERACION CON USUARIO PEPS SENADOR 03"},
+        {12, "rfc", "Alerta Crítica\r\rEl Usuario: JUAN PEREZ\rse encuentra en la Lista SAT\r\rPosible Operación Inusual",
+         "c", "I3 OPERACION CON NOMBRE EN LISTA SAT RFC 03"},
+        {13, "rfc", "Alerta\r\rEl Usuario: JUAN PEREZ\rse encuentra en la Lista SAT\r\rDescripción o Motivo: rfc", "",
+         ""},
+        {3, "fraude ", "Alerta\r\rEl Usuario: JUAN PEREZ\rse encuentra Boletinado.\r\rDescripción o Motivo: fraude", "l",
+         "I3 OPERACION CON USUARIO BOLETINADO FRAUDE 03"},
+        {3, "", "Alerta Crítica\r\rEl Usuario: JUAN PEREZ\rse encuentra en Listas de Riesgo, SDN/OFAC, PEPS, etc.", "c",
+         "I3 OPERACION CON USUARIO POSIBLE RIESGO 03"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.k);
+        dm->dbMain().exec(QStringLiteral("DELETE FROM tRelevan"));
+        dm->dbMain().exec(QStringLiteral("DELETE FROM tMovtos"));
+        motivos.clear();
+        nuevaDelCliente(100);
+        captura->FEnLista = true;
+        captura->FCodLista = c.k;
+        captura->FDescLista = QString::fromUtf8(c.g);
+        dialogos.esperaConfirma(true, QString::fromUtf8(c.aviso));
+        const ValidaCompra::Resultado r = RegistraCompra(*dm, *captura, preguntas).registra();
+        EXPECT_EQ(r.fin, ValidaCompra::Fin::Impresa);
+        const QString motivo = QString::fromUtf8(c.motivo);
+        EXPECT_EQ(motivos, motivo.isEmpty() ? QStringList{} : QStringList{motivo == u"c" ? critica : listas});
+        if (c.k == 8)
+            continue;
+        const QString fila = QString::fromUtf8(c.fila);
+        EXPECT_EQ(filasAlerta(), fila.isEmpty() ? QStringList{} : QStringList{fila});
+        // A PEP authorized: the authorizer is written on the row.
+        EXPECT_EQ(dm->dbMain().scalar(QStringLiteral("SELECT Observaciones FROM tMovtos")).toString(),
+                  c.k == 7 || c.k == 9 ? QStringLiteral("Autorizada por: OFICIAL") : QString());
+    }
+}
+
+TEST_F(RegistraCompraTest, UnBloqueadoNoCompraYQuedaCapturadaSuOperacionInusualYUnaNegativaNoGraba)
+{
+    nuevaDelCliente(100);
+    captura->FEnLista = true;
+    captura->FCodLista = 10;
+    captura->FDescLista = QStringLiteral("BLOQUEADO");
+    ValidaCompra::Resultado r = RegistraCompra(*dm, *captura, preguntas).registra();
+    EXPECT_EQ(r.fin, ValidaCompra::Fin::Nada);
+    EXPECT_TRUE(ultimo().startsWith(QStringLiteral("Alerta Crítica\r\rEl Usuario: JUAN PEREZ\rse encuentra en la "
+                                                   "Lista de Personas Bloqueadas.")));
+    EXPECT_TRUE(ultimo().endsWith(QStringLiteral("Por Disposición Oficial no podrá registrar la Compra.")));
+    EXPECT_EQ(pld.capturas, QStringList{QStringLiteral("00000042|1|BUSQUEDA DE USUARIO EN LISTAS EN OPERACION DE "
+                                                       "COMPRA|USUARIO SE ENCUENTRA EN LISTA DE PERSONAS BLOQUEADAS E "
+                                                       "INTENTA OPERAR|2|0")});
+    EXPECT_FALSE(captura->insertando());
+    EXPECT_EQ(cuenta(QStringLiteral("tMovtos")), 0);
+    // The officer refuses the risk level: nothing is written and the purchase stays in capture.
+    nuevaDelCliente(100, QStringLiteral(""), QStringLiteral("00000043"));
+    nivelAutoriza = 1;
+    dialogos.esperaConfirma(true, QStringLiteral("Esta considerado directamente como Nivel de "));
+    r = RegistraCompra(*dm, *captura, preguntas).registra();
+    EXPECT_EQ(r.fin, ValidaCompra::Fin::Rechazada);
+    EXPECT_EQ(motivos, QStringList{QStringLiteral("Alerta de Posible Operación Inusual por Nivel de Riesgo.")});
+    EXPECT_EQ(ultimo(), QStringLiteral("Aviso de Control Interno\r\rSe Requiere Autorización expresa\rpor parte del "
+                                       "Oficial de Cumplimiento para\rAceptar una Posible Operación Inusual."));
+    EXPECT_TRUE(captura->insertando());
+    EXPECT_EQ(cuenta(QStringLiteral("tMovtos")), 0);
+}
+
+TEST_F(RegistraCompraTest, UnaPersonaMoralPideAutorizacionDesde8000Dolares)
+{
+    struct Caso
+    {
+        bool pedir, proveedor, moral;
+        double usd;
+        bool pide;
+    };
+    const Caso casos[] = {{true, false, true, 7999, false}, {true, false, true, 8000, true},
+                          {true, false, false, 7500, true}, {true, true, false, 9000, false},
+                          {false, false, false, 9000, false}};
+    for (const Caso &c : casos)
+        EXPECT_EQ(AutorizacionRelevante(c.pedir, c.proveedor, c.moral, c.usd), c.pide) << c.usd;
+}
+
+TEST_F(RegistraCompraTest, LasReglasDejanSusFilasEnElOrdenDeLaTablaYLasInusualesSeAvisan)
+{
+    // Relevant (7,500 USD), the initial profile equalled (5,000 + 50 %), the risk level and the
+    // matrix together: one risk row, with the matrix's text.
+    dm->Pref.PorcPIni = 50;
+    pld.estadoPerfil = 1;
+    pld.montoPerfil = 5000;
+    pld.matriz = true;
+    nuevaDelCliente(7500, QStringLiteral("300"));
+    dialogos.esperaConfirma(true, QStringLiteral("Esta considerado directamente como Nivel de "))
+        .esperaConfirma(true, QStringLiteral("Iguala al 50% más del Monto Máximo de 5,000.00"))
+        .esperaConfirma(true, QStringLiteral("Tiene una Puntuación de 42.5"));
+    const ValidaCompra::Resultado r = RegistraCompra(*dm, *captura, preguntas).registra();
+    ASSERT_EQ(r.fin, ValidaCompra::Fin::Impresa);
+    EXPECT_EQ(pld.expedientes, (QStringList{QStringLiteral("6"), QStringLiteral("1r"), QStringLiteral("7"),
+                                            QStringLiteral("6")}));
+    EXPECT_EQ(filasAlerta(),
+              (QStringList{QStringLiteral("R1 LA COMPRA IGUALA EL LIMITE DE 7500 DOLARES PARA REPORTAR OPERACIONES "
+                                          "RELEVANTES 03"),
+                           QStringLiteral("I7 EL ACUMULADO DE LAS OPERACIONES EN MARZO DE 2024 IGUALA AL 50 PORCIENTO "
+                                          "MAS DEL MONTO MAXIMO DE 5000 EN PERFIL INICIAL 03"),
+                           QStringLiteral("I6 LA COMPRA SE REALIZO CON UN USUARIO CON UNA PUNTUACION DE 42.5 Y PUDIERA "
+                                          "SER DE RIESGO ALTO DE ACUERDO A SU PERFIL Y MATRIZ 03")}));
+    const QStringList numeros = [&] {
+        QStringList n;
+        dm->dbMain().forEach(QStringLiteral("SELECT NoRelevan FROM tRelevan WHERE TipoRelev = 'I' ORDER BY NoRelevan"),
+                             {}, [&](const QSqlQuery &q) { n << q.value(0).toString(); });
+        return n;
+    }();
+    EXPECT_EQ(pld.correos, QStringList{QStringLiteral("C|00000042|OFICIAL")} + numeros);
+}
