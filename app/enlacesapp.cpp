@@ -24,6 +24,9 @@
 #include "compliance/lists/cliente.h"
 #include "compliance/nivriesgo.h"
 #include "compliance/parampld.h"
+#include "compliance/reports/opsinu.h"
+#include "compliance/reports/opspreoc.h"
+#include "compliance/reports/opsrelev.h"
 #include "compliance/screening/buscqeq.h"
 #include "compliance/screening/avisosoficial.h"
 #include "compliance/screening/cribado.h"
@@ -278,9 +281,13 @@ void registraCumplimiento(TfrmMain &ventana, TdmMain &dm)
         peps.setWindowFlag(Qt::Window);
         peps.MuestraLista();
     });
-    // The review of unusual operations that follows an update which alerted customers is installed
-    // with ImportSAT::PonRevisionInusuales when its window exists; until then nothing follows.
+    // The tax-authority list, and the review of unusual operations after an update that alerted customers.
+    ImportSAT::PonRevisionInusuales([](QWidget *duenio) { OpsInu::Muestra(duenio); });
     ventana.RegistraAccion(QStringLiteral("mnuSAT"), [&ventana] { ImportSAT::MuestraLista(&ventana); });
+    // The review of the unusual operations, the relevant and the internal worrying ones, and their files.
+    ventana.RegistraAccion(QStringLiteral("mnuOpsInu"), [&ventana] { OpsInu::Muestra(&ventana); });
+    ventana.RegistraAccion(QStringLiteral("mnuOpsRelev"), [&ventana] { OpsRelev::Muestra(&ventana); });
+    ventana.RegistraAccion(QStringLiteral("mnuOpsPreoc"), [&ventana] { OpsPreoc::Muestra(&ventana); });
     // The start-up reminders of alerts waiting for a ruling or a report and of expiring files.
     ventana.enlaces.avisaAlertasPendientes = [&dm] { AvisosOficial::AvisaAlertasPendientes(dm); };
     ventana.enlaces.avisaVencimientos = [&dm] { AvisosOficial::AvisaVencimientos(dm); };

@@ -1,0 +1,78 @@
+#pragma once
+// TfrmOpsInu: the review of unusual operations. The compliance officer rules on each alert of
+// the chosen month (upper list), puts the unusual ones on the list to report (lower list) and
+// writes that list into the unusual-operations file of the day. The rules live in
+// RevisionInusuales; this window shows the lists and asks for the texts.
+
+#include "core/db/dataset.h"
+#include "core/db/datasetmodel.h"
+
+#include <QDate>
+#include <QDialog>
+#include <memory>
+
+class QButtonGroup;
+class QComboBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QTableView;
+class TdmMain;
+
+class TfrmOpsInu : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TfrmOpsInu(QWidget *duenio = nullptr);
+    ~TfrmOpsInu() override;
+
+    // The day the window takes as today (tests set it before showing).
+    void PonHoy(const QDate &hoy) { FHoy = hoy; }
+
+    void FormShow();
+    void FiltraPeriodo();
+    int DamePeriodoActual() const;
+    void btAgregarClick();
+    void btQuitarClick();
+    void btGrabarResultClick();
+    void btGrabMotivoClick();
+    void btExportaClick();
+    void btSelClteClick();
+
+    // The alert selected in each list; 0 when the list is empty.
+    int AlertaDetectada() const;
+    int AlertaPorReportar() const;
+    db::DatasetModel *modeloDetectadas() const { return FModeloDet.get(); }
+    db::DatasetModel *modeloPorReportar() const { return FModeloRep.get(); }
+    QString NombreArchivo() const;
+
+    QComboBox *cbPerInusuales;
+    QSpinBox *spYearInusuales;
+    QLabel *pnDetect, *pnReport, *pnFecReporte, *pnArchivo;
+    QTableView *grdRelevan, *grdInusReport;
+    QPlainTextEdit *edResultAnalisis, *edMotivoReporta, *mmObservaciones;
+    QRadioButton *rbSi, *rbNo;
+    QPushButton *btGrabarResult, *btAgregar, *btQuitar, *btGrabMotivo, *btExporta, *btSelClte, *btCerrar;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void muestraListas(int alerta = 0);
+    void alCambiarDetectada();
+    void alCambiarPorReportar();
+    static int alertaDe(QTableView *rejilla, db::DatasetModel *modelo, db::Dataset *ds);
+
+    TdmMain &FDm;
+    QDate FHoy;
+    bool FMostrada = false;
+    std::unique_ptr<db::Dataset> FDetect, FReport;
+    std::unique_ptr<db::DatasetModel> FModeloDet, FModeloRep;
+};
+
+namespace OpsInu {
+// Entry of the prevention menu and of the tax-authority list: the review, shown modally.
+void Muestra(QWidget *duenio = nullptr);
+} // namespace OpsInu

@@ -1,0 +1,184 @@
+#include "compliance/reports/opsrelev.h"
+
+#include "compliance/reports/archivosuif.h"
+#include "compliance/reports/relevantes.h"
+#include "core/datamain.h"
+#include "core/schema/esquema.h"
+#include "shell/apoyodialogos.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableView>
+#include <QVBoxLayout>
+
+TfrmOpsRelev::TfrmOpsRelev(QWidget *duenio) : QDialog(duenio), FDm(*dmMain()), FHoy(QDate::currentDate())
+{
+    setObjectName(QStringLiteral("frmOpsRelev"));
+    setWindowTitle(QStringLiteral("Consulta y Generación de Información de Operaciones Relevantes"));
+    cbPeriodo = new QComboBox(this);
+    cbPeriodo->setObjectName(QStringLiteral("cbPeriodo"));
+    cbPeriodo->addItems(Relevantes::Periodos());
+    spYear = new QSpinBox(this);
+    spYear->setObjectName(QStringLiteral("spYear"));
+    spYear->setRange(2000, 2100);
+    chkNoIncCompDlls = new QCheckBox(QStringLiteral("No Incluir las Compras en Efectivo con Dólares de USA"), this);
+    chkNoIncCompDlls->setObjectName(QStringLiteral("chkNoIncCompDlls"));
+    lbInformacion = new QLabel(this);
+    lbInformacion->setObjectName(QStringLiteral("lbInformacion"));
+    lbInformacion->setWordWrap(true);
+    pnArchivo = new QLabel(this);
+    pnArchivo->setObjectName(QStringLiteral("pnArchivo"));
+    pnArchivo->setStyleSheet(QStringLiteral("background:black;color:yellow;font-weight:bold;padding:3px"));
+    grdRelevan = new QTableView(this);
+    grdRelevan->setObjectName(QStringLiteral("grdRelevan"));
+    grdRelevan->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grdRelevan->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grdRelevan->verticalHeader()->hide();
+    btExporta = apoyo::boton(this, QStringLiteral("&Generar Archivo..."), QStringLiteral("btExporta"));
+    btIntegrar = apoyo::boton(this, QStringLiteral("&Agregar Archivo de Sucursal..."), QStringLiteral("btIntegrar"));
+    btCerrar = apoyo::boton(this, QStringLiteral("&Cerrar"), QStringLiteral("btCerrar"));
+
+    auto *capas = new QVBoxLayout(this);
+    auto *periodo = new QHBoxLayout;
+    periodo->addWidget(new QLabel(QStringLiteral("Período:"), this));
+    periodo->addWidget(cbPeriodo);
+    periodo->addWidget(new QLabel(QStringLiteral("Año:"), this));
+    periodo->addWidget(spYear);
+    periodo->addWidget(chkNoIncCompDlls);
+    periodo->addStretch();
+    capas->addLayout(periodo);
+    capas->addWidget(lbInformacion);
+    capas->addWidget(grdRelevan, 1);
+    auto *pie = new QHBoxLayout;
+    pie->addWidget(pnArchivo, 1);
+    pie->addWidget(btExporta);
+    pie->addWidget(btIntegrar);
+    pie->addWidget(btCerrar);
+    capas->addLayout(pie);
+
+    connect(cbPeriodo, &QComboBox::currentIndexChanged, this, [this] { FiltraPeriodo(); });
+    connect(spYear, &QSpinBox::valueChanged, this, [this] { FiltraPeriodo(); });
+    connect(btExporta, &QPushButton::clicked, this, &TfrmOpsRelev::btExportaClick);
+    connect(btIntegrar, &QPushButton::clicked, this, &TfrmOpsRelev::btIntegrarClick);
+    connect(btCerrar, &QPushButton::clicked, this, &QDialog::close);
+    // The file and the merge need a person in charge; the check box full access; the rest anyone.
+    for (QWidget *w : findChildren<QWidget *>())
+        w->setProperty("tag", -1);
+    btExporta->setProperty("tag", 1);
+    btIntegrar->setProperty("tag", 1);
+    chkNoIncCompDlls->setProperty("tag", 0);
+    resize(1000, 600);
+}
+
+TfrmOpsRelev::~TfrmOpsRelev()
+{
+    FModelo.reset();
+}
+
+void TfrmOpsRelev::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!FMostrada)
+        FormShow();
+}
+
+void TfrmOpsRelev::closeEvent(QCloseEvent *event)
+{
+    try {
+        Relevantes::GrabaSinComprasDolares(FDm, chkNoIncCompDlls->isChecked());
+    } catch (const std::exception &e) {
+        FDm.MuestraErrorBD(e, QStringLiteral("InfoReportes"));
+    }
+    QDialog::closeEvent(event);
+}
+
+int TfrmOpsRelev::DamePeriodoActual() const
+{
+    return ArchivosUIF::DamePeriodoActual(FDm.Pref.PeriodoReporteRelevantes, FHoy);
+}
+
+void TfrmOpsRelev::FormShow()
+{
+    FMostrada = true;
+    {
+        const QSignalBlocker b1(cbPeriodo), b2(spYear);
+        cbPeriodo->setCurrentIndex(std::min(DamePeriodoActual(), 3));
+        spYear->setValue(FHoy.year());
+    }
+    chkNoIncCompDlls->setChecked(FDm.Pref.IncCompDllsRelev == 1);
+    try {
+        lbInformacion->setText(Relevantes::TextoInformacion(FDm));
+    } catch (const std::exception &e) {
+        FDm.MuestraErrorBD(e, QStringLiteral("tDivisas"));
+    }
+    FiltraPeriodo();
+    FDm.AplicaNivelAcceso(this, FDm.NivelEmpActual);
+}
+
+QString TfrmOpsRelev::NombreArchivo() const
+{
+    return pnArchivo->text();
+}
+
+void TfrmOpsRelev::FiltraPeriodo()
+{
+    const ArchivosUIF::Periodo p =
+        ArchivosUIF::PeriodoDe(cbPeriodo->currentIndex(), FDm.Pref.PeriodoReporteRelevantes, spYear->value());
+    pnArchivo->setText(
+        ArchivosUIF::NombreArchivo(ArchivosUIF::TipoReporte::Relevantes, ArchivosUIF::LeeDatosEmpresa(FDm), p.ultimo));
+    try {
+        grdRelevan->setModel(nullptr);
+        FModelo.reset();
+        FRelevan =
+            std::make_unique<db::Dataset>(FDm.dbMain(), esquema::tabla(db::names::Main, QStringLiteral("tRelevan")));
+        FRelevan->setFilter(Relevantes::Filtro(p));
+        FRelevan->open();
+        FModelo = std::make_unique<db::DatasetModel>(*FRelevan);
+        FModelo->setColumns({QStringLiteral("Fecha"), QStringLiteral("Tipo"), QStringLiteral("NumeroDivisa"),
+                             QStringLiteral("Cantidad"), QStringLiteral("ClaveCliente"),
+                             QStringLiteral("Observaciones"), QStringLiteral("ClaveEmp")},
+                            {QStringLiteral("Fecha"), QStringLiteral("Tipo"), QStringLiteral("Divisa"),
+                             QStringLiteral("Monto Equiv."), QStringLiteral("Usuario"), QStringLiteral("Descripción"),
+                             QStringLiteral("Empleado")});
+        grdRelevan->setModel(FModelo.get());
+    } catch (const std::exception &e) {
+        FDm.MuestraErrorBD(e, QStringLiteral("tRelevan"));
+    }
+}
+
+void TfrmOpsRelev::btExportaClick()
+{
+    btExporta->setEnabled(false);
+    bool focoPeriodo = false;
+    try {
+        Relevantes::Genera(FDm, cbPeriodo->currentIndex(), spYear->value(), chkNoIncCompDlls->isChecked(), FHoy,
+                           &focoPeriodo);
+    } catch (const std::exception &e) {
+        FDm.MuestraErrorBD(e, QStringLiteral("tRelevan"));
+    }
+    btExporta->setEnabled(true);
+    if (focoPeriodo)
+        cbPeriodo->setFocus();
+}
+
+void TfrmOpsRelev::btIntegrarClick()
+{
+    btIntegrar->setEnabled(false);
+    Relevantes::IntegraSucursal(FDm, cbPeriodo->currentIndex(), spYear->value(), FHoy);
+    btIntegrar->setEnabled(true);
+}
+
+namespace OpsRelev {
+void Muestra(QWidget *duenio)
+{
+    TfrmOpsRelev ventana(duenio);
+    ventana.setWindowFlag(Qt::Window);
+    ventana.exec();
+}
+} // namespace OpsRelev

@@ -1,0 +1,58 @@
+#pragma once
+// TfrmOpsRelev: the relevant operations of a period, their file of report type 1 and the merge
+// of a branch's file into it. The rules live in Relevantes; this window never changes a row.
+
+#include "core/db/dataset.h"
+#include "core/db/datasetmodel.h"
+
+#include <QDate>
+#include <QDialog>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QSpinBox;
+class QTableView;
+class TdmMain;
+
+class TfrmOpsRelev : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TfrmOpsRelev(QWidget *duenio = nullptr);
+    ~TfrmOpsRelev() override;
+
+    void PonHoy(const QDate &hoy) { FHoy = hoy; }
+    void FormShow();
+    void FiltraPeriodo();
+    int DamePeriodoActual() const;
+    void btExportaClick();
+    void btIntegrarClick();
+    db::DatasetModel *modelo() const { return FModelo.get(); }
+    QString NombreArchivo() const;
+
+    QComboBox *cbPeriodo;
+    QSpinBox *spYear;
+    QCheckBox *chkNoIncCompDlls;
+    QLabel *pnArchivo, *lbInformacion;
+    QTableView *grdRelevan;
+    QPushButton *btExporta, *btIntegrar, *btCerrar;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    TdmMain &FDm;
+    QDate FHoy;
+    bool FMostrada = false;
+    std::unique_ptr<db::Dataset> FRelevan;
+    std::unique_ptr<db::DatasetModel> FModelo;
+};
+
+namespace OpsRelev {
+// Entry of the prevention menu: the window, shown modally.
+void Muestra(QWidget *duenio = nullptr);
+} // namespace OpsRelev

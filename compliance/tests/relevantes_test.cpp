@@ -1,0 +1,123 @@
+// The relevant-operations file: the period's name and text, the US-dollar cash purchases left
+// out, the zero record, and the merge of a branch's file that keeps its bytes.
+#include "common/testing/scripteddialogs.h"
+#include "compliance/reports/relevantes.h"
+#include "cumplimiento_fixture.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+void escribe(const QString &ruta, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(ruta).absolutePath());
+    QFile f(ruta);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray lee(const QString &ruta)
+{
+    QFile f(ruta);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class RelevantesTest : public cumtest::CumplimientoTest
+{
+protected:
+    void SetUp() override
+    {
+        CumplimientoTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ejecuta("UPDATE tEmpresa SET RegistroCC = 'ABC12' WHERE NumEmp = 1");
+        ejecuta("DELETE FROM tDivisas WHERE NumeroDivisa = 2");
+        ejecuta("INSERT INTO tDivisas (NumeroDivisa, Divisa, Simbolo, ClaveGrupo) VALUES (2, 'Euro', 'EUR', '1000')");
+    }
+    void relevante(int no, int divisa, const char *tipoOp, const char *fecha)
+    {
+        ejecuta("INSERT INTO tRelevan (NoRelevan, NumEmp, Tipo, Folio, Fecha, NumeroDivisa, Cantidad, ClaveEmp, "
+                "TipoRelev, SubTipoRelev, TipoOperacion) VALUES (?, 1, 'C', ?, ?, ?, 9000, 'ANA', 'R', 1, ?)",
+                {no, 500 + no, QString::fromLatin1(fecha), divisa, QString::fromLatin1(tipoOp)});
+    }
+    QString archivo() const { return QDir(dm->RutaArchTexto).filePath(QStringLiteral("1ABC122312.002")); }
+    bool genera(ScriptedDialogs &d, bool sinCompras)
+    {
+        d.esperaConfirma(false, QStringLiteral("¿ Abrir carpeta ?"));
+        return Relevantes::Genera(*dm, 3, 2023, sinCompras, QDate(2024, 2, 1), nullptr, [](const QString &) {});
+    }
+};
+
+TEST_F(RelevantesTest, ElTrimestreSinLasComprasDeDolaresYElRegistroEnCero)
+{
+    relevante(1, 1, "03", "2023-11-10");
+    relevante(2, 2, "04", "2023-12-01");
+    relevante(3, 1, "04", "2023-12-31");
+    relevante(4, 2, "04", "2024-01-05");
+    ScriptedDialogs d;
+    ScopedDialogService s(d);
+    d.esperaConfirma(true, QStringLiteral("! No se incluiran las Compras en Efectivo con Dólares de USA ¡"));
+    ASSERT_TRUE(genera(d, true));
+    QList<QByteArray> lineas = lee(archivo()).split('\n');
+    ASSERT_EQ(lineas.size(), 3);
+    EXPECT_TRUE(lineas[0].startsWith("1;202312;000001;001002;"));
+    EXPECT_TRUE(lineas[0].contains(";0000000000000502;"));
+    EXPECT_TRUE(lineas[1].startsWith("1;202312;000002;"));
+    EXPECT_TRUE(lineas[1].contains(";0000000000000503;"));
+
+    d.esperaConfirma(true, QStringLiteral("será reemplazado"));
+    ASSERT_TRUE(genera(d, false));
+    EXPECT_EQ(lee(archivo()).count('\n'), 3);
+
+    // Only a dollar cash purchase in the quarter: the officer is told why it is empty.
+    ejecuta("DELETE FROM tRelevan WHERE NoRelevan IN (2, 3)");
+    d.esperaConfirma(true, QStringLiteral("Probablemente porque no está incluyendo"));
+    d.esperaConfirma(true, QStringLiteral("será reemplazado"));
+    ASSERT_TRUE(genera(d, true));
+    EXPECT_EQ(lee(archivo()), QByteArray("0\r\n"));
+
+    // A quarter still running is refused.
+    EXPECT_FALSE(Relevantes::Genera(*dm, 3, 2023, false, QDate(2023, 11, 2)));
+    EXPECT_TRUE(d.mensajes().last().startsWith(QStringLiteral("El Período seleccionado aun está Activo")));
+}
+
+TEST_F(RelevantesTest, LaIntegracionRenumeraElCampoTresYConservaLosDemasBytes)
+{
+    const QString principal = archivo();
+    const QString sucursal = QDir(dm->RutaBaseDatos).filePath(QStringLiteral("suc/1ABC122312.002"));
+    escribe(principal, "1;202312;000001;001002;089ABC12;X;\r\n");
+    escribe(sucursal, "1;202312;000001;001002;08911;PE\xD1"
+                      "A; dos  espacios ;\r\n1;202312;000002;a;;;\r\n");
+    QString error;
+    int total = 0;
+    EXPECT_EQ(Relevantes::Integra(principal, sucursal, error, total), 2);
+    EXPECT_EQ(total, 3);
+    EXPECT_EQ(lee(principal), QByteArray("1;202312;000001;001002;089ABC12;X;\r\n"
+                                         "1;202312;000002;001002;08911;PE\xD1"
+                                         "A; dos  espacios ;\r\n"
+                                         "1;202312;000003;a;;;\r\n"));
+
+    struct Caso
+    {
+        QByteArray principal, sucursal;
+        const char *error;
+    };
+    for (const Caso &c : {Caso{"0\r\n", "1;x;000001;\r\n", "El Archivo Principal contiene errores"},
+                          Caso{"", "1;x;000001;\r\n", "El Archivo Principal contiene errores"},
+                          Caso{"1;x;000001;\r\n", "0\r\n", "no contiene registros"},
+                          Caso{"1;x;000001;\r\n", "", "no contiene registros"}}) {
+        escribe(principal, c.principal);
+        escribe(sucursal, c.sucursal);
+        EXPECT_EQ(Relevantes::Integra(principal, sucursal, error, total), 0);
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.error))) << error.toStdString();
+        EXPECT_EQ(lee(principal), c.principal);
+    }
+    // The main file under another spelling of its path is the same file.
+    EXPECT_EQ(Relevantes::Integra(principal, dm->RutaArchTexto + QStringLiteral("/../ArchTexto//1ABC122312.002"), error,
+                                  total),
+              0);
+    EXPECT_TRUE(error.startsWith(QStringLiteral("El Archivo de la Sucursal no puede ser el mismo")));
+}
+
+} // namespace
