@@ -1,6 +1,7 @@
 #include "compliance/reports/opspreoc.h"
 
 #include "compliance/reports/archivosuif.h"
+#include "compliance/reports/listadosuif.h"
 #include "compliance/reports/preocupantes.h"
 #include "core/datamain.h"
 #include "core/schema/esquema.h"
@@ -53,6 +54,7 @@ TfrmOpsPreoc::TfrmOpsPreoc(QWidget *duenio) : QDialog(duenio), FDm(*dmMain()), F
     btBorrar = apoyo::boton(this, QStringLiteral("Borrar"), QStringLiteral("btBorrar"));
     btExporta = apoyo::boton(this, QStringLiteral("&Generar Archivo..."), QStringLiteral("btExporta"));
     btCerrar = apoyo::boton(this, QStringLiteral("&Cerrar"), QStringLiteral("btCerrar"));
+    btImprimir = apoyo::boton(this, QStringLiteral("Mostr / &Impr"), QStringLiteral("btImprimir"));
 
     auto *capas = new QVBoxLayout(this);
     auto *periodo = new QHBoxLayout;
@@ -70,7 +72,7 @@ TfrmOpsPreoc::TfrmOpsPreoc(QWidget *duenio) : QDialog(duenio), FDm(*dmMain()), F
     datos->addRow(QStringLiteral("Motivo por el que se Considera Interna Preocupante:"), mmObservaciones);
     datos->addRow(QString(), pnStatus);
     capas->addLayout(datos);
-    capas->addLayout(apoyo::filaBotones({btNuevo, btActualiza, btBorrar, btExporta, btCerrar}));
+    capas->addLayout(apoyo::filaBotones({btNuevo, btActualiza, btBorrar, btImprimir, btExporta, btCerrar}));
 
     connect(cbPerPreoc, &QComboBox::currentIndexChanged, this, [this] { FiltraPeriodo(); });
     connect(spYearPreoc, &QSpinBox::valueChanged, this, [this] { FiltraPeriodo(); });
@@ -79,6 +81,7 @@ TfrmOpsPreoc::TfrmOpsPreoc(QWidget *duenio) : QDialog(duenio), FDm(*dmMain()), F
     connect(btBorrar, &QPushButton::clicked, this, &TfrmOpsPreoc::btBorrarClick);
     connect(btExporta, &QPushButton::clicked, this, &TfrmOpsPreoc::btExportaClick);
     connect(btCerrar, &QPushButton::clicked, this, &QDialog::close);
+    connect(btImprimir, &QPushButton::clicked, this, &TfrmOpsPreoc::btImprimirClick);
     for (QWidget *w : {static_cast<QWidget *>(cbPerPreoc), static_cast<QWidget *>(spYearPreoc),
                        static_cast<QWidget *>(grdRelevan), static_cast<QWidget *>(btCerrar)})
         w->setProperty("tag", -1);
@@ -244,6 +247,16 @@ void TfrmOpsPreoc::btExportaClick()
     }
     btExporta->setEnabled(true);
     FiltraPeriodo();
+}
+
+void TfrmOpsPreoc::btImprimirClick()
+{
+    try {
+        ListadosUIF::Muestra(FDm, ListadosUIF::Listado::Preocupantes,
+                             ArchivosUIF::PeriodoDe(cbPerPreoc->currentIndex(), 1, spYearPreoc->value()), archivoPdf);
+    } catch (const std::exception &e) {
+        FDm.MuestraErrorBD(e, QStringLiteral("tRelevan"));
+    }
 }
 
 namespace OpsPreoc {

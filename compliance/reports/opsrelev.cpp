@@ -1,6 +1,7 @@
 #include "compliance/reports/opsrelev.h"
 
 #include "compliance/reports/archivosuif.h"
+#include "compliance/reports/listadosuif.h"
 #include "compliance/reports/relevantes.h"
 #include "core/datamain.h"
 #include "core/schema/esquema.h"
@@ -43,6 +44,7 @@ TfrmOpsRelev::TfrmOpsRelev(QWidget *duenio) : QDialog(duenio), FDm(*dmMain()), F
     btExporta = apoyo::boton(this, QStringLiteral("&Generar Archivo..."), QStringLiteral("btExporta"));
     btIntegrar = apoyo::boton(this, QStringLiteral("&Agregar Archivo de Sucursal..."), QStringLiteral("btIntegrar"));
     btCerrar = apoyo::boton(this, QStringLiteral("&Cerrar"), QStringLiteral("btCerrar"));
+    btImprimir = apoyo::boton(this, QStringLiteral("Mostr / &Impr"), QStringLiteral("btImprimir"));
 
     auto *capas = new QVBoxLayout(this);
     auto *periodo = new QHBoxLayout;
@@ -57,6 +59,7 @@ TfrmOpsRelev::TfrmOpsRelev(QWidget *duenio) : QDialog(duenio), FDm(*dmMain()), F
     capas->addWidget(grdRelevan, 1);
     auto *pie = new QHBoxLayout;
     pie->addWidget(pnArchivo, 1);
+    pie->addWidget(btImprimir);
     pie->addWidget(btExporta);
     pie->addWidget(btIntegrar);
     pie->addWidget(btCerrar);
@@ -67,6 +70,7 @@ TfrmOpsRelev::TfrmOpsRelev(QWidget *duenio) : QDialog(duenio), FDm(*dmMain()), F
     connect(btExporta, &QPushButton::clicked, this, &TfrmOpsRelev::btExportaClick);
     connect(btIntegrar, &QPushButton::clicked, this, &TfrmOpsRelev::btIntegrarClick);
     connect(btCerrar, &QPushButton::clicked, this, &QDialog::close);
+    connect(btImprimir, &QPushButton::clicked, this, &TfrmOpsRelev::btImprimirClick);
     // The file and the merge need a person in charge; the check box full access; the rest anyone.
     for (QWidget *w : findChildren<QWidget *>())
         w->setProperty("tag", -1);
@@ -172,6 +176,18 @@ void TfrmOpsRelev::btIntegrarClick()
     btIntegrar->setEnabled(false);
     Relevantes::IntegraSucursal(FDm, cbPeriodo->currentIndex(), spYear->value(), FHoy);
     btIntegrar->setEnabled(true);
+}
+
+void TfrmOpsRelev::btImprimirClick()
+{
+    try {
+        const ArchivosUIF::Periodo p =
+            ArchivosUIF::PeriodoDe(cbPeriodo->currentIndex(), FDm.Pref.PeriodoReporteRelevantes, spYear->value());
+        if (!ListadosUIF::Muestra(FDm, ListadosUIF::Listado::Relevantes, p, archivoPdf))
+            cbPeriodo->setFocus();
+    } catch (const std::exception &e) {
+        FDm.MuestraErrorBD(e, QStringLiteral("tRelevan"));
+    }
 }
 
 namespace OpsRelev {
