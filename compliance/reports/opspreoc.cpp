@@ -144,17 +144,36 @@ void TfrmOpsPreoc::FiltraPeriodo()
     try {
         grdRelevan->setModel(nullptr);
         FModelo.reset();
-        FRelevan =
-            std::make_unique<db::Dataset>(FDm.dbMain(), esquema::tabla(db::names::Main, QStringLiteral("tRelevan")));
+        db::QueryDef q;
+        q.sql = QStringLiteral(
+            "SELECT r.NoRelevan, r.Fecha, r.FechaDetec, r.Observaciones, COALESCE(e.Nombre, '') || CASE WHEN "
+            "COALESCE(e.ApellidoPaterno, '') <> '' THEN ' ' || e.ApellidoPaterno ELSE '' END || CASE WHEN "
+            "COALESCE(e.ApellidoMaterno, '') <> '' THEN ' ' || e.ApellidoMaterno ELSE '' END AS NombComp, "
+            "r.FecReporte, r.ClaveEmp, r.Reportada, r.TipoRelev, r.EliminXAnt FROM tRelevan r LEFT JOIN tEmps e ON "
+            "e.ClaveEmp = r.ClaveEmp");
+        q.keyColumns = {QStringLiteral("NoRelevan")};
+        using db::ColumnDef;
+        using db::FieldType;
+        q.columnTypes = {ColumnDef::of(QStringLiteral("NoRelevan"), FieldType::Integer),
+                         ColumnDef::of(QStringLiteral("Fecha"), FieldType::Date),
+                         ColumnDef::of(QStringLiteral("FechaDetec"), FieldType::Date),
+                         ColumnDef::of(QStringLiteral("FecReporte"), FieldType::Date),
+                         ColumnDef::of(QStringLiteral("Reportada"), FieldType::Boolean),
+                         ColumnDef::of(QStringLiteral("EliminXAnt"), FieldType::Boolean)};
+        q.tableForErrors = QStringLiteral("tRelevan");
+        FRelevan = std::make_unique<db::Dataset>(FDm.dbMain(), q);
         FRelevan->setFilter(Preocupantes::Filtro(mes));
         FRelevan->open();
         FModelo = std::make_unique<db::DatasetModel>(*FRelevan);
-        FModelo->setColumns({QStringLiteral("FechaDetec"), QStringLiteral("Observaciones"), QStringLiteral("ClaveEmp"),
+        FModelo->setColumns({QStringLiteral("FechaDetec"), QStringLiteral("Observaciones"), QStringLiteral("NombComp"),
                              QStringLiteral("FecReporte")},
                             {QStringLiteral("Fec. Detec."),
                              QStringLiteral("Motivo por el que se Considera Interna Preocupante"),
                              QStringLiteral("Nombre Completo"), QStringLiteral("F. Reporte")});
         grdRelevan->setModel(FModelo.get());
+        // The reason takes the room the other columns leave.
+        grdRelevan->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+        grdRelevan->horizontalHeader()->resizeSection(2, 220);
         connect(grdRelevan->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
                 &TfrmOpsPreoc::alCambiarRenglon);
         if (FModelo->rowCount() > 0)
