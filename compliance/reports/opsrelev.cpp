@@ -4,7 +4,6 @@
 #include "compliance/reports/listadosuif.h"
 #include "compliance/reports/relevantes.h"
 #include "core/datamain.h"
-#include "core/schema/esquema.h"
 #include "shell/apoyodialogos.h"
 
 #include <QCheckBox>
@@ -139,17 +138,30 @@ void TfrmOpsRelev::FiltraPeriodo()
     try {
         grdRelevan->setModel(nullptr);
         FModelo.reset();
-        FRelevan =
-            std::make_unique<db::Dataset>(FDm.dbMain(), esquema::tabla(db::names::Main, QStringLiteral("tRelevan")));
+        db::QueryDef q;
+        q.sql = QStringLiteral(
+            "SELECT r.NoRelevan, r.Fecha, CASE r.Tipo WHEN 'C' THEN 'COMPRA' WHEN 'V' THEN 'VENTA' WHEN 'I' THEN "
+            "'ENTRADA' WHEN 'E' THEN 'SALIDA' WHEN 'O' THEN 'ORDEN' ELSE '' END AS TipoTxt, d.Divisa, r.Cantidad, "
+            "COALESCE(c.Nombre, '') || CASE WHEN COALESCE(c.ApellidoPaterno, '') <> '' THEN ' ' || c.ApellidoPaterno "
+            "ELSE '' END || CASE WHEN COALESCE(c.ApellidoMaterno, '') <> '' THEN ' ' || c.ApellidoMaterno ELSE '' END "
+            "AS Cliente, r.Observaciones, r.ClaveEmp, r.ClaveCliente, r.TipoRelev, r.EliminXAnt FROM tRelevan r "
+            "LEFT JOIN tCliente c ON c.NumEmp = r.NumEmp AND c.ClaveCliente = r.ClaveCliente AND c.ClaveCliente <> "
+            "'10000000' LEFT JOIN tDivisas d ON d.NumeroDivisa = r.NumeroDivisa");
+        q.keyColumns = {QStringLiteral("NoRelevan")};
+        q.columnTypes = {db::ColumnDef::of(QStringLiteral("NoRelevan"), db::FieldType::Integer),
+                         db::ColumnDef::of(QStringLiteral("Fecha"), db::FieldType::Date),
+                         db::ColumnDef::of(QStringLiteral("Cantidad"), db::FieldType::Double),
+                         db::ColumnDef::of(QStringLiteral("EliminXAnt"), db::FieldType::Boolean)};
+        q.tableForErrors = QStringLiteral("tRelevan");
+        FRelevan = std::make_unique<db::Dataset>(FDm.dbMain(), q);
         FRelevan->setFilter(Relevantes::Filtro(p));
         FRelevan->open();
         FModelo = std::make_unique<db::DatasetModel>(*FRelevan);
-        FModelo->setColumns({QStringLiteral("Fecha"), QStringLiteral("Tipo"), QStringLiteral("NumeroDivisa"),
-                             QStringLiteral("Cantidad"), QStringLiteral("ClaveCliente"),
-                             QStringLiteral("Observaciones"), QStringLiteral("ClaveEmp")},
-                            {QStringLiteral("Fecha"), QStringLiteral("Tipo"), QStringLiteral("Divisa"),
-                             QStringLiteral("Monto Equiv."), QStringLiteral("Usuario"), QStringLiteral("Descripción"),
-                             QStringLiteral("Empleado")});
+        FModelo->setColumns(
+            {QStringLiteral("Fecha"), QStringLiteral("TipoTxt"), QStringLiteral("Divisa"), QStringLiteral("Cantidad"),
+             QStringLiteral("Cliente"), QStringLiteral("Observaciones"), QStringLiteral("ClaveEmp")},
+            {QStringLiteral("Fecha"), QStringLiteral("Tipo"), QStringLiteral("Divisa"), QStringLiteral("Monto Equiv."),
+             QStringLiteral("Usuario"), QStringLiteral("Descripción"), QStringLiteral("Empleado")});
         grdRelevan->setModel(FModelo.get());
     } catch (const std::exception &e) {
         FDm.MuestraErrorBD(e, QStringLiteral("tRelevan"));
