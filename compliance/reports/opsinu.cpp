@@ -2,6 +2,7 @@
 
 #include "common/dialogservice.h"
 #include "compliance/reports/archivosuif.h"
+#include "compliance/reports/listadosuif.h"
 #include "compliance/reports/revisioninusuales.h"
 #include "core/datamain.h"
 #include "customers/clientes.h"
@@ -124,6 +125,8 @@ TfrmOpsInu::TfrmOpsInu(QWidget *duenio) : QDialog(duenio), FDm(*dmMain()), FHoy(
     btExporta = apoyo::boton(this, QStringLiteral("&Generar Archivo..."), QStringLiteral("btExporta"));
     btSelClte = apoyo::boton(this, QStringLiteral("L&ocalizar Usr..."), QStringLiteral("btSelClte"));
     btCerrar = apoyo::boton(this, QStringLiteral("&Cerrar"), QStringLiteral("btCerrar"));
+    btImprimir = apoyo::boton(this, QStringLiteral("Mostr / &Impr"), QStringLiteral("btImprimir"));
+    btImprInuRep = apoyo::boton(this, QStringLiteral("&Mostr / Impr Reportadas"), QStringLiteral("btImprInuRep"));
 
     auto *capas = new QVBoxLayout(this);
     auto *periodo = new QHBoxLayout;
@@ -163,6 +166,8 @@ TfrmOpsInu::TfrmOpsInu(QWidget *duenio) : QDialog(duenio), FDm(*dmMain()), FHoy(
     capas->addLayout(abajo, 1);
     auto *pie = new QHBoxLayout;
     pie->addWidget(pnArchivo, 1);
+    pie->addWidget(btImprimir);
+    pie->addWidget(btImprInuRep);
     pie->addWidget(btExporta);
     pie->addWidget(btSelClte);
     pie->addWidget(btCerrar);
@@ -177,13 +182,15 @@ TfrmOpsInu::TfrmOpsInu(QWidget *duenio) : QDialog(duenio), FDm(*dmMain()), FHoy(
     connect(btExporta, &QPushButton::clicked, this, &TfrmOpsInu::btExportaClick);
     connect(btSelClte, &QPushButton::clicked, this, &TfrmOpsInu::btSelClteClick);
     connect(btCerrar, &QPushButton::clicked, this, &QDialog::close);
+    connect(btImprimir, &QPushButton::clicked, this, &TfrmOpsInu::btImprimirClick);
+    connect(btImprInuRep, &QPushButton::clicked, this, &TfrmOpsInu::btImprInuRepClick);
     connect(grdRelevan, &QTableView::doubleClicked, this, &TfrmOpsInu::btAgregarClick);
     connect(grdInusReport, &QTableView::doubleClicked, this, &TfrmOpsInu::btQuitarClick);
     // The period, the lists, the customer's file and closing are for everyone; the rest for full access.
     for (QLabel *l : findChildren<QLabel *>())
         l->setProperty("tag", -1);
     for (QWidget *w : std::initializer_list<QWidget *>{cbPerInusuales, spYearInusuales, grdRelevan, grdInusReport,
-                                                       btSelClte, btCerrar})
+                                                       btSelClte, btCerrar, btImprimir, btImprInuRep})
         w->setProperty("tag", -1);
     resize(1100, 720);
 }
@@ -408,6 +415,27 @@ void TfrmOpsInu::btSelClteClick()
     QString clave = FReport->text(QStringLiteral("ClaveCliente"));
     QString ident;
     TfrmClientes::AbreUsuario(clave, ident, false, true, false, 2, this);
+}
+
+void TfrmOpsInu::btImprimirClick()
+{
+    imprime(false);
+}
+
+void TfrmOpsInu::btImprInuRepClick()
+{
+    imprime(true);
+}
+
+void TfrmOpsInu::imprime(bool reportadas)
+{
+    try {
+        ListadosUIF::Muestra(
+            FDm, reportadas ? ListadosUIF::Listado::InusualesReportadas : ListadosUIF::Listado::Inusuales,
+            ArchivosUIF::PeriodoDe(cbPerInusuales->currentIndex(), 1, spYearInusuales->value()), archivoPdf);
+    } catch (const std::exception &e) {
+        FDm.MuestraErrorBD(e, QStringLiteral("tRelevan"));
+    }
 }
 
 namespace OpsInu {

@@ -40,6 +40,10 @@ public:
     void btGrabMotivoClick();
     void btExportaClick();
     void btSelClteClick();
+    void btImprimirClick();
+    void btImprInuRepClick();
+    // Where the printed lists go instead of the preview (tests).
+    QString archivoPdf;
 
     // The alert selected in each list; 0 when the list is empty.
     int AlertaDetectada() const;
@@ -54,13 +58,15 @@ public:
     QTableView *grdRelevan, *grdInusReport;
     QPlainTextEdit *edResultAnalisis, *edMotivoReporta, *mmObservaciones;
     QRadioButton *rbSi, *rbNo;
-    QPushButton *btGrabarResult, *btAgregar, *btQuitar, *btGrabMotivo, *btExporta, *btSelClte, *btCerrar;
+    QPushButton *btGrabarResult, *btAgregar, *btQuitar, *btGrabMotivo, *btExporta, *btSelClte, *btCerrar, *btImprimir,
+        *btImprInuRep;
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
     void muestraListas(int alerta = 0);
+    void imprime(bool reportadas);
     void alCambiarDetectada();
     void alCambiarPorReportar();
     static int alertaDe(QTableView *rejilla, db::DatasetModel *modelo, db::Dataset *ds);

@@ -1,6 +1,7 @@
 #include "compliance/reports/opspreoc.h"
 
 #include "compliance/reports/archivosuif.h"
+#include "compliance/reports/listadosuif.h"
 #include "compliance/reports/preocupantes.h"
 #include "core/datamain.h"
 #include "core/schema/esquema.h"
@@ -53,6 +54,7 @@ TfrmOpsPreoc::TfrmOpsPreoc(QWidget *duenio) : QDialog(duenio), FDm(*dmMain()), F
     btBorrar = apoyo::boton(this, QStringLiteral("Borrar"), QStringLiteral("btBorrar"));
     btExporta = apoyo::boton(this, QStringLiteral("&Generar Archivo..."), QStringLiteral("btExporta"));
     btCerrar = apoyo::boton(this, QStringLiteral("&Cerrar"), QStringLiteral("btCerrar"));
+    btImprimir = apoyo::boton(this, QStringLiteral("Mostr / &Impr"), QStringLiteral("btImprimir"));
 
     auto *capas = new QVBoxLayout(this);
     auto *periodo = new QHBoxLayout;
@@ -70,7 +72,7 @@ TfrmOpsPreoc::TfrmOpsPreoc(QWidget *duenio) : QDialog(duenio), FDm(*dmMain()), F
     datos->addRow(QStringLiteral("Motivo por el que se Considera Interna Preocupante:"), mmObservaciones);
     datos->addRow(QString(), pnStatus);
     capas->addLayout(datos);
-    capas->addLayout(apoyo::filaBotones({btNuevo, btActualiza, btBorrar, btExporta, btCerrar}));
+    capas->addLayout(apoyo::filaBotones({btNuevo, btActualiza, btBorrar, btImprimir, btExporta, btCerrar}));
 
     connect(cbPerPreoc, &QComboBox::currentIndexChanged, this, [this] { FiltraPeriodo(); });
     connect(spYearPreoc, &QSpinBox::valueChanged, this, [this] { FiltraPeriodo(); });
@@ -79,6 +81,7 @@ TfrmOpsPreoc::TfrmOpsPreoc(QWidget *duenio) : QDialog(duenio), FDm(*dmMain()), F
     connect(btBorrar, &QPushButton::clicked, this, &TfrmOpsPreoc::btBorrarClick);
     connect(btExporta, &QPushButton::clicked, this, &TfrmOpsPreoc::btExportaClick);
     connect(btCerrar, &QPushButton::clicked, this, &QDialog::close);
+    connect(btImprimir, &QPushButton::clicked, this, &TfrmOpsPreoc::btImprimirClick);
     for (QWidget *w : {static_cast<QWidget *>(cbPerPreoc), static_cast<QWidget *>(spYearPreoc),
                        static_cast<QWidget *>(grdRelevan), static_cast<QWidget *>(btCerrar)})
         w->setProperty("tag", -1);
@@ -141,17 +144,36 @@ void TfrmOpsPreoc::FiltraPeriodo()
     try {
         grdRelevan->setModel(nullptr);
         FModelo.reset();
-        FRelevan =
-            std::make_unique<db::Dataset>(FDm.dbMain(), esquema::tabla(db::names::Main, QStringLiteral("tRelevan")));
+        db::QueryDef q;
+        q.sql = QStringLiteral(
+            "SELECT r.NoRelevan, r.Fecha, r.FechaDetec, r.Observaciones, COALESCE(e.Nombre, '') || CASE WHEN "
+            "COALESCE(e.ApellidoPaterno, '') <> '' THEN ' ' || e.ApellidoPaterno ELSE '' END || CASE WHEN "
+            "COALESCE(e.ApellidoMaterno, '') <> '' THEN ' ' || e.ApellidoMaterno ELSE '' END AS NombComp, "
+            "r.FecReporte, r.ClaveEmp, r.Reportada, r.TipoRelev, r.EliminXAnt FROM tRelevan r LEFT JOIN tEmps e ON "
+            "e.ClaveEmp = r.ClaveEmp");
+        q.keyColumns = {QStringLiteral("NoRelevan")};
+        using db::ColumnDef;
+        using db::FieldType;
+        q.columnTypes = {ColumnDef::of(QStringLiteral("NoRelevan"), FieldType::Integer),
+                         ColumnDef::of(QStringLiteral("Fecha"), FieldType::Date),
+                         ColumnDef::of(QStringLiteral("FechaDetec"), FieldType::Date),
+                         ColumnDef::of(QStringLiteral("FecReporte"), FieldType::Date),
+                         ColumnDef::of(QStringLiteral("Reportada"), FieldType::Boolean),
+                         ColumnDef::of(QStringLiteral("EliminXAnt"), FieldType::Boolean)};
+        q.tableForErrors = QStringLiteral("tRelevan");
+        FRelevan = std::make_unique<db::Dataset>(FDm.dbMain(), q);
         FRelevan->setFilter(Preocupantes::Filtro(mes));
         FRelevan->open();
         FModelo = std::make_unique<db::DatasetModel>(*FRelevan);
-        FModelo->setColumns({QStringLiteral("FechaDetec"), QStringLiteral("Observaciones"), QStringLiteral("ClaveEmp"),
+        FModelo->setColumns({QStringLiteral("FechaDetec"), QStringLiteral("Observaciones"), QStringLiteral("NombComp"),
                              QStringLiteral("FecReporte")},
                             {QStringLiteral("Fec. Detec."),
                              QStringLiteral("Motivo por el que se Considera Interna Preocupante"),
                              QStringLiteral("Nombre Completo"), QStringLiteral("F. Reporte")});
         grdRelevan->setModel(FModelo.get());
+        // The reason takes the room the other columns leave.
+        grdRelevan->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+        grdRelevan->horizontalHeader()->resizeSection(2, 220);
         connect(grdRelevan->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
                 &TfrmOpsPreoc::alCambiarRenglon);
         if (FModelo->rowCount() > 0)
@@ -244,6 +266,16 @@ void TfrmOpsPreoc::btExportaClick()
     }
     btExporta->setEnabled(true);
     FiltraPeriodo();
+}
+
+void TfrmOpsPreoc::btImprimirClick()
+{
+    try {
+        ListadosUIF::Muestra(FDm, ListadosUIF::Listado::Preocupantes,
+                             ArchivosUIF::PeriodoDe(cbPerPreoc->currentIndex(), 1, spYearPreoc->value()), archivoPdf);
+    } catch (const std::exception &e) {
+        FDm.MuestraErrorBD(e, QStringLiteral("tRelevan"));
+    }
 }
 
 namespace OpsPreoc {

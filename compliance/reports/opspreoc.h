@@ -33,6 +33,8 @@ public:
     void btActualizaClick();
     void btBorrarClick();
     void btExportaClick();
+    void btImprimirClick();
+    QString archivoPdf;
     db::DatasetModel *modelo() const { return FModelo.get(); }
     bool Insertando() const { return FInsertando; }
 
@@ -42,7 +44,7 @@ public:
     QPlainTextEdit *mmObservaciones;
     QLabel *pnPreoc, *pnStatus;
     QTableView *grdRelevan;
-    QPushButton *btNuevo, *btActualiza, *btBorrar, *btExporta, *btCerrar;
+    QPushButton *btNuevo, *btActualiza, *btBorrar, *btExporta, *btCerrar, *btImprimir;
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -1,9 +1,9 @@
 #include "compliance/reports/opsrelev.h"
 
 #include "compliance/reports/archivosuif.h"
+#include "compliance/reports/listadosuif.h"
 #include "compliance/reports/relevantes.h"
 #include "core/datamain.h"
-#include "core/schema/esquema.h"
 #include "shell/apoyodialogos.h"
 
 #include <QCheckBox>
@@ -43,6 +43,7 @@ TfrmOpsRelev::TfrmOpsRelev(QWidget *duenio) : QDialog(duenio), FDm(*dmMain()), F
     btExporta = apoyo::boton(this, QStringLiteral("&Generar Archivo..."), QStringLiteral("btExporta"));
     btIntegrar = apoyo::boton(this, QStringLiteral("&Agregar Archivo de Sucursal..."), QStringLiteral("btIntegrar"));
     btCerrar = apoyo::boton(this, QStringLiteral("&Cerrar"), QStringLiteral("btCerrar"));
+    btImprimir = apoyo::boton(this, QStringLiteral("Mostr / &Impr"), QStringLiteral("btImprimir"));
 
     auto *capas = new QVBoxLayout(this);
     auto *periodo = new QHBoxLayout;
@@ -57,6 +58,7 @@ TfrmOpsRelev::TfrmOpsRelev(QWidget *duenio) : QDialog(duenio), FDm(*dmMain()), F
     capas->addWidget(grdRelevan, 1);
     auto *pie = new QHBoxLayout;
     pie->addWidget(pnArchivo, 1);
+    pie->addWidget(btImprimir);
     pie->addWidget(btExporta);
     pie->addWidget(btIntegrar);
     pie->addWidget(btCerrar);
@@ -67,6 +69,7 @@ TfrmOpsRelev::TfrmOpsRelev(QWidget *duenio) : QDialog(duenio), FDm(*dmMain()), F
     connect(btExporta, &QPushButton::clicked, this, &TfrmOpsRelev::btExportaClick);
     connect(btIntegrar, &QPushButton::clicked, this, &TfrmOpsRelev::btIntegrarClick);
     connect(btCerrar, &QPushButton::clicked, this, &QDialog::close);
+    connect(btImprimir, &QPushButton::clicked, this, &TfrmOpsRelev::btImprimirClick);
     // The file and the merge need a person in charge; the check box full access; the rest anyone.
     for (QWidget *w : findChildren<QWidget *>())
         w->setProperty("tag", -1);
@@ -135,17 +138,30 @@ void TfrmOpsRelev::FiltraPeriodo()
     try {
         grdRelevan->setModel(nullptr);
         FModelo.reset();
-        FRelevan =
-            std::make_unique<db::Dataset>(FDm.dbMain(), esquema::tabla(db::names::Main, QStringLiteral("tRelevan")));
+        db::QueryDef q;
+        q.sql = QStringLiteral(
+            "SELECT r.NoRelevan, r.Fecha, CASE r.Tipo WHEN 'C' THEN 'COMPRA' WHEN 'V' THEN 'VENTA' WHEN 'I' THEN "
+            "'ENTRADA' WHEN 'E' THEN 'SALIDA' WHEN 'O' THEN 'ORDEN' ELSE '' END AS TipoTxt, d.Divisa, r.Cantidad, "
+            "COALESCE(c.Nombre, '') || CASE WHEN COALESCE(c.ApellidoPaterno, '') <> '' THEN ' ' || c.ApellidoPaterno "
+            "ELSE '' END || CASE WHEN COALESCE(c.ApellidoMaterno, '') <> '' THEN ' ' || c.ApellidoMaterno ELSE '' END "
+            "AS Cliente, r.Observaciones, r.ClaveEmp, r.ClaveCliente, r.TipoRelev, r.EliminXAnt FROM tRelevan r "
+            "LEFT JOIN tCliente c ON c.NumEmp = r.NumEmp AND c.ClaveCliente = r.ClaveCliente AND c.ClaveCliente <> "
+            "'10000000' LEFT JOIN tDivisas d ON d.NumeroDivisa = r.NumeroDivisa");
+        q.keyColumns = {QStringLiteral("NoRelevan")};
+        q.columnTypes = {db::ColumnDef::of(QStringLiteral("NoRelevan"), db::FieldType::Integer),
+                         db::ColumnDef::of(QStringLiteral("Fecha"), db::FieldType::Date),
+                         db::ColumnDef::of(QStringLiteral("Cantidad"), db::FieldType::Double),
+                         db::ColumnDef::of(QStringLiteral("EliminXAnt"), db::FieldType::Boolean)};
+        q.tableForErrors = QStringLiteral("tRelevan");
+        FRelevan = std::make_unique<db::Dataset>(FDm.dbMain(), q);
         FRelevan->setFilter(Relevantes::Filtro(p));
         FRelevan->open();
         FModelo = std::make_unique<db::DatasetModel>(*FRelevan);
-        FModelo->setColumns({QStringLiteral("Fecha"), QStringLiteral("Tipo"), QStringLiteral("NumeroDivisa"),
-                             QStringLiteral("Cantidad"), QStringLiteral("ClaveCliente"),
-                             QStringLiteral("Observaciones"), QStringLiteral("ClaveEmp")},
-                            {QStringLiteral("Fecha"), QStringLiteral("Tipo"), QStringLiteral("Divisa"),
-                             QStringLiteral("Monto Equiv."), QStringLiteral("Usuario"), QStringLiteral("Descripción"),
-                             QStringLiteral("Empleado")});
+        FModelo->setColumns(
+            {QStringLiteral("Fecha"), QStringLiteral("TipoTxt"), QStringLiteral("Divisa"), QStringLiteral("Cantidad"),
+             QStringLiteral("Cliente"), QStringLiteral("Observaciones"), QStringLiteral("ClaveEmp")},
+            {QStringLiteral("Fecha"), QStringLiteral("Tipo"), QStringLiteral("Divisa"), QStringLiteral("Monto Equiv."),
+             QStringLiteral("Usuario"), QStringLiteral("Descripción"), QStringLiteral("Empleado")});
         grdRelevan->setModel(FModelo.get());
     } catch (const std::exception &e) {
         FDm.MuestraErrorBD(e, QStringLiteral("tRelevan"));
@@ -172,6 +188,18 @@ void TfrmOpsRelev::btIntegrarClick()
     btIntegrar->setEnabled(false);
     Relevantes::IntegraSucursal(FDm, cbPeriodo->currentIndex(), spYear->value(), FHoy);
     btIntegrar->setEnabled(true);
+}
+
+void TfrmOpsRelev::btImprimirClick()
+{
+    try {
+        const ArchivosUIF::Periodo p =
+            ArchivosUIF::PeriodoDe(cbPeriodo->currentIndex(), FDm.Pref.PeriodoReporteRelevantes, spYear->value());
+        if (!ListadosUIF::Muestra(FDm, ListadosUIF::Listado::Relevantes, p, archivoPdf))
+            cbPeriodo->setFocus();
+    } catch (const std::exception &e) {
+        FDm.MuestraErrorBD(e, QStringLiteral("tRelevan"));
+    }
 }
 
 namespace OpsRelev {

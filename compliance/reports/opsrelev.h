@@ -30,6 +30,8 @@ public:
     int DamePeriodoActual() const;
     void btExportaClick();
     void btIntegrarClick();
+    void btImprimirClick();
+    QString archivoPdf;
     db::DatasetModel *modelo() const { return FModelo.get(); }
     QString NombreArchivo() const;
 
@@ -38,7 +40,7 @@ public:
     QCheckBox *chkNoIncCompDlls;
     QLabel *pnArchivo, *lbInformacion;
     QTableView *grdRelevan;
-    QPushButton *btExporta, *btIntegrar, *btCerrar;
+    QPushButton *btExporta, *btIntegrar, *btCerrar, *btImprimir;
 
 protected:
     void showEvent(QShowEvent *event) override;

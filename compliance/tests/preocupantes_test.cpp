@@ -2,14 +2,20 @@
 // the row numbered and journaled, the delete journaled, and the month's file stamped only
 // when every employee still passes.
 #include "common/testing/scripteddialogs.h"
+#include "compliance/reports/opspreoc.h"
 #include "compliance/reports/preocupantes.h"
 #include "cumplimiento_fixture.h"
 #include "shell/personal.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -115,6 +121,38 @@ TEST_F(PreocupantesTest, RegistraBorraYGeneraElMesDosVeces)
     EXPECT_EQ(P::Status(false, false, false), u"AGREGADA");
     EXPECT_EQ(P::Status(true, true, false), u"NUEVA");
     EXPECT_EQ(P::Status(true, false, false), u"");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PreocupantesTest, LaVentanaRegistraConLosDatosDelEmpleadoYMuestraElStatus)
+{
+    ScriptedDialogs d;
+    ScopedDialogService s(d);
+    dm->NivelEmpActual = 0;
+    TfrmOpsPreoc ventana;
+    ventana.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ventana));
+    EXPECT_EQ(ventana.pnStatus->text(), u"");
+    EXPECT_EQ(ventana.cbEmpleados->findData(QStringLiteral("ADMIN")), -1) << "no administrator is offered";
+    QTest::mouseClick(ventana.btNuevo, Qt::LeftButton);
+    EXPECT_EQ(ventana.pnStatus->text(), u"NUEVA");
+    EXPECT_FALSE(ventana.btBorrar->isEnabled());
+    ventana.cbEmpleados->setCurrentIndex(ventana.cbEmpleados->findData(QStringLiteral("SINMAT")));
+    QTest::mouseClick(ventana.btActualiza, Qt::LeftButton);
+    EXPECT_TRUE(d.mensajes().value(0).contains(QStringLiteral("Apellido Materno")));
+    EXPECT_EQ(abiertos, QStringList{QStringLiteral("SINMAT")});
+    ventana.cbEmpleados->setCurrentIndex(ventana.cbEmpleados->findData(QStringLiteral("LGOMEZ")));
+    ventana.mmObservaciones->setPlainText(QStringLiteral("Recibe regalos de clientes"));
+    QTest::mouseClick(ventana.btActualiza, Qt::LeftButton);
+    EXPECT_EQ(ventana.modelo()->rowCount(), 1);
+    EXPECT_EQ(ventana.pnStatus->text(), u"AGREGADA");
+    EXPECT_TRUE(ventana.btNuevo->isEnabled());
+    ventana.grab().save(QStringLiteral(TAVRIN_BINARY_DIR "/opspreoc.png"));
+    QTest::mouseClick(ventana.btBorrar, Qt::LeftButton);
+    EXPECT_EQ(ventana.modelo()->rowCount(), 0);
 }
 
 } // namespace

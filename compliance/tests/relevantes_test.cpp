@@ -1,11 +1,17 @@
 // The relevant-operations file: the period's name and text, the US-dollar cash purchases left
 // out, the zero record, and the merge of a branch's file that keeps its bytes.
 #include "common/testing/scripteddialogs.h"
+#include "compliance/reports/opsrelev.h"
 #include "compliance/reports/relevantes.h"
 #include "cumplimiento_fixture.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QSpinBox>
+#include <QTest>
 
 namespace {
 
@@ -118,6 +124,36 @@ TEST_F(RelevantesTest, LaIntegracionRenumeraElCampoTresYConservaLosDemasBytes)
                                   total),
               0);
     EXPECT_TRUE(error.startsWith(QStringLiteral("El Archivo de la Sucursal no puede ser el mismo")));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RelevantesTest, LaVentanaNombraElArchivoDelTrimestreYGuardaLaCasillaAlCerrar)
+{
+    relevante(1, 1, "03", "2023-11-10");
+    ScriptedDialogs d;
+    ScopedDialogService s(d);
+    dm->NivelEmpActual = 0;
+    TfrmOpsRelev ventana;
+    ventana.PonHoy(QDate(2024, 2, 1));
+    ventana.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ventana));
+    EXPECT_EQ(ventana.cbPeriodo->currentText(), u"ENERO-MARZO");
+    ventana.spYear->setValue(2023);
+    ventana.cbPeriodo->setCurrentIndex(3);
+    EXPECT_EQ(ventana.NombreArchivo(), u"1ABC122312.002");
+    EXPECT_EQ(ventana.modelo()->rowCount(), 1);
+    EXPECT_TRUE(ventana.lbInformacion->text().contains(QStringLiteral(" como Relevantes porque se reportan en las "
+                                                                      "mayores a ")));
+    ventana.grab().save(QStringLiteral(TAVRIN_BINARY_DIR "/opsrelev.png"));
+    ventana.chkNoIncCompDlls->setChecked(true);
+    ventana.close();
+    EXPECT_EQ(dm->Pref.IncCompDllsRelev, 1);
+    QFile ini(dm->RutaPravedb);
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(ini.readAll().contains("IncCompDllsRelev=1"));
 }
 
 } // namespace
