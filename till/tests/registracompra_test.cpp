@@ -1,11 +1,14 @@
 #include "caja_fixture.h"
 #include "compliance/servicioscumplimiento.h"
 #include "core/db/dataset.h"
+#include "core/tests/dbtest.h"
 #include "core/recibos.h"
 #include "till/capturacompra.h"
 #include "till/grabaoperacion.h"
 #include "till/registracompra.h"
 
+#include <QCoreApplication>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QSqlQuery>
 
@@ -384,4 +387,30 @@ TEST_F(RegistraCompraTest, LasReglasDejanSusFilasEnElOrdenDeLaTablaYLasInusuales
         return n;
     }();
     EXPECT_EQ(pld.correos, QStringList{QStringLiteral("C|00000042|OFICIAL")} + numeros);
+}
+
+TEST_F(RegistraCompraTest, UnaCajaQueMuereAMediaGrabacionNoDejaRastroDeLaCompra)
+{
+    const db::ConnectionSpec spec =
+        esPostgres() ? dbtest::spec() : db::ConnectionSpec::sqlite(dm->dbMain().qt().databaseName());
+    cliente(QStringLiteral("00000042"), QStringLiteral("JUAN"), QStringLiteral("PEREZ"));
+    const qint64 perfiles = cuenta(QStringLiteral("tPerfilCltes"));
+    QProcess caja;
+    caja.start(QCoreApplication::applicationDirPath() + QStringLiteral("/till_grabacion_helper"),
+               dbtest::specArguments(spec));
+    ASSERT_TRUE(caja.waitForStarted(10000));
+    QByteArray salida;
+    while (!salida.contains("LISTO") && caja.waitForReadyRead(30000))
+        salida += caja.readAllStandardOutput();
+    ASSERT_TRUE(salida.contains("LISTO")) << caja.readAllStandardError().toStdString();
+    caja.kill();
+    ASSERT_TRUE(caja.waitForFinished(10000));
+    EXPECT_EQ(caja.exitStatus(), QProcess::CrashExit);
+    EXPECT_EQ(cuenta(QStringLiteral("tMovtos")), 0);
+    EXPECT_EQ(cuenta(QStringLiteral("tRelevan")), 0);
+    EXPECT_EQ(cuenta(QStringLiteral("tPerfilCltes")), perfiles);
+    // The database is free again: this till saves its purchase at once.
+    nueva(100);
+    EXPECT_EQ(RegistraCompra(*dm, *captura, preguntas).registra().fin, ValidaCompra::Fin::Impresa);
+    EXPECT_EQ(cuenta(QStringLiteral("tMovtos")), 1);
 }
