@@ -195,9 +195,10 @@ std::optional<ValidaCompra::Resultado> RegistraCompra::aplicaReglas(DatosGrabaci
         return false;
     };
     const auto autorizada = [&] {
-        m.setValue(QStringLiteral("Observaciones"), QStringLiteral("Autorizada por: ") + autorizacion.clave);
+        const QString nombre = autorizacion.nombre.isEmpty() ? autorizacion.clave : autorizacion.nombre;
+        m.setValue(QStringLiteral("Observaciones"), QStringLiteral("Autorizada por: ") + nombre);
         datos.autorizada = true;
-        datos.autorizo = autorizacion.clave;
+        datos.autorizo = nombre;
     };
 
     // Step 9: the list hit of the customer pick.
@@ -617,6 +618,15 @@ ValidaCompra::Resultado RegistraCompra::registra()
     DatosGrabacion datos;
     if (auto fin = aplicaReglas(datos))
         return *fin;
+    // Step 13: the amount received, when the window does not take it itself.
+    db::Dataset &m = m_captura.movtos();
+    const Preferencias &pref = m_dm.Pref;
+    if (!m.boolean(QStringLiteral("Pagare")) && !datos.producto && !m_captura.FImprTeclado &&
+        pref.ShowRecepCambCV == 0 && pref.ShowVentanaCambio == 1 && m_preguntas.recibido) {
+        const double recibido = m_preguntas.recibido(m.number(QStringLiteral("Cantidad")), datos.nombreDivisa);
+        if (recibido != 0)
+            m.setValue(QStringLiteral("Recibido"), recibido);
+    }
     CapturaCompra &c = m_captura;
     const GrabaOperacion::Renglon renglon{c.movtos(), [&c] { c.posteaGrabacion(); }, [&c] { c.confirmaGrabacion(); },
                                           [&c](const QVariantMap &v) { c.restauraGrabacion(v); }};

@@ -106,7 +106,8 @@ protected:
             Autorizacion a;
             a.dada = nivelAutoriza >= 0;
             a.nivel = nivelAutoriza;
-            a.clave = QStringLiteral("OFICIAL");
+            a.clave = QStringLiteral("OF1");
+            a.nombre = QStringLiteral("OFICIAL");
             return a;
         };
         ASSERT_EQ(captura->abre(), CapturaCompra::Apertura::Lista);
@@ -413,4 +414,41 @@ TEST_F(RegistraCompraTest, UnaCajaQueMuereAMediaGrabacionNoDejaRastroDeLaCompra)
     nueva(100);
     EXPECT_EQ(RegistraCompra(*dm, *captura, preguntas).registra().fin, ValidaCompra::Fin::Impresa);
     EXPECT_EQ(cuenta(QStringLiteral("tMovtos")), 1);
+}
+
+TEST_F(RegistraCompraTest, ElPeriodoDeAcumulacionEsElMesOLosDiasYConUnDiaSoloElDia)
+{
+    struct Caso
+    {
+        int opsInuMes, diasOpsInu;
+        bool alerta;
+    };
+    const Caso casos[] = {{1, 5, true}, {0, 5, true}, {0, 1, false}};
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.opsInuMes * 10 + c.diasOpsInu);
+        dm->dbMain().exec(QStringLiteral("DELETE FROM tMovtos"));
+        dm->dbMain().exec(QStringLiteral("DELETE FROM tRelevan"));
+        // Friday's purchase of 1,000 USD; today's of 7,000 takes the period to 8,000.
+        registra(cajatest::operacion({{"Folio", 1},
+                                      {"Fecha", kLunes.addDays(-3)},
+                                      {"ClaveCliente", "00000042"},
+                                      {"Cantidad", 1000.0},
+                                      {"ImporteCaptura", 17500.0}}));
+        dm->Pref.OpsInuMes = c.opsInuMes;
+        dm->Pref.DiasOpsInu = c.diasOpsInu;
+        nuevaDelCliente(7000);
+        if (c.alerta)
+            dialogos.esperaConfirma(true, QStringLiteral("SUMA AL MENOS 7500 DOLARES EN "));
+        EXPECT_EQ(RegistraCompra(*dm, *captura, preguntas).registra().fin, ValidaCompra::Fin::Impresa);
+        const QStringList filas = filasAlerta();
+        if (c.alerta) {
+            ASSERT_EQ(filas.size(), 1);
+            EXPECT_TRUE(filas[0].startsWith(c.opsInuMes == 1
+                                                ? QStringLiteral("I1 SUMA AL MENOS 7500 DOLARES EN MARZO DE 2024")
+                                                : QStringLiteral("I1 SUMA AL MENOS 7500 DOLARES EN 5 DIAS")))
+                << filas[0].toStdString();
+        } else {
+            EXPECT_TRUE(filas.isEmpty());
+        }
+    }
 }
