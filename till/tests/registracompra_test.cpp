@@ -452,3 +452,38 @@ TEST_F(RegistraCompraTest, ElPeriodoDeAcumulacionEsElMesOLosDiasYConUnDiaSoloElD
         }
     }
 }
+
+TEST_F(RegistraCompraTest, ElMaximoDelDiaRechazaLaCompraConLaOperacionOElAcumulado)
+{
+    dm->dbMain().exec(QStringLiteral("UPDATE tDivisas SET LimMaximo = 5000 WHERE NumeroDivisa = 1"));
+    ASSERT_TRUE(captura->actualizaDivisas());
+    struct Caso
+    {
+        double previa, cantidad;
+        const char *texto;
+    };
+    const Caso casos[] = {
+        {0, 6000, "Alerta\r\rLa Operación del Usuario:\rJUAN PEREZ\r\res de: 6,000.00\r\r"},
+        {2000, 4000, "Alerta\r\rEl Acumulado de C/V en el Día del Usuario:\rJUAN PEREZ\r\res de: 6,000.00\r\r"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.cantidad);
+        dm->dbMain().exec(QStringLiteral("DELETE FROM tMovtos"));
+        if (c.previa > 0)
+            registra(cajatest::operacion({{"Folio", 1},
+                                          {"Fecha", kLunes},
+                                          {"ClaveCliente", "00000042"},
+                                          {"Cantidad", c.previa},
+                                          {"ImporteCaptura", c.previa * 17.5}}));
+        nuevaDelCliente(c.cantidad);
+        const ValidaCompra::Resultado r = RegistraCompra(*dm, *captura, preguntas).registra();
+        EXPECT_EQ(r.fin, ValidaCompra::Fin::Rechazada);
+        EXPECT_EQ(r.foco, ValidaCompra::Foco::Cantidad);
+        EXPECT_EQ(ultimo(), QString::fromUtf8(c.texto) +
+                                QStringLiteral("Esto sobrepasa el Límite Máximo de 5,000.00\rDólares por Usuario, por "
+                                               "Día.\r\rNo puede registrar la Compra\ra menos que capture una Cantidad "
+                                               "menor."));
+        EXPECT_TRUE(captura->insertando());
+        captura->cancela();
+    }
+}
