@@ -487,3 +487,46 @@ TEST_F(RegistraCompraTest, ElMaximoDelDiaRechazaLaCompraConLaOperacionOElAcumula
         captura->cancela();
     }
 }
+
+// Only a shared server lets another computer save between this till's draw and its insert:
+// a SQLite write transaction holds the file from its start.
+TEST_F(RegistraCompraTest, UnFolioQueOtraComputadoraTomaEntretantoDaElSiguiente)
+{
+    if (!esPostgres())
+        GTEST_SKIP() << "solo con base compartida";
+    registra(cajatest::operacion({{"Folio", 4}}));
+    const db::Database otra = db::Database::open(QStringLiteral("otraCaja"), dbtest::spec());
+    const auto cierra = qScopeGuard([] { db::Database::close(QStringLiteral("otraCaja")); });
+    nueva(100);
+    CapturaCompra &c = *captura;
+    QList<qint64> intentos;
+    const GrabaOperacion::Renglon r{c.movtos(),
+                                    [&] {
+                                        const qint64 folio = c.movtos().integer(QStringLiteral("Folio"));
+                                        if (intentos.isEmpty()) {
+                                            QVariantMap ajena = cajatest::operacion({{"Folio", folio}});
+                                            QStringList columnas, marcas;
+                                            QVariantList valores;
+                                            for (auto i = ajena.begin(); i != ajena.end(); ++i) {
+                                                columnas << otra.dialect().quote(i.key());
+                                                marcas << QStringLiteral("?");
+                                                valores << i.value();
+                                            }
+                                            otra.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                                          .arg(otra.dialect().quote(QStringLiteral("tMovtos")),
+                                                               columnas.join(u','), marcas.join(u',')),
+                                                      valores);
+                                        }
+                                        intentos << folio;
+                                        c.posteaGrabacion();
+                                    },
+                                    [&c] { c.confirmaGrabacion(); },
+                                    [&c](const QVariantMap &v) { c.restauraGrabacion(v); }};
+    DatosGrabacion datos;
+    datos.publicoGeneral = true;
+    const GrabaOperacion::Resultado g = GrabaOperacion::Graba(*dm, TextosOperacion::compra(), r, datos);
+    ASSERT_EQ(g.fin, GrabaOperacion::Fin::Grabada);
+    EXPECT_EQ(intentos, (QList<qint64>{5, 6}));
+    EXPECT_EQ(g.folio, 6);
+    EXPECT_EQ(cuenta(QStringLiteral("tMovtos"), QStringLiteral("Folio IN (5, 6)")), 2);
+}
