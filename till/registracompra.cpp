@@ -254,7 +254,7 @@ std::optional<ValidaCompra::Resultado> RegistraCompra::aplicaReglas(DatosGrabaci
                                     "Reporte 24 Horas)\r");
             estilo = EstiloAviso::AlertaCritica;
         }
-        if (!g.isEmpty() && k == 10 && pref.PermOpsBloqs == 0) {
+        if (k == 10 && pref.PermOpsBloqs == 0) {
             texto += QStringLiteral("\rSe agregará una Operación Inusual de 24 Horas\rcon la Leyenda \"Lista de "
                                     "Personas Bloqueadas\".\r\rDeberá informar por escrito al Usuario\rque aparece "
                                     "en dicha lista.\r\rPor Disposición Oficial no podrá registrar la ") +
@@ -286,7 +286,7 @@ std::optional<ValidaCompra::Resultado> RegistraCompra::aplicaReglas(DatosGrabaci
             if (pep)
                 autorizada();
             conLista = true;
-            es24 = !g.isEmpty() && (k == 10 || k == 6);
+            es24 = k == 10 || k == 6;
             textoLista = TextoLista(k, g);
         }
     }
