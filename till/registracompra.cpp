@@ -195,9 +195,10 @@ std::optional<ValidaCompra::Resultado> RegistraCompra::aplicaReglas(DatosGrabaci
         return false;
     };
     const auto autorizada = [&] {
-        m.setValue(QStringLiteral("Observaciones"), QStringLiteral("Autorizada por: ") + autorizacion.clave);
+        const QString nombre = autorizacion.nombre.isEmpty() ? autorizacion.clave : autorizacion.nombre;
+        m.setValue(QStringLiteral("Observaciones"), QStringLiteral("Autorizada por: ") + nombre);
         datos.autorizada = true;
-        datos.autorizo = autorizacion.clave;
+        datos.autorizo = nombre;
     };
 
     // Step 9: the list hit of the customer pick.
@@ -253,7 +254,7 @@ std::optional<ValidaCompra::Resultado> RegistraCompra::aplicaReglas(DatosGrabaci
                                     "Reporte 24 Horas)\r");
             estilo = EstiloAviso::AlertaCritica;
         }
-        if (!g.isEmpty() && k == 10 && pref.PermOpsBloqs == 0) {
+        if (k == 10 && pref.PermOpsBloqs == 0) {
             texto += QStringLiteral("\rSe agregará una Operación Inusual de 24 Horas\rcon la Leyenda \"Lista de "
                                     "Personas Bloqueadas\".\r\rDeberá informar por escrito al Usuario\rque aparece "
                                     "en dicha lista.\r\rPor Disposición Oficial no podrá registrar la ") +
@@ -285,7 +286,7 @@ std::optional<ValidaCompra::Resultado> RegistraCompra::aplicaReglas(DatosGrabaci
             if (pep)
                 autorizada();
             conLista = true;
-            es24 = !g.isEmpty() && (k == 10 || k == 6);
+            es24 = k == 10 || k == 6;
             textoLista = TextoLista(k, g);
         }
     }
@@ -617,6 +618,15 @@ ValidaCompra::Resultado RegistraCompra::registra()
     DatosGrabacion datos;
     if (auto fin = aplicaReglas(datos))
         return *fin;
+    // Step 13: the amount received, when the window does not take it itself.
+    db::Dataset &m = m_captura.movtos();
+    const Preferencias &pref = m_dm.Pref;
+    if (!m.boolean(QStringLiteral("Pagare")) && !datos.producto && !m_captura.FImprTeclado &&
+        pref.ShowRecepCambCV == 0 && pref.ShowVentanaCambio == 1 && m_preguntas.recibido) {
+        const double recibido = m_preguntas.recibido(m.number(QStringLiteral("Cantidad")), datos.nombreDivisa);
+        if (recibido != 0)
+            m.setValue(QStringLiteral("Recibido"), recibido);
+    }
     CapturaCompra &c = m_captura;
     const GrabaOperacion::Renglon renglon{c.movtos(), [&c] { c.posteaGrabacion(); }, [&c] { c.confirmaGrabacion(); },
                                           [&c](const QVariantMap &v) { c.restauraGrabacion(v); }};

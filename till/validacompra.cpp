@@ -7,6 +7,7 @@
 #include "shell/autoriza.h"
 #include "shell/captexto.h"
 #include "shell/confirma.h"
+#include "shell/darcambio.h"
 #include "till/capturacompra.h"
 #include "till/renglonoperacion.h"
 
@@ -54,7 +55,13 @@ PreguntasCaja PreguntasCaja::delPrograma()
         Autorizacion a;
         QString autorizo;
         a.dada = (new TfrmAutoriza)->PideAutorizacion(a.nivel, autorizo, motivo, pideMotivo, a.motivo, &a.clave);
+        a.nombre = autorizo;
         return a;
+    };
+    p.recibido = [](double cantidad, const QString &divisa) {
+        double recibido = 0, cambio = 0;
+        (new TfrmDarCambio)->PideCantidadRecibida(recibido, cambio, cantidad, true, divisa);
+        return recibido;
     };
     p.capturaTexto = [](const QString &titulo, const QString &mensaje,
                         const QString &indicacion) -> std::optional<QString> {

@@ -20,6 +20,7 @@ struct Autorizacion
     int nivel = -1;
     QString clave;
     QString motivo;
+    QString nombre; // the authorizer's name
 };
 
 // The questions the till's rules put to a person, replaceable so that the windows run headless.
@@ -31,6 +32,8 @@ struct PreguntasCaja
     // TfrmCapTexto.CapturaTexto: the text accepted, nothing when given up.
     std::function<std::optional<QString>(const QString &titulo, const QString &mensaje, const QString &indicacion)>
         capturaTexto;
+    // TfrmDarCambio.PideCantidadRecibida in quantity mode: the amount received, 0 when none.
+    std::function<double(double cantidad, const QString &divisa)> recibido;
 
     static PreguntasCaja delPrograma();
 };

@@ -1,11 +1,14 @@
 #include "caja_fixture.h"
 #include "compliance/servicioscumplimiento.h"
 #include "core/db/dataset.h"
+#include "core/tests/dbtest.h"
 #include "core/recibos.h"
 #include "till/capturacompra.h"
 #include "till/grabaoperacion.h"
 #include "till/registracompra.h"
 
+#include <QCoreApplication>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QSqlQuery>
 
@@ -103,7 +106,8 @@ protected:
             Autorizacion a;
             a.dada = nivelAutoriza >= 0;
             a.nivel = nivelAutoriza;
-            a.clave = QStringLiteral("OFICIAL");
+            a.clave = QStringLiteral("OF1");
+            a.nombre = QStringLiteral("OFICIAL");
             return a;
         };
         ASSERT_EQ(captura->abre(), CapturaCompra::Apertura::Lista);
@@ -384,4 +388,145 @@ TEST_F(RegistraCompraTest, LasReglasDejanSusFilasEnElOrdenDeLaTablaYLasInusuales
         return n;
     }();
     EXPECT_EQ(pld.correos, QStringList{QStringLiteral("C|00000042|OFICIAL")} + numeros);
+}
+
+TEST_F(RegistraCompraTest, UnaCajaQueMuereAMediaGrabacionNoDejaRastroDeLaCompra)
+{
+    const db::ConnectionSpec spec =
+        esPostgres() ? dbtest::spec() : db::ConnectionSpec::sqlite(dm->dbMain().qt().databaseName());
+    cliente(QStringLiteral("00000042"), QStringLiteral("JUAN"), QStringLiteral("PEREZ"));
+    const qint64 perfiles = cuenta(QStringLiteral("tPerfilCltes"));
+    QProcess caja;
+    caja.start(QCoreApplication::applicationDirPath() + QStringLiteral("/till_grabacion_helper"),
+               dbtest::specArguments(spec));
+    ASSERT_TRUE(caja.waitForStarted(10000));
+    QByteArray salida;
+    while (!salida.contains("LISTO") && caja.waitForReadyRead(30000))
+        salida += caja.readAllStandardOutput();
+    ASSERT_TRUE(salida.contains("LISTO")) << caja.readAllStandardError().toStdString();
+    caja.kill();
+    ASSERT_TRUE(caja.waitForFinished(10000));
+    EXPECT_EQ(caja.exitStatus(), QProcess::CrashExit);
+    EXPECT_EQ(cuenta(QStringLiteral("tMovtos")), 0);
+    EXPECT_EQ(cuenta(QStringLiteral("tRelevan")), 0);
+    EXPECT_EQ(cuenta(QStringLiteral("tPerfilCltes")), perfiles);
+    // The database is free again: this till saves its purchase at once.
+    nueva(100);
+    EXPECT_EQ(RegistraCompra(*dm, *captura, preguntas).registra().fin, ValidaCompra::Fin::Impresa);
+    EXPECT_EQ(cuenta(QStringLiteral("tMovtos")), 1);
+}
+
+TEST_F(RegistraCompraTest, ElPeriodoDeAcumulacionEsElMesOLosDiasYConUnDiaSoloElDia)
+{
+    struct Caso
+    {
+        int opsInuMes, diasOpsInu;
+        bool alerta;
+    };
+    const Caso casos[] = {{1, 5, true}, {0, 5, true}, {0, 1, false}};
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.opsInuMes * 10 + c.diasOpsInu);
+        dm->dbMain().exec(QStringLiteral("DELETE FROM tMovtos"));
+        dm->dbMain().exec(QStringLiteral("DELETE FROM tRelevan"));
+        // Friday's purchase of 1,000 USD; today's of 7,000 takes the period to 8,000.
+        registra(cajatest::operacion({{"Folio", 1},
+                                      {"Fecha", kLunes.addDays(-3)},
+                                      {"ClaveCliente", "00000042"},
+                                      {"Cantidad", 1000.0},
+                                      {"ImporteCaptura", 17500.0}}));
+        dm->Pref.OpsInuMes = c.opsInuMes;
+        dm->Pref.DiasOpsInu = c.diasOpsInu;
+        nuevaDelCliente(7000);
+        if (c.alerta)
+            dialogos.esperaConfirma(true, QStringLiteral("SUMA AL MENOS 7500 DOLARES EN "));
+        EXPECT_EQ(RegistraCompra(*dm, *captura, preguntas).registra().fin, ValidaCompra::Fin::Impresa);
+        const QStringList filas = filasAlerta();
+        if (c.alerta) {
+            ASSERT_EQ(filas.size(), 1);
+            EXPECT_TRUE(filas[0].startsWith(c.opsInuMes == 1
+                                                ? QStringLiteral("I1 SUMA AL MENOS 7500 DOLARES EN MARZO DE 2024")
+                                                : QStringLiteral("I1 SUMA AL MENOS 7500 DOLARES EN 5 DIAS")))
+                << filas[0].toStdString();
+        } else {
+            EXPECT_TRUE(filas.isEmpty());
+        }
+    }
+}
+
+TEST_F(RegistraCompraTest, ElMaximoDelDiaRechazaLaCompraConLaOperacionOElAcumulado)
+{
+    dm->dbMain().exec(QStringLiteral("UPDATE tDivisas SET LimMaximo = 5000 WHERE NumeroDivisa = 1"));
+    ASSERT_TRUE(captura->actualizaDivisas());
+    struct Caso
+    {
+        double previa, cantidad;
+        const char *texto;
+    };
+    const Caso casos[] = {
+        {0, 6000, "Alerta\r\rLa Operación del Usuario:\rJUAN PEREZ\r\res de: 6,000.00\r\r"},
+        {2000, 4000, "Alerta\r\rEl Acumulado de C/V en el Día del Usuario:\rJUAN PEREZ\r\res de: 6,000.00\r\r"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.cantidad);
+        dm->dbMain().exec(QStringLiteral("DELETE FROM tMovtos"));
+        if (c.previa > 0)
+            registra(cajatest::operacion({{"Folio", 1},
+                                          {"Fecha", kLunes},
+                                          {"ClaveCliente", "00000042"},
+                                          {"Cantidad", c.previa},
+                                          {"ImporteCaptura", c.previa * 17.5}}));
+        nuevaDelCliente(c.cantidad);
+        const ValidaCompra::Resultado r = RegistraCompra(*dm, *captura, preguntas).registra();
+        EXPECT_EQ(r.fin, ValidaCompra::Fin::Rechazada);
+        EXPECT_EQ(r.foco, ValidaCompra::Foco::Cantidad);
+        EXPECT_EQ(ultimo(), QString::fromUtf8(c.texto) +
+                                QStringLiteral("Esto sobrepasa el Límite Máximo de 5,000.00\rDólares por Usuario, por "
+                                               "Día.\r\rNo puede registrar la Compra\ra menos que capture una Cantidad "
+                                               "menor."));
+        EXPECT_TRUE(captura->insertando());
+        captura->cancela();
+    }
+}
+
+// Only a shared server lets another computer save between this till's draw and its insert:
+// a SQLite write transaction holds the file from its start.
+TEST_F(RegistraCompraTest, UnFolioQueOtraComputadoraTomaEntretantoDaElSiguiente)
+{
+    if (!esPostgres())
+        GTEST_SKIP() << "solo con base compartida";
+    registra(cajatest::operacion({{"Folio", 4}}));
+    const db::Database otra = db::Database::open(QStringLiteral("otraCaja"), dbtest::spec());
+    const auto cierra = qScopeGuard([] { db::Database::close(QStringLiteral("otraCaja")); });
+    nueva(100);
+    CapturaCompra &c = *captura;
+    QList<qint64> intentos;
+    const GrabaOperacion::Renglon r{c.movtos(),
+                                    [&] {
+                                        const qint64 folio = c.movtos().integer(QStringLiteral("Folio"));
+                                        if (intentos.isEmpty()) {
+                                            QVariantMap ajena = cajatest::operacion({{"Folio", folio}});
+                                            QStringList columnas, marcas;
+                                            QVariantList valores;
+                                            for (auto i = ajena.begin(); i != ajena.end(); ++i) {
+                                                columnas << otra.dialect().quote(i.key());
+                                                marcas << QStringLiteral("?");
+                                                valores << i.value();
+                                            }
+                                            otra.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                                          .arg(otra.dialect().quote(QStringLiteral("tMovtos")),
+                                                               columnas.join(u','), marcas.join(u',')),
+                                                      valores);
+                                        }
+                                        intentos << folio;
+                                        c.posteaGrabacion();
+                                    },
+                                    [&c] { c.confirmaGrabacion(); },
+                                    [&c](const QVariantMap &v) { c.restauraGrabacion(v); }};
+    DatosGrabacion datos;
+    datos.publicoGeneral = true;
+    const GrabaOperacion::Resultado g = GrabaOperacion::Graba(*dm, TextosOperacion::compra(), r, datos);
+    ASSERT_EQ(g.fin, GrabaOperacion::Fin::Grabada);
+    EXPECT_EQ(intentos, (QList<qint64>{5, 6}));
+    EXPECT_EQ(g.folio, 6);
+    EXPECT_EQ(cuenta(QStringLiteral("tMovtos"), QStringLiteral("Folio IN (5, 6)")), 2);
 }
