@@ -77,7 +77,7 @@ public:
 
     CapturaCompra captura;
 
-    // ---- the Part's routines and handlers, callable from tests as from the controls ----
+    // ---- the window's routines and handlers, callable from tests as from the controls ----
     // The show's steps; false when the window closes itself (no currency, no official rate).
     bool Abre();
     void ActualizaDivisas();

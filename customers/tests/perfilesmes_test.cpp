@@ -1,5 +1,5 @@
 // The monthly transactional profiles on a main database of the real structure, on SQLite and
-// on PostgreSQL: the row values of the Part's cases, the month read once against the
+// on PostgreSQL: the row values of the rule's cases, the month read once against the
 // one-customer accumulation, a run twice, a failed accumulation, and the window.
 
 #include "core/db/dberror.h"
