@@ -5,7 +5,7 @@
 // fill, and last the purge (half the customers have no operation). SQLite. Each run reports
 // customers per second.
 #include "core/datamain.h"
-#include "core/listas.h"
+#include "core/tests/listassincoincidencias.h"
 #include "customers/consultaclteebr.h"
 #include "customers/depuracltes.h"
 #include "customers/perfilesmes.h"
@@ -21,33 +21,7 @@
 namespace {
 
 // The screening answers at once: what is measured is the walk, not the lists.
-class SinListas : public ServicioListas
-{
-public:
-    int BuscaEnListas(TdmMain &, const QString &, const QString &, const QString &, const QString &, bool,
-                      const QString &, int, const QString &, bool, QString &) override
-    {
-        return 0;
-    }
-    int BuscaNombreEnListas(TdmMain &, const QString &, const QString &, const QString &, const QString &,
-                            QString &) override
-    {
-        return 0;
-    }
-    int BuscaEnListaPSR(TdmMain &, const QString &, QString &) override { return 0; }
-    int BuscaEnListaBloqueados(TdmMain &, const QString &, bool, int) override { return 0; }
-    int ValidaUsuarioEnListas(TdmMain &, const QString &, const QString &, const QString &, const QString &,
-                              const QString &, const QString &, bool, int, bool &) override
-    {
-        return 0;
-    }
-    bool EvaluaRiesgoCliente(TdmMain &, const QString &, const QString &, const QString &, const QString &,
-                             const QString &, bool, const QString &, bool, bool, bool, QString &, bool &) override
-    {
-        return false;
-    }
-    int BuscaAlertasPrevias(TdmMain &, const QString &, QString &) override { return 0; }
-};
+using SinListas = ListasSinCoincidencias;
 
 void porSegundo(benchmark::State &state, double clientes)
 {

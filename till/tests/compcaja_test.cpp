@@ -2,9 +2,9 @@
 
 #include "core/db/dataset.h"
 #include "core/db/lease.h"
-#include "core/listas.h"
 #include "core/recibos.h"
 #include "core/serviciospld.h"
+#include "core/tests/listassincoincidencias.h"
 #include "till/compcaja.h"
 #include "till/renglonoperacion.h"
 
@@ -31,7 +31,7 @@ const QDate kLunes(2024, 3, 11);
 const QDate kCierre(2024, 3, 8);
 
 // The screening: the code and reason it is told to give, and the names it was asked about.
-class ListasDePrueba : public ServicioListas
+class ListasDePrueba : public ListasSinCoincidencias
 {
 public:
     int codigo = 0;
@@ -46,24 +46,6 @@ public:
         m = motivo;
         return codigo;
     }
-    int BuscaNombreEnListas(TdmMain &, const QString &, const QString &, const QString &, const QString &,
-                            QString &) override
-    {
-        return 0;
-    }
-    int BuscaEnListaPSR(TdmMain &, const QString &, QString &) override { return 0; }
-    int BuscaEnListaBloqueados(TdmMain &, const QString &, bool, int) override { return 0; }
-    int ValidaUsuarioEnListas(TdmMain &, const QString &, const QString &, const QString &, const QString &,
-                              const QString &, const QString &, bool, int, bool &) override
-    {
-        return 0;
-    }
-    bool EvaluaRiesgoCliente(TdmMain &, const QString &, const QString &, const QString &, const QString &,
-                             const QString &, bool, const QString &, bool, bool, bool, QString &, bool &) override
-    {
-        return false;
-    }
-    int BuscaAlertasPrevias(TdmMain &, const QString &, QString &) override { return 0; }
 };
 
 class CompCajaTest : public cajatest::CajaTest
