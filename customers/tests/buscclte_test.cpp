@@ -1,9 +1,9 @@
 // The customer picker, its delete, the record card and the information card on a main database
 // of the real structure where two companies use the same keys, on SQLite and on PostgreSQL.
 
-#include "core/listas.h"
 #include "core/serviciospld.h"
 #include "core/sombrascliente.h"
+#include "core/tests/listassincoincidencias.h"
 #include "customers/bajacliente.h"
 #include "customers/buscclte.h"
 #include "customers/cedulaclte.h"
@@ -24,8 +24,9 @@
 
 namespace {
 
-// The screening as a test sets it: every search answers `codigo` with `motivo`.
-class ListasFijas : public ServicioListas
+// The screening as a test sets it: the name searches answer `codigo` with `motivo`, the rest
+// find nobody.
+class ListasFijas : public ListasSinCoincidencias
 {
 public:
     int codigo = 0;
@@ -42,19 +43,6 @@ public:
         m = motivo;
         return codigo;
     }
-    int BuscaEnListaPSR(TdmMain &, const QString &, QString &) override { return 0; }
-    int BuscaEnListaBloqueados(TdmMain &, const QString &, bool, int) override { return 0; }
-    int ValidaUsuarioEnListas(TdmMain &, const QString &, const QString &, const QString &, const QString &,
-                              const QString &, const QString &, bool, int, bool &) override
-    {
-        return 0;
-    }
-    bool EvaluaRiesgoCliente(TdmMain &, const QString &, const QString &, const QString &, const QString &,
-                             const QString &, bool, const QString &, bool, bool, bool, QString &, bool &) override
-    {
-        return false;
-    }
-    int BuscaAlertasPrevias(TdmMain &, const QString &, QString &) override { return 0; }
 };
 
 const QStringList TablasClte{"tImagenes",     "tRelCltes",  "tMovtos",       "tProces", "tRelevan",
