@@ -43,6 +43,12 @@ QPushButton *boton(QWidget *padre, const char *nombre, const QString &texto)
 
 } // namespace
 
+EnlacesFacturacion &EnlacesFacturacion::actuales()
+{
+    static EnlacesFacturacion enlaces;
+    return enlaces;
+}
+
 SeleccionOperaciones::SeleccionOperaciones(TdmMain &dm, const QString &tipo, bool importeRedondeado, QWidget *owner)
     : QDialog(owner), m_dm(dm), m_listas(dm, tipo, importeRedondeado)
 {
@@ -154,6 +160,39 @@ bool SeleccionOperaciones::edFechaExit()
         return false;
     }
     CargaOperaciones();
+    return true;
+}
+
+bool SeleccionOperaciones::checaFechaGeneracion(int numero, const QString &clase)
+{
+    const QDate dia = fecha();
+    const auto alaFecha = [this] {
+        if (edFecha->isVisible() && edFecha->isEnabled())
+            edFecha->setFocus();
+    };
+    if (numero > 1 && (!m_dm.FechaUltCierre.isValid() || dia > m_dm.FechaUltCierre)) {
+        AvisosCaja::Advertencia(QStringLiteral("Para poder generar un Comprobante Global (con más de un Recibo)\rLa "
+                                               "fecha seleccionada debe ser de un día ya cerrado,\rno es posible "
+                                               "Generarlo."));
+        alaFecha();
+        CargaOperaciones();
+        return false;
+    }
+    if (m_dm.FechaIniOps.isValid() && dia < m_dm.FechaIniOps) {
+        AvisosCaja::Advertencia(QStringLiteral("No es posible registrar %1 con Fecha\ranterior al Día de Inicio de "
+                                               "Operaciones (%2).")
+                                    .arg(clase, m_dm.FechaIniOps.toString(QStringLiteral("dd/MM/yyyy"))));
+        alaFecha();
+        return false;
+    }
+    QDate anterior, siguiente;
+    QString descripcion;
+    if (m_dm.ChecaDiaNoLaboral(nullptr, anterior, dia, siguiente, descripcion)) {
+        AvisosCaja::Advertencia(
+            QStringLiteral("No es posible registrar %1 en un\rdía no laborable (%2).").arg(clase, descripcion));
+        alaFecha();
+        return false;
+    }
     return true;
 }
 

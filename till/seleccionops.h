@@ -8,7 +8,10 @@
 
 #include <QDate>
 #include <QDialog>
+#include <QStringList>
+#include <functional>
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -20,6 +23,26 @@ class TdmMain;
 namespace db {
 class DatasetModel;
 }
+
+// What the invoicing windows ask of later parts of the program, filled in at start-up; a test
+// puts its own.
+struct EnlacesFacturacion
+{
+    // The receiver chosen for a voucher of `fecha` (mode 2 of the customer choice): the key, or
+    // nothing when cancelled. Empty: the proposed key is kept.
+    std::function<std::optional<QString>(QWidget *duenio, const QString &clave, const QDate &fecha)> eligeReceptor;
+    // The customer file on that customer, to complete its data. Empty: nothing opens.
+    std::function<void(QWidget *duenio, const QString &clave)> abreCliente;
+    // Sends one mail (TfrmEnviaMail.EnviaCorreo): true when it was NOT sent. Empty: not sent.
+    std::function<bool(const QString &titulo, const QString &remitente, const QString &servidor,
+                       const QString &password, const QString &destinatarios, const QString &asunto,
+                       const QString &adjunto1, const QString &adjunto2, const QStringList &cuerpo)>
+        enviaCorreo;
+    // The change of person at a working window (true when another person logged in). Empty: none.
+    std::function<bool(QWidget *ventana)> cambiaPersona;
+
+    static EnlacesFacturacion &actuales();
+};
 
 class SeleccionOperaciones : public QDialog
 {
@@ -56,8 +79,12 @@ protected:
     // The not-found text of a folio search.
     virtual QString noEncontrado(int folio) const = 0;
     // Where the focus goes when there is nothing to add.
-    virtual QWidget *focoSinPendientes() const = 0;
+    virtual QWidget *focoSinPendientes() = 0;
 
+    // The date checks before a generation, `clase` "Comprobantes" or "Facturas": a voucher of
+    // several operations only for a closed day (the lists are reloaded), none before the start
+    // of operations or on a non-working day. False when refused (told, focus on the date).
+    bool checaFechaGeneracion(int numero, const QString &clase);
     // The reload of both lists.
     void CargaOperaciones();
     void refrescaGrids();

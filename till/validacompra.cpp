@@ -23,7 +23,8 @@ constexpr int kGris = 12632256;
 constexpr int kRojo = 255;
 
 const QString kPublico = QStringLiteral("10000000");
-const QString kNoRegistrable = QStringLiteral("La Compra no puede ser registrada,\rcambie la Cotización para poder Imprimr.");
+const QString kNoRegistrable =
+    QStringLiteral("La Compra no puede ser registrada,\rcambie la Cotización para poder Imprimr.");
 
 QString cifra(double valor)
 {
@@ -255,8 +256,9 @@ std::optional<Resultado> ValidaCompra::revisaCotizacion()
     if (preestablecida > 0 && permiso != 1 && m_dm.NivelEmpActual == 2 && cotizacion != preestablecida) {
         const QString paraDivisa = QStringLiteral("para la Divisa: ") + divisa + QStringLiteral(".");
         if (permiso == 0) {
-            AvisosCaja::Control(QStringLiteral("No está permitido que el Cajero\rcambie la Cotización pre-establecida\r") +
-                                paraDivisa + QStringLiteral("\r\r") + kNoRegistrable);
+            AvisosCaja::Control(
+                QStringLiteral("No está permitido que el Cajero\rcambie la Cotización pre-establecida\r") + paraDivisa +
+                QStringLiteral("\r\r") + kNoRegistrable);
             return rechazo(Foco::Ninguno);
         }
         const double diferencia = DataMain::Redondea(4, std::abs(cotizacion - preestablecida));
@@ -264,8 +266,9 @@ std::optional<Resultado> ValidaCompra::revisaCotizacion()
         if (maximo == 0 || maximo < diferencia) {
             const Autorizacion a = m_preguntas.autoriza(QStringLiteral("Modificar Cotización."), false);
             if (!AvisosCaja::AutorizaSupervisor(m_dm, a)) {
-                QString texto = QStringLiteral("Requiere Autorización para modificar\rla Cotización pre-establecida\r") +
-                                paraDivisa + QStringLiteral("\r");
+                QString texto =
+                    QStringLiteral("Requiere Autorización para modificar\rla Cotización pre-establecida\r") +
+                    paraDivisa + QStringLiteral("\r");
                 if (maximo > 0)
                     texto += QStringLiteral("Solo se le permite un máximo de ") + QString::number(maximo) +
                              QStringLiteral("\r");
@@ -338,8 +341,8 @@ std::optional<Resultado> ValidaCompra::revisaLimites()
         nivel = 2;
         texto = necesario +
                 (enDolares ? QStringLiteral("La Cantidad capturada de ") + n
-                           : QStringLiteral("El Equivalente de ") + q + QLatin1Char(' ') + n + QStringLiteral("\res de ") +
-                                 cifra(x) + QStringLiteral(" Dólares y")) +
+                           : QStringLiteral("El Equivalente de ") + q + QLatin1Char(' ') + n +
+                                 QStringLiteral("\res de ") + cifra(x) + QStringLiteral(" Dólares y")) +
                 QStringLiteral("\res mayor o igual al ") + comillas(QStringLiteral("Límite para reportar Ops.")) +
                 QStringLiteral(" de ") + cifra(dolar.limRelevant);
     } else if (dolar.limMaximo > 0 && dolar.limMaximo <= x) {
