@@ -32,6 +32,7 @@ QString moneda(double valor)
 TfrmSelOpFactura::TfrmSelOpFactura(QWidget *owner) : SeleccionOperaciones(*dmMain(), QStringLiteral("I"), true, owner)
 {
     setObjectName(QStringLiteral("frmSelOpFactura"));
+    m_tasa = m_dm.Pref.IVA;
     setWindowTitle(QStringLiteral("Generación e Impresión de Factura de Comisiones del Día"));
     grdSel->setObjectName(QStringLiteral("grdTemp"));
     btImprimir->setText(QStringLiteral("Generar e &Imprimir Comprobante"));
@@ -76,12 +77,11 @@ void TfrmSelOpFactura::showEvent(QShowEvent *event)
 
 void TfrmSelOpFactura::FormShow()
 {
-    m_tasa = m_dm.Pref.IVA;
     m_totales = {};
     labIVA->setText(m_dm.Pref.NombIVA + u':');
     for (QWidget *w : std::initializer_list<QWidget *>{labSubTotal, txSubTotal, labIVA, txIVA})
         w->setVisible(m_tasa > 0);
-    if (!m_dm.BorraEnvioInfo()) {
+    if (m_dm.BorraEnvioInfo()) { // true: it failed
         AvisosCaja::Control(QStringLiteral(
             "Otra Persona no permite utilizar\resta opción por el momento.\r\rDeberá intentarlo mas tarde."));
         QTimer::singleShot(0, this, &QDialog::reject);
