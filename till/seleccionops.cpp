@@ -43,6 +43,23 @@ QPushButton *boton(QWidget *padre, const char *nombre, const QString &texto)
 
 } // namespace
 
+std::optional<int> FolioEscrito(QLineEdit *campo, const QString &mensaje, bool limpia)
+{
+    const QString texto = campo->text().trimmed();
+    bool ok = false;
+    const int folio = texto.toInt(&ok);
+    if (!texto.isEmpty() && !ok) {
+        AvisosCaja::Advertencia(mensaje);
+        if (limpia)
+            campo->clear();
+    }
+    if (texto.isEmpty() || !ok) {
+        campo->setFocus();
+        return std::nullopt;
+    }
+    return folio;
+}
+
 EnlacesFacturacion &EnlacesFacturacion::actuales()
 {
     static EnlacesFacturacion enlaces;
@@ -304,19 +321,10 @@ void SeleccionOperaciones::btQuitAllClick()
 
 void SeleccionOperaciones::btBuscarClick()
 {
-    const QString texto = edIrA->text().trimmed();
-    if (texto.isEmpty()) {
-        edIrA->setFocus();
+    const std::optional<int> escrito = FolioEscrito(edIrA, QStringLiteral("Debe escribir un Número"), true);
+    if (!escrito)
         return;
-    }
-    bool ok = false;
-    const int folio = texto.toInt(&ok);
-    if (!ok) {
-        AvisosCaja::Advertencia(QStringLiteral("Debe escribir un Número"));
-        edIrA->clear();
-        edIrA->setFocus();
-        return;
-    }
+    const int folio = *escrito;
     if (!m_listas.buscaFolio(folio)) {
         AvisosCaja::Advertencia(noEncontrado(folio));
         edIrA->setFocus();
