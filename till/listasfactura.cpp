@@ -60,7 +60,10 @@ void ListasFactura::ponCalculados(db::Dataset &ds, bool redondeado)
     divisa.database = m_dm.dbMain();
     ds.addLookupField(divisa);
     ds.events.calcFields = [this, redondeado](db::Dataset &d) {
-        const double importe = importeDe(filaActual(d));
+        // The commissions' amount is their quantity at their rate, whatever was captured.
+        const double importe = m_redondeado
+                                   ? d.number(QStringLiteral("Cantidad")) * d.number(QStringLiteral("Cotizacion"))
+                                   : importeDe(filaActual(d));
         d.setValue(QStringLiteral("Importe"), redondeado ? DataMain::Redondea(2, importe) : importe);
         const QString tipo = d.text(QStringLiteral("Tipo"));
         d.setValue(QStringLiteral("TipoTxt"), tipo == u"C"   ? QStringLiteral("Compra")
