@@ -34,6 +34,10 @@ QTableView *rejilla(QWidget *padre, const char *nombre)
     t->setSelectionMode(QAbstractItemView::SingleSelection);
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
     t->verticalHeader()->hide();
+    t->setWordWrap(false);
+    // Each column as wide as what the first rows hold; the amount as "#,###,###,##0.00".
+    t->horizontalHeader()->setResizeContentsPrecision(geometria::FilasGrid);
+    apoyo::columnaNumerica(t, 6);
     return t;
 }
 
@@ -258,6 +262,8 @@ void TfrmOpsInu::muestraListas(int detectada, int porReportar)
         FModeloRep->setColumns(kCampos, kTitulos);
         grdRelevan->setModel(FModeloDet.get());
         grdInusReport->setModel(FModeloRep.get());
+        grdRelevan->resizeColumnsToContents();
+        grdInusReport->resizeColumnsToContents();
         connect(grdRelevan->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
                 &TfrmOpsInu::alCambiarDetectada);
         connect(grdInusReport->selectionModel(), &QItemSelectionModel::currentRowChanged, this,

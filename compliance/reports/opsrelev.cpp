@@ -33,6 +33,7 @@ TfrmOpsRelev::TfrmOpsRelev(QWidget *duenio) : QDialog(duenio), FDm(*dmMain()), F
     cbPeriodo = new QComboBox(this);
     cbPeriodo->setObjectName(QStringLiteral("cbPeriodo"));
     cbPeriodo->addItems(Relevantes::Periodos());
+    cbPeriodo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     spYear = new QSpinBox(this);
     spYear->setObjectName(QStringLiteral("spYear"));
     spYear->setRange(2000, 2100);
@@ -62,6 +63,7 @@ TfrmOpsRelev::TfrmOpsRelev(QWidget *duenio) : QDialog(duenio), FDm(*dmMain()), F
     mmDescripcion = new QPlainTextEdit(this);
     mmDescripcion->setObjectName(QStringLiteral("mmDescripcion"));
     mmDescripcion->setReadOnly(true);
+    mmDescripcion->setMaximumHeight(90);
     lbInformacion = new QLabel(this);
     lbInformacion->setObjectName(QStringLiteral("lbInformacion"));
     lbInformacion->setWordWrap(true);
@@ -73,6 +75,9 @@ TfrmOpsRelev::TfrmOpsRelev(QWidget *duenio) : QDialog(duenio), FDm(*dmMain()), F
     grdRelevan->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdRelevan->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdRelevan->verticalHeader()->hide();
+    grdRelevan->setWordWrap(false);
+    grdRelevan->horizontalHeader()->setResizeContentsPrecision(geometria::FilasGrid);
+    apoyo::columnaNumerica(grdRelevan, 3);
     btExporta = apoyo::boton(this, QStringLiteral("&Generar Archivo..."), QStringLiteral("btExporta"));
     btIntegrar = apoyo::boton(this, QStringLiteral("&Agregar Archivo de Sucursal..."), QStringLiteral("btIntegrar"));
     btCerrar = apoyo::boton(this, QStringLiteral("&Cerrar"), QStringLiteral("btCerrar"));
@@ -87,12 +92,12 @@ TfrmOpsRelev::TfrmOpsRelev(QWidget *duenio) : QDialog(duenio), FDm(*dmMain()), F
     periodo->addWidget(new QLabel(QStringLiteral("Año:"), this));
     periodo->addWidget(spYear);
     periodo->addWidget(optSelCC);
-    periodo->addWidget(chkNoIncCompDlls);
     periodo->addStretch();
     periodo->addWidget(new QLabel(QStringLiteral("Ir a la Operación No.:"), this));
     periodo->addWidget(edIrA);
     periodo->addWidget(btBuscar);
     capas->addLayout(periodo);
+    capas->addWidget(chkNoIncCompDlls);
     capas->addWidget(lbInformacion);
     capas->addWidget(grdRelevan, 1);
     auto *detalle = new QHBoxLayout;
@@ -220,6 +225,7 @@ void TfrmOpsRelev::FiltraPeriodo()
              QStringLiteral("Usuario"), QStringLiteral("Descripción"), QStringLiteral("Empleado"),
              QStringLiteral("Moneda"), QStringLiteral("Calle, Núm. y C.P.")});
         grdRelevan->setModel(FModelo.get());
+        grdRelevan->resizeColumnsToContents();
         connect(grdRelevan->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
                 &TfrmOpsRelev::muestraDetalle);
         if (FModelo->rowCount() > 0)
