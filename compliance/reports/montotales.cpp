@@ -154,6 +154,12 @@ struct Error
     QString clave, observaciones;
 };
 
+// A text that is never NULL: the table requires some of them even when empty.
+QString texto(const QString &s)
+{
+    return s.isNull() ? QStringLiteral("") : s;
+}
+
 void insertaTotal(const db::Database &db, const db::NumberDraw &numeros, int empresa, int trimestre, int anio,
                   const Total &t)
 {
@@ -162,8 +168,9 @@ void insertaTotal(const db::Database &db, const db::NumberDraw &numeros, int emp
                                "NumOpsCompra, MonAcCompra, NumOpsVenta, MonAcVenta, InstFinNac, TipoInst, "
                                "NombInstFin, ClaveInstFin, DivInstFin, MonCompInstFin, MonVentInstFin) VALUES (?, "
                                "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                {n, empresa, trimestre, anio, t.tipoReg, t.divisa, t.compras, t.montoCompra, t.ventas, t.montoVenta,
-                 t.instFinNac, t.tipoInst, t.nombInstFin, t.claveInstFin, t.divInstFin, t.compraInst, t.ventaInst},
+                {n, empresa, trimestre, anio, texto(t.tipoReg), texto(t.divisa), t.compras, t.montoCompra, t.ventas,
+                 t.montoVenta, t.instFinNac, t.tipoInst, texto(t.nombInstFin), texto(t.claveInstFin),
+                 texto(t.divInstFin), t.compraInst, t.ventaInst},
                 kTabla);
     });
 }
@@ -707,22 +714,22 @@ int IntegraPaso(TdmMain &dm, int trimestre, int anio, const QString &elegido, co
         QByteArray f[16];
         for (int i = 0; i < 16; ++i)
             csv.DameCampo(i, f[i]);
-        const auto texto = [&](int i, int ancho) { return codec1252::decodifica(f[i]).left(ancho); };
+        const auto campo = [&](int i, int ancho) { return codec1252::decodifica(f[i]).left(ancho); };
         const int sucursal = entero(f[0], true);
         if (sucursal <= 0 || entero(f[1], true) != trimestre || entero(f[2], true) != anio)
             continue;
         Total t;
-        t.tipoReg = texto(3, 1);
-        t.divisa = texto(4, 3);
+        t.tipoReg = campo(3, 1);
+        t.divisa = campo(4, 3);
         t.compras = entero(f[5]);
         t.montoCompra = real(f[6]);
         t.ventas = entero(f[7]);
         t.montoVenta = real(f[8]);
         t.instFinNac = entero(f[9], true);
         t.tipoInst = entero(f[10], true);
-        t.nombInstFin = texto(11, 100);
-        t.claveInstFin = texto(12, 15);
-        t.divInstFin = texto(13, 3);
+        t.nombInstFin = campo(11, 100);
+        t.claveInstFin = campo(12, 15);
+        t.divInstFin = campo(13, 3);
         t.compraInst = real(f[14]);
         t.ventaInst = real(f[15]);
         filas.append(t);
