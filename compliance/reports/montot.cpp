@@ -54,6 +54,7 @@ TfrmMonTot::TfrmMonTot(QWidget *duenio) : QDialog(duenio), FDm(*dmMain()), FHoy(
     setWindowTitle(QStringLiteral("Montos Totales del Trimestre (Generación de Reporte)"));
     cbPeriodo = new QComboBox(this);
     cbPeriodo->setObjectName(QStringLiteral("cbPeriodo"));
+    cbPeriodo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     spYear = new QSpinBox(this);
     spYear->setObjectName(QStringLiteral("spYear"));
     spYear->setRange(2000, 2100);
@@ -260,6 +261,8 @@ void TfrmMonTot::PonNombresArchivos()
                              QStringLiteral("Ops. Compra"), QStringLiteral("Ac. Compra"), QStringLiteral("Ops. Venta"),
                              QStringLiteral("Ac. Venta"), QStringLiteral("Nomb. Inst."), QStringLiteral("Clave o Registro")});
         grdMonTot->setModel(FModelo.get());
+        // The institution's name takes what the other columns leave.
+        grdMonTot->horizontalHeader()->setSectionResizeMode(7, QHeaderView::Stretch);
     } catch (const std::exception &e) {
         FDm.MuestraErrorBD(e, QStringLiteral("tTempMonTot"));
     }

@@ -3,6 +3,8 @@
 #include "common/codec1252.h"
 #include "common/csv.h"
 #include "common/dialogservice.h"
+#include "compliance/lists/evidencialistas.h"
+#include "compliance/reports/listadosuif.h"
 #include "compliance/reports/orbanel.h"
 #include "core/datamain.h"
 #include "core/db/fieldtype.h"
@@ -10,8 +12,6 @@
 #include "core/db/transaction.h"
 #include "core/operacionesperiodo.h"
 #include "core/schema/esquema.h"
-#include "platform/reportes/componentereporte.h"
-#include "platform/reportes/rowsource.h"
 #include "shell/confirma.h"
 
 #include <QDesktopServices>
@@ -777,35 +777,28 @@ bool Imprime(TdmMain &dm, const ArchivosUIF::Periodo &periodo, const QString &ar
         advierte(QStringLiteral("No se encontraron Operaciones en el Período."));
         return false;
     }
-    ComponenteReporte rpt(QStringLiteral("rptMain"));
-    rpt.setReportName(QStringLiteral("MonTots.Rpt"));
-    rpt.setTitulo(QStringLiteral("Totales del Trimestre"));
-    rpt.setArchivoPdf(archivoPdf);
+    // The formulas of the old template, as the list printer takes them.
+    using EvidenciaListas::Formula;
     const QString dia = QStringLiteral("dd/MM/yyyy");
-    rpt.ponValor(QStringLiteral("Empresa"), dm.NombreEmpresaActiva);
-    rpt.ponValor(QStringLiteral("Titulo"), QStringLiteral("Trimestre del ") + periodo.primero.toString(dia) +
-                                               QStringLiteral(" al ") + periodo.ultimo.toString(dia));
-    rpt.ponValor(QStringLiteral("NombMN"), dm.DivisaMN);
-    rpt.ponValor(QStringLiteral("EmpleadoImpr"), dm.NombreEmpActual);
-    CarpetasReporte carpetas;
-    carpetas.baseDatos = dm.RutaBaseDatos;
-    carpetas.aplicacion = dm.RutaAplicacion;
-    SqlRowSource filas(
-        dm.dbMain().qt(),
-        QStringLiteral(
-            "SELECT m.NumeroDivisa, d.Divisa, d.Simbolo, SUM(CASE WHEN m.Tipo = 'C' THEN 1 ELSE 0 END) AS NumCompras, "
-            "SUM(CASE WHEN m.Tipo = 'C' THEN m.Cantidad ELSE 0 END) AS MontoCompra, SUM(CASE WHEN m.Tipo = 'C' THEN "
-            "m.Cantidad * m.Cotizacion ELSE 0 END) AS ImporteCompra, SUM(CASE WHEN m.Tipo = 'V' THEN 1 ELSE 0 END) AS "
-            "NumVentas, SUM(CASE WHEN m.Tipo = 'V' THEN m.Cantidad ELSE 0 END) AS MontoVenta, SUM(CASE WHEN m.Tipo = "
-            "'V' THEN m.Cantidad * m.Cotizacion ELSE 0 END) AS ImporteVenta FROM tTempMovtos m JOIN tDivisas d ON "
-            "d.NumeroDivisa = m.NumeroDivisa WHERE m.NumEmp = ? AND (m.Tipo = 'C' OR m.Tipo = 'V') AND m.Cancelado = "
-            "? AND m.Fecha >= ? AND m.Fecha <= ? GROUP BY m.NumeroDivisa, d.Divisa, d.Simbolo ORDER BY "
-            "m.NumeroDivisa"),
-        {dm.EmpresaActiva, db::toStorageUntyped(false), periodo.primero.toString(Qt::ISODate),
-         periodo.ultimo.toString(Qt::ISODate)});
-    const bool ok = rpt.ejecuta(filas, carpetas, dm.Pref.PausaShowRpt);
-    rpt.limpiaValores();
-    return ok;
+    ListadosUIF::Trabajo t;
+    t.plantilla = QStringLiteral("MonTots.Rpt");
+    t.tituloVentana = QStringLiteral("Totales del Trimestre");
+    t.formulas << Formula(QStringLiteral("Empresa"), dm.NombreEmpresaActiva)
+               << Formula(QStringLiteral("Titulo"), QStringLiteral("Trimestre del ") + periodo.primero.toString(dia) +
+                                                        QStringLiteral(" al ") + periodo.ultimo.toString(dia))
+               << Formula(QStringLiteral("NombMN"), dm.DivisaMN)
+               << Formula(QStringLiteral("EmpleadoImpr"), dm.NombreEmpActual);
+    t.consulta = QStringLiteral(
+        "SELECT m.NumeroDivisa, d.Divisa, d.Simbolo, SUM(CASE WHEN m.Tipo = 'C' THEN 1 ELSE 0 END) AS NumCompras, "
+        "SUM(CASE WHEN m.Tipo = 'C' THEN m.Cantidad ELSE 0 END) AS MontoCompra, SUM(CASE WHEN m.Tipo = 'C' THEN "
+        "m.Cantidad * m.Cotizacion ELSE 0 END) AS ImporteCompra, SUM(CASE WHEN m.Tipo = 'V' THEN 1 ELSE 0 END) AS "
+        "NumVentas, SUM(CASE WHEN m.Tipo = 'V' THEN m.Cantidad ELSE 0 END) AS MontoVenta, SUM(CASE WHEN m.Tipo = "
+        "'V' THEN m.Cantidad * m.Cotizacion ELSE 0 END) AS ImporteVenta FROM tTempMovtos m JOIN tDivisas d ON "
+        "d.NumeroDivisa = m.NumeroDivisa WHERE m.NumEmp = ? AND (m.Tipo = 'C' OR m.Tipo = 'V') AND m.Cancelado = ? "
+        "AND m.Fecha >= ? AND m.Fecha <= ? GROUP BY m.NumeroDivisa, d.Divisa, d.Simbolo ORDER BY m.NumeroDivisa");
+    t.parametros = {dm.EmpresaActiva, db::toStorageUntyped(false), periodo.primero.toString(Qt::ISODate),
+                    periodo.ultimo.toString(Qt::ISODate)};
+    return ListadosUIF::Imprime(dm, t, archivoPdf);
 }
 
 } // namespace MontosTotales
