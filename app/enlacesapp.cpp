@@ -24,6 +24,11 @@
 #include "compliance/lists/cliente.h"
 #include "compliance/nivriesgo.h"
 #include "compliance/parampld.h"
+#include "compliance/reports/consmsgint.h"
+#include "compliance/reports/cuestcnbv.h"
+#include "compliance/reports/envmens.h"
+#include "compliance/reports/expalertas.h"
+#include "compliance/reports/exportmsgint.h"
 #include "compliance/reports/opsinu.h"
 #include "compliance/reports/opspreoc.h"
 #include "compliance/reports/opsrelev.h"
@@ -288,6 +293,12 @@ void registraCumplimiento(TfrmMain &ventana, TdmMain &dm)
     ventana.RegistraAccion(QStringLiteral("mnuOpsInu"), [&ventana] { OpsInu::Muestra(&ventana); });
     ventana.RegistraAccion(QStringLiteral("mnuOpsRelev"), [&ventana] { OpsRelev::Muestra(&ventana); });
     ventana.RegistraAccion(QStringLiteral("mnuOpsPreoc"), [&ventana] { OpsPreoc::Muestra(&ventana); });
+    // The anonymous messages to the officer, the alerts export and the supervisor's statistics.
+    ventana.RegistraAccion(QStringLiteral("mnuEnvMsgOficial"), [&ventana] { MsgInterno::Muestra(&ventana); });
+    ventana.RegistraAccion(QStringLiteral("mnuConsMsgInt"), [&ventana] { ConsMsgInt::Muestra(&ventana); });
+    ventana.RegistraAccion(QStringLiteral("mnuExportMsgInt"), [&ventana] { ExportMsgInt::Muestra(&ventana); });
+    ventana.RegistraAccion(QStringLiteral("mnuExpAlertas"), [&ventana] { ExpAlertas::Muestra(&ventana); });
+    ventana.RegistraAccion(QStringLiteral("mnuRptCuestCNBV"), [&ventana] { RepCuestCNBV::Muestra(&ventana); });
     // The start-up reminders of alerts waiting for a ruling or a report and of expiring files.
     ventana.enlaces.avisaAlertasPendientes = [&dm] { AvisosOficial::AvisaAlertasPendientes(dm); };
     ventana.enlaces.avisaVencimientos = [&dm] { AvisosOficial::AvisaVencimientos(dm); };
