@@ -32,8 +32,8 @@
 #include "compliance/reports/opsinu.h"
 #include "compliance/reports/opspreoc.h"
 #include "compliance/reports/opsrelev.h"
-#include "compliance/screening/buscqeq.h"
 #include "compliance/screening/avisosoficial.h"
+#include "compliance/screening/buscqeq.h"
 #include "compliance/screening/cribado.h"
 #include "compliance/servicioscumplimiento.h"
 #include "compliance/usrbloq.h"
@@ -44,14 +44,14 @@
 #include "customers/buscacodpos.h"
 #include "customers/buscclte.h"
 #include "customers/clientes.h"
-#include "customers/frmcredencial.h"
-#include "customers/grfhistclte.h"
-#include "customers/imagenes.h"
 #include "customers/consultaclte.h"
 #include "customers/cribadonombres.h"
+#include "customers/frmcredencial.h"
 #include "customers/frmdepuracltes.h"
 #include "customers/frmusrriesgo.h"
 #include "customers/geografia.h"
+#include "customers/grfhistclte.h"
+#include "customers/imagenes.h"
 #include "customers/opscltesgdes.h"
 #include "customers/rptexp.h"
 #include "customers/rptusrrelacionados.h"
@@ -294,11 +294,11 @@ void registraCumplimiento(TfrmMain &ventana, TdmMain &dm)
     ventana.RegistraAccion(QStringLiteral("mnuOpsRelev"), [&ventana] { OpsRelev::Muestra(&ventana); });
     ventana.RegistraAccion(QStringLiteral("mnuOpsPreoc"), [&ventana] { OpsPreoc::Muestra(&ventana); });
     // The anonymous messages to the officer, the alerts export and the supervisor's statistics.
-    ventana.RegistraAccion(QStringLiteral("mnuEnvMsgOficial"), [&ventana] { MsgInterno::Muestra(&ventana); });
-    ventana.RegistraAccion(QStringLiteral("mnuConsMsgInt"), [&ventana] { ConsMsgInt::Muestra(&ventana); });
-    ventana.RegistraAccion(QStringLiteral("mnuExportMsgInt"), [&ventana] { ExportMsgInt::Muestra(&ventana); });
-    ventana.RegistraAccion(QStringLiteral("mnuExpAlertas"), [&ventana] { ExpAlertas::Muestra(&ventana); });
-    ventana.RegistraAccion(QStringLiteral("mnuRptCuestCNBV"), [&ventana] { RepCuestCNBV::Muestra(&ventana); });
+    registra<TfrmMsgInterno>(ventana, "mnuEnvMsgOficial");
+    registra<TfrmConsMsgInt>(ventana, "mnuConsMsgInt");
+    registra<TfrmExportMsgInt>(ventana, "mnuExportMsgInt");
+    registra<TfrmExpAlertas>(ventana, "mnuExpAlertas");
+    registra<TfrmRepCuestCNBV>(ventana, "mnuRptCuestCNBV");
     // The start-up reminders of alerts waiting for a ruling or a report and of expiring files.
     ventana.enlaces.avisaAlertasPendientes = [&dm] { AvisosOficial::AvisaAlertasPendientes(dm); };
     ventana.enlaces.avisaVencimientos = [&dm] { AvisosOficial::AvisaVencimientos(dm); };

@@ -153,12 +153,3 @@ void TfrmConsMsgInt::btImprimirClick()
         FDm.MuestraErrorBD(e, QStringLiteral("tMsgInterno"));
     }
 }
-
-namespace ConsMsgInt {
-void Muestra(QWidget *duenio)
-{
-    TfrmConsMsgInt ventana(duenio);
-    ventana.setWindowFlag(Qt::Window);
-    ventana.exec();
-}
-} // namespace ConsMsgInt

@@ -54,8 +54,3 @@ private:
     std::unique_ptr<db::Dataset> FMensajes;
     std::unique_ptr<db::DatasetModel> FModelo;
 };
-
-namespace ConsMsgInt {
-// Entry of the prevention menu: the window, shown modally.
-void Muestra(QWidget *duenio = nullptr);
-} // namespace ConsMsgInt

@@ -247,12 +247,3 @@ bool TfrmRepCuestCNBV::btImprimirClick()
         return false;
     }
 }
-
-namespace RepCuestCNBV {
-void Muestra(QWidget *duenio)
-{
-    TfrmRepCuestCNBV ventana(duenio);
-    ventana.setWindowFlag(Qt::Window);
-    ventana.exec();
-}
-} // namespace RepCuestCNBV

@@ -60,8 +60,3 @@ private:
     bool FMostrada = false;
     QList<int> FDivisas; // the currency of each row of the grid
 };
-
-namespace RepCuestCNBV {
-// Entry of the prevention menu: the window, shown modally.
-void Muestra(QWidget *duenio = nullptr);
-} // namespace RepCuestCNBV

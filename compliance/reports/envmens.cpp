@@ -98,12 +98,3 @@ void TfrmMsgInterno::btEnviarClick()
     }
     close();
 }
-
-namespace MsgInterno {
-void Muestra(QWidget *duenio)
-{
-    TfrmMsgInterno ventana(duenio);
-    ventana.setWindowFlag(Qt::Window);
-    ventana.exec();
-}
-} // namespace MsgInterno

@@ -35,8 +35,3 @@ private:
     bool FMostrada = false;
     int FNumero = 0;
 };
-
-namespace MsgInterno {
-// Entry of the prevention menu: the window, shown modally.
-void Muestra(QWidget *duenio = nullptr);
-} // namespace MsgInterno

@@ -123,7 +123,8 @@ void TfrmExpAlertas::AplicaFechas()
                              QStringLiteral("Divisa de Referencia"), QStringLiteral("Observaciones"),
                              QStringLiteral("Motivo del Reporte")});
         grdAlertas->setModel(FModelo.get());
-        grdAlertas->horizontalHeader()->resizeSection(0, 200);
+        // Every heading shown whole, the list filled after the window took its size.
+        grdAlertas->resizeColumnsToContents();
     } catch (const std::exception &e) {
         FDm.MuestraErrorBD(e, QStringLiteral("tRelevan"));
     }
@@ -214,12 +215,3 @@ std::optional<int> TfrmExpAlertas::btExportClick()
     }
     return int(r);
 }
-
-namespace ExpAlertas {
-void Muestra(QWidget *duenio)
-{
-    TfrmExpAlertas ventana(duenio);
-    ventana.setWindowFlag(Qt::Window);
-    ventana.exec();
-}
-} // namespace ExpAlertas

@@ -66,8 +66,3 @@ private:
     std::unique_ptr<db::Dataset> FAlertas;
     std::unique_ptr<db::DatasetModel> FModelo;
 };
-
-namespace ExpAlertas {
-// Entry of the prevention menu: the window, shown modally.
-void Muestra(QWidget *duenio = nullptr);
-} // namespace ExpAlertas

@@ -119,12 +119,3 @@ std::optional<int> TfrmExportMsgInt::Exporta()
         edFechaIni->setFocus();
     return int(r);
 }
-
-namespace ExportMsgInt {
-void Muestra(QWidget *duenio)
-{
-    TfrmExportMsgInt ventana(duenio);
-    ventana.setWindowFlag(Qt::Window);
-    ventana.exec();
-}
-} // namespace ExportMsgInt

@@ -48,8 +48,3 @@ private:
     bool FMostrada = false;
     QString FArchivo;
 };
-
-namespace ExportMsgInt {
-// Entry of the prevention menu: the window, shown modally.
-void Muestra(QWidget *duenio = nullptr);
-} // namespace ExportMsgInt
