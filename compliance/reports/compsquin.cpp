@@ -7,9 +7,9 @@
 #include "compliance/reports/reglascompquin.h"
 #include "compliance/reports/selarchsuc.h"
 #include "core/datamain.h"
-#include "core/operacionesperiodo.h"
 #include "core/db/nextnumber.h"
 #include "core/db/transaction.h"
+#include "core/operacionesperiodo.h"
 #include "core/redondeo.h"
 #include "core/schema/esquema.h"
 #include "platform/reportes/componentereporte.h"
@@ -63,13 +63,13 @@ const QStringList &Columnas()
 
 QVariantList valores(const Fila &f)
 {
-    return {f.Year,       f.Numero,     f.Trimestre,   f.NumEmp,    f.Folio,      f.Tipo,       f.Fecha,
-            f.Hora,       f.Monto,      f.Importe,     f.Divisa,    f.InstMonet,  f.InstMonLiq, f.CodPosSuc,
-            f.PersonaMoral, f.Nombre,   f.ApPaterno,   f.ApMaterno, f.RazonSoc,   f.FecNacCons, f.Curp,
-            f.Rfc,        f.PaisNacim,  f.PaisNacion,  f.CveActiv,  f.eMail,      f.Fiel,       f.NombAdmon,
-            f.ApPatAdmon, f.ApMatAdmon, f.Extranjero,  f.DomicExtran, f.CveEntFed, f.CodPosUsr, f.Ciudad,
-            f.CveMunic,   f.Estado,     f.CvePais,     f.Colonia,   f.Calle,      f.NumExt,     f.NumInt,
-            f.CvePaisTel, f.Telefono,   f.Modifica,    f.YearModif, f.NumeroModif, f.VerifOk};
+    return {f.Year,         f.Numero,     f.Trimestre,  f.NumEmp,      f.Folio,       f.Tipo,       f.Fecha,
+            f.Hora,         f.Monto,      f.Importe,    f.Divisa,      f.InstMonet,   f.InstMonLiq, f.CodPosSuc,
+            f.PersonaMoral, f.Nombre,     f.ApPaterno,  f.ApMaterno,   f.RazonSoc,    f.FecNacCons, f.Curp,
+            f.Rfc,          f.PaisNacim,  f.PaisNacion, f.CveActiv,    f.eMail,       f.Fiel,       f.NombAdmon,
+            f.ApPatAdmon,   f.ApMatAdmon, f.Extranjero, f.DomicExtran, f.CveEntFed,   f.CodPosUsr,  f.Ciudad,
+            f.CveMunic,     f.Estado,     f.CvePais,    f.Colonia,     f.Calle,       f.NumExt,     f.NumInt,
+            f.CvePaisTel,   f.Telefono,   f.Modifica,   f.YearModif,   f.NumeroModif, f.VerifOk};
 }
 
 Fila deConsulta(const QSqlQuery &r)
@@ -319,9 +319,10 @@ bool RechazaActivo(TdmMain &dm, int trimestre, int anio, const QDate &hoy)
 QList<Fila> FilasTrimestre(TdmMain &dm, int trimestre, int anio)
 {
     QList<Fila> filas;
-    dm.dbMain().forEach(QStringLiteral("SELECT ") + Columnas().join(QStringLiteral(", ")) +
-                            QStringLiteral(" FROM tCompsQuin WHERE Trimestre = ? AND Year = ? ORDER BY Year, Numero"),
-                        {trimestre, anio}, [&](const QSqlQuery &r) { filas.append(deConsulta(r)); }, kTabla);
+    dm.dbMain().forEach(
+        QStringLiteral("SELECT ") + Columnas().join(QStringLiteral(", ")) +
+            QStringLiteral(" FROM tCompsQuin WHERE Trimestre = ? AND Year = ? ORDER BY Year, Numero"),
+        {trimestre, anio}, [&](const QSqlQuery &r) { filas.append(deConsulta(r)); }, kTabla);
     return filas;
 }
 
@@ -368,8 +369,7 @@ void InsertaFilas(TdmMain &dm, QList<Fila> &filas)
 bool ValidaOperacion(TdmMain &dm, int numEmp, const QString &claveCliente, int folio, const QString &tipo, int anio)
 {
     const ReglasCompQuin::DatosCliente c = ReglasCompQuin::LeeCliente(dm, numEmp, claveCliente);
-    const QList<ReglasCompQuin::Falla> fallas =
-        ReglasCompQuin::Valida(dm, c, anio, ReglasCompQuin::CatalogosDe(dm));
+    const QList<ReglasCompQuin::Falla> fallas = ReglasCompQuin::Valida(dm, c, anio, ReglasCompQuin::CatalogosDe(dm));
     ReglasCompQuin::GrabaFallas(dm, {numEmp, claveCliente, folio, tipo}, fallas);
     return fallas.isEmpty();
 }
@@ -457,9 +457,9 @@ private:
 
 QString Resumen(int n)
 {
-    QString r = n == 1 ? QStringLiteral("Se presentó el siguiente error")
-                       : QStringLiteral("Se presentaron los siguientes ") + QString::number(n) +
-                             QStringLiteral(" errores");
+    QString r =
+        n == 1 ? QStringLiteral("Se presentó el siguiente error")
+               : QStringLiteral("Se presentaron los siguientes ") + QString::number(n) + QStringLiteral(" errores");
     r += QStringLiteral("\ral Generar la Información de las Compras en Efectivo\rcon Dólares de USA.\r\r");
     r += n == 1 ? QStringLiteral("No podrá generar el archivo XML hasta que lo haya corregido.\r\rDebe actualizar los "
                                  "datos del Usuario que presenta algún dato incorrecto.")
@@ -520,8 +520,7 @@ Obtencion Obtiene(TdmMain &dm, const DatosEmpresa &e, int trimestre, int anio, c
         return o;
     }
     progreso(dm, QStringLiteral("Preparando Información..."));
-    const ArchivosUIF::Periodo periodo =
-        ArchivosUIF::PeriodoDe(trimestre - 1, p.PeriodoReporteRelevantes, anio);
+    const ArchivosUIF::Periodo periodo = ArchivosUIF::PeriodoDe(trimestre - 1, p.PeriodoReporteRelevantes, anio);
     QList<int> divisas;
     dm.dbMain().forEach(
         QStringLiteral("SELECT NumeroDivisa FROM tDivisas WHERE Directo = ? AND ClaveGrupo <> '1003' AND Pagare = ? "
@@ -630,17 +629,52 @@ Obtencion Obtiene(TdmMain &dm, const DatosEmpresa &e, int trimestre, int anio, c
 
 QByteArray EncabezadoPaso()
 {
-    static const char *const nombres[kColumnasPaso] = {
-        "Num. Suc.",      "Trimestre",       "Año",           "Folio",         "Tipo",
-        "Fecha",          "Hora",            "Monto",         "Importe",       "Divisa",
-        "Inst. Monet.",   "Inst. Monet. Liquida", "C.P. Suc.", "Persona Moral", "Nombre",
-        "Ap. Paterno",    "Ap. Materno",     "Razon Social",  "Fec. Nac. o Const.", "Curp",
-        "Rfc",            "Pais Nacim.",     "Pais Nacion",   "Cve. Activ.",   "eMail",
-        "Fiel",           "Nombre Admon.",   "Ap. Pat. Admon.", "Ap. Mat. Admon.", "Extranjero",
-        "Domicilio Extranjero", "Cve. Ent. Fed.", "C.P. Usr.", "Ciudad",      "Cve. Municipio",
-        "Estado",         "Cve. Pais",       "Colonia",       "Calle",         "Num. Ext.",
-        "Num. Int.",      "Cve. Pais Tel.",  "Telefono",      "Modifica",      "Año Modif.",
-        "Numero Modif."};
+    static const char *const nombres[kColumnasPaso] = {"Num. Suc.",
+                                                       "Trimestre",
+                                                       "Año",
+                                                       "Folio",
+                                                       "Tipo",
+                                                       "Fecha",
+                                                       "Hora",
+                                                       "Monto",
+                                                       "Importe",
+                                                       "Divisa",
+                                                       "Inst. Monet.",
+                                                       "Inst. Monet. Liquida",
+                                                       "C.P. Suc.",
+                                                       "Persona Moral",
+                                                       "Nombre",
+                                                       "Ap. Paterno",
+                                                       "Ap. Materno",
+                                                       "Razon Social",
+                                                       "Fec. Nac. o Const.",
+                                                       "Curp",
+                                                       "Rfc",
+                                                       "Pais Nacim.",
+                                                       "Pais Nacion",
+                                                       "Cve. Activ.",
+                                                       "eMail",
+                                                       "Fiel",
+                                                       "Nombre Admon.",
+                                                       "Ap. Pat. Admon.",
+                                                       "Ap. Mat. Admon.",
+                                                       "Extranjero",
+                                                       "Domicilio Extranjero",
+                                                       "Cve. Ent. Fed.",
+                                                       "C.P. Usr.",
+                                                       "Ciudad",
+                                                       "Cve. Municipio",
+                                                       "Estado",
+                                                       "Cve. Pais",
+                                                       "Colonia",
+                                                       "Calle",
+                                                       "Num. Ext.",
+                                                       "Num. Int.",
+                                                       "Cve. Pais Tel.",
+                                                       "Telefono",
+                                                       "Modifica",
+                                                       "Año Modif.",
+                                                       "Numero Modif."};
     TCsv csv;
     for (const char *n : nombres)
         csv.AgregaCampo(codec1252::codifica(QString::fromUtf8(n)));
@@ -649,7 +683,9 @@ QByteArray EncabezadoPaso()
 
 QByteArray LineaPaso(const Fila &f)
 {
-    const auto fecha = [](const QDate &d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); };
+    const auto fecha = [](const QDate &d) {
+        return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+    };
     const QStringList campos = {QString::number(f.NumEmp),
                                 QString::number(f.Trimestre),
                                 QString::number(f.Year),
@@ -767,8 +803,8 @@ Fila LeeLineaPaso(const QByteArray &linea)
     return f;
 }
 
-bool GeneraPaso(TdmMain &dm, const DatosEmpresa &e, int trimestre, int anio, const QDate &hoy,
-                const QString &carpeta, const std::function<void(const QString &)> &abreCarpeta)
+bool GeneraPaso(TdmMain &dm, const DatosEmpresa &e, int trimestre, int anio, const QDate &hoy, const QString &carpeta,
+                const std::function<void(const QString &)> &abreCarpeta)
 {
     if (RechazaActivo(dm, trimestre, anio, hoy))
         return false;
@@ -927,8 +963,7 @@ bool EscribeXml(Trevasso &xml, const DatosEmpresa &e, const QString &claveSector
         xml.F04FijaEnOpLiquidacion(folio, f.Importe, QStringLiteral("MXN"), f.InstMonLiq);
         if (f.PersonaMoral)
             xml.F06FijaEnOpPersRepMoral(f.RazonSoc, f.FecNacCons, f.Rfc, f.PaisNacion, f.CveActiv, f.eMail, f.Fiel,
-                                        f.Extranjero ? QString() : f.NombAdmon,
-                                        f.Extranjero ? QString() : f.ApPatAdmon,
+                                        f.Extranjero ? QString() : f.NombAdmon, f.Extranjero ? QString() : f.ApPatAdmon,
                                         f.Extranjero ? QString() : f.ApMatAdmon);
         else
             xml.F05FijaEnOpPersRepFisica(f.Nombre, f.ApPaterno, f.ApMaterno, f.FecNacCons, f.Curp, f.Rfc, f.PaisNacim,
@@ -1006,8 +1041,9 @@ bool GeneraXml(TdmMain &dm, const DatosEmpresa &e, int trimestre, int anio, cons
               true);
         return false;
     }
-    if (Pregunta(QStringLiteral("El Archivo XML:\r\r") + nombre + QStringLiteral("\r\rse generó correctamente.\r\r"
-                                                                                 "Ubicación: ") +
+    if (Pregunta(QStringLiteral("El Archivo XML:\r\r") + nombre +
+                     QStringLiteral("\r\rse generó correctamente.\r\r"
+                                    "Ubicación: ") +
                      carpeta + QStringLiteral("\r\r¿ Desea abrir la carpeta donde se grabó el Archivo ?"),
                  QStringLiteral("¿ Abrir carpeta ?"), true, QStringLiteral("Confirmación")))
         abre(carpeta, abreCarpeta);

@@ -87,14 +87,13 @@ void InsertaFilas(TdmMain &dm, QList<Fila> &filas);
 
 // The customer data checks of one purchase (TfrmCompQuin.ValidaOperacion): its error rows are
 // appended to tTempErrCQuin; true when every rule passed.
-bool ValidaOperacion(TdmMain &dm, int numEmp, const QString &claveCliente, int folio, const QString &tipo,
-                     int anio);
+bool ValidaOperacion(TdmMain &dm, int numEmp, const QString &claveCliente, int folio, const QString &tipo, int anio);
 
 struct Obtencion
 {
-    bool hecha = false;      // the quarter was gathered (even without rows)
+    bool hecha = false; // the quarter was gathered (even without rows)
     int filas = 0, errores = 0;
-    QString resumen;         // the error window's summary when errores > 0
+    QString resumen; // the error window's summary when errores > 0
     enum class Foco { Ninguno, Periodo } foco = Foco::Ninguno;
 };
 // "&Obtener Información del Trimestre...": steps 1 to 14 up to the error window, which the

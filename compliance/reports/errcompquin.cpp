@@ -70,18 +70,18 @@ bool Exporta(TdmMain &dm, const QString &ruta)
     };
     if (dm.Presentacion.progreso)
         dm.Presentacion.progreso(QStringLiteral("Preparando Información..."));
-    QByteArray contenido = linea({QStringLiteral("Poner X cuando haya Corregido"), QStringLiteral("No. Sucursal"),
-                                  QStringLiteral("Cve. Usuario"), QStringLiteral("Nombre Completo o Razón Social"),
-                                  QStringLiteral("Folio Op."), QStringLiteral("Observaciones"),
-                                  QStringLiteral("Comentarios")});
+    QByteArray contenido =
+        linea({QStringLiteral("Poner X cuando haya Corregido"), QStringLiteral("No. Sucursal"),
+               QStringLiteral("Cve. Usuario"), QStringLiteral("Nombre Completo o Razón Social"),
+               QStringLiteral("Folio Op."), QStringLiteral("Observaciones"), QStringLiteral("Comentarios")});
     bool ok = true;
     try {
         for (const Error &e : errores) {
             const QString nombre = NombreCompleto(dm, e.numEmp, e.clave);
             if (dm.Presentacion.progreso)
                 dm.Presentacion.progreso(QStringLiteral("Agregando el Error de: ") + nombre + QStringLiteral("..."));
-            contenido += linea({QString(), QString::number(e.numEmp), e.clave, nombre, QString::number(e.folio),
-                                e.obs, e.com});
+            contenido +=
+                linea({QString(), QString::number(e.numEmp), e.clave, nombre, QString::number(e.folio), e.obs, e.com});
         }
         QDir().mkpath(QFileInfo(ruta).absolutePath());
         codec1252::escribeArchivoBytes(ruta, contenido);
@@ -213,10 +213,9 @@ void TfrmErrCompQuin::btLocalizaClick()
         return;
     QString clave = FErrores->value(QStringLiteral("ClaveCliente")).toString();
     if (clave == kPublico) {
-        DialogService::actual().mensaje(
-            QStringLiteral("No es posible Actualizar los datos\rde Usuario: ") +
-                FErrores->value(QStringLiteral("NombComp")).toString(),
-            TipoMensaje::Advertencia);
+        DialogService::actual().mensaje(QStringLiteral("No es posible Actualizar los datos\rde Usuario: ") +
+                                            FErrores->value(QStringLiteral("NombComp")).toString(),
+                                        TipoMensaje::Advertencia);
         btCerrar->setFocus();
         return;
     }

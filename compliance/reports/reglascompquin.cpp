@@ -173,9 +173,9 @@ Catalogos CatalogosDe(TdmMain &dm)
     Catalogos cat;
     cat.actividadExiste = [&dm](const QString &clave) {
         return dm.dbLocal()
-            .scalar(QStringLiteral("SELECT COUNT(*) FROM tActividades WHERE Clave = ?"), {clave},
-                    QStringLiteral("tActividades"))
-            .toInt() > 0;
+                   .scalar(QStringLiteral("SELECT COUNT(*) FROM tActividades WHERE Clave = ?"), {clave},
+                           QStringLiteral("tActividades"))
+                   .toInt() > 0;
     };
     cat.codigoPostal = [&dm](const QString &codigo, QString &claveEstado) {
         QString ciudad, estado, municipio, claveMunicipio, uif;
@@ -226,8 +226,7 @@ QList<Falla> Valida(const TdmMain &dm, const DatosCliente &c, int anio, const Ca
                       QStringLiteral("En caso que el Apoderado Legal no tenga Apellido Materno se deberán de "
                                      "capturar cuatro equis (XXXX)."));
             if (normal(dm, c.ApPatAdmon) == kXXXX && normal(dm, c.ApMatAdmon) == kXXXX)
-                falla(QStringLiteral("El Apoderado Legal tiene registrados ambos Apellidos con \"XXXX\"."),
-                      kAmbosXXXX);
+                falla(QStringLiteral("El Apoderado Legal tiene registrados ambos Apellidos con \"XXXX\"."), kAmbosXXXX);
         }
         if (!c.NombAdmon.isEmpty() && !permitido(dm, c.NombAdmon, N))
             falla(QStringLiteral("El Nombre del Apoderado Legal tiene caracteres no válidos."), H2);
@@ -267,8 +266,7 @@ QList<Falla> Valida(const TdmMain &dm, const DatosCliente &c, int anio, const Ca
             falla(fechaInvalida, kFechaNoCalendario);
         } else if (c.FecNac.year() > anio) {
             fechaOk = false;
-            falla(fechaInvalida,
-                  QStringLiteral("El Año debe ser menor o igual al Año en que se recibe el reporte."));
+            falla(fechaInvalida, QStringLiteral("El Año debe ser menor o igual al Año en que se recibe el reporte."));
         } else if (anio - c.FecNac.year() > 150) {
             fechaOk = false;
             falla(fechaInvalida, QStringLiteral("¡Es poco probable que la persona tenga más de 150 años!."));
@@ -372,13 +370,14 @@ QList<Falla> Valida(const TdmMain &dm, const DatosCliente &c, int anio, const Ca
             claveEstadoOk = true;
     }
     if (c.Ciudad.isEmpty())
-        falla(QStringLiteral("El Domicilio no tiene registrada La Ciudad."), QStringLiteral("La Ciudad es obligatoria."));
+        falla(QStringLiteral("El Domicilio no tiene registrada La Ciudad."),
+              QStringLiteral("La Ciudad es obligatoria."));
     if (!permitido(dm, c.Ciudad, A))
         falla(QStringLiteral("La Ciudad del Domicilio tiene caracteres no válidos."), H3);
     if (!c.Estado.isEmpty() && !permitido(dm, c.Estado, E))
         falla(QStringLiteral("El Estado tiene caracteres no válidos."), H4);
-    const QString sepomex =
-        QStringLiteral("En el caso de los Domicilios Nacionales, el Código Postal debe existir en el Catálogo de SEPOMEX");
+    const QString sepomex = QStringLiteral(
+        "En el caso de los Domicilios Nacionales, el Código Postal debe existir en el Catálogo de SEPOMEX");
     if (c.CP.isEmpty()) {
         falla(QStringLiteral("El Código Postal del Domicilio es obligatorio."),
               sepomex + (c.Colonia.isEmpty()
@@ -393,7 +392,8 @@ QList<Falla> Valida(const TdmMain &dm, const DatosCliente &c, int anio, const Ca
     } else {
         QString estadoCP;
         if (!catalogos.codigoPostal(c.CP, estadoCP)) {
-            falla(QStringLiteral("El Código Postal: ") + c.CP + QStringLiteral(" no se encuentra en el Catálogo de SEPOMEX."),
+            falla(QStringLiteral("El Código Postal: ") + c.CP +
+                      QStringLiteral(" no se encuentra en el Catálogo de SEPOMEX."),
                   sepomex + (c.Colonia.isEmpty()
                                  ? QStringLiteral(", verifique el Código Postal de la Colonia o Urbanización.")
                                  : QStringLiteral(", verifique el Código Postal de la Colonia o Urbanización: ") +

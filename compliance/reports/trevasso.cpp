@@ -43,8 +43,7 @@ void TrevassoXml::F01FijaRutaNomArch(const QString &nombreArchivo, const QString
     agrega(QStringLiteral("FijaRutaNomArch"), {{QStringLiteral("nombreArchivo"), nombreArchivo, true}});
 }
 
-void TrevassoXml::F02FijaDatosRep(const QString &periodo, const QString &claveSupervisor,
-                                  const QString &claveEntidad)
+void TrevassoXml::F02FijaDatosRep(const QString &periodo, const QString &claveSupervisor, const QString &claveEntidad)
 {
     FConDatos = true;
     agrega(QStringLiteral("FijaDatosRep"), {{QStringLiteral("periodo"), periodo, true},
@@ -67,8 +66,7 @@ void TrevassoXml::F03AgregaOpDatosIni(const QString &consecutivo, const QDateTim
                                                 {QStringLiteral("texto"), texto}});
 }
 
-void TrevassoXml::F04FijaEnOpLiquidacion(const QString &folio, double importeOp, const QString &divisa,
-                                         int instrumento)
+void TrevassoXml::F04FijaEnOpLiquidacion(const QString &folio, double importeOp, const QString &divisa, int instrumento)
 {
     agrega(QStringLiteral("FijaEnOpLiquidacion"),
            {{QStringLiteral("folio"), folio, true},
@@ -77,29 +75,28 @@ void TrevassoXml::F04FijaEnOpLiquidacion(const QString &folio, double importeOp,
             {QStringLiteral("instrumento"), QString::number(instrumento), true}});
 }
 
-void TrevassoXml::F05FijaEnOpPersRepFisica(const QString &nombre, const QString &apPaterno,
-                                           const QString &apMaterno, const QDate &fecNac, const QString &curp,
-                                           const QString &rfc, const QString &paisNacim, const QString &paisNacion,
+void TrevassoXml::F05FijaEnOpPersRepFisica(const QString &nombre, const QString &apPaterno, const QString &apMaterno,
+                                           const QDate &fecNac, const QString &curp, const QString &rfc,
+                                           const QString &paisNacim, const QString &paisNacion,
                                            const QString &actividad, const QString &eMail, const QString &fiel)
 {
-    agrega(QStringLiteral("FijaEnOpPersRepFisica"),
-           {{QStringLiteral("nombre"), nombre, true},
-            {QStringLiteral("apPaterno"), apPaterno, true},
-            {QStringLiteral("apMaterno"), apMaterno, true},
-            {QStringLiteral("fecNac"), fecha(fecNac), true},
-            {QStringLiteral("curp"), curp},
-            {QStringLiteral("rfc"), rfc},
-            {QStringLiteral("paisNacim"), paisNacim, true},
-            {QStringLiteral("paisNacion"), paisNacion, true},
-            {QStringLiteral("actividad"), actividad},
-            {QStringLiteral("eMail"), eMail},
-            {QStringLiteral("fiel"), fiel}});
+    agrega(QStringLiteral("FijaEnOpPersRepFisica"), {{QStringLiteral("nombre"), nombre, true},
+                                                     {QStringLiteral("apPaterno"), apPaterno, true},
+                                                     {QStringLiteral("apMaterno"), apMaterno, true},
+                                                     {QStringLiteral("fecNac"), fecha(fecNac), true},
+                                                     {QStringLiteral("curp"), curp},
+                                                     {QStringLiteral("rfc"), rfc},
+                                                     {QStringLiteral("paisNacim"), paisNacim, true},
+                                                     {QStringLiteral("paisNacion"), paisNacion, true},
+                                                     {QStringLiteral("actividad"), actividad},
+                                                     {QStringLiteral("eMail"), eMail},
+                                                     {QStringLiteral("fiel"), fiel}});
 }
 
-void TrevassoXml::F06FijaEnOpPersRepMoral(const QString &razonSocial, const QDate &fecConstitucion,
-                                          const QString &rfc, const QString &paisNacion, const QString &actividad,
-                                          const QString &eMail, const QString &fiel, const QString &nombAdmon,
-                                          const QString &apPatAdmon, const QString &apMatAdmon)
+void TrevassoXml::F06FijaEnOpPersRepMoral(const QString &razonSocial, const QDate &fecConstitucion, const QString &rfc,
+                                          const QString &paisNacion, const QString &actividad, const QString &eMail,
+                                          const QString &fiel, const QString &nombAdmon, const QString &apPatAdmon,
+                                          const QString &apMatAdmon)
 {
     agrega(QStringLiteral("FijaEnOpPersRepMoral"), {{QStringLiteral("razonSocial"), razonSocial, true},
                                                     {QStringLiteral("fecConstitucion"), fecha(fecConstitucion)},
@@ -113,9 +110,9 @@ void TrevassoXml::F06FijaEnOpPersRepMoral(const QString &razonSocial, const QDat
                                                     {QStringLiteral("apMatAdmon"), apMatAdmon}});
 }
 
-void TrevassoXml::F07FijaEnPersDomicilioNac(const QString &cveEntFed, const QString &codPostal,
-                                            const QString &ciudad, const QString &cveMunic, const QString &colonia,
-                                            const QString &calle, const QString &numExt, const QString &numInt)
+void TrevassoXml::F07FijaEnPersDomicilioNac(const QString &cveEntFed, const QString &codPostal, const QString &ciudad,
+                                            const QString &cveMunic, const QString &colonia, const QString &calle,
+                                            const QString &numExt, const QString &numInt)
 {
     agrega(QStringLiteral("FijaEnPersDomicilioNac"), {{QStringLiteral("cveEntFed"), cveEntFed, true},
                                                       {QStringLiteral("codPostal"), codPostal, true},

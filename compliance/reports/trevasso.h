@@ -28,8 +28,8 @@ public:
                                         int instrumento) = 0;
     virtual void F05FijaEnOpPersRepFisica(const QString &nombre, const QString &apPaterno, const QString &apMaterno,
                                           const QDate &fecNac, const QString &curp, const QString &rfc,
-                                          const QString &paisNacim, const QString &paisNacion,
-                                          const QString &actividad, const QString &eMail, const QString &fiel) = 0;
+                                          const QString &paisNacim, const QString &paisNacion, const QString &actividad,
+                                          const QString &eMail, const QString &fiel) = 0;
     virtual void F06FijaEnOpPersRepMoral(const QString &razonSocial, const QDate &fecConstitucion, const QString &rfc,
                                          const QString &paisNacion, const QString &actividad, const QString &eMail,
                                          const QString &fiel, const QString &nombAdmon, const QString &apPatAdmon,
