@@ -24,13 +24,12 @@
 #include "compliance/lists/cliente.h"
 #include "compliance/nivriesgo.h"
 #include "compliance/parampld.h"
-#include "compliance/reports/compquin.h"
 #include "compliance/reports/opsinu.h"
 #include "compliance/reports/opspreoc.h"
 #include "compliance/reports/opsrelev.h"
 #include "compliance/reports/selarchsuc.h"
-#include "compliance/screening/avisosoficial.h"
 #include "compliance/screening/buscqeq.h"
+#include "compliance/screening/avisosoficial.h"
 #include "compliance/screening/cribado.h"
 #include "compliance/servicioscumplimiento.h"
 #include "compliance/usrbloq.h"
@@ -41,14 +40,14 @@
 #include "customers/buscacodpos.h"
 #include "customers/buscclte.h"
 #include "customers/clientes.h"
+#include "customers/frmcredencial.h"
+#include "customers/grfhistclte.h"
+#include "customers/imagenes.h"
 #include "customers/consultaclte.h"
 #include "customers/cribadonombres.h"
-#include "customers/frmcredencial.h"
 #include "customers/frmdepuracltes.h"
 #include "customers/frmusrriesgo.h"
 #include "customers/geografia.h"
-#include "customers/grfhistclte.h"
-#include "customers/imagenes.h"
 #include "customers/opscltesgdes.h"
 #include "customers/rptexp.h"
 #include "customers/rptusrrelacionados.h"
@@ -290,8 +289,6 @@ void registraCumplimiento(TfrmMain &ventana, TdmMain &dm)
     ventana.RegistraAccion(QStringLiteral("mnuOpsInu"), [&ventana] { OpsInu::Muestra(&ventana); });
     ventana.RegistraAccion(QStringLiteral("mnuOpsRelev"), [&ventana] { OpsRelev::Muestra(&ventana); });
     ventana.RegistraAccion(QStringLiteral("mnuOpsPreoc"), [&ventana] { OpsPreoc::Muestra(&ventana); });
-    // The quarterly report of cash purchases of US dollars, its branch files and its XML file.
-    registra<TfrmCompQuin>(ventana, "mnuCompQuin");
     // The start-up reminders of alerts waiting for a ruling or a report and of expiring files.
     ventana.enlaces.avisaAlertasPendientes = [&dm] { AvisosOficial::AvisaAlertasPendientes(dm); };
     ventana.enlaces.avisaVencimientos = [&dm] { AvisosOficial::AvisaVencimientos(dm); };
