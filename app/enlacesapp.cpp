@@ -24,6 +24,7 @@
 #include "compliance/lists/cliente.h"
 #include "compliance/nivriesgo.h"
 #include "compliance/parampld.h"
+#include "compliance/reports/compquin.h"
 #include "compliance/reports/opsinu.h"
 #include "compliance/reports/opspreoc.h"
 #include "compliance/reports/opsrelev.h"
@@ -289,6 +290,8 @@ void registraCumplimiento(TfrmMain &ventana, TdmMain &dm)
     ventana.RegistraAccion(QStringLiteral("mnuOpsInu"), [&ventana] { OpsInu::Muestra(&ventana); });
     ventana.RegistraAccion(QStringLiteral("mnuOpsRelev"), [&ventana] { OpsRelev::Muestra(&ventana); });
     ventana.RegistraAccion(QStringLiteral("mnuOpsPreoc"), [&ventana] { OpsPreoc::Muestra(&ventana); });
+    // The quarterly report of cash purchases of US dollars, its branch files and its XML file.
+    registra<TfrmCompQuin>(ventana, "mnuCompQuin");
     // The start-up reminders of alerts waiting for a ruling or a report and of expiring files.
     ventana.enlaces.avisaAlertasPendientes = [&dm] { AvisosOficial::AvisaAlertasPendientes(dm); };
     ventana.enlaces.avisaVencimientos = [&dm] { AvisosOficial::AvisaVencimientos(dm); };
