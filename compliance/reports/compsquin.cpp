@@ -377,8 +377,10 @@ bool ValidaOperacion(TdmMain &dm, int numEmp, const QString &claveCliente, int f
 namespace {
 
 // The report row of one purchase and its customer, texts folded where the report asks.
-Fila FilaDeCompra(TdmMain &dm, const DatosEmpresa &e, int trimestre, int anio, const QSqlQuery &m,
-                  const ReglasCompQuin::DatosCliente &c, const QString &cvePais)
+// `m` holds the purchase's NumEmp, Folio, NumeroDivisa, Fecha, Hora, Cantidad, Cotizacion,
+// ClaveCliente, FormaCompl, the currency's symbol and its group's instrument.
+Fila FilaDeCompra(TdmMain &dm, const DatosEmpresa &e, int trimestre, int anio, const QVariantList &m,
+                  const ReglasCompQuin::DatosCliente &c)
 {
     Fila f;
     f.Year = anio;
@@ -426,7 +428,7 @@ Fila FilaDeCompra(TdmMain &dm, const DatosEmpresa &e, int trimestre, int anio, c
         if (!c.CP.isEmpty() && dm.BuscaCodigoPostal(c.CP, ciudad, claveEstado, estado, claveMun, municipio, uif))
             f.CveMunic = c.ClaveEntFed + claveMun.rightJustified(3, u'0');
     }
-    f.CvePais = cvePais;
+    f.CvePais = c.CvePaisUIF;
     f.Colonia = fold(dm, c.Colonia);
     f.Calle = fold(dm, c.Domicilio);
     f.NumExt = fold(dm, c.NumExt);
@@ -562,9 +564,9 @@ Obtencion Obtiene(TdmMain &dm, const DatosEmpresa &e, int trimestre, int anio, c
     } else {
         parametros << e.Limite;
     }
-    QList<Fila> filas;
-    QList<bool> verificadas;
-    int errores = 0;
+    // The purchases are read whole before their customers are looked up: one connection runs
+    // one statement at a time.
+    QList<QVariantList> compras;
     dm.dbMain().forEach(
         QStringLiteral("SELECT m.NumEmp, m.Folio, m.NumeroDivisa, m.Fecha, m.Hora, m.Cantidad, m.Cotizacion, "
                        "m.ClaveCliente, m.FormaCompl, d.Simbolo, g.InstMonet FROM tTempMovtos m LEFT JOIN tDivisas d "
@@ -573,27 +575,26 @@ Obtencion Obtiene(TdmMain &dm, const DatosEmpresa &e, int trimestre, int anio, c
             condicion + QStringLiteral(" ORDER BY m.NumEmp, m.Fecha, m.Hora, m.Folio"),
         parametros,
         [&](const QSqlQuery &m) {
-            const int numEmp = m.value(0).toInt();
-            const QString clave = m.value(7).toString();
-            const ReglasCompQuin::DatosCliente c = ReglasCompQuin::LeeCliente(dm, numEmp, clave);
-            const QString cvePais =
-                dm.dbMain()
-                    .scalar(QStringLiteral("SELECT p.ClavePaisUIF FROM tCliente c JOIN tCiudad ci ON ci.ClaveCiudad "
-                                           "= c.ClaveCiudad JOIN tEstados e ON e.ClaveEstado = ci.ClaveEstado JOIN "
-                                           "tPaises p ON p.ClavePais = e.ClavePais WHERE c.NumEmp = ? AND "
-                                           "c.ClaveCliente = ?"),
-                            {numEmp, clave}, QStringLiteral("tPaises"))
-                    .toString();
-            Fila f = FilaDeCompra(dm, e, trimestre, anio, m, c, cvePais);
-            progreso(dm, QStringLiteral("Agregando operación: Folio: ") + QString::number(f.Folio) +
-                             QStringLiteral(", Monto: ") + numeroGeneral(f.Monto) + QStringLiteral(" Fecha: ") +
-                             f.Fecha.toString(QStringLiteral("dd/MM/yyyy")));
-            f.VerifOk = ValidaOperacion(dm, numEmp, clave, f.Folio, QStringLiteral("C"), anio);
-            if (!f.VerifOk)
-                ++errores;
-            filas.append(f);
+            QVariantList v;
+            for (int i = 0; i < 11; ++i)
+                v << m.value(i);
+            compras << v;
         },
         QStringLiteral("tTempMovtos"));
+    QList<Fila> filas;
+    int errores = 0;
+    for (const QVariantList &m : compras) {
+        const int numEmp = m.value(0).toInt();
+        const QString clave = m.value(7).toString();
+        Fila f = FilaDeCompra(dm, e, trimestre, anio, m, ReglasCompQuin::LeeCliente(dm, numEmp, clave));
+        progreso(dm, QStringLiteral("Agregando operación: Folio: ") + QString::number(f.Folio) +
+                         QStringLiteral(", Monto: ") + numeroGeneral(f.Monto) + QStringLiteral(" Fecha: ") +
+                         f.Fecha.toString(QStringLiteral("dd/MM/yyyy")));
+        f.VerifOk = ValidaOperacion(dm, numEmp, clave, f.Folio, QStringLiteral("C"), anio);
+        if (!f.VerifOk)
+            ++errores;
+        filas.append(f);
+    }
 
     // The quarter's old rows, merged branches included, give way to the new ones in one
     // transaction, so a failure leaves the quarter as it was.

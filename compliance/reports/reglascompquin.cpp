@@ -120,10 +120,12 @@ DatosCliente LeeCliente(TdmMain &dm, int numEmp, const QString &clave)
             "SELECT c.PersonaMoral, c.Extranjero, c.Nombre, c.ApellidoPaterno, c.ApellidoMaterno, c.FecNac, c.CURP, "
             "c.RFC, c.EMail, c.FIEL, c.NombAdmon, c.ApPatAdmon, c.ApMatAdmon, pn.ClavePaisUIF, pa.ClavePaisUIF, "
             "s.ClaveActividad, e.ClavePais, e.ClaveEntFedNac, e.Estado, ci.Ciudad, ci.Lada, c.CP, c.Colonia, "
-            "c.Domicilio, c.NumExt, c.NumInt, c.Tel FROM tCliente c LEFT JOIN tPaises pn ON pn.ClavePais = "
+            "c.Domicilio, c.NumExt, c.NumInt, c.Tel, pd.ClavePaisUIF FROM tCliente c LEFT JOIN tPaises pn ON "
+            "pn.ClavePais = "
             "c.ClavePais LEFT JOIN tPaises pa ON pa.ClavePais = c.ClaveNacion LEFT JOIN tSector s ON s.ClaveSector = "
             "c.ClaveSector LEFT JOIN tCiudad ci ON ci.ClaveCiudad = c.ClaveCiudad LEFT JOIN tEstados e ON "
-            "e.ClaveEstado = ci.ClaveEstado WHERE c.NumEmp = ? AND c.ClaveCliente = ?"),
+            "e.ClaveEstado = ci.ClaveEstado LEFT JOIN tPaises pd ON pd.ClavePais = e.ClavePais WHERE c.NumEmp = ? AND "
+            "c.ClaveCliente = ?"),
         {numEmp, clave},
         [&](const QSqlQuery &r) {
             auto t = [&](int i) { return r.value(i).isNull() ? QString() : r.value(i).toString(); };
@@ -155,6 +157,7 @@ DatosCliente LeeCliente(TdmMain &dm, int numEmp, const QString &clave)
             c.NumExt = t(24);
             c.NumInt = t(25);
             c.Tel = t(26);
+            c.CvePaisUIF = t(27);
         },
         QStringLiteral("tCliente"));
     return c;

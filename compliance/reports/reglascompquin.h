@@ -28,8 +28,8 @@ struct DatosCliente
     QString CURP, RFC, EMail, FIEL;
     QString NombAdmon, ApPatAdmon, ApMatAdmon;
     QString PaisNacimUIF, PaisNacionUIF, ClaveActividad;
-    // The address's country (of the city's state), state and city.
-    QString ClavePais, ClaveEntFed, Estado, Ciudad, Lada;
+    // The address's country (of the city's state) and its UIF key, state and city.
+    QString ClavePais, CvePaisUIF, ClaveEntFed, Estado, Ciudad, Lada;
     QString CP, Colonia, Domicilio, NumExt, NumInt, Tel;
 
     bool Nacional() const { return ClavePais == u"100"; }
