@@ -29,6 +29,7 @@
 #include "compliance/reports/envmens.h"
 #include "compliance/reports/expalertas.h"
 #include "compliance/reports/exportmsgint.h"
+#include "compliance/reports/compquin.h"
 #include "compliance/reports/opsinu.h"
 #include "compliance/reports/opspreoc.h"
 #include "compliance/reports/opsrelev.h"
@@ -300,6 +301,8 @@ void registraCumplimiento(TfrmMain &ventana, TdmMain &dm)
     registra<TfrmExportMsgInt>(ventana, "mnuExportMsgInt");
     registra<TfrmExpAlertas>(ventana, "mnuExpAlertas");
     registra<TfrmRepCuestCNBV>(ventana, "mnuRptCuestCNBV");
+    // The quarterly report of cash purchases of US dollars, its branch files and its XML file.
+    registra<TfrmCompQuin>(ventana, "mnuCompQuin");
     // The start-up reminders of alerts waiting for a ruling or a report and of expiring files.
     ventana.enlaces.avisaAlertasPendientes = [&dm] { AvisosOficial::AvisaAlertasPendientes(dm); };
     ventana.enlaces.avisaVencimientos = [&dm] { AvisosOficial::AvisaVencimientos(dm); };
