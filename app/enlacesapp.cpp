@@ -83,6 +83,7 @@
 #include "shell/seldb.h"
 #include "shell/wait.h"
 #include "till/compcaja.h"
+#include "till/ventcaja.h"
 #include "till/cribadodocumento.h"
 #include "till/recibos.h"
 #include "till/setcotiz.h"
@@ -555,6 +556,21 @@ void registraCompras(TfrmMain &ventana, TdmMain &dm)
     };
 }
 
+// The sale window: one at a time, told of every "Cambio en Divisas" while it is open.
+void registraVentas(TfrmMain &ventana, TdmMain &dm)
+{
+    ventana.RegistraVentana(QStringLiteral("mnuOpVentVent"), [](QWidget *duenio) -> QWidget * {
+        return frmVentCaja() ? nullptr : new TfrmVentCaja(duenio);
+    });
+    auto antes = dm.receptorAvisos.divisasCambiadas;
+    dm.receptorAvisos.divisasCambiadas = [antes] {
+        if (antes)
+            antes();
+        if (TfrmVentCaja *venta = frmVentCaja())
+            venta->ActualizaDivisas();
+    };
+}
+
 void RegistraVentanas(TfrmMain &ventana, TdmMain &dm)
 {
     registraAdministracion(ventana, dm);
@@ -569,6 +585,7 @@ void RegistraVentanas(TfrmMain &ventana, TdmMain &dm)
     registraReportesPeriodo(ventana, dm);
     registraVersiones(ventana, dm);
     registraCompras(ventana, dm);
+    registraVentas(ventana, dm);
 }
 
 QTranslator *CargaTraduccionesQt()
