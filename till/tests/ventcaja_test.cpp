@@ -25,20 +25,7 @@ const QString kControl = QStringLiteral("Aviso de Control Interno\r\r");
 const QString kPorLey = QStringLiteral("Por Ley solo se permite Vender Documento\ra Casas de Cambio e Instituciones "
                                        "Financieras.\r\r");
 
-class Recibos : public DataMain::ImpresionRecibos
-{
-public:
-    QStringList impresos;
-    int ImprimeRecibo(TdmMain &, int folio, const QString &tipo, const QString &, bool nueva, bool, bool) override
-    {
-        impresos << QStringLiteral("%1|%2|%3").arg(tipo).arg(folio).arg(int(nueva));
-        return 1;
-    }
-    bool ImprimeReciboTexto(TdmMain &, const QString &, const QString &, const RCR_DatosMovto &) override
-    {
-        return true;
-    }
-};
+using Recibos = cajatest::RecibosDePrueba;
 
 // The compliance's writers as installed, without their mails.
 class Cumplimiento : public ServiciosCumplimiento
