@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -24,6 +25,22 @@
 namespace {
 
 const QString kSinPendientes = QStringLiteral("No existen Documentos pendientes para seleccionar.");
+
+// An amount column: "#,###,###,##0.00", to the right.
+class FormatoMonto : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QString displayText(const QVariant &valor, const QLocale &) const override
+    {
+        return valor.isNull() ? QString() : apoyo::formatoN(valor.toDouble());
+    }
+    void initStyleOption(QStyleOptionViewItem *opcion, const QModelIndex &indice) const override
+    {
+        QStyledItemDelegate::initStyleOption(opcion, indice);
+        opcion->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
+    }
+};
 
 QTableView *grid(QWidget *padre, const char *nombre)
 {
@@ -169,6 +186,7 @@ void TfrmDesgDocto::prepara(int divisa, bool nuevo)
                                  {"Folio", "Tipo", "Fecha", "Monto", "No. Docto.", "Usuario", "Remitente", "Banco",
                                   "No. Cuenta"});
         grdPendientes->setModel(m_modeloPend.get());
+        grdPendientes->setItemDelegateForColumn(3, new FormatoMonto(grdPendientes));
     } catch (const db::DbError &e) {
         dm.MuestraErrorBD(e, QStringLiteral("tMovtos"));
     }
@@ -181,6 +199,7 @@ void TfrmDesgDocto::prepara(int divisa, bool nuevo)
         m_modeloEleg->setColumns({"Folio", "Fecha", "Monto", "NumeroCheque", "NombComp"},
                                  {"Folio", "Fecha", "Monto", "No. Docto.", "Usuario"});
         grdElegidos->setModel(m_modeloEleg.get());
+        grdElegidos->setItemDelegateForColumn(2, new FormatoMonto(grdElegidos));
     } catch (const db::DbError &e) {
         dm.MuestraErrorBD(e, QStringLiteral("tTempDgDocto"));
     }
