@@ -4,8 +4,10 @@
 #include "core/db/dataset.h"
 #include "core/recibos.h"
 #include "core/tests/listassincoincidencias.h"
+#include "till/capturacompra.h"
 #include "till/desgdocto.h"
 #include "till/documentosventa.h"
+#include "till/registracompra.h"
 #include "till/ventcaja.h"
 
 #include <QApplication>
@@ -520,4 +522,44 @@ TEST_F(VentCajaTest, CancelarUnaVentaDevuelveSusDocumentosYConservaSusDesgloses)
     EXPECT_EQ(cuenta(QStringLiteral("tDesglose"), QStringLiteral("Tipo = 'V' AND Folio = 4")), 1);
     EXPECT_EQ(cuenta(QStringLiteral("tMovtos"), QStringLiteral("Tipo = 'C' AND TipoVtaEgr = 'V'")), 1);
     EXPECT_EQ(foco(), QStringLiteral("btNuevo"));
+}
+
+TEST_F(VentCajaTest, LosDesglosesSeGuardanDelLadoQueRecibeYDelQueEntrega)
+{
+    dm->dbMain().exec(QStringLiteral("DELETE FROM tDenomin"));
+    inserta(QStringLiteral("tDenomin"), {{"NumeroDivisa", 1}, {"NumDenomin", 1}, {"Denominacion", 100.0}});
+    inserta(QStringLiteral("tDenomin"), {{"NumeroDivisa", 0}, {"NumDenomin", 1}, {"Denominacion", 500.0}});
+    const db::Database local = dm->dbLocal();
+    local.exec(QStringLiteral("DELETE FROM tTempDgDivisa"));
+    for (const auto &[numero, divisa, piezas] : {std::tuple{1, 1, 1}, std::tuple{2, 0, 3}})
+        local.exec(QStringLiteral("INSERT INTO tTempDgDivisa (Numero, NumeroDivisa, NumDenomin, Cantidad, Aplicado) "
+                                  "VALUES (?, ?, 1, ?, ?)"),
+                   {numero, divisa, piezas, db::toStorageUntyped(true)});
+    double totalDivisa = 0, totalPesos = 0;
+    QString pesos, dolares;
+    dm->DameDesglose(totalDivisa, totalPesos, false, pesos, dolares);
+    ASSERT_FALSE(pesos.isEmpty());
+    ASSERT_FALSE(dolares.isEmpty());
+    // The house receives the dollars of a purchase and the pesos of a sale.
+    for (const TextosOperacion *t : {&TextosOperacion::compra(), &TextosOperacion::venta()}) {
+        SCOPED_TRACE(t->tipo.toStdString());
+        CapturaCompra captura(*dm, *t);
+        ASSERT_EQ(captura.abre(), CapturaCompra::Apertura::Lista);
+        captura.abreMovimientos();
+        ASSERT_TRUE(captura.nuevo(kLunes));
+        captura.cambiaCantidad(100);
+        captura.FDesgCantTomado = true;
+        PreguntasCaja preguntas;
+        ASSERT_EQ(RegistraCompra(*dm, captura, preguntas).registra().fin, ValidaCompra::Fin::Impresa);
+        const int folio = int(captura.movtos().integer(QStringLiteral("Folio")));
+        QString recibe, entrega;
+        dm->dbMain().forEach(QStringLiteral("SELECT DesgloseRecibe, DesgloseEntrega FROM tMovtos WHERE Tipo = ? AND "
+                                            "Folio = ?"),
+                             {t->tipo, folio}, [&](const QSqlQuery &q) {
+                                 recibe = q.value(0).toString();
+                                 entrega = q.value(1).toString();
+                             });
+        EXPECT_EQ(recibe, t->esVenta() ? pesos : dolares);
+        EXPECT_EQ(entrega, t->esVenta() ? dolares : pesos);
+    }
 }
