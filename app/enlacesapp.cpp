@@ -541,34 +541,26 @@ void EnlazaPresentacion(TfrmMain &ventana, TdmMain &dm)
     DataMain::instalaImpresionRecibos(&impresionRecibos);
 }
 
-// The purchase window: one at a time, told of every "Cambio en Divisas" while it is open.
-void registraCompras(TfrmMain &ventana, TdmMain &dm)
+// The purchase and the sale windows: one of each at a time, told of every "Cambio en Divisas"
+// while it is open.
+template <typename Ventana> void registraCaja(TfrmMain &ventana, TdmMain &dm, const QString &comando, Ventana *(*abierta)())
 {
-    ventana.RegistraVentana(QStringLiteral("mnuOpCompVent"), [](QWidget *duenio) -> QWidget * {
-        return frmCompCaja() ? nullptr : new TfrmCompCaja(duenio);
+    ventana.RegistraVentana(comando, [abierta](QWidget *duenio) -> QWidget * {
+        return abierta() ? nullptr : new Ventana(duenio);
     });
     auto antes = dm.receptorAvisos.divisasCambiadas;
-    dm.receptorAvisos.divisasCambiadas = [antes] {
+    dm.receptorAvisos.divisasCambiadas = [antes, abierta] {
         if (antes)
             antes();
-        if (TfrmCompCaja *compra = frmCompCaja())
-            compra->ActualizaDivisas();
+        if (Ventana *caja = abierta())
+            caja->ActualizaDivisas();
     };
 }
 
-// The sale window: one at a time, told of every "Cambio en Divisas" while it is open.
-void registraVentas(TfrmMain &ventana, TdmMain &dm)
+void registraCompras(TfrmMain &ventana, TdmMain &dm)
 {
-    ventana.RegistraVentana(QStringLiteral("mnuOpVentVent"), [](QWidget *duenio) -> QWidget * {
-        return frmVentCaja() ? nullptr : new TfrmVentCaja(duenio);
-    });
-    auto antes = dm.receptorAvisos.divisasCambiadas;
-    dm.receptorAvisos.divisasCambiadas = [antes] {
-        if (antes)
-            antes();
-        if (TfrmVentCaja *venta = frmVentCaja())
-            venta->ActualizaDivisas();
-    };
+    registraCaja<TfrmCompCaja>(ventana, dm, QStringLiteral("mnuOpCompVent"), &frmCompCaja);
+    registraCaja<TfrmVentCaja>(ventana, dm, QStringLiteral("mnuOpVentVent"), &frmVentCaja);
 }
 
 void RegistraVentanas(TfrmMain &ventana, TdmMain &dm)
@@ -585,7 +577,6 @@ void RegistraVentanas(TfrmMain &ventana, TdmMain &dm)
     registraReportesPeriodo(ventana, dm);
     registraVersiones(ventana, dm);
     registraCompras(ventana, dm);
-    registraVentas(ventana, dm);
 }
 
 QTranslator *CargaTraduccionesQt()

@@ -1,6 +1,7 @@
 #include "till/ventcaja.h"
 
 #include "core/datamain.h"
+#include "core/db/dberror.h"
 #include "shell/main.h"
 #include "shell/marquesina.h"
 #include "till/desgdocto.h"
@@ -12,6 +13,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QComboBox>
+#include <QDebug>
 #include <memory>
 
 namespace {
@@ -54,7 +56,14 @@ TfrmVentCaja::TfrmVentCaja(QWidget *parent) : TfrmCompCaja(TextosOperacion::vent
         return forma.RegistraFormaPago(tipo, folio, 1, liga);
     };
     // A choice of documents belongs to the sale it was made for.
-    captura.alOlvidar = [&dm] { DocumentosVenta::OlvidaDelUsuario(dm); };
+    captura.alOlvidar = [&dm] {
+        try {
+            DocumentosVenta::OlvidaDelUsuario(dm);
+        } catch (const db::DbError &e) {
+            // Picks kept are related only by a sale whose own choice applied them again.
+            qWarning().noquote() << "No se olvidaron los documentos elegidos:" << e.message();
+        }
+    };
 }
 
 TfrmVentCaja::~TfrmVentCaja()
@@ -87,7 +96,8 @@ void TfrmVentCaja::regresoACompra(bool armar)
 void TfrmVentCaja::preparaRegistro(RegistraCompra &registro)
 {
     db::Dataset &m = captura.movtos();
-    if (!m.boolean(QStringLiteral("Pagare")))
+    // Only the documents of this sale's own choice: a quantity typed by hand takes none.
+    if (!m.boolean(QStringLiteral("Pagare")) || !captura.FDesgCantTomado)
         return;
     TdmMain &dm = *dmMain();
     const qint64 divisa = m.integer(QStringLiteral("NumeroDivisa"));
