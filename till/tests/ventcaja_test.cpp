@@ -563,3 +563,34 @@ TEST_F(VentCajaTest, LosDesglosesSeGuardanDelLadoQueRecibeYDelQueEntrega)
         EXPECT_EQ(entrega, t->esVenta() ? dolares : pesos);
     }
 }
+
+TEST_F(VentCajaTest, LosAjustesYElTecladoDeLaVenta)
+{
+    divisa(7, QStringLiteral("ONZA LIBERTAD"), {{"EsProducto", true}});
+    dm->Pref.ShowRecepCambCV = 0;
+    dm->Pref.ImpCapComp = 1;
+    {
+        TfrmVentCaja &w = nueva(1, 10);
+        for (QWidget *v : std::initializer_list<QWidget *>{w.lbRecibido, w.edRecibido, w.lbCambio, w.txCambio})
+            EXPECT_FALSE(v->isVisible()) << v->objectName().toStdString();
+        EXPECT_FALSE(w.edImporte->isVisible()) << "the purchase's setting";
+        ventanas.clear();
+    }
+    dm->Pref.ShowRecepCambCV = 1;
+    dm->Pref.ImpCapVent = 1;
+    TfrmVentCaja &w = nueva(1, 10);
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    EXPECT_TRUE(w.edImporte->isVisible());
+    // The breakdowns open from the received field as from the quantity.
+    w.edRecibido->setFocus();
+    QTest::keyClick(w.edRecibido, Qt::Key_D);
+    QTest::keyClick(w.edRecibido, Qt::Key_M);
+    EXPECT_EQ(desgloses, (QStringList{QStringLiteral("1|10|0|1|V"), QStringLiteral("0|180|1|1|V")}));
+    // A product's observations go down to the rate.
+    w.cbDivisaClick(w.cbDivisa->findData(7));
+    ASSERT_TRUE(w.edObservaciones->isVisible());
+    w.edObservaciones->setFocus();
+    QTest::keyClick(w.edObservaciones, Qt::Key_Down);
+    EXPECT_EQ(foco(), QStringLiteral("edCotizacion"));
+}
