@@ -90,6 +90,7 @@
 #include "shell/seldb.h"
 #include "shell/wait.h"
 #include "till/compcaja.h"
+#include "till/ventcaja.h"
 #include "till/cribadodocumento.h"
 #include "till/recibos.h"
 #include "till/setcotiz.h"
@@ -558,19 +559,26 @@ void EnlazaPresentacion(TfrmMain &ventana, TdmMain &dm)
     SelArchSuc::instala(&selArchSuc);
 }
 
-// The purchase window: one at a time, told of every "Cambio en Divisas" while it is open.
-void registraCompras(TfrmMain &ventana, TdmMain &dm)
+// The purchase and the sale windows: one of each at a time, told of every "Cambio en Divisas"
+// while it is open.
+template <typename Ventana> void registraCaja(TfrmMain &ventana, TdmMain &dm, const QString &comando, Ventana *(*abierta)())
 {
-    ventana.RegistraVentana(QStringLiteral("mnuOpCompVent"), [](QWidget *duenio) -> QWidget * {
-        return frmCompCaja() ? nullptr : new TfrmCompCaja(duenio);
+    ventana.RegistraVentana(comando, [abierta](QWidget *duenio) -> QWidget * {
+        return abierta() ? nullptr : new Ventana(duenio);
     });
     auto antes = dm.receptorAvisos.divisasCambiadas;
-    dm.receptorAvisos.divisasCambiadas = [antes] {
+    dm.receptorAvisos.divisasCambiadas = [antes, abierta] {
         if (antes)
             antes();
-        if (TfrmCompCaja *compra = frmCompCaja())
-            compra->ActualizaDivisas();
+        if (Ventana *caja = abierta())
+            caja->ActualizaDivisas();
     };
+}
+
+void registraCompras(TfrmMain &ventana, TdmMain &dm)
+{
+    registraCaja<TfrmCompCaja>(ventana, dm, QStringLiteral("mnuOpCompVent"), &frmCompCaja);
+    registraCaja<TfrmVentCaja>(ventana, dm, QStringLiteral("mnuOpVentVent"), &frmVentCaja);
 }
 
 void RegistraVentanas(TfrmMain &ventana, TdmMain &dm)
