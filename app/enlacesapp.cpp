@@ -10,6 +10,7 @@
 #include "cash/dotsrets.h"
 #include "cash/entsal.h"
 #include "cash/gastos.h"
+#include "cash/peticiones.h"
 #include "cash/monedas.h"
 #include "cash/repcaja.h"
 #include "cash/repecclte.h"
@@ -72,6 +73,7 @@
 #include "dayclose/rptopsdocto.h"
 #include "interchange/confmail.h"
 #include "interchange/correodatamain.h"
+#include "interchange/envmail.h"
 #include "shell/apoyodialogos.h"
 #include "shell/buscacts.h"
 #include "shell/cambpass.h"
@@ -89,10 +91,13 @@
 #include "shell/prefer.h"
 #include "shell/seldb.h"
 #include "shell/wait.h"
+#include "till/canccomprob.h"
 #include "till/compcaja.h"
 #include "till/ventcaja.h"
 #include "till/cribadodocumento.h"
 #include "till/recibos.h"
+#include "till/selopcomprob.h"
+#include "till/selopfactura.h"
 #include "till/setcotiz.h"
 
 #include <QCoreApplication>
@@ -581,6 +586,30 @@ void registraCompras(TfrmMain &ventana, TdmMain &dm)
     registraCaja<TfrmVentCaja>(ventana, dm, QStringLiteral("mnuOpVentVent"), &frmVentCaja);
 }
 
+// The vouchers and invoices of the till's operations, and what they reach past the till: the
+// customer file, the mail window and the change of person.
+void registraFacturacion(TfrmMain &ventana, TdmMain &dm)
+{
+    registra<TfrmSelOpComprob>(ventana, "mnuSelOpsComprob");
+    registra<TfrmSelOpFactura>(ventana, "mnuSelOpsFactura");
+    registra<TfrmCancComprob>(ventana, "mnuCancComprob");
+    EnlacesFacturacion &enlaces = EnlacesFacturacion::actuales();
+    enlaces.abreCliente = [&dm](QWidget *duenio, const QString &clave) {
+        QString editada = clave, ident;
+        TfrmClientes::AbreUsuario(editada, ident, false, true, false, dm.NivelEmpActual, duenio);
+    };
+    enlaces.enviaCorreo = [](const QString &titulo, const QString &remitente, const QString &servidor,
+                             const QString &password, const QString &destinatarios, const QString &asunto,
+                             const QString &adjunto1, const QString &adjunto2, const QStringList &cuerpo) {
+        return (new TfrmEnviaMail)
+            ->EnviaCorreo(titulo, remitente, servidor, password, destinatarios, asunto, adjunto1, adjunto2, false,
+                          false, cuerpo);
+    };
+    enlaces.cambiaPersona = [&dm](QWidget *w) {
+        return Peticiones::CambiaPersona(dm, Peticiones::Preguntas::delPrograma(), w);
+    };
+}
+
 void RegistraVentanas(TfrmMain &ventana, TdmMain &dm)
 {
     registraAdministracion(ventana, dm);
@@ -595,6 +624,7 @@ void RegistraVentanas(TfrmMain &ventana, TdmMain &dm)
     registraReportesPeriodo(ventana, dm);
     registraVersiones(ventana, dm);
     registraCompras(ventana, dm);
+    registraFacturacion(ventana, dm);
 }
 
 QTranslator *CargaTraduccionesQt()

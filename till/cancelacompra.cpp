@@ -114,8 +114,7 @@ std::optional<bool> CancelaCompra::enExistencias()
                 const QVariant resto = m_dm.dbMain().scalar(
                     QStringLiteral("SELECT Cantidad FROM tTempExist WHERE NumEmp = ? AND Tipo = 'C' AND Folio = ?"),
                     {m_dm.EmpresaActiva, m.integer(QStringLiteral("Folio"))}, kTempExist);
-                entera = resto.isValid() && !resto.isNull() &&
-                         resto.toDouble() >= m.number(QStringLiteral("Cantidad"));
+                entera = resto.isValid() && !resto.isNull() && resto.toDouble() >= m.number(QStringLiteral("Cantidad"));
             }
         } catch (const std::exception &e) {
             qWarning().noquote() << "No se revisaron las existencias:" << e.what();
@@ -125,7 +124,8 @@ std::optional<bool> CancelaCompra::enExistencias()
             m_dm.LiberaTablaTrabajo(kTempExist);
     }
     if (bloqueada) {
-        AvisosCaja::Control(QStringLiteral("La Base de Datos se encuentra bloqueada.\r\rPor favor intentelo mas tarde."));
+        AvisosCaja::Control(
+            QStringLiteral("La Base de Datos se encuentra bloqueada.\r\rPor favor intentelo mas tarde."));
         return std::nullopt;
     }
     return entera;
@@ -133,10 +133,15 @@ std::optional<bool> CancelaCompra::enExistencias()
 
 std::optional<QString> CancelaCompra::motivo()
 {
-    const int nivel = m_dm.NivelEmpActual;
-    if (nivel > 1 || (nivel == 1 && m_dm.Pref.AutorResCanc == 1)) {
-        const Autorizacion a = m_preguntas.autoriza(QStringLiteral("Cancelar una Operación."), true);
-        if (AvisosCaja::AutorizaSupervisor(m_dm, a))
+    return MotivoDeCancelacion(m_dm, m_preguntas);
+}
+
+std::optional<QString> MotivoDeCancelacion(TdmMain &dm, const PreguntasCaja &preguntas)
+{
+    const int nivel = dm.NivelEmpActual;
+    if (nivel > 1 || (nivel == 1 && dm.Pref.AutorResCanc == 1)) {
+        const Autorizacion a = preguntas.autoriza(QStringLiteral("Cancelar una Operación."), true);
+        if (AvisosCaja::AutorizaSupervisor(dm, a))
             return a.motivo;
         AvisosCaja::Control(nivel == 1 ? QStringLiteral("El sistema está configurado para requerir\rAutorización para "
                                                         "Cancelar Operaciones\ra las Personas con Nivel Responsable.")
@@ -144,7 +149,7 @@ std::optional<QString> CancelaCompra::motivo()
                                                         "Cancelar Operaciones."));
         return std::nullopt;
     }
-    const std::optional<QString> texto = m_preguntas.capturaTexto(
+    const std::optional<QString> texto = preguntas.capturaTexto(
         QStringLiteral("Registrar Motivo"),
         QStringLiteral("\rEl Motivo de la Cancelación es Obligatorio.\r\rDebe indicarlo para continuar con la misma."),
         QStringLiteral("Motivo de la Cancelación: "));
