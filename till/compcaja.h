@@ -3,7 +3,8 @@
 // documents and products against pesos. It lists the purchases of the open days, captures a
 // new one from the keyboard with quantity, rate and amount kept in step, names its customer
 // (screened against the lists at the pick) and offers the side actions of the row. The rules
-// live in CapturaCompra; the window shows them and moves the focus.
+// live in CapturaCompra; the window shows them and moves the focus. With the sale's texts it is
+// also the sale window's body (TfrmVentCaja).
 
 #include "till/capturacompra.h"
 #include "till/registracompra.h"

@@ -50,6 +50,9 @@ QTableView *grid(QWidget *padre, const char *nombre)
     g->setSelectionMode(QAbstractItemView::SingleSelection);
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g->verticalHeader()->hide();
+    // One line a document: both grids' eight rows fit the main window together.
+    g->setWordWrap(false);
+    g->verticalHeader()->setDefaultSectionSize(g->fontMetrics().height() + 6);
     return g;
 }
 
@@ -227,8 +230,10 @@ void TfrmDesgDocto::recarga()
 {
     if (m_elegidos->isOpen()) {
         m_elegidos->refresh();
-        if (m_modeloEleg)
+        if (m_modeloEleg) {
             m_modeloEleg->reload();
+            grdElegidos->resizeColumnsToContents();
+        }
     }
 }
 
