@@ -311,6 +311,8 @@ void TfrmOpsInu::cargaDetectada()
         FDet.reportar = FDetect->text(QStringLiteral("EsInusual")) == u"Si";
     }
     edResultAnalisis->setPlainText(FDet.motivo);
+    // Compared later with what the memo made of it: a stored CR LF is no change.
+    FDet.motivo = edResultAnalisis->toPlainText();
     (FDet.reportar ? rbSi : rbNo)->setChecked(true);
 }
 
@@ -320,6 +322,7 @@ void TfrmOpsInu::cargaPorReportar()
     if (FRep.alerta != 0)
         FRep.motivo = FReport->text(QStringLiteral("Motivo"));
     edMotivoReporta->setPlainText(FRep.motivo);
+    FRep.motivo = edMotivoReporta->toPlainText();
     mmObservaciones->setPlainText(FRep.alerta != 0 ? FReport->text(QStringLiteral("Observaciones")) : QString());
 }
 
