@@ -191,10 +191,10 @@ void TfrmOpsInu::showEvent(QShowEvent *event)
 bool TfrmOpsInu::eventFilter(QObject *objeto, QEvent *evento)
 {
     // Leaving a memo saves what was typed in it, asked first, unless the focus went to its own
-    // button or to closing.
-    if ((objeto == edResultAnalisis || objeto == edMotivoReporta) && apoyo::dejaElControl(evento)) {
+    // button or to closing; closing the window asks nothing and drops what was not saved.
+    if ((objeto == edResultAnalisis || objeto == edMotivoReporta) && apoyo::dejaElControl(evento) && isVisible()) {
         const QWidget *destino = QApplication::focusWidget();
-        if (destino != btCerrar) {
+        if (destino && destino != btCerrar) {
             if (objeto == edResultAnalisis && destino != btGrabarResult)
                 edResultAnalisisExit();
             else if (objeto == edMotivoReporta && destino != btGrabMotivo)

@@ -273,6 +273,13 @@ TEST_F(RevisionInusualesTest, DejarUnMemoConCambiosPreguntaSiSeGuardan)
     QTest::mouseClick(ventana.btSelClte, Qt::LeftButton);
     R::PonLocalizaUsuario({});
     EXPECT_EQ(abiertos, QStringList{QStringLiteral("00000001")});
+
+    // Closing with a change typed asks nothing and drops it.
+    ventana.edResultAnalisis->setFocus();
+    ventana.edResultAnalisis->setPlainText(QStringLiteral("sin guardar"));
+    ventana.close();
+    EXPECT_EQ(d.textos().size(), 1);
+    EXPECT_EQ(filas("SELECT COUNT(*) FROM tRelevan WHERE Motivo = 'SIN GUARDAR'"), QStringList{QStringLiteral("0")});
 }
 
 TEST(VentanasUIF, SeMaximizanEnAreasDeHasta1280PorOHasta768)
