@@ -28,7 +28,8 @@ CancelaCompra::Resultado CancelaCompra::cancela()
         return {};
     if (auto r = rechazo())
         return *r;
-    const std::optional<bool> entera = enExistencias();
+    // A sale is cancelled whatever the stock: what it handed over comes back.
+    const std::optional<bool> entera = m_captura.textos().esVenta() ? std::optional<bool>(true) : enExistencias();
     if (!entera)
         return {};
     if (!*entera) {
@@ -72,16 +73,18 @@ std::optional<CancelaCompra::Resultado> CancelaCompra::rechazo()
     if (const qint64 cfdi = m.integer(QStringLiteral("FolioComprob")); cfdi >= 1)
         return no(QStringLiteral("No es posible cancelar la Operación\rporque ya fué agregada al CFDI No. ") +
                   QString::number(cfdi) + QStringLiteral(".\r\rDeberá primero cancelar dicho Comprobante."));
-    if (m_dm.EstaProcesada(int(m.integer(QStringLiteral("Folio"))), m.text(QStringLiteral("Tipo")),
-                           QStringLiteral("No es posible cancelar la Compra")))
+    const QString noEsPosible = QStringLiteral("No es posible cancelar la ") + m_captura.textos().nombre;
+    if (m_dm.EstaProcesada(int(m.integer(QStringLiteral("Folio"))), m.text(QStringLiteral("Tipo")), noEsPosible))
         return Resultado{};
     if (m.integer(QStringLiteral("FolioCompl")) >= 1) {
-        AvisosCaja::Control(QStringLiteral("No es posible cancelar la Compra\rporque se generó una \"Forma de "
-                                           "Pago\".\r\rDebe Cancelar primero la Operación Relacionada."));
+        AvisosCaja::Control(noEsPosible + QStringLiteral("\rporque se generó una \"Forma de Pago\".\r\rDebe Cancelar "
+                                                         "primero la Operación Relacionada."));
         Resultado r;
         r.abreFormaPago = true;
         return r;
     }
+    if (m_captura.textos().esVenta())
+        return std::nullopt;
     const QString tipoSalida = m.text(QStringLiteral("TipoVtaEgr"));
     const qint64 folioSalida = m.integer(QStringLiteral("FolioVtaEgr"));
     if (!tipoSalida.isEmpty() || folioSalida >= 1)
@@ -196,6 +199,14 @@ void CancelaCompra::aplica(const QString &motivo)
         if (acumulacion)
             pld.ReactivaAlertaAcumulacion(m_dm, cliente, fecha);
     }
-    base.exec(QStringLiteral("DELETE FROM tDesglose") + deLaOperacion, operacion, QStringLiteral("tDesglose"));
+    if (m_captura.textos().esVenta()) {
+        // The documents the sale took are pending again, with the sale's cancellation or not at
+        // all; its breakdown rows stay.
+        base.exec(QStringLiteral("UPDATE tMovtos SET TipoVtaEgr = NULL, FolioVtaEgr = 0 WHERE NumEmp = ? AND "
+                                 "TipoVtaEgr = ? AND FolioVtaEgr = ?"),
+                  operacion, QStringLiteral("tMovtos"));
+    } else {
+        base.exec(QStringLiteral("DELETE FROM tDesglose") + deLaOperacion, operacion, QStringLiteral("tDesglose"));
+    }
     tx.commit();
 }

@@ -19,10 +19,10 @@
 #include "shell/main.h"
 #include "shell/marquesina.h"
 #include "shell/wait.h"
-#include "till/cancelacompra.h"
 #include "till/pagares.h"
-#include "till/registracompra.h"
+#include "till/cancelacompra.h"
 #include "till/renglonoperacion.h"
+#include "till/registracompra.h"
 #include "till/validacompra.h"
 
 #include <QApplication>
@@ -39,8 +39,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QSplitter>
 #include <QSqlQuery>
+#include <QSplitter>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -171,12 +171,16 @@ TfrmCompCaja::Dialogos TfrmCompCaja::Dialogos::delPrograma()
     return d;
 }
 
-TfrmCompCaja::TfrmCompCaja(QWidget *parent) : QWidget(parent), captura(*dmMain())
+TfrmCompCaja::TfrmCompCaja(QWidget *parent) : TfrmCompCaja(TextosOperacion::compra(), parent) {}
+
+TfrmCompCaja::TfrmCompCaja(const TextosOperacion &t, QWidget *parent)
+    : QWidget(parent), textos(t), captura(*dmMain(), t)
 {
-    g_ventana = this;
-    setObjectName(QStringLiteral("frmCompCaja"));
-    setWindowTitle(QStringLiteral("Compras de Divisas"));
-    setToolTip(QStringLiteral("Compra de Divisas"));
+    if (!esVenta())
+        g_ventana = this;
+    setObjectName(esVenta() ? QStringLiteral("frmVentCaja") : QStringLiteral("frmCompCaja"));
+    setWindowTitle(esVenta() ? QStringLiteral("Venta de Divisas") : QStringLiteral("Compras de Divisas"));
+    setToolTip(esVenta() ? QStringLiteral("Venta de Divisas") : QStringLiteral("Compra de Divisas"));
     setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     creaControles();
     captura.alCancelar = [this] {
@@ -204,7 +208,7 @@ void TfrmCompCaja::creaControles()
     principal->setContentsMargins(4, 4, 4, 4);
     principal->setSpacing(3);
 
-    pnBanner = new QLabel(QStringLiteral("C O M P R A"), this);
+    pnBanner = new QLabel(esVenta() ? QStringLiteral("V E N T A") : QStringLiteral("C O M P R A"), this);
     pnBanner->setObjectName(QStringLiteral("pnBanner"));
     pnBanner->setAlignment(Qt::AlignCenter);
     pnBanner->setFont(QFont(QStringLiteral("Arial"), 14, QFont::Bold));
@@ -396,8 +400,8 @@ void TfrmCompCaja::creaDatos(QWidget *area)
     lbCantidad = etiqueta(QStringLiteral("Cantidad:"), "lbCantidad");
     edCantidad = edit("edCantidad");
     edCantidad->setToolTip(QStringLiteral("Presione [*] para Imprimir| "));
-    btDesg = boton(QStringLiteral("&Desg. Cant...:"), "btDesg",
-                   QStringLiteral("Registrar el Desglose de la Cantidad| "), &TfrmCompCaja::btDesgClick);
+    btDesg = boton(QStringLiteral("&Desg. Cant...:"), "btDesg", QStringLiteral("Registrar el Desglose de la Cantidad| "),
+                   &TfrmCompCaja::btDesgClick);
     lbCotizacion = etiqueta(QStringLiteral("Cotización:"), "lbCotizacion");
     edCotizacion = edit("edCotizacion");
     lbImporte = etiqueta(QStringLiteral("Importe:"), "lbImporte");
@@ -463,7 +467,8 @@ void TfrmCompCaja::creaDatos(QWidget *area)
     edPorcComis = edit("edPorcComis");
     lbCantComis = etiqueta(QStringLiteral("Cant. Comisión:"), "lbCantComis");
     edCantComis = edit("edCantComis");
-    lbAPagar = etiqueta(QStringLiteral("Cantidad a Pagar:"), "lbAPagar");
+    lbAPagar = etiqueta(esVenta() ? QStringLiteral("Cantidad a Cobrar:") : QStringLiteral("Cantidad a Pagar:"),
+                        "lbAPagar");
     txAPagar = etiqueta({}, "txAPagar");
     g->addWidget(lbPorcComis, 7, 0);
     g->addWidget(edPorcComis, 7, 1);
@@ -472,8 +477,8 @@ void TfrmCompCaja::creaDatos(QWidget *area)
     g->addWidget(lbAPagar, 7, 4);
     g->addWidget(txAPagar, 7, 5);
     // The commission is not offered on purchases.
-    for (QWidget *w :
-         std::initializer_list<QWidget *>{lbPorcComis, edPorcComis, lbCantComis, edCantComis, lbAPagar, txAPagar})
+    for (QWidget *w : std::initializer_list<QWidget *>{lbPorcComis, edPorcComis, lbCantComis, edCantComis, lbAPagar,
+                                                       txAPagar})
         w->hide();
 
     gbUsuario = new QGroupBox(QStringLiteral("Identificación del Usuario"), area);
@@ -490,7 +495,9 @@ void TfrmCompCaja::creaDatos(QWidget *area)
     lbMayor = new QLabel(QStringLiteral(">"), gbUsuario);
     edBuscaClte = new QLineEdit(gbUsuario);
     edBuscaClte->setObjectName(QStringLiteral("edBuscaClte"));
-    edBuscaClte->setToolTip(QStringLiteral("Escriba la Identificación o el Nombre completo del Usuario para buscarlo"));
+    edBuscaClte->setToolTip(esVenta() ? QStringLiteral("Escriba la Identificación o el Apellido del Usuario para buscarlo")
+                                      : QStringLiteral("Escriba la Identificación o el Nombre completo del Usuario para "
+                                                       "buscarlo"));
     edBuscaClte->setProperty("tag", 2);
     edBuscaClte->installEventFilter(this);
     btClientes = new QPushButton(QStringLiteral("&Buscar Usuario..."), gbUsuario);
@@ -555,7 +562,7 @@ void TfrmCompCaja::creaBotones(QWidget *barra)
                       2, &TfrmCompCaja::btImprimeClick);
     btCancela = boton(QStringLiteral("Cancelar"), "btCancela", QStringLiteral("Cancelar la Operación seleccionada| "),
                       2, &TfrmCompCaja::btCancelarClick);
-    btPago = boton(QStringLiteral("&Forma. Pago..."), "btPago", QStringLiteral("Registrar Forma de Pago Alterna| "), 2,
+    btPago = boton(esVenta() ? QStringLiteral("Form. Pago...") : QStringLiteral("&Forma. Pago..."), "btPago", QStringLiteral("Registrar Forma de Pago Alterna| "), 2,
                    &TfrmCompCaja::btPagoClick);
     btInfoDocto = boton(QStringLiteral("I&nfo. Pagaré..."), "btInfoDocto",
                         QStringLiteral("Permite registrar la Info. del Docto e imprimir un Pagaré| "), 2,
@@ -563,7 +570,9 @@ void TfrmCompCaja::creaBotones(QWidget *barra)
     fila->addStretch();
     btCambUsuario = boton(QStringLiteral("&z"), "btCambUsuario", QStringLiteral("Cambiar de Persona| "), -1,
                           &TfrmCompCaja::btCambUsuarioClick);
-    btCerrar = boton(QStringLiteral("&Cerrar"), "btCerrar", QStringLiteral("Cerrar la Ventana de Compra de Divisas| "),
+    btCerrar = boton(QStringLiteral("&Cerrar"), "btCerrar",
+                     esVenta() ? QStringLiteral("Cerrar la Ventana de Venta de Divisas| ")
+                               : QStringLiteral("Cerrar la Ventana de Compra de Divisas| "),
                      -1, nullptr);
     connect(btCerrar, &QPushButton::clicked, this, &QWidget::close);
 }
@@ -670,10 +679,10 @@ void TfrmCompCaja::AbreMovimientos()
         captura.abreMovimientos();
         if (!m_modelo) {
             m_modelo = std::make_unique<db::DatasetModel>(captura.movtos());
-            m_modelo->setColumns(
-                {"Folio", "Fecha", "Hora", "Divisa", "Cantidad", "Cotizacion", "ImporteCaptura", "NomComp",
-                 "ShowCveEmp"},
-                {"Folio", "Fecha", "Hora", "Divisa", "Cantidad", "Cotización", "Importe", "Usuario", "Empleado"});
+            m_modelo->setColumns({"Folio", "Fecha", "Hora", "Divisa", "Cantidad", "Cotizacion", "ImporteCaptura",
+                                  "NomComp", "ShowCveEmp"},
+                                 {"Folio", "Fecha", "Hora", "Divisa", "Cantidad", "Cotización", "Importe", "Usuario",
+                                  "Empleado"});
             grdMovtos->setModel(m_modelo.get());
             connect(grdMovtos->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
                     [this] { alCambiarFila(); });
@@ -693,6 +702,7 @@ void TfrmCompCaja::AbreMovimientos()
 
 void TfrmCompCaja::closeEvent(QCloseEvent *evento)
 {
+    regresoACompra(false);
     captura.cierra();
     QWidget::closeEvent(evento);
 }
@@ -789,8 +799,7 @@ void TfrmCompCaja::muestraRenglon(QWidget *excepto)
             pon(e, {});
         return;
     }
-    txFolio->setText(m.isNull(QStringLiteral("Folio")) ? QString()
-                                                       : QString::number(m.integer(QStringLiteral("Folio"))));
+    txFolio->setText(m.isNull(QStringLiteral("Folio")) ? QString() : QString::number(m.integer(QStringLiteral("Folio"))));
     if (edFecha != excepto)
         edFecha->setText(m.date(QStringLiteral("Fecha")).toString(kFormatoFecha));
     txCveEmp->setText(m.text(QStringLiteral("ShowCveEmp")));
@@ -857,21 +866,23 @@ void TfrmCompCaja::PonEstado()
         if (puede && m.text(QStringLiteral("Tipo")) == u"C" && documento)
             btInfoDocto->setEnabled(true);
     }
-    // 4.
-    lbCantidad->setText(QStringLiteral("Cantidad:"));
-    const bool recepcion = dm.Pref.ShowRecepCambCV == 1;
-    for (QWidget *w : std::initializer_list<QWidget *>{lbRecibido, edRecibido, lbCambio, txCambio})
-        w->setVisible(!documento && !producto && recepcion);
-    btDesg->setVisible(!documento && !producto);
-    for (QWidget *w : std::initializer_list<QWidget *>{lbNumDocto, edNumCheque, lbTipoDocto, cbTipoDocto, lbRemitente,
-                                                       edRemitente, btBanco, cbBanco, lbCuenta, edCuenta})
-        w->setVisible(documento);
-    if (documento)
-        lbCantidad->setText(QStringLiteral("Monto:"));
+    // 4. A sale keeps the received, change and breakdown inputs as they were created.
+    lbCantidad->setText(documento ? QStringLiteral("Monto:") : QStringLiteral("Cantidad:"));
+    if (esVenta()) {
+        btDesg->setText(documento ? QStringLiteral("&Desg. Monto...:") : QStringLiteral("&Desg. Cant...:"));
+    } else {
+        const bool recepcion = dm.Pref.ShowRecepCambCV == 1;
+        for (QWidget *w : std::initializer_list<QWidget *>{lbRecibido, edRecibido, lbCambio, txCambio})
+            w->setVisible(!documento && !producto && recepcion);
+        btDesg->setVisible(!documento && !producto);
+        for (QWidget *w : std::initializer_list<QWidget *>{lbNumDocto, edNumCheque, lbTipoDocto, cbTipoDocto,
+                                                           lbRemitente, edRemitente, btBanco, cbBanco, lbCuenta, edCuenta})
+            w->setVisible(documento);
+    }
     // 5.
     if (insertando) {
         pnEstado->setText(QStringLiteral("NUEVA"));
-        if (dm.Pref.ImpCapComp == 1) {
+        if ((esVenta() ? dm.Pref.ImpCapVent : dm.Pref.ImpCapComp) == 1) {
             edImporte->show();
             txImporte->hide();
         }
@@ -901,6 +912,7 @@ void TfrmCompCaja::btNuevoClick()
 {
     if (captura.insertando())
         return;
+    regresoACompra(false);
     try {
         if (!captura.nuevo(hoy()))
             return;
@@ -1098,8 +1110,7 @@ void TfrmCompCaja::btImprimeClick()
         PonEstado();
         return;
     case Fin::PideDesglose:
-        QMetaObject::invokeMethod(
-            this, [this] { PideDesgloseDiferido(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this] { PideDesgloseDiferido(); }, Qt::QueuedConnection);
         break;
     case Fin::PideCliente:
         btClientesClick();
@@ -1110,11 +1121,11 @@ void TfrmCompCaja::btImprimeClick()
     }
     using Foco = ValidaCompra::Foco;
     const std::pair<Foco, QWidget *> focos[] = {
-        {Foco::Fecha, edFecha},           {Foco::Divisa, cbDivisa},       {Foco::Cantidad, edCantidad},
+        {Foco::Fecha, edFecha},         {Foco::Divisa, cbDivisa},       {Foco::Cantidad, edCantidad},
         {Foco::Cotizacion, edCotizacion}, {Foco::NumCheque, edNumCheque}, {Foco::TipoDocto, cbTipoDocto},
-        {Foco::Remitente, edRemitente},   {Foco::Banco, cbBanco},         {Foco::Cuenta, edCuenta},
-        {Foco::BotonDesglose, btDesg},    {Foco::Importe, edImporte},     {Foco::BotonDesgImporte, btDesgImporte},
-        {Foco::Imprime, btImprime},       {Foco::Cerrar, btCerrar}};
+        {Foco::Remitente, edRemitente}, {Foco::Banco, cbBanco},         {Foco::Cuenta, edCuenta},
+        {Foco::BotonDesglose, btDesg},  {Foco::Importe, edImporte},     {Foco::BotonDesgImporte, btDesgImporte},
+        {Foco::Imprime, btImprime},     {Foco::Cerrar, btCerrar},       {Foco::BuscaCliente, edBuscaClte}};
     for (const auto &[foco, w] : focos)
         if (foco == r.foco)
             enfoca({w});
@@ -1125,7 +1136,9 @@ void TfrmCompCaja::registraNueva()
     TdmMain &dm = *dmMain();
     ValidaCompra::Resultado r;
     try {
-        r = RegistraCompra(dm, captura, preguntas).registra();
+        RegistraCompra registro(dm, captura, preguntas);
+        preparaRegistro(registro);
+        r = registro.registra();
     } catch (const db::DbError &e) {
         dm.MuestraErrorBD(e, e.table());
         r.fin = ValidaCompra::Fin::Rechazada;
@@ -1138,6 +1151,7 @@ void TfrmCompCaja::registraNueva()
         btNuevo->setEnabled(true);
         btPago->setEnabled(true);
         enfoca({btNuevo});
+        regresoACompra(true);
         return;
     }
     using Foco = ValidaCompra::Foco;
@@ -1196,9 +1210,8 @@ void TfrmCompCaja::btClientesClick()
             QString nombre, paterno, materno, rfc, ident;
             bool moral = false;
             dm.dbMain().forEach(
-                QStringLiteral(
-                    "SELECT Nombre, ApellidoPaterno, ApellidoMaterno, RFC, PersonaMoral, Ident FROM tCliente "
-                    "WHERE NumEmp = ? AND ClaveCliente = ?"),
+                QStringLiteral("SELECT Nombre, ApellidoPaterno, ApellidoMaterno, RFC, PersonaMoral, Ident FROM tCliente "
+                               "WHERE NumEmp = ? AND ClaveCliente = ?"),
                 {dm.EmpresaActiva, clave},
                 [&](const QSqlQuery &q) {
                     nombre = q.value(0).toString();
@@ -1210,8 +1223,7 @@ void TfrmCompCaja::btClientesClick()
                 },
                 QStringLiteral("tCliente"));
             QString motivo;
-            captura.FCodLista =
-                dm.BuscaEnListas(nombre, paterno, materno, rfc, moral, ident, 0, QString(), true, motivo);
+            captura.FCodLista = dm.BuscaEnListas(nombre, paterno, materno, rfc, moral, ident, 0, QString(), true, motivo);
             captura.FEnLista = captura.FCodLista != 0;
             captura.FDescLista = motivo;
             const QString rel = dialogos.seleccionaRelacionado(clave, moral);
@@ -1254,14 +1266,21 @@ void TfrmCompCaja::btDesgClick()
         return;
     }
     db::Dataset &m = captura.movtos();
-    if (m.boolean(QStringLiteral("Pagare")) || m.boolean(QStringLiteral("EsProducto"))) {
-        edCantidad->setFocus();
+    if (esVenta() && m.boolean(QStringLiteral("Pagare"))) {
+        eligeDocumentos();
+        muestraRenglon();
+        enfoca({edCantidad});
         return;
     }
+    if (m.boolean(QStringLiteral("Pagare")) || m.boolean(QStringLiteral("EsProducto"))) {
+        if (!esVenta())
+            edCantidad->setFocus();
+        return;
+    }
+    // The currency the house receives on a purchase and hands over on a sale.
     const double cantidad = m.number(QStringLiteral("Cantidad"));
-    const double total =
-        dialogos.desglose(int(m.integer(QStringLiteral("NumeroDivisa"))), cantidad, true, captura.FNuevoDesgCant,
-                          QStringLiteral("C"), m.text(QStringLiteral("Divisa")));
+    const double total = dialogos.desglose(int(m.integer(QStringLiteral("NumeroDivisa"))), cantidad, !esVenta(),
+                                           captura.FNuevoDesgCant, textos.tipo, m.text(QStringLiteral("Divisa")));
     if (total > 0) {
         if (DataMain::Redondea(2, cantidad) != total)
             captura.cambiaCantidad(total);
@@ -1281,8 +1300,8 @@ void TfrmCompCaja::btDesgImporteClick()
     }
     db::Dataset &m = captura.movtos();
     const double importe = m.number(QStringLiteral("ImporteCaptura"));
-    const double total = dialogos.desglose(0, importe, false, captura.FNuevoDesgImp, QStringLiteral("C"),
-                                           m.text(QStringLiteral("Divisa")));
+    const double total =
+        dialogos.desglose(0, importe, esVenta(), captura.FNuevoDesgImp, textos.tipo, m.text(QStringLiteral("Divisa")));
     captura.FNuevoDesgImp = false;
     if (total > 0) {
         if (std::abs(total - importe) > 1)
@@ -1317,7 +1336,7 @@ void TfrmCompCaja::btPagoClick()
     const int folio = int(m.integer(QStringLiteral("Folio")));
     const QString tipo = m.text(QStringLiteral("Tipo"));
     try {
-        if (dm.EstaProcesada(folio, tipo, QStringLiteral("No es posible registrar información en la Compra")))
+        if (dm.EstaProcesada(folio, tipo, QStringLiteral("No es posible registrar información en la ") + textos.nombre))
             return;
     } catch (const db::DbError &e) {
         dm.MuestraErrorBD(e, e.table());
@@ -1338,6 +1357,7 @@ void TfrmCompCaja::btPagoClick()
             throw;
         }
     };
+    regresoACompra(false);
     if (dialogos.formaPago) {
         try {
             if (dialogos.formaPago(folio, tipo, liga) == 0)
@@ -1491,7 +1511,8 @@ bool TfrmCompCaja::tecla(QWidget *campo, QKeyEvent *evento)
     const bool enter = t == Tecla::Enter, atras = t == Tecla::ShiftEnter, abajo = t == Tecla::Abajo,
                mas = t == Tecla::Mas, arriba = t == Tecla::Arriba || t == Tecla::Menos;
     const bool captura3 = campo == edCantidad || campo == edCotizacion || campo == edImporte;
-    if (t == Tecla::Asterisco && (captura3 || campo == edRecibido || campo == edPorcComis || campo == edCantComis)) {
+    if (t == Tecla::Asterisco &&
+        (captura3 || campo == edRecibido || campo == edPorcComis || campo == edCantComis)) {
         imprimeDesdeTeclado();
         return true;
     }
@@ -1499,12 +1520,14 @@ bool TfrmCompCaja::tecla(QWidget *campo, QKeyEvent *evento)
         imprimeDesdeTeclado();
         return true;
     }
-    if (t == Tecla::LetraD && captura3) {
+    // A sale also breaks the amounts down from the received field.
+    const bool conDesglose = captura3 || (esVenta() && campo == edRecibido);
+    if (t == Tecla::LetraD && conDesglose) {
         if (usable(btDesg))
             btDesgClick();
         return true;
     }
-    if (t == Tecla::LetraM && captura3) {
+    if (t == Tecla::LetraM && conDesglose) {
         if (btDesgImporte->isEnabled())
             btDesgImporteClick();
         return true;
@@ -1619,6 +1642,8 @@ bool TfrmCompCaja::tecla(QWidget *campo, QKeyEvent *evento)
             enfoca({btImprime});
         else if (atras || arriba)
             enfoca({cbDivisa});
+        else if ((abajo || mas) && esVenta())
+            enfoca({edCotizacion});
         else if (abajo || mas)
             enfoca({edImporte, edCantidad});
     } else if (campo == edPorcComis) {
@@ -1680,11 +1705,11 @@ bool TfrmCompCaja::eventFilter(QObject *objeto, QEvent *evento)
         // The caption of the field with the focus, while a purchase is captured.
         static const QColor marino(0, 0, 0x80);
         const std::pair<QWidget *, QLabel *> etiquetas[] = {
-            {edFecha, lbFecha},           {cbDivisa, lbDivisa},      {edCantidad, lbCantidad},
-            {edCotizacion, lbCotizacion}, {edImporte, lbImporte},    {edRecibido, lbRecibido},
-            {edObservaciones, lbObs},     {edNumCheque, lbNumDocto}, {cbTipoDocto, lbTipoDocto},
-            {edRemitente, lbRemitente},   {edCuenta, lbCuenta},      {edPorcComis, lbPorcComis},
-            {edCantComis, lbCantComis},   {edBuscaClte, lbNombre}};
+            {edFecha, lbFecha},         {cbDivisa, lbDivisa},     {edCantidad, lbCantidad},
+            {edCotizacion, lbCotizacion}, {edImporte, lbImporte}, {edRecibido, lbRecibido},
+            {edObservaciones, lbObs},   {edNumCheque, lbNumDocto}, {cbTipoDocto, lbTipoDocto},
+            {edRemitente, lbRemitente}, {edCuenta, lbCuenta},     {edPorcComis, lbPorcComis},
+            {edCantComis, lbCantComis}, {edBuscaClte, lbNombre}};
         for (const auto &[campo, etiqueta] : etiquetas) {
             if (campo != w)
                 continue;

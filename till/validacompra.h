@@ -34,6 +34,8 @@ struct PreguntasCaja
         capturaTexto;
     // TfrmDarCambio.PideCantidadRecibida in quantity mode: the amount received, 0 when none.
     std::function<double(double cantidad, const QString &divisa)> recibido;
+    // The same in money mode, for the pesos of a sale.
+    std::function<double(double importe, const QString &moneda)> recibidoImporte;
 
     static PreguntasCaja delPrograma();
 };
@@ -79,14 +81,15 @@ public:
         Imprime,
         Cerrar,
         Nuevo,
+        BuscaCliente,
     };
     enum class Fin {
-        Nada,         // an empty list, or the person said No
-        Rechazada,    // a refusal was shown; the row stays as captured
-        Impresa,      // a saved row was reprinted, or marked printed and printed
-        PideCliente,  // the customer must be picked with `nivelExigencia`
+        Nada,        // an empty list, or the person said No
+        Rechazada,   // a refusal was shown; the row stays as captured
+        Impresa,     // a saved row was reprinted, or marked printed and printed
+        PideCliente, // the customer must be picked with `nivelExigencia`
         PideDesglose, // message 1040 is due: the quantity breakdown opens afterwards
-        Registra,     // every check passed: the save goes on
+        Registra,    // every check passed: the save goes on
     };
     struct Resultado
     {
@@ -105,6 +108,8 @@ public:
     std::optional<Resultado> revisaGuardada();
     std::optional<Resultado> revisaFecha();
     std::optional<Resultado> revisaCampos();
+    // A sale of documents only to exchange houses and financial institutions.
+    std::optional<Resultado> revisaVentaDocumento();
     std::optional<Resultado> revisaCotizacion();
     std::optional<Resultado> revisaDesglose(bool importeVisible);
     std::optional<Resultado> revisaLimites();
