@@ -320,7 +320,7 @@ void TfrmCancComprob::btCancelarClick()
     const bool movidos = CancelaComprobante::MueveArchivos(m_dm, c);
     progreso->PonMensaje(QStringLiteral("Liberando Operaciones..."));
     try {
-        CancelaComprobante::Cancela(m_dm, c, *motivo);
+        CancelaComprobante::Cancela(m_dm, c, *motivo, [progreso](const QString &t) { progreso->PonMensaje(t); });
     } catch (const db::DbError &e) {
         progreso->hide();
         m_dm.MuestraErrorBD(e, QStringLiteral("tFacturas"));

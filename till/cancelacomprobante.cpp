@@ -118,8 +118,13 @@ bool MueveArchivos(TdmMain &dm, const Comprobante &c)
     return movido;
 }
 
-void Cancela(TdmMain &dm, const Comprobante &c, const QString &motivo)
+void Cancela(TdmMain &dm, const Comprobante &c, const QString &motivo,
+             const std::function<void(const QString &)> &progreso)
 {
+    const auto avisa = [&](const char *texto) {
+        if (progreso)
+            progreso(QString::fromUtf8(texto));
+    };
     const db::Database bd = dm.dbMain();
     db::Dataset ds(bd, esquema::tabla(kFacturas));
     ds.setFilter(delRegistro(c));
@@ -129,6 +134,7 @@ void Cancela(TdmMain &dm, const Comprobante &c, const QString &motivo)
         bd.exec(QStringLiteral("UPDATE tMovtos SET TipoComprob = ?, FolioComprob = ? WHERE NumEmp = ? AND "
                                "TipoComprob = ? AND FolioComprob = ?"),
                 {QStringLiteral(""), 0, c.numEmp, c.tipo, c.folio}, QStringLiteral("tMovtos"));
+        avisa("Cancelando Comprobante Local...");
         ds.first();
         if (!ds.eof()) {
             ds.edit();
@@ -141,8 +147,10 @@ void Cancela(TdmMain &dm, const Comprobante &c, const QString &motivo)
     }
     if (!ds.eof() && !dm.GrabaBitacora(ds, 0, dm.ClaveEmpActual))
         qWarning().noquote() << "No se escribió en la bitácora la cancelación" << c.tipo << c.folio;
-    if (dm.Pref.UseSQL == 1)
+    if (dm.Pref.UseSQL == 1) {
+        avisa("Cancelando Comprobante SQL...");
         dm.CancelaFacturaCentral(c.numEmp, c.tipo, c.folio);
+    }
 }
 
 QString MensajeFinal(TdmMain &dm, const Comprobante &c, bool movidos)

@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QString>
+#include <functional>
 
 class TdmMain;
 namespace db {
@@ -49,7 +50,8 @@ bool MueveArchivos(TdmMain &dm, const Comprobante &c);
 // Frees the operations and marks the row cancelled with the reason (cut to 40), in one
 // transaction, then journals the row and, with the central link on, cancels it centrally.
 // Throws db::DbError (nothing written).
-void Cancela(TdmMain &dm, const Comprobante &c, const QString &motivo);
+void Cancela(TdmMain &dm, const Comprobante &c, const QString &motivo,
+             const std::function<void(const QString &)> &progreso = {});
 
 // The closing message.
 QString MensajeFinal(TdmMain &dm, const Comprobante &c, bool movidos);

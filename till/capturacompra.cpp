@@ -225,7 +225,8 @@ void CapturaCompra::leeDolar(bool cotizCompraSinOficial)
     if (!m_divisas->locate(kNumero, 1))
         return;
     const double oficial = m_divisas->number(QStringLiteral("TipCambOfic"));
-    m_dolar.oficial = oficial > 0 ? oficial : (cotizCompraSinOficial ? m_divisas->number(QStringLiteral("CotizCompra")) : 0);
+    m_dolar.oficial =
+        oficial > 0 ? oficial : (cotizCompraSinOficial ? m_divisas->number(QStringLiteral("CotizCompra")) : 0);
     m_dolar.limMinimo = m_divisas->number(QStringLiteral("LimMinimo"));
     m_dolar.limConsInu = m_divisas->number(QStringLiteral("LimConsInu"));
     m_dolar.limRelevant = m_divisas->number(QStringLiteral("LimRelevant"));
@@ -341,8 +342,8 @@ void CapturaCompra::eligeDivisa(qint64 numero)
 
 void CapturaCompra::aplicaImporte()
 {
-    m_movtos->setValue(kImporte,
-                       DataMain::RedondeaMoneda(m_movtos->number(kCantidad) * m_movtos->number(kCotizacion)).toDouble());
+    m_movtos->setValue(
+        kImporte, DataMain::RedondeaMoneda(m_movtos->number(kCantidad) * m_movtos->number(kCotizacion)).toDouble());
 }
 
 void CapturaCompra::cambiaCantidad(double cantidad)
@@ -400,8 +401,8 @@ LimiteIdentificacion CapturaCompra::dameLimiteIdentificacion() const
     bool delDolar = true;
     if (numero == 1) {
         l.limite = u;
-        l.explicacion = capturada + QStringLiteral("es igual o superior al ") + limite + QStringLiteral(" de: ") +
-                        cifra(l.limite);
+        l.explicacion =
+            capturada + QStringLiteral("es igual o superior al ") + limite + QStringLiteral(" de: ") + cifra(l.limite);
     } else if (documento && dolares) {
         l.limite = v > 0 && v < u ? v : u;
         delDolar = l.limite == u;

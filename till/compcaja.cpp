@@ -19,10 +19,10 @@
 #include "shell/main.h"
 #include "shell/marquesina.h"
 #include "shell/wait.h"
-#include "till/pagares.h"
 #include "till/cancelacompra.h"
-#include "till/renglonoperacion.h"
+#include "till/pagares.h"
 #include "till/registracompra.h"
+#include "till/renglonoperacion.h"
 #include "till/validacompra.h"
 
 #include <QApplication>
@@ -39,8 +39,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QSqlQuery>
 #include <QSplitter>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -400,8 +400,8 @@ void TfrmCompCaja::creaDatos(QWidget *area)
     lbCantidad = etiqueta(QStringLiteral("Cantidad:"), "lbCantidad");
     edCantidad = edit("edCantidad");
     edCantidad->setToolTip(QStringLiteral("Presione [*] para Imprimir| "));
-    btDesg = boton(QStringLiteral("&Desg. Cant...:"), "btDesg", QStringLiteral("Registrar el Desglose de la Cantidad| "),
-                   &TfrmCompCaja::btDesgClick);
+    btDesg = boton(QStringLiteral("&Desg. Cant...:"), "btDesg",
+                   QStringLiteral("Registrar el Desglose de la Cantidad| "), &TfrmCompCaja::btDesgClick);
     lbCotizacion = etiqueta(QStringLiteral("Cotización:"), "lbCotizacion");
     edCotizacion = edit("edCotizacion");
     lbImporte = etiqueta(QStringLiteral("Importe:"), "lbImporte");
@@ -467,8 +467,8 @@ void TfrmCompCaja::creaDatos(QWidget *area)
     edPorcComis = edit("edPorcComis");
     lbCantComis = etiqueta(QStringLiteral("Cant. Comisión:"), "lbCantComis");
     edCantComis = edit("edCantComis");
-    lbAPagar = etiqueta(esVenta() ? QStringLiteral("Cantidad a Cobrar:") : QStringLiteral("Cantidad a Pagar:"),
-                        "lbAPagar");
+    lbAPagar =
+        etiqueta(esVenta() ? QStringLiteral("Cantidad a Cobrar:") : QStringLiteral("Cantidad a Pagar:"), "lbAPagar");
     txAPagar = etiqueta({}, "txAPagar");
     g->addWidget(lbPorcComis, 7, 0);
     g->addWidget(edPorcComis, 7, 1);
@@ -477,8 +477,8 @@ void TfrmCompCaja::creaDatos(QWidget *area)
     g->addWidget(lbAPagar, 7, 4);
     g->addWidget(txAPagar, 7, 5);
     // The commission is not offered on purchases.
-    for (QWidget *w : std::initializer_list<QWidget *>{lbPorcComis, edPorcComis, lbCantComis, edCantComis, lbAPagar,
-                                                       txAPagar})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{lbPorcComis, edPorcComis, lbCantComis, edCantComis, lbAPagar, txAPagar})
         w->hide();
 
     gbUsuario = new QGroupBox(QStringLiteral("Identificación del Usuario"), area);
@@ -495,9 +495,10 @@ void TfrmCompCaja::creaDatos(QWidget *area)
     lbMayor = new QLabel(QStringLiteral(">"), gbUsuario);
     edBuscaClte = new QLineEdit(gbUsuario);
     edBuscaClte->setObjectName(QStringLiteral("edBuscaClte"));
-    edBuscaClte->setToolTip(esVenta() ? QStringLiteral("Escriba la Identificación o el Apellido del Usuario para buscarlo")
-                                      : QStringLiteral("Escriba la Identificación o el Nombre completo del Usuario para "
-                                                       "buscarlo"));
+    edBuscaClte->setToolTip(esVenta()
+                                ? QStringLiteral("Escriba la Identificación o el Apellido del Usuario para buscarlo")
+                                : QStringLiteral("Escriba la Identificación o el Nombre completo del Usuario para "
+                                                 "buscarlo"));
     edBuscaClte->setProperty("tag", 2);
     edBuscaClte->installEventFilter(this);
     btClientes = new QPushButton(QStringLiteral("&Buscar Usuario..."), gbUsuario);
@@ -562,8 +563,8 @@ void TfrmCompCaja::creaBotones(QWidget *barra)
                       2, &TfrmCompCaja::btImprimeClick);
     btCancela = boton(QStringLiteral("Cancelar"), "btCancela", QStringLiteral("Cancelar la Operación seleccionada| "),
                       2, &TfrmCompCaja::btCancelarClick);
-    btPago = boton(esVenta() ? QStringLiteral("Form. Pago...") : QStringLiteral("&Forma. Pago..."), "btPago", QStringLiteral("Registrar Forma de Pago Alterna| "), 2,
-                   &TfrmCompCaja::btPagoClick);
+    btPago = boton(esVenta() ? QStringLiteral("Form. Pago...") : QStringLiteral("&Forma. Pago..."), "btPago",
+                   QStringLiteral("Registrar Forma de Pago Alterna| "), 2, &TfrmCompCaja::btPagoClick);
     btInfoDocto = boton(QStringLiteral("I&nfo. Pagaré..."), "btInfoDocto",
                         QStringLiteral("Permite registrar la Info. del Docto e imprimir un Pagaré| "), 2,
                         &TfrmCompCaja::btInfoDoctoClick);
@@ -679,10 +680,10 @@ void TfrmCompCaja::AbreMovimientos()
         captura.abreMovimientos();
         if (!m_modelo) {
             m_modelo = std::make_unique<db::DatasetModel>(captura.movtos());
-            m_modelo->setColumns({"Folio", "Fecha", "Hora", "Divisa", "Cantidad", "Cotizacion", "ImporteCaptura",
-                                  "NomComp", "ShowCveEmp"},
-                                 {"Folio", "Fecha", "Hora", "Divisa", "Cantidad", "Cotización", "Importe", "Usuario",
-                                  "Empleado"});
+            m_modelo->setColumns(
+                {"Folio", "Fecha", "Hora", "Divisa", "Cantidad", "Cotizacion", "ImporteCaptura", "NomComp",
+                 "ShowCveEmp"},
+                {"Folio", "Fecha", "Hora", "Divisa", "Cantidad", "Cotización", "Importe", "Usuario", "Empleado"});
             grdMovtos->setModel(m_modelo.get());
             connect(grdMovtos->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
                     [this] { alCambiarFila(); });
@@ -799,7 +800,8 @@ void TfrmCompCaja::muestraRenglon(QWidget *excepto)
             pon(e, {});
         return;
     }
-    txFolio->setText(m.isNull(QStringLiteral("Folio")) ? QString() : QString::number(m.integer(QStringLiteral("Folio"))));
+    txFolio->setText(m.isNull(QStringLiteral("Folio")) ? QString()
+                                                       : QString::number(m.integer(QStringLiteral("Folio"))));
     if (edFecha != excepto)
         edFecha->setText(m.date(QStringLiteral("Fecha")).toString(kFormatoFecha));
     txCveEmp->setText(m.text(QStringLiteral("ShowCveEmp")));
@@ -875,8 +877,9 @@ void TfrmCompCaja::PonEstado()
         for (QWidget *w : std::initializer_list<QWidget *>{lbRecibido, edRecibido, lbCambio, txCambio})
             w->setVisible(!documento && !producto && recepcion);
         btDesg->setVisible(!documento && !producto);
-        for (QWidget *w : std::initializer_list<QWidget *>{lbNumDocto, edNumCheque, lbTipoDocto, cbTipoDocto,
-                                                           lbRemitente, edRemitente, btBanco, cbBanco, lbCuenta, edCuenta})
+        for (QWidget *w :
+             std::initializer_list<QWidget *>{lbNumDocto, edNumCheque, lbTipoDocto, cbTipoDocto, lbRemitente,
+                                              edRemitente, btBanco, cbBanco, lbCuenta, edCuenta})
             w->setVisible(documento);
     }
     // 5.
@@ -1110,7 +1113,8 @@ void TfrmCompCaja::btImprimeClick()
         PonEstado();
         return;
     case Fin::PideDesglose:
-        QMetaObject::invokeMethod(this, [this] { PideDesgloseDiferido(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { PideDesgloseDiferido(); }, Qt::QueuedConnection);
         break;
     case Fin::PideCliente:
         btClientesClick();
@@ -1121,11 +1125,11 @@ void TfrmCompCaja::btImprimeClick()
     }
     using Foco = ValidaCompra::Foco;
     const std::pair<Foco, QWidget *> focos[] = {
-        {Foco::Fecha, edFecha},         {Foco::Divisa, cbDivisa},       {Foco::Cantidad, edCantidad},
+        {Foco::Fecha, edFecha},           {Foco::Divisa, cbDivisa},       {Foco::Cantidad, edCantidad},
         {Foco::Cotizacion, edCotizacion}, {Foco::NumCheque, edNumCheque}, {Foco::TipoDocto, cbTipoDocto},
-        {Foco::Remitente, edRemitente}, {Foco::Banco, cbBanco},         {Foco::Cuenta, edCuenta},
-        {Foco::BotonDesglose, btDesg},  {Foco::Importe, edImporte},     {Foco::BotonDesgImporte, btDesgImporte},
-        {Foco::Imprime, btImprime},     {Foco::Cerrar, btCerrar},       {Foco::BuscaCliente, edBuscaClte}};
+        {Foco::Remitente, edRemitente},   {Foco::Banco, cbBanco},         {Foco::Cuenta, edCuenta},
+        {Foco::BotonDesglose, btDesg},    {Foco::Importe, edImporte},     {Foco::BotonDesgImporte, btDesgImporte},
+        {Foco::Imprime, btImprime},       {Foco::Cerrar, btCerrar},       {Foco::BuscaCliente, edBuscaClte}};
     for (const auto &[foco, w] : focos)
         if (foco == r.foco)
             enfoca({w});
@@ -1210,8 +1214,9 @@ void TfrmCompCaja::btClientesClick()
             QString nombre, paterno, materno, rfc, ident;
             bool moral = false;
             dm.dbMain().forEach(
-                QStringLiteral("SELECT Nombre, ApellidoPaterno, ApellidoMaterno, RFC, PersonaMoral, Ident FROM tCliente "
-                               "WHERE NumEmp = ? AND ClaveCliente = ?"),
+                QStringLiteral(
+                    "SELECT Nombre, ApellidoPaterno, ApellidoMaterno, RFC, PersonaMoral, Ident FROM tCliente "
+                    "WHERE NumEmp = ? AND ClaveCliente = ?"),
                 {dm.EmpresaActiva, clave},
                 [&](const QSqlQuery &q) {
                     nombre = q.value(0).toString();
@@ -1223,7 +1228,8 @@ void TfrmCompCaja::btClientesClick()
                 },
                 QStringLiteral("tCliente"));
             QString motivo;
-            captura.FCodLista = dm.BuscaEnListas(nombre, paterno, materno, rfc, moral, ident, 0, QString(), true, motivo);
+            captura.FCodLista =
+                dm.BuscaEnListas(nombre, paterno, materno, rfc, moral, ident, 0, QString(), true, motivo);
             captura.FEnLista = captura.FCodLista != 0;
             captura.FDescLista = motivo;
             const QString rel = dialogos.seleccionaRelacionado(clave, moral);
@@ -1511,8 +1517,7 @@ bool TfrmCompCaja::tecla(QWidget *campo, QKeyEvent *evento)
     const bool enter = t == Tecla::Enter, atras = t == Tecla::ShiftEnter, abajo = t == Tecla::Abajo,
                mas = t == Tecla::Mas, arriba = t == Tecla::Arriba || t == Tecla::Menos;
     const bool captura3 = campo == edCantidad || campo == edCotizacion || campo == edImporte;
-    if (t == Tecla::Asterisco &&
-        (captura3 || campo == edRecibido || campo == edPorcComis || campo == edCantComis)) {
+    if (t == Tecla::Asterisco && (captura3 || campo == edRecibido || campo == edPorcComis || campo == edCantComis)) {
         imprimeDesdeTeclado();
         return true;
     }
@@ -1705,11 +1710,11 @@ bool TfrmCompCaja::eventFilter(QObject *objeto, QEvent *evento)
         // The caption of the field with the focus, while a purchase is captured.
         static const QColor marino(0, 0, 0x80);
         const std::pair<QWidget *, QLabel *> etiquetas[] = {
-            {edFecha, lbFecha},         {cbDivisa, lbDivisa},     {edCantidad, lbCantidad},
-            {edCotizacion, lbCotizacion}, {edImporte, lbImporte}, {edRecibido, lbRecibido},
-            {edObservaciones, lbObs},   {edNumCheque, lbNumDocto}, {cbTipoDocto, lbTipoDocto},
-            {edRemitente, lbRemitente}, {edCuenta, lbCuenta},     {edPorcComis, lbPorcComis},
-            {edCantComis, lbCantComis}, {edBuscaClte, lbNombre}};
+            {edFecha, lbFecha},           {cbDivisa, lbDivisa},      {edCantidad, lbCantidad},
+            {edCotizacion, lbCotizacion}, {edImporte, lbImporte},    {edRecibido, lbRecibido},
+            {edObservaciones, lbObs},     {edNumCheque, lbNumDocto}, {cbTipoDocto, lbTipoDocto},
+            {edRemitente, lbRemitente},   {edCuenta, lbCuenta},      {edPorcComis, lbPorcComis},
+            {edCantComis, lbCantComis},   {edBuscaClte, lbNombre}};
         for (const auto &[campo, etiqueta] : etiquetas) {
             if (campo != w)
                 continue;

@@ -118,8 +118,8 @@ public:
     QLineEdit *edFolioBusc, *edFecha, *edCantidad, *edCotizacion, *edImporte, *edRecibido, *edObservaciones,
         *edNumCheque, *edRemitente, *edCuenta, *edPorcComis, *edCantComis, *edBuscaClte;
     QComboBox *cbDivisa, *cbTipoDocto, *cbBanco;
-    QPushButton *btBuscar, *btCalendario, *btDesg, *btDesgImporte, *btBanco, *btQuitaCliente, *btClientes,
-        *btInfoClte, *btNuevo, *btImprime, *btCancela, *btPago, *btInfoDocto, *btCambUsuario, *btCerrar;
+    QPushButton *btBuscar, *btCalendario, *btDesg, *btDesgImporte, *btBanco, *btQuitaCliente, *btClientes, *btInfoClte,
+        *btNuevo, *btImprime, *btCancela, *btPago, *btInfoDocto, *btCambUsuario, *btCerrar;
     QToolButton *btPrimero, *btAnterior, *btSiguiente, *btUltimo, *btCancelaNav;
     QTableView *grdMovtos;
     QWidget *pnLista, *pnIrA, *pnDatos;

@@ -17,8 +17,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QStyledItemDelegate>
 #include <QSqlQuery>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -95,10 +95,10 @@ TfrmDesgDocto::TfrmDesgDocto(QWidget *parent) : QDialog(parent)
                       &TfrmDesgDocto::btAgregarClick);
     btAgrTodos = boton(QStringLiteral("Agr. &Todos"), "btAgrTodos",
                        QStringLiteral("Agregar todos los Doctos. que se muestran|"), &TfrmDesgDocto::btAgrTodosClick);
-    btQuitar = boton(QStringLiteral("&Quitar"), "btQuitar", QStringLiteral("Quitar de la lista el Docto. seleccionado|"),
-                     &TfrmDesgDocto::btQuitarClick);
-    btQuitTodos = boton(QStringLiteral("Quit. T&odos"), "btQuitTodos", QStringLiteral("Quitar todos los Doctos. de la lista|"),
-                        &TfrmDesgDocto::btQuitTodosClick);
+    btQuitar = boton(QStringLiteral("&Quitar"), "btQuitar",
+                     QStringLiteral("Quitar de la lista el Docto. seleccionado|"), &TfrmDesgDocto::btQuitarClick);
+    btQuitTodos = boton(QStringLiteral("Quit. T&odos"), "btQuitTodos",
+                        QStringLiteral("Quitar todos los Doctos. de la lista|"), &TfrmDesgDocto::btQuitTodosClick);
     auto *medio = new QHBoxLayout;
     for (QPushButton *b : {btAgregar, btAgrTodos, btQuitar, btQuitTodos})
         medio->addWidget(b);
@@ -133,9 +133,12 @@ TfrmDesgDocto::TfrmDesgDocto(QWidget *parent) : QDialog(parent)
 
     // The pending documents with their customer's name and their bank's.
     m_pendientes = RenglonOperacion::DatasetVentana(dm);
-    m_pendientes->addLookupField({QStringLiteral("Banco"), {QStringLiteral("NumeroBanco")},
-                                  esquema::tabla(QStringLiteral("tBancos")), {QStringLiteral("NumeroBanco")},
-                                  QStringLiteral("Banco"), dm.dbMain()});
+    m_pendientes->addLookupField({QStringLiteral("Banco"),
+                                  {QStringLiteral("NumeroBanco")},
+                                  esquema::tabla(QStringLiteral("tBancos")),
+                                  {QStringLiteral("NumeroBanco")},
+                                  QStringLiteral("Banco"),
+                                  dm.dbMain()});
     // The picks with what their document row says.
     m_elegidos = std::make_unique<db::Dataset>(dm.dbLocal(), esquema::tabla(QStringLiteral("tTempDgDocto")));
     const QStringList documento{QStringLiteral("NumEmp"), QStringLiteral("Tipo"), QStringLiteral("Folio")};
@@ -184,10 +187,9 @@ void TfrmDesgDocto::prepara(int divisa, bool nuevo)
         m_pendientes->setFilter(DocumentosVenta::FiltroPendientes(dm, divisa));
         m_pendientes->open();
         m_modeloPend = std::make_unique<db::DatasetModel>(*m_pendientes);
-        m_modeloPend->setColumns({"Folio", "Tipo", "Fecha", "Cantidad", "NumeroCheque", "NomComp", "RemiteCheque",
-                                  "Banco", "NumCuenta"},
-                                 {"Folio", "Tipo", "Fecha", "Monto", "No. Docto.", "Usuario", "Remitente", "Banco",
-                                  "No. Cuenta"});
+        m_modeloPend->setColumns(
+            {"Folio", "Tipo", "Fecha", "Cantidad", "NumeroCheque", "NomComp", "RemiteCheque", "Banco", "NumCuenta"},
+            {"Folio", "Tipo", "Fecha", "Monto", "No. Docto.", "Usuario", "Remitente", "Banco", "No. Cuenta"});
         grdPendientes->setModel(m_modeloPend.get());
         grdPendientes->setItemDelegateForColumn(3, new FormatoMonto(grdPendientes));
     } catch (const db::DbError &e) {
@@ -264,7 +266,8 @@ bool TfrmDesgDocto::sinPendientes()
 // The pending document the grid stands on (the first when none) is picked.
 bool TfrmDesgDocto::agregaActual()
 {
-    return DocumentosVenta::Agrega(*dmMain(), documento(*m_pendientes), m_pendientes->number(QStringLiteral("Cantidad")));
+    return DocumentosVenta::Agrega(*dmMain(), documento(*m_pendientes),
+                                   m_pendientes->number(QStringLiteral("Cantidad")));
 }
 
 void TfrmDesgDocto::btAgregarClick()

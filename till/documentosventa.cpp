@@ -33,7 +33,8 @@ db::Filter FiltroPendientes(const TdmMain &dm, qint64 divisa)
 {
     return db::Filter::eq(QStringLiteral("NumEmp"), dm.EmpresaActiva) &&
            db::Filter::eq(QStringLiteral("NumeroDivisa"), divisa) && deCompraOEntrada() &&
-           (db::Filter::isNull(QStringLiteral("TipoVtaEgr")) || db::Filter::eq(QStringLiteral("TipoVtaEgr"), QString())) &&
+           (db::Filter::isNull(QStringLiteral("TipoVtaEgr")) ||
+            db::Filter::eq(QStringLiteral("TipoVtaEgr"), QString())) &&
            (db::Filter::isNull(QStringLiteral("Cancelado")) || db::Filter::eq(QStringLiteral("Cancelado"), false));
 }
 
@@ -107,7 +108,10 @@ std::vector<Documento> Aplicados(TdmMain &dm)
     dm.dbLocal().forEach(
         QStringLiteral("SELECT NumEmp, Tipo, Folio FROM tTempDgDocto") + kDelUsuario +
             QStringLiteral(" AND Aplicado = ? ORDER BY NumEmp, Tipo, Folio"),
-        parametros, [&](const QSqlQuery &q) { r.push_back({q.value(0).toInt(), q.value(1).toString(), q.value(2).toInt()}); },
+        parametros,
+        [&](const QSqlQuery &q) {
+            r.push_back({q.value(0).toInt(), q.value(1).toString(), q.value(2).toInt()});
+        },
         kTabla);
     return r;
 }

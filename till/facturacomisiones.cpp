@@ -115,14 +115,20 @@ QString TextoRecibos(const Totales &t)
     return QStringLiteral("Recibos Ingresos dentro del %1 al %2").arg(t.primerFolio).arg(t.ultimoFolio);
 }
 
-int Registra(TdmMain &dm, const Factura &f)
+int Registra(TdmMain &dm, const Factura &f, const std::function<void(const QString &)> &progreso)
 {
+    const auto avisa = [&](const char *texto) {
+        if (progreso)
+            progreso(QString::fromUtf8(texto));
+    };
+    avisa("Agrupando Conceptos...");
     const db::Database bd = dm.dbMain();
     const int empresa = dm.EmpresaActiva;
     const Totales t = CalculaTotales(f.entradas, f.tasa);
     const QList<Grupo> grupos = Agrupa(dm, f.entradas);
     const bool procesado = dm.FechaUltCierre.isValid() && f.fecha <= dm.FechaUltCierre;
 
+    avisa("Registrando Factura...");
     db::Transaction tr(bd);
     // One more than the highest invoice of any company: the companies of one database share
     // the numbering of their commission invoices.
@@ -152,6 +158,7 @@ int Registra(TdmMain &dm, const Factura &f)
                                      {QStringLiteral("FechaProceso"), procesado ? f.fecha : QVariant()}});
     }));
 
+    avisa("Actualizando Operaciones...");
     for (const Entrada &e : f.entradas)
         for (const QString &tabla : {QStringLiteral("tMovtos"), QStringLiteral("tProces")})
             bd.exec(QStringLiteral("UPDATE %1 SET TipoComprob = ?, FolioComprob = ? WHERE NumEmp = ? AND Tipo = ? "
@@ -159,6 +166,7 @@ int Registra(TdmMain &dm, const Factura &f)
                         .arg(tabla),
                     {kTipo, folio, e.numEmp, QStringLiteral("I"), e.folio, e.fecha.toString(Qt::ISODate)}, tabla);
 
+    avisa("Registrando Conceptos...");
     int posicion = 0;
     for (const Grupo &g : grupos) {
         const Partida p = PartidaDe(g, f.tasa);

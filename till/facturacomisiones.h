@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <QTime>
+#include <functional>
 
 class TdmMain;
 
@@ -74,6 +75,7 @@ struct Factura
 // Writes the invoice "F" of the active company with its lines and marks its entries, in one
 // transaction whose folio is one more than the highest "F" of any company; then journals the
 // rows. Returns the folio. Throws db::DbError (nothing written).
-int Registra(TdmMain &dm, const Factura &f);
+// `progreso` hears each step's text.
+int Registra(TdmMain &dm, const Factura &f, const std::function<void(const QString &)> &progreso = {});
 
 } // namespace FacturaComisiones

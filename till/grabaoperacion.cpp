@@ -149,18 +149,18 @@ Resultado Graba(TdmMain &dm, const TextosOperacion &textos, const Renglon &rengl
 
 const TextosOperacion &TextosOperacion::compra()
 {
-    static const TextosOperacion t{QStringLiteral("C"), QStringLiteral("03"), QStringLiteral("Compra"),
-                                   QStringLiteral("LA COMPRA SE REALIZO CON UN"), QStringLiteral("LA COMPRA"),
-                                   QStringLiteral(" Compra de Divisa"), QStringLiteral("CotizCompra"),
-                                   QStringLiteral("CotizVenta")};
+    static const TextosOperacion t{QStringLiteral("C"),           QStringLiteral("03"),
+                                   QStringLiteral("Compra"),      QStringLiteral("LA COMPRA SE REALIZO CON UN"),
+                                   QStringLiteral("LA COMPRA"),   QStringLiteral(" Compra de Divisa"),
+                                   QStringLiteral("CotizCompra"), QStringLiteral("CotizVenta")};
     return t;
 }
 
 const TextosOperacion &TextosOperacion::venta()
 {
-    static const TextosOperacion t{QStringLiteral("V"), QStringLiteral("04"), QStringLiteral("Venta"),
-                                   QStringLiteral("LA VENTA SE REALIZO CON UN"), QStringLiteral("LA VENTA"),
-                                   QStringLiteral(" Venta de Divisa"), QStringLiteral("CotizVenta"),
-                                   QStringLiteral("CotizCompra")};
+    static const TextosOperacion t{QStringLiteral("V"),          QStringLiteral("04"),
+                                   QStringLiteral("Venta"),      QStringLiteral("LA VENTA SE REALIZO CON UN"),
+                                   QStringLiteral("LA VENTA"),   QStringLiteral(" Venta de Divisa"),
+                                   QStringLiteral("CotizVenta"), QStringLiteral("CotizCompra")};
     return t;
 }

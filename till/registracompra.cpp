@@ -2,9 +2,9 @@
 
 #include "core/datamain.h"
 #include "core/db/dataset.h"
+#include "shell/confirma.h"
 #include "till/capturacompra.h"
 #include "till/renglonoperacion.h"
-#include "shell/confirma.h"
 
 #include <QLocale>
 
@@ -75,7 +75,7 @@ QString entero(double valor)
 
 QString NombreMes(int mes)
 {
-    static const char *const meses[] = {"ENERO", "FEBRERO", "MARZO",     "ABRIL",   "MAYO",      "JUNIO",
+    static const char *const meses[] = {"ENERO", "FEBRERO", "MARZO",      "ABRIL",   "MAYO",      "JUNIO",
                                         "JULIO", "AGOSTO",  "SEPTIEMBRE", "OCTUBRE", "NOVIEMBRE", "DICIEMBRE"};
     return QString::fromLatin1(meses[mes - 1]);
 }
@@ -181,7 +181,8 @@ std::optional<ValidaCompra::Resultado> RegistraCompra::aplicaReglas(DatosGrabaci
     };
     const auto rechazo = [](Foco foco) { return std::optional(termina(Fin::Rechazada, foco)); };
     const auto nada = [](Foco foco) { return std::optional(termina(Fin::Nada, foco)); };
-    const QString acepta = QStringLiteral("\r\rSi Acepta la ") + t.nombre + QStringLiteral(" deberá Integrar el Expediente");
+    const QString acepta =
+        QStringLiteral("\r\rSi Acepta la ") + t.nombre + QStringLiteral(" deberá Integrar el Expediente");
     const QString requiere = QStringLiteral("\r\r(Esta Operación requiere Autorización)");
     const QString inusual = QStringLiteral("Se Requiere Autorización expresa\rpor parte del Oficial de Cumplimiento "
                                            "para\rAceptar una Posible Operación Inusual.");
@@ -262,8 +263,8 @@ std::optional<ValidaCompra::Resultado> RegistraCompra::aplicaReglas(DatosGrabaci
             muestra(estilo, texto);
             pld.AgregaUsuario(m_dm, clave, true,
                               QStringLiteral("BUSQUEDA DE USUARIO EN LISTAS EN OPERACION DE ") + t.nombre.toUpper(),
-                              QStringLiteral("USUARIO SE ENCUENTRA EN LISTA DE PERSONAS BLOQUEADAS E INTENTA OPERAR"), 2,
-                              false);
+                              QStringLiteral("USUARIO SE ENCUENTRA EN LISTA DE PERSONAS BLOQUEADAS E INTENTA OPERAR"),
+                              2, false);
             m_captura.cancela();
             return nada(Foco::Nuevo);
         }
@@ -295,7 +296,8 @@ std::optional<ValidaCompra::Resultado> RegistraCompra::aplicaReglas(DatosGrabaci
     QString textoRiesgo;
     const QString claveRiesgo = m.text(QStringLiteral("ClaveRiesgo"));
     if (claveRiesgo != u"100") {
-        if (!pregunta(EstiloAviso::Alerta, quien + n + QStringLiteral("\rEsta considerado directamente como Nivel de ") +
+        if (!pregunta(EstiloAviso::Alerta, quien + n +
+                                               QStringLiteral("\rEsta considerado directamente como Nivel de ") +
                                                rel.nivelRiesgo + acepta + requiere))
             return nada(Foco::Imprime);
         if (!expediente(6, 0))
@@ -362,12 +364,12 @@ std::optional<ValidaCompra::Resultado> RegistraCompra::aplicaReglas(DatosGrabaci
                     QStringLiteral(" del Usuario:\r") + n + QStringLiteral("\r\res de ") + cifra(du + x) +
                     QStringLiteral(" Dólares\r\r");
         else
-            texto = QStringLiteral("El Acumulado de C/V en el Día") + sucursales + QStringLiteral(" del Usuario:\r") + n +
-                    QStringLiteral("\r\res de: ") + cifra(du + x) + QStringLiteral("\r\r");
-        muestra(EstiloAviso::Alerta,
-                texto + QStringLiteral("Esto sobrepasa el Límite Máximo de ") + cifra(dolar.limMaximo) +
-                    QStringLiteral("\rDólares por Usuario, por Día.\r\rNo puede registrar la ") + t.nombre +
-                    QStringLiteral("\ra menos que capture una Cantidad menor."));
+            texto = QStringLiteral("El Acumulado de C/V en el Día") + sucursales + QStringLiteral(" del Usuario:\r") +
+                    n + QStringLiteral("\r\res de: ") + cifra(du + x) + QStringLiteral("\r\r");
+        muestra(EstiloAviso::Alerta, texto + QStringLiteral("Esto sobrepasa el Límite Máximo de ") +
+                                         cifra(dolar.limMaximo) +
+                                         QStringLiteral("\rDólares por Usuario, por Día.\r\rNo puede registrar la ") +
+                                         t.nombre + QStringLiteral("\ra menos que capture una Cantidad menor."));
         return rechazo(Foco::Cantidad);
     }
 
@@ -425,8 +427,9 @@ std::optional<ValidaCompra::Resultado> RegistraCompra::aplicaReglas(DatosGrabaci
     }
 
     // Step 12: the unusual-operation rules.
-    const QString periodo = pref.OpsInuMes == 1 ? NombreMes(d.month()) + QStringLiteral(" DE ") + QString::number(d.year())
-                                                : QString::number(pref.DiasOpsInu) + QStringLiteral(" DIAS");
+    const QString periodo = pref.OpsInuMes == 1
+                                ? NombreMes(d.month()) + QStringLiteral(" DE ") + QString::number(d.year())
+                                : QString::number(pref.DiasOpsInu) + QStringLiteral(" DIAS");
     // A rule that fired: the question, the file and the authorization.
     const auto regla = [&](const QString &texto, int subTipo, const QString &motivo, bool conPunto = false,
                            EstiloAviso estilo = EstiloAviso::Alerta) -> std::optional<ValidaCompra::Resultado> {
@@ -445,9 +448,10 @@ std::optional<ValidaCompra::Resultado> RegistraCompra::aplicaReglas(DatosGrabaci
         const bool dolares = todoEnUSD && enDolares;
         QString obs = (dolares ? QStringLiteral("SUMA AL MENOS ") : QStringLiteral("SUMA AL MENOS EQUIV A ")) +
                       entero(dolar.limRelevant) + QStringLiteral(" DOLARES EN ") + periodo;
-        QString texto = QStringLiteral("El Usuario: ") + n + QStringLiteral("\r\r") +
-                        (dolares ? QStringLiteral("SUMA AL MENOS ") : QStringLiteral("SUMA AL MENOS EL EQUIVALENTE A ")) +
-                        entero(dolar.limRelevant) + QStringLiteral(" DOLARES EN \r") + periodo;
+        QString texto =
+            QStringLiteral("El Usuario: ") + n + QStringLiteral("\r\r") +
+            (dolares ? QStringLiteral("SUMA AL MENOS ") : QStringLiteral("SUMA AL MENOS EL EQUIVALENTE A ")) +
+            entero(dolar.limRelevant) + QStringLiteral(" DOLARES EN \r") + periodo;
         if (pref.UtiLiIdInu == 1)
             texto += QStringLiteral(" EN OPS. DE ") + entero(dolar.limConsInu) + QStringLiteral(" DOLARES O MAS");
         texto += QStringLiteral("\r(Total Acumulado: ") + entero(total) + u')';
@@ -472,13 +476,13 @@ std::optional<ValidaCompra::Resultado> RegistraCompra::aplicaReglas(DatosGrabaci
         const double w = montoPerfil + montoPerfil * pref.PorcPIni / 100;
         if (total >= w && x >= dolar.limConsInu) {
             const bool iguala = total == w;
-            if (auto fin = regla(QStringLiteral("El Acumulado de las Operaciones en ") + periodo + u'\r' +
-                                     (iguala ? QStringLiteral("Iguala al ") : QStringLiteral("es Mayor al ")) +
-                                     entero(pref.PorcPIni) + QStringLiteral("% más del Monto Máximo de ") +
-                                     cifra(montoPerfil) + QStringLiteral("\restablecido en el Perfil Inicial de: \r") + n +
-                                     QStringLiteral("\r\rPudiera ser de Riesgo Alto."),
-                                 7, QStringLiteral("Alerta de Posible Operación Inusual por Variación en Monto Máximo."),
-                                 true))
+            if (auto fin = regla(
+                    QStringLiteral("El Acumulado de las Operaciones en ") + periodo + u'\r' +
+                        (iguala ? QStringLiteral("Iguala al ") : QStringLiteral("es Mayor al ")) +
+                        entero(pref.PorcPIni) + QStringLiteral("% más del Monto Máximo de ") + cifra(montoPerfil) +
+                        QStringLiteral("\restablecido en el Perfil Inicial de: \r") + n +
+                        QStringLiteral("\r\rPudiera ser de Riesgo Alto."),
+                    7, QStringLiteral("Alerta de Posible Operación Inusual por Variación en Monto Máximo."), true))
                 return fin;
             textoPerfil = QStringLiteral("EL ACUMULADO DE LAS OPERACIONES EN ") + periodo +
                           (iguala ? QStringLiteral(" IGUALA AL ") : QStringLiteral(" ES MAYOR AL ")) +
@@ -507,8 +511,9 @@ std::optional<ValidaCompra::Resultado> RegistraCompra::aplicaReglas(DatosGrabaci
             if (monitorea) {
                 obs = QStringLiteral("USUARIO CON NIVEL TRANSACCIONAL ") + QString::number(nivel) +
                       QStringLiteral(" EL SISTEMA MONITOREA TODAS LAS OPERACIONES");
-                texto = QStringLiteral("El Usuario: ") + n + QStringLiteral("\rse encuentra en el Nivel Transaccional ") +
-                        QString::number(nivel) + QStringLiteral("\rEl sistema monitorea todas las Operaciones");
+                texto = QStringLiteral("El Usuario: ") + n +
+                        QStringLiteral("\rse encuentra en el Nivel Transaccional ") + QString::number(nivel) +
+                        QStringLiteral("\rEl sistema monitorea todas las Operaciones");
             } else {
                 const bool igual = w == x;
                 obs = (igual ? QStringLiteral("EL MONTO DE LA OPERACION ES IGUAL A UN ")
@@ -521,8 +526,8 @@ std::optional<ValidaCompra::Resultado> RegistraCompra::aplicaReglas(DatosGrabaci
                         QStringLiteral("\ren el Perfil Transaccional de: \r") + n;
                 if (pref.NivelUnPorc == 0 && nivel > 0) {
                     obs += QStringLiteral(" EL USUARIO TIENE NIVEL TRANSACCIONAL ") + QString::number(nivel);
-                    texto += QStringLiteral("\rEl Usuario se encuentra en el Nivel Transaccional ") +
-                             QString::number(nivel);
+                    texto +=
+                        QStringLiteral("\rEl Usuario se encuentra en el Nivel Transaccional ") + QString::number(nivel);
                 }
             }
             if (auto fin = regla(texto + QStringLiteral("\r\rPudiera ser de Riesgo Alto."), 2,
@@ -538,10 +543,11 @@ std::optional<ValidaCompra::Resultado> RegistraCompra::aplicaReglas(DatosGrabaci
         if (pld.EvaluaMatrizRiesgo(m_dm, clave, m.text(QStringLiteral("ClaveCiudad")), rel.claveEstado, d, puntaje,
                                    tipos)) {
             const QString score = QString::number(puntaje, 'g', 15);
-            if (auto fin = regla(QStringLiteral("El Usuario: ") + n + QStringLiteral("\rTiene una Puntuación de ") + score +
-                                     QStringLiteral("\rde acuerdo a su Perfil y a la Matriz de Riesgo,\rpudiera ser de "
-                                                    "Riesgo Alto."),
-                                 6, QStringLiteral("Alerta de Posible Operación Inusual por Matriz de Riesgo.")))
+            if (auto fin =
+                    regla(QStringLiteral("El Usuario: ") + n + QStringLiteral("\rTiene una Puntuación de ") + score +
+                              QStringLiteral("\rde acuerdo a su Perfil y a la Matriz de Riesgo,\rpudiera ser de "
+                                             "Riesgo Alto."),
+                          6, QStringLiteral("Alerta de Posible Operación Inusual por Matriz de Riesgo.")))
                 return fin;
             textoRiesgo = t.realizo + QStringLiteral(" USUARIO CON UNA PUNTUACION DE ") + score +
                           QStringLiteral(" Y PUDIERA SER DE RIESGO ALTO DE ACUERDO A SU PERFIL Y MATRIZ");
@@ -571,8 +577,8 @@ std::optional<ValidaCompra::Resultado> RegistraCompra::aplicaReglas(DatosGrabaci
             continue;
         if (auto fin = regla(quien + n + u'\r' + l.mensaje + l.nombre, l.subTipo, l.motivo))
             return fin;
-        lugaresAlerta.push_back(AlertaDeOperacion::fila(QStringLiteral("I"), l.subTipo, false,
-                                                        realizo + l.obs + l.nombre + u')'));
+        lugaresAlerta.push_back(
+            AlertaDeOperacion::fila(QStringLiteral("I"), l.subTipo, false, realizo + l.obs + l.nombre + u')'));
     }
     if (!proveedor && rel.activAltoRiesgo) {
         const bool pepActividad = rel.claveActividad == u"9400003";
@@ -583,11 +589,12 @@ std::optional<ValidaCompra::Resultado> RegistraCompra::aplicaReglas(DatosGrabaci
                              5, QStringLiteral("Alerta de Posible Operación Inusual por Actividad de Riesgo."), false,
                              EstiloAviso::AlertaLista))
             return fin;
-        lugaresAlerta.push_back(AlertaDeOperacion::fila(
-            QStringLiteral("I"), 5, false,
-            t.realizo + (pepActividad ? QStringLiteral(" USUARIO POLITICAMENTE EXPUESTO (")
-                                      : QStringLiteral(" USUARIO CON ACTIVIDAD DE ALTO RIESGO (")) +
-                rel.sector + u')'));
+        lugaresAlerta.push_back(
+            AlertaDeOperacion::fila(QStringLiteral("I"), 5, false,
+                                    t.realizo +
+                                        (pepActividad ? QStringLiteral(" USUARIO POLITICAMENTE EXPUESTO (")
+                                                      : QStringLiteral(" USUARIO CON ACTIVIDAD DE ALTO RIESGO (")) +
+                                        rel.sector + u')'));
     }
 
     // The rows in the order they are written.

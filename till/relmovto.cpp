@@ -42,25 +42,27 @@ bool FormaPago::lee()
 {
     const db::Database base = m_dm.dbMain();
     bool hay = false;
-    base.forEach(QStringLiteral("SELECT FolioCompl, TipoCompl, FormaCompl FROM tMovtos WHERE NumEmp = ? AND Tipo = ? "
-                                "AND Folio = ?"),
-                 {m_dm.EmpresaActiva, m_tipo, m_folio},
-                 [&](const QSqlQuery &q) {
-                     hay = true;
-                     m_folioCompl = q.value(0).toInt();
-                     m_tipoCompl = q.value(1).toString();
-                     m_formaCompl = q.value(2).toString();
-                 },
-                 kTMovtos);
+    base.forEach(
+        QStringLiteral("SELECT FolioCompl, TipoCompl, FormaCompl FROM tMovtos WHERE NumEmp = ? AND Tipo = ? "
+                       "AND Folio = ?"),
+        {m_dm.EmpresaActiva, m_tipo, m_folio},
+        [&](const QSqlQuery &q) {
+            hay = true;
+            m_folioCompl = q.value(0).toInt();
+            m_tipoCompl = q.value(1).toString();
+            m_formaCompl = q.value(2).toString();
+        },
+        kTMovtos);
     m_cuentas.clear();
-    base.forEach(QStringLiteral("SELECT NumCuenta, NumeroDivisa, Nombre FROM tCuentas WHERE NumEmp = ? AND "
-                                "ClaveGrupo = '1003' ORDER BY NumEmp, NumCuenta"),
-                 {m_dm.EmpresaActiva},
-                 [&](const QSqlQuery &q) {
-                     m_cuentas.append({q.value(0).toString(), q.value(1).toLongLong(),
-                                       RenglonOperacion::ClaveYDesc(q.value(0).toString(), q.value(2).toString())});
-                 },
-                 QStringLiteral("tCuentas"));
+    base.forEach(
+        QStringLiteral("SELECT NumCuenta, NumeroDivisa, Nombre FROM tCuentas WHERE NumEmp = ? AND "
+                       "ClaveGrupo = '1003' ORDER BY NumEmp, NumCuenta"),
+        {m_dm.EmpresaActiva},
+        [&](const QSqlQuery &q) {
+            m_cuentas.append({q.value(0).toString(), q.value(1).toLongLong(),
+                              RenglonOperacion::ClaveYDesc(q.value(0).toString(), q.value(2).toString())});
+        },
+        QStringLiteral("tCuentas"));
     return hay;
 }
 
@@ -69,14 +71,15 @@ QString FormaPago::textoRegistrado()
     const db::Database base = m_dm.dbMain();
     qint64 divisa = -1;
     QString cliente;
-    base.forEach(QStringLiteral("SELECT NumeroDivisa, ClaveCliente FROM tMovtos WHERE NumEmp = ? AND Tipo = ? AND "
-                                "Folio = ?"),
-                 {m_dm.EmpresaActiva, m_tipoCompl, m_folioCompl},
-                 [&](const QSqlQuery &q) {
-                     divisa = q.value(0).toLongLong();
-                     cliente = q.value(1).toString();
-                 },
-                 kTMovtos);
+    base.forEach(
+        QStringLiteral("SELECT NumeroDivisa, ClaveCliente FROM tMovtos WHERE NumEmp = ? AND Tipo = ? AND "
+                       "Folio = ?"),
+        {m_dm.EmpresaActiva, m_tipoCompl, m_folioCompl},
+        [&](const QSqlQuery &q) {
+            divisa = q.value(0).toLongLong();
+            cliente = q.value(1).toString();
+        },
+        kTMovtos);
     if (m_formaCompl == u"B") {
         // The row keeps the account's currency, not its number: the first account of it.
         QString cuenta;
@@ -95,7 +98,8 @@ QString FormaPago::textoRegistrado()
                                        "d WHERE d.NumEmp = ? AND d.ClaveCliente = ?)"),
                         {m_dm.EmpresaActiva, cliente}, QStringLiteral("tCliente"))
                 .toString();
-        return (m_modo == 0 ? QStringLiteral("Cuenta por Pagar a: ") : QStringLiteral("Cuenta por Cobrar a: ")) + nombre;
+        return (m_modo == 0 ? QStringLiteral("Cuenta por Pagar a: ") : QStringLiteral("Cuenta por Cobrar a: ")) +
+               nombre;
     }
     return {};
 }
@@ -108,22 +112,23 @@ int FormaPago::generaCheque(const QString &numCuenta, const LigaFormaPago &liga)
         if (c.numCuenta == numCuenta)
             divisaCuenta = c.divisa;
     Operacion op;
-    base.forEach(QStringLiteral("SELECT m.Fecha, m.Hora, m.NumeroDivisa, m.Cantidad, m.Cotizacion, d.Divisa, "
-                                "m.ClaveEmp, m.ClaveCliente, m.ClaveConcepto FROM tMovtos m LEFT JOIN tDivisas d ON "
-                                "d.NumeroDivisa = m.NumeroDivisa WHERE m.NumEmp = ? AND m.Tipo = ? AND m.Folio = ?"),
-                 {m_dm.EmpresaActiva, m_tipo, m_folio},
-                 [&](const QSqlQuery &q) {
-                     op.fecha = QDate::fromString(q.value(0).toString().left(10), Qt::ISODate);
-                     op.hora = QTime::fromString(q.value(1).toString().left(8), Qt::ISODate);
-                     op.divisa = q.value(2).toLongLong();
-                     op.cantidad = q.value(3).toDouble();
-                     op.cotizacion = q.value(4).toDouble();
-                     op.divisaNombre = q.value(5).toString();
-                     op.claveEmp = q.value(6).toString();
-                     op.claveCliente = q.value(7).toString();
-                     op.claveConcepto = q.value(8).toString();
-                 },
-                 kTMovtos);
+    base.forEach(
+        QStringLiteral("SELECT m.Fecha, m.Hora, m.NumeroDivisa, m.Cantidad, m.Cotizacion, d.Divisa, "
+                       "m.ClaveEmp, m.ClaveCliente, m.ClaveConcepto FROM tMovtos m LEFT JOIN tDivisas d ON "
+                       "d.NumeroDivisa = m.NumeroDivisa WHERE m.NumEmp = ? AND m.Tipo = ? AND m.Folio = ?"),
+        {m_dm.EmpresaActiva, m_tipo, m_folio},
+        [&](const QSqlQuery &q) {
+            op.fecha = QDate::fromString(q.value(0).toString().left(10), Qt::ISODate);
+            op.hora = QTime::fromString(q.value(1).toString().left(8), Qt::ISODate);
+            op.divisa = q.value(2).toLongLong();
+            op.cantidad = q.value(3).toDouble();
+            op.cotizacion = q.value(4).toDouble();
+            op.divisaNombre = q.value(5).toString();
+            op.claveEmp = q.value(6).toString();
+            op.claveCliente = q.value(7).toString();
+            op.claveConcepto = q.value(8).toString();
+        },
+        kTMovtos);
     const QString tipo = m_modo == 0 ? QStringLiteral("E") : QStringLiteral("I");
     db::Transaction tx(base);
     db::Dataset fila(base, esquema::tabla(kTMovtos));
@@ -294,7 +299,8 @@ int TfrmRelMovto::RegistraFormaPago(const QString &tipo, int folio, int modo, co
     m_resultado = 0;
     setWindowTitle(QStringLiteral("Forma de Pago"));
     setToolTip(QStringLiteral("Registro de la Forma de Pago"));
-    rbCheque->setText(modo == 0 ? QStringLiteral("&2 Retiro de Cta. de Cheq.:") : QStringLiteral("&2 Depósito a Cta. Cheq.:"));
+    rbCheque->setText(modo == 0 ? QStringLiteral("&2 Retiro de Cta. de Cheq.:")
+                                : QStringLiteral("&2 Depósito a Cta. Cheq.:"));
     m_forma = std::make_unique<FormaPago>(dm, tipo, folio, modo);
     try {
         if (!m_forma->lee())
@@ -309,7 +315,8 @@ int TfrmRelMovto::RegistraFormaPago(const QString &tipo, int folio, int modo, co
                 txDivisa->setText(q.value(1).toString());
                 txCantidad->setText(l.toString(q.value(2).toDouble(), 'f', 2));
                 txCotizacion->setText(l.toString(q.value(3).toDouble(), 'f', 4));
-                txImporte->setText(l.toString(RenglonOperacion::Importe(q.value(2).toDouble(), q.value(3).toDouble()), 'f', 2));
+                txImporte->setText(
+                    l.toString(RenglonOperacion::Importe(q.value(2).toDouble(), q.value(3).toDouble()), 'f', 2));
             },
             QStringLiteral("tMovtos"));
         cbCuenta->clear();

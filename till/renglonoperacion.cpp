@@ -107,15 +107,15 @@ std::unique_ptr<db::Dataset> DatasetVentana(TdmMain &dm, const QString &cotizaci
         ds->addLookupField({nombre, llaves, tabla, llavesTabla, resultado, base});
     };
     const QStringList divisa{QStringLiteral("NumeroDivisa")};
-    for (const auto &[nombre, campo] : std::initializer_list<std::pair<const char *, const char *>>{
-             {"Divisa", "Divisa"},
-             {"Pagare", "Pagare"},
-             {"MaxAut", "MaxAut"},
-             {"EsProducto", "EsProducto"},
-             {"DivisaRel", "DivisaRel"},
-             {"Moneda", "Simbolo"},
-             {"ClaveGrupo", "ClaveGrupo"},
-             {"LimMinimo", "LimMinimo"}})
+    for (const auto &[nombre, campo] :
+         std::initializer_list<std::pair<const char *, const char *>>{{"Divisa", "Divisa"},
+                                                                      {"Pagare", "Pagare"},
+                                                                      {"MaxAut", "MaxAut"},
+                                                                      {"EsProducto", "EsProducto"},
+                                                                      {"DivisaRel", "DivisaRel"},
+                                                                      {"Moneda", "Simbolo"},
+                                                                      {"ClaveGrupo", "ClaveGrupo"},
+                                                                      {"LimMinimo", "LimMinimo"}})
         busca(QString::fromLatin1(nombre), divisa, divisas, divisa, QString::fromLatin1(campo));
     busca(cotizacion, divisa, divisas, divisa, cotizacion);
     const QStringList cliente{QStringLiteral("NumEmp"), QStringLiteral("ClaveCliente")};
@@ -139,21 +139,22 @@ std::unique_ptr<db::Dataset> DatasetVentana(TdmMain &dm, const QString &cotizaci
     ds->events.calcFields = [modulo](db::Dataset &d) {
         const double cantidad = d.number(QStringLiteral("Cantidad"));
         d.setValue(QStringLiteral("Importe"), Importe(cantidad, d.number(QStringLiteral("Cotizacion"))));
-        d.setValue(QStringLiteral("ShowCveEmp"), ShowCveEmp(d.text(QStringLiteral("ClaveEmp")), modulo->NivelEmpActual));
+        d.setValue(QStringLiteral("ShowCveEmp"),
+                   ShowCveEmp(d.text(QStringLiteral("ClaveEmp")), modulo->NivelEmpActual));
         if (const auto entregado = Entregado(cantidad, d.number(QStringLiteral("Recibido"))))
             d.setValue(QStringLiteral("Entregado"), *entregado);
         const QString nomComp = NomComp(d.text(QStringLiteral("Nombre")), d.text(QStringLiteral("ApellidoPaterno")),
                                         d.text(QStringLiteral("ApellidoMaterno")));
         d.setValue(QStringLiteral("NomComp"), nomComp.left(222));
-        d.setValue(QStringLiteral("IdentYNomb"), IdentYNomb(d.text(QStringLiteral("Ident")),
-                                                            d.text(QStringLiteral("ClaveCliente")), nomComp)
-                                                     .left(255));
+        d.setValue(
+            QStringLiteral("IdentYNomb"),
+            IdentYNomb(d.text(QStringLiteral("Ident")), d.text(QStringLiteral("ClaveCliente")), nomComp).left(255));
         d.setValue(QStringLiteral("MonTxt"),
                    MonTxt(d.integer(QStringLiteral("NumeroDivisa")), d.text(QStringLiteral("Moneda"))).left(3));
-        d.setValue(QStringLiteral("ClRelNomCom"), NomComp(d.text(QStringLiteral("NombreRel")),
-                                                          d.text(QStringLiteral("PaternoRel")),
-                                                          d.text(QStringLiteral("MaternoRel")))
-                                                      .left(222));
+        d.setValue(QStringLiteral("ClRelNomCom"),
+                   NomComp(d.text(QStringLiteral("NombreRel")), d.text(QStringLiteral("PaternoRel")),
+                           d.text(QStringLiteral("MaternoRel")))
+                       .left(222));
     };
     return ds;
 }
@@ -183,8 +184,8 @@ Relacionados LeeRelacionados(TdmMain &dm, const db::Dataset &movtos)
         QStringLiteral("tSector"));
     base.forEach(
         QStringLiteral("SELECT NivelRiesgo FROM tNivRiesgo WHERE ClaveNivel = ?"),
-        {movtos.text(QStringLiteral("ClaveRiesgo"))}, [&](const QSqlQuery &q) { r.nivelRiesgo = q.value(0).toString(); },
-        QStringLiteral("tNivRiesgo"));
+        {movtos.text(QStringLiteral("ClaveRiesgo"))},
+        [&](const QSqlQuery &q) { r.nivelRiesgo = q.value(0).toString(); }, QStringLiteral("tNivRiesgo"));
     base.forEach(
         QStringLiteral("SELECT c.Ciudad, c.AltoRiesgo, e.ClaveEstado, e.Estado, e.AltoRiesgo, p.Pais, p.AltoRiesgo "
                        "FROM tCiudad c LEFT JOIN tEstados e ON e.ClaveEstado = c.ClaveEstado "

@@ -2,6 +2,7 @@
 
 #include "core/datamain.h"
 #include "core/db/datasetmodel.h"
+#include "core/db/dberror.h"
 #include "shell/calendar.h"
 #include "till/validacompra.h"
 
@@ -130,8 +131,21 @@ SeleccionOperaciones::SeleccionOperaciones(TdmMain &dm, const QString &tipo, boo
     btImprimir = boton(this, "btImprimir", QString());
     btCerrar = boton(this, "btCerrar", QStringLiteral("&Cerrar"));
 
-    connect(btAdd, &QPushButton::clicked, this, &SeleccionOperaciones::btAddClick);
-    connect(btAll, &QPushButton::clicked, this, &SeleccionOperaciones::btAllClick);
+    // A row that cannot be copied into the chosen list is told; the lists stay as they were.
+    const auto protegido = [this](void (SeleccionOperaciones::*accion)()) {
+        return [this, accion] {
+            try {
+                (this->*accion)();
+            } catch (const db::DbError &e) {
+                m_masivo = false;
+                m_dm.MuestraErrorBD(e, e.table());
+                refrescaGrids();
+                CalculaTotales();
+            }
+        };
+    };
+    connect(btAdd, &QPushButton::clicked, this, protegido(&SeleccionOperaciones::btAddClick));
+    connect(btAll, &QPushButton::clicked, this, protegido(&SeleccionOperaciones::btAllClick));
     connect(btQuitar, &QPushButton::clicked, this, &SeleccionOperaciones::btQuitarClick);
     connect(btQuitAll, &QPushButton::clicked, this, &SeleccionOperaciones::btQuitAllClick);
     connect(btBuscar, &QPushButton::clicked, this, &SeleccionOperaciones::btBuscarClick);

@@ -4,6 +4,7 @@
 #include "core/datamain.h"
 #include "core/db/dberror.h"
 #include "core/redondeo.h"
+#include "shell/mensaje.h"
 #include "till/validacompra.h"
 
 #include <QCoreApplication>
@@ -218,6 +219,20 @@ bool TfrmSelOpComprob::LlenaDatosCFDI(const db::Database &bd, const EntregaFactu
 }
 
 void TfrmSelOpComprob::btImprimirClick()
+{
+    // A database that fails half-way is told and leaves the window as it was; the claim on the
+    // hand-over tables goes with the stack.
+    const bool habilitado = btImprimir->isEnabled();
+    try {
+        genera();
+    } catch (const db::DbError &e) {
+        frmMensaje()->hide();
+        m_dm.MuestraErrorBD(e, e.table());
+        btImprimir->setEnabled(habilitado);
+    }
+}
+
+void TfrmSelOpComprob::genera()
 {
     const QString tipoOp = tipo();
     const QString palabra = tipoOp == u"C" ? QStringLiteral("Compra") : QStringLiteral("Venta");

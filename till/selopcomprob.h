@@ -37,6 +37,7 @@ protected:
     QWidget *focoSinPendientes() override;
 
 private:
+    void genera();
     void FormShow();
     QString tipo() const;
     // The concept rows of the work table and the concept lines of the voucher; false (told) when

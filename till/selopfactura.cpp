@@ -143,6 +143,20 @@ QWidget *TfrmSelOpFactura::focoSinPendientes()
 
 void TfrmSelOpFactura::btImprimirClick()
 {
+    // A database that fails half-way is told and leaves the window as it was; the claim on the
+    // hand-over tables goes with the stack.
+    const bool habilitado = btImprimir->isEnabled();
+    try {
+        genera();
+    } catch (const db::DbError &e) {
+        frmMensaje()->hide();
+        m_dm.MuestraErrorBD(e, e.table());
+        btImprimir->setEnabled(habilitado);
+    }
+}
+
+void TfrmSelOpFactura::genera()
+{
     const QList<FacturaComisiones::Entrada> elegidas = entradas();
     if (!checaFechaGeneracion(int(elegidas.size()), QStringLiteral("Facturas")))
         return;
@@ -188,10 +202,11 @@ void TfrmSelOpFactura::btImprimirClick()
     }
 
     TfrmMensaje *progreso = frmMensaje();
-    progreso->MuestraMensaje(QStringLiteral("Registrando Factura..."));
+    progreso->MuestraMensaje(QStringLiteral("Agrupando Conceptos..."));
     int folio = 0;
     try {
-        folio = FacturaComisiones::Registra(m_dm, {fecha(), receptor, m_tasa, elegidas});
+        folio = FacturaComisiones::Registra(m_dm, {fecha(), receptor, m_tasa, elegidas},
+                                            [progreso](const QString &t) { progreso->PonMensaje(t); });
     } catch (const db::DbError &e) {
         progreso->hide();
         m_dm.MuestraErrorBD(e, e.table().isEmpty() ? QStringLiteral("tFacturas") : e.table());

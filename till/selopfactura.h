@@ -31,6 +31,7 @@ protected:
     QWidget *focoSinPendientes() override;
 
 private:
+    void genera();
     void FormShow();
     QList<FacturaComisiones::Entrada> entradas();
 

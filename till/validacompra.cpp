@@ -163,9 +163,8 @@ std::optional<Resultado> ValidaCompra::revisaGuardada()
     if (m_dm.EstaProcesada(folio, tipo, QStringLiteral("No es posible imprimir la ") + nombre))
         return Resultado{Fin::Rechazada};
     if (m.boolean(QStringLiteral("Impreso"))) {
-        if (!AvisosCaja::Pregunta(QStringLiteral("El Folio No. ") + QString::number(folio) +
-                                  QStringLiteral(" de ") + nombre +
-                                  QStringLiteral("\rya fué impreso,\r\r¿desea volver a imprimirlo?")))
+        if (!AvisosCaja::Pregunta(QStringLiteral("El Folio No. ") + QString::number(folio) + QStringLiteral(" de ") +
+                                  nombre + QStringLiteral("\rya fué impreso,\r\r¿desea volver a imprimirlo?")))
             return Resultado{Fin::Nada};
         const int nivel = m_dm.NivelEmpActual;
         if ((m_dm.Pref.AutorReImp == 1 && nivel > 1) || (m_dm.Pref.ReImpResp == 1 && nivel > 0)) {
@@ -287,8 +286,9 @@ std::optional<Resultado> ValidaCompra::revisaCotizacion()
     if (preestablecida > 0 && permiso != 1 && m_dm.NivelEmpActual == 2 && cotizacion != preestablecida) {
         const QString paraDivisa = QStringLiteral("para la Divisa: ") + divisa + QStringLiteral(".");
         if (permiso == 0) {
-            AvisosCaja::Control(QStringLiteral("No está permitido que el Cajero\rcambie la Cotización pre-establecida\r") +
-                                paraDivisa + QStringLiteral("\r\r") + noRegistrable);
+            AvisosCaja::Control(
+                QStringLiteral("No está permitido que el Cajero\rcambie la Cotización pre-establecida\r") + paraDivisa +
+                QStringLiteral("\r\r") + noRegistrable);
             return rechazo(Foco::Ninguno);
         }
         const double diferencia = DataMain::Redondea(4, std::abs(cotizacion - preestablecida));
@@ -296,8 +296,9 @@ std::optional<Resultado> ValidaCompra::revisaCotizacion()
         if (maximo == 0 || maximo < diferencia) {
             const Autorizacion a = m_preguntas.autoriza(QStringLiteral("Modificar Cotización."), false);
             if (!AvisosCaja::AutorizaSupervisor(m_dm, a)) {
-                QString texto = QStringLiteral("Requiere Autorización para modificar\rla Cotización pre-establecida\r") +
-                                paraDivisa + QStringLiteral("\r");
+                QString texto =
+                    QStringLiteral("Requiere Autorización para modificar\rla Cotización pre-establecida\r") +
+                    paraDivisa + QStringLiteral("\r");
                 if (maximo > 0)
                     texto += QStringLiteral("Solo se le permite un máximo de ") + QString::number(maximo) +
                              QStringLiteral("\r");
@@ -307,17 +308,18 @@ std::optional<Resultado> ValidaCompra::revisaCotizacion()
         }
     }
     // Step 4a, for every user: buying above the selling rate, selling below the buying one.
-    const double contraria = m_dm.dbMain()
-                                 .scalar(QStringLiteral("SELECT %1 FROM tDivisas WHERE NumeroDivisa = ?").arg(t.contraria),
-                                         {m.integer(QStringLiteral("NumeroDivisa"))}, QStringLiteral("tDivisas"))
-                                 .toDouble();
+    const double contraria =
+        m_dm.dbMain()
+            .scalar(QStringLiteral("SELECT %1 FROM tDivisas WHERE NumeroDivisa = ?").arg(t.contraria),
+                    {m.integer(QStringLiteral("NumeroDivisa"))}, QStringLiteral("tDivisas"))
+            .toDouble();
     if (contraria > 0 && (t.esVenta() ? cotizacion < contraria : cotizacion > contraria) &&
         !AvisosCaja::Pregunta(t.esVenta() ? QStringLiteral("La Cotización de la Venta es menor que\rla Cotización de "
-                                                         "Compra establecida.\r\r¿Esta seguro de querer Vender mas "
-                                                         "barato que la Compra?")
-                                        : QStringLiteral("La Cotización de la Compra es mayor que\rla Cotización de "
-                                                         "Venta establecida.\r\r¿Esta seguro de querer Comprar mas "
-                                                         "caro que la Venta?")))
+                                                           "Compra establecida.\r\r¿Esta seguro de querer Vender mas "
+                                                           "barato que la Compra?")
+                                          : QStringLiteral("La Cotización de la Compra es mayor que\rla Cotización de "
+                                                           "Venta establecida.\r\r¿Esta seguro de querer Comprar mas "
+                                                           "caro que la Venta?")))
         return rechazo(Foco::Cotizacion);
     return std::nullopt;
 }
@@ -327,13 +329,14 @@ std::optional<Resultado> ValidaCompra::revisaDesglose(bool importeVisible)
     db::Dataset &m = m_captura.movtos();
     const bool documento = m.boolean(QStringLiteral("Pagare"));
     // A sale may also require the documents of a currency related to the dollar.
-    const bool exige = (m_dm.Pref.ExigeDesgl == 1 && m.integer(QStringLiteral("NumeroDivisa")) == 1) ||
-                       (m_captura.textos().esVenta() && m_dm.Pref.ExigDesDoc == 1 &&
-                        m.integer(QStringLiteral("DivisaRel")) == 1);
+    const bool exige =
+        (m_dm.Pref.ExigeDesgl == 1 && m.integer(QStringLiteral("NumeroDivisa")) == 1) ||
+        (m_captura.textos().esVenta() && m_dm.Pref.ExigDesDoc == 1 && m.integer(QStringLiteral("DivisaRel")) == 1);
     if (!m_captura.FDesgCantTomado && exige) {
         AvisosCaja::Notificacion(QStringLiteral("Está establecido el Parámetro para Exigir\r") +
-                                 (documento && m_captura.textos().esVenta() ? QStringLiteral("el Desglose del Documento.")
-                                                                          : QStringLiteral("el Desglose de la Cantidad.")) +
+                                 (documento && m_captura.textos().esVenta()
+                                      ? QStringLiteral("el Desglose del Documento.")
+                                      : QStringLiteral("el Desglose de la Cantidad.")) +
                                  QStringLiteral("\r\rDebe Registrarlo Obligatoriamente para poder Imprimr."));
         return Resultado{Fin::PideDesglose, Foco::BotonDesglose};
     }
@@ -381,8 +384,8 @@ std::optional<Resultado> ValidaCompra::revisaLimites()
         nivel = 2;
         texto = necesario +
                 (enDolares ? QStringLiteral("La Cantidad capturada de ") + n
-                           : QStringLiteral("El Equivalente de ") + q + QLatin1Char(' ') + n + QStringLiteral("\res de ") +
-                                 cifra(x) + QStringLiteral(" Dólares y")) +
+                           : QStringLiteral("El Equivalente de ") + q + QLatin1Char(' ') + n +
+                                 QStringLiteral("\res de ") + cifra(x) + QStringLiteral(" Dólares y")) +
                 QStringLiteral("\res mayor o igual al ") + comillas(QStringLiteral("Límite para reportar Ops.")) +
                 QStringLiteral(" de ") + cifra(dolar.limRelevant);
     } else if (dolar.limMaximo > 0 && dolar.limMaximo <= x) {

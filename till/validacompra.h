@@ -84,12 +84,12 @@ public:
         BuscaCliente,
     };
     enum class Fin {
-        Nada,        // an empty list, or the person said No
-        Rechazada,   // a refusal was shown; the row stays as captured
-        Impresa,     // a saved row was reprinted, or marked printed and printed
-        PideCliente, // the customer must be picked with `nivelExigencia`
+        Nada,         // an empty list, or the person said No
+        Rechazada,    // a refusal was shown; the row stays as captured
+        Impresa,      // a saved row was reprinted, or marked printed and printed
+        PideCliente,  // the customer must be picked with `nivelExigencia`
         PideDesglose, // message 1040 is due: the quantity breakdown opens afterwards
-        Registra,    // every check passed: the save goes on
+        Registra,     // every check passed: the save goes on
     };
     struct Resultado
     {

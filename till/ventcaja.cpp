@@ -7,13 +7,13 @@
 #include "till/desgdocto.h"
 #include "till/documentosventa.h"
 
+#include <QComboBox>
+#include <QDebug>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QComboBox>
-#include <QDebug>
 #include <memory>
 
 namespace {
