@@ -772,6 +772,11 @@ TEST_F(PasoCompQuinTest, OurWriterMakesTheFixturesWellFormed)
     EXPECT_EQ(codigo, TrevassoXml::DatoFaltante);
     EXPECT_EQ(texto, u"Falta el dato \"divisa\" en \"AgregaOpDatosIni\" de la operación 2015-2.");
     EXPECT_FALSE(QFileInfo::exists(QDir(carpetaNueva).filePath(QStringLiteral("CED_1234_4_2015.FD1"))));
+    f = FilasTrimestre(*dm, 4, 2015);
+    f[0].Calle = QStringLiteral("AVENIDA\x01JUAREZ");
+    TrevassoXml conControl;
+    EXPECT_FALSE(EscribeXml(conControl, empresa(), QString(), 4, 2015, carpetaNueva, f, codigo, texto));
+    EXPECT_EQ(codigo, TrevassoXml::DatoInvalido);
     TrevassoXml sinArchivo;
     EXPECT_FALSE(sinArchivo.F10GeneraXML(codigo, texto));
     EXPECT_EQ(codigo, TrevassoXml::SinArchivo);
