@@ -862,3 +862,19 @@ TEST_F(CompQuinTest, ErrorWindowShowsTheFailuresAndOnlyWarnsForTheGeneralPublic)
     w.btLocalizaClick();
     EXPECT_TRUE(dialogos.mensajes().last().startsWith(u"No es posible Actualizar los datos\rde Usuario: "));
 }
+
+TEST_F(CompQuinTest, WindowWithoutItsWriterOrRegistrationClosesAtOnce)
+{
+    TrevassoFabrica::Pon([] { return std::unique_ptr<Trevasso>(); });
+    {
+        TfrmCompQuin w;
+        EXPECT_FALSE(w.FormShow());
+        EXPECT_TRUE(
+            dialogos.mensajes().last().contains(u"No es posible cargar las funciones para generar los Archivos XML."));
+    }
+    TrevassoFabrica::Pon({});
+    ejecuta("UPDATE tEmpresa SET RegistroCC = '' WHERE NumEmp = 1");
+    TfrmCompQuin w;
+    EXPECT_FALSE(w.FormShow());
+    EXPECT_TRUE(dialogos.mensajes().last().contains(u"No ha capturado el Registro del Centro Cambiario"));
+}
