@@ -191,10 +191,10 @@ void TfrmOpsInu::showEvent(QShowEvent *event)
 bool TfrmOpsInu::eventFilter(QObject *objeto, QEvent *evento)
 {
     // Leaving a memo saves what was typed in it, asked first, unless the focus went to its own
-    // button or to closing.
-    if ((objeto == edResultAnalisis || objeto == edMotivoReporta) && apoyo::dejaElControl(evento)) {
+    // button or to closing; closing the window asks nothing and drops what was not saved.
+    if ((objeto == edResultAnalisis || objeto == edMotivoReporta) && apoyo::dejaElControl(evento) && isVisible()) {
         const QWidget *destino = QApplication::focusWidget();
-        if (destino != btCerrar) {
+        if (destino && destino != btCerrar) {
             if (objeto == edResultAnalisis && destino != btGrabarResult)
                 edResultAnalisisExit();
             else if (objeto == edMotivoReporta && destino != btGrabMotivo)
@@ -311,6 +311,8 @@ void TfrmOpsInu::cargaDetectada()
         FDet.reportar = FDetect->text(QStringLiteral("EsInusual")) == u"Si";
     }
     edResultAnalisis->setPlainText(FDet.motivo);
+    // Compared later with what the memo made of it: a stored CR LF is no change.
+    FDet.motivo = edResultAnalisis->toPlainText();
     (FDet.reportar ? rbSi : rbNo)->setChecked(true);
 }
 
@@ -320,6 +322,7 @@ void TfrmOpsInu::cargaPorReportar()
     if (FRep.alerta != 0)
         FRep.motivo = FReport->text(QStringLiteral("Motivo"));
     edMotivoReporta->setPlainText(FRep.motivo);
+    FRep.motivo = edMotivoReporta->toPlainText();
     mmObservaciones->setPlainText(FRep.alerta != 0 ? FReport->text(QStringLiteral("Observaciones")) : QString());
 }
 

@@ -241,12 +241,14 @@ TEST_F(RevisionInusualesTest, DejarUnMemoConCambiosPreguntaSiSeGuardan)
         << "saved through the question, the ruling keeps its day";
 
     // The answer changed and the row left: the same question, and the list stays on the new row.
+    ejecuta("UPDATE tRelevan SET Motivo = ? WHERE NoRelevan = 3", {QStringLiteral("PRIMERA LINEA\r\nSEGUNDA")});
     ScriptedDialogs d;
     ScopedDialogService s(d);
     TfrmOpsInu ventana;
     ventana.PonHoy(kHoy);
     ventana.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ventana));
+    ventana.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&ventana));
     EXPECT_TRUE(ventana.isMaximized()) << "the offscreen screen is smaller than 1280x768";
     ASSERT_EQ(ventana.AlertaDetectada(), 1);
     // Nothing changed: the ruling's button saves nothing.
@@ -258,6 +260,11 @@ TEST_F(RevisionInusualesTest, DejarUnMemoConCambiosPreguntaSiSeGuardan)
     d.verifica();
     EXPECT_EQ(ventana.AlertaDetectada(), 3);
     EXPECT_TRUE(ventana.rbNo->isChecked());
+    // A ruling stored with CR LF, passed through without a change, asks nothing.
+    ventana.edResultAnalisis->setFocus();
+    ventana.grdRelevan->setFocus();
+    EXPECT_FALSE(ventana.CambiosDetectada());
+    EXPECT_EQ(d.textos().size(), 1);
     EXPECT_EQ(filas("SELECT NoRelevan FROM tRelevan WHERE Reportar = ?", {true}), QStringList{QStringLiteral("1")});
 
     // "L&ocalizar Usr..." opens the lower list's customer.
@@ -266,6 +273,13 @@ TEST_F(RevisionInusualesTest, DejarUnMemoConCambiosPreguntaSiSeGuardan)
     QTest::mouseClick(ventana.btSelClte, Qt::LeftButton);
     R::PonLocalizaUsuario({});
     EXPECT_EQ(abiertos, QStringList{QStringLiteral("00000001")});
+
+    // Closing with a change typed asks nothing and drops it.
+    ventana.edResultAnalisis->setFocus();
+    ventana.edResultAnalisis->setPlainText(QStringLiteral("sin guardar"));
+    ventana.close();
+    EXPECT_EQ(d.textos().size(), 1);
+    EXPECT_EQ(filas("SELECT COUNT(*) FROM tRelevan WHERE Motivo = 'SIN GUARDAR'"), QStringList{QStringLiteral("0")});
 }
 
 TEST(VentanasUIF, SeMaximizanEnAreasDeHasta1280PorOHasta768)
