@@ -261,8 +261,7 @@ void TfrmMonTot::PonNombresArchivos()
                              QStringLiteral("Ops. Compra"), QStringLiteral("Ac. Compra"), QStringLiteral("Ops. Venta"),
                              QStringLiteral("Ac. Venta"), QStringLiteral("Nomb. Inst."), QStringLiteral("Clave o Registro")});
         grdMonTot->setModel(FModelo.get());
-        // The institution's name takes what the other columns leave.
-        grdMonTot->horizontalHeader()->setSectionResizeMode(7, QHeaderView::Stretch);
+        grdMonTot->horizontalHeader()->setStretchLastSection(true);
     } catch (const std::exception &e) {
         FDm.MuestraErrorBD(e, QStringLiteral("tTempMonTot"));
     }
