@@ -28,6 +28,7 @@
 #include "compliance/reports/opsinu.h"
 #include "compliance/reports/opspreoc.h"
 #include "compliance/reports/opsrelev.h"
+#include "compliance/reports/selarchsuc.h"
 #include "compliance/screening/buscqeq.h"
 #include "compliance/screening/avisosoficial.h"
 #include "compliance/screening/cribado.h"
@@ -541,6 +542,9 @@ void EnlazaPresentacion(TfrmMain &ventana, TdmMain &dm)
     // The receipts of the till's operations.
     static ImpresoraRecibos impresionRecibos;
     DataMain::instalaImpresionRecibos(&impresionRecibos);
+    // The branch files of the quarterly reports are picked through the dialog service.
+    static SelArchSuc::PorDialogo selArchSuc(dm.RutaArchTexto);
+    SelArchSuc::instala(&selArchSuc);
 }
 
 // The purchase window: one at a time, told of every "Cambio en Divisas" while it is open.
