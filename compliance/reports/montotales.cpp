@@ -215,7 +215,9 @@ QList<Divisa> Divisas(TdmMain &dm)
         QStringLiteral("SELECT NumeroDivisa, Divisa, Simbolo FROM tDivisas WHERE Directo = ? AND ClaveGrupo <> ? AND "
                        "Modulo = ? AND EsProducto = ? ORDER BY NumeroDivisa"),
         {no, QStringLiteral("1003"), no, no},
-        [&](const QSqlQuery &q) { r.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()}); },
+        [&](const QSqlQuery &q) {
+            r.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()});
+        },
         QStringLiteral("tDivisas"));
     return r;
 }
@@ -375,11 +377,10 @@ Reunion Reune(TdmMain &dm, int trimestre, int anio, const ArchivosUIF::Periodo &
                 // a. A currency without a symbol of the official catalogue is listed once and left out.
                 if (!simboloRevisado) {
                     simboloRevisado = true;
-                    simboloValido =
-                        !simbolo.isEmpty() &&
-                        local.scalar(QStringLiteral("SELECT COUNT(*) FROM tMonedas WHERE ClaveMoneda = ?"), {simbolo},
-                                     QStringLiteral("tMonedas"))
-                                .toInt() > 0;
+                    simboloValido = !simbolo.isEmpty() &&
+                                    local.scalar(QStringLiteral("SELECT COUNT(*) FROM tMonedas WHERE ClaveMoneda = ?"),
+                                                 {simbolo}, QStringLiteral("tMonedas"))
+                                            .toInt() > 0;
                     if (!simboloValido)
                         errores.append({d.numero, simbolo.left(3),
                                         simbolo.isEmpty()
@@ -453,9 +454,9 @@ Reunion Reune(TdmMain &dm, int trimestre, int anio, const ArchivosUIF::Periodo &
     if (!errores.isEmpty()) {
         db::Transaction tx(local);
         for (const Error &e : std::as_const(errores))
-            local.exec(
-                QStringLiteral("INSERT INTO tTempDivNotFound (NumeroDivisa, ClaveMoneda, Observaciones) VALUES (?, ?, ?)"),
-                {e.numero, e.clave, e.observaciones}, kErrores);
+            local.exec(QStringLiteral(
+                           "INSERT INTO tTempDivNotFound (NumeroDivisa, ClaveMoneda, Observaciones) VALUES (?, ?, ?)"),
+                       {e.numero, e.clave, e.observaciones}, kErrores);
         tx.commit();
     }
     cierra(progreso);
@@ -476,15 +477,16 @@ bool LlamaOrbanel(TdmMain &dm, Orbanel &orbanel, const Generacion &g, int &codig
                                g.empresa.RegistroCC.left(255), g.empresa.CodigoPostal.left(255));
     const db::Database db = dm.dbMain();
     // Every branch's rows of one currency add up to one call.
-    db.forEach(QStringLiteral("SELECT Divisa, SUM(NumOpsCompra), SUM(MonAcCompra), SUM(NumOpsVenta), "
-                              "SUM(MonAcVenta) FROM tTempMonTot WHERE Trimestre = ? AND Year = ? AND TipoReg = 'G' "
-                              "GROUP BY Divisa ORDER BY Divisa"),
-               {g.trimestre, g.anio},
-               [&](const QSqlQuery &q) {
-                   orbanel.F02AgregaDivisa(q.value(0).toString().left(3), q.value(1).toInt(), q.value(2).toDouble(),
-                                           q.value(3).toInt(), q.value(4).toDouble());
-               },
-               kTabla);
+    db.forEach(
+        QStringLiteral("SELECT Divisa, SUM(NumOpsCompra), SUM(MonAcCompra), SUM(NumOpsVenta), "
+                       "SUM(MonAcVenta) FROM tTempMonTot WHERE Trimestre = ? AND Year = ? AND TipoReg = 'G' "
+                       "GROUP BY Divisa ORDER BY Divisa"),
+        {g.trimestre, g.anio},
+        [&](const QSqlQuery &q) {
+            orbanel.F02AgregaDivisa(q.value(0).toString().left(3), q.value(1).toInt(), q.value(2).toDouble(),
+                                    q.value(3).toInt(), q.value(4).toDouble());
+        },
+        kTabla);
     // One call per institution and currency; the first row of each gives its flag, kind and name.
     struct Grupo
     {
@@ -501,20 +503,21 @@ bool LlamaOrbanel(TdmMain &dm, Orbanel &orbanel, const Generacion &g, int &codig
                                      clase1 ? QString() : grupo->clave.left(5), grupo->nombre.left(200),
                                      grupo->divisa.left(3), grupo->compra, grupo->venta);
     };
-    db.forEach(QStringLiteral("SELECT ClaveInstFin, DivInstFin, InstFinNac, TipoInst, NombInstFin, MonCompInstFin, "
-                              "MonVentInstFin FROM tTempMonTot WHERE Trimestre = ? AND Year = ? AND TipoReg = 'C' "
-                              "ORDER BY ClaveInstFin, DivInstFin, Numero"),
-               {g.trimestre, g.anio},
-               [&](const QSqlQuery &q) {
-                   const QString clave = q.value(0).toString(), divisa = q.value(1).toString();
-                   if (!grupo || grupo->clave != clave || grupo->divisa != divisa) {
-                       envia();
-                       grupo = Grupo{clave, divisa, q.value(4).toString(), q.value(2).toInt(), q.value(3).toInt()};
-                   }
-                   grupo->compra += q.value(5).toDouble();
-                   grupo->venta += q.value(6).toDouble();
-               },
-               kTabla);
+    db.forEach(
+        QStringLiteral("SELECT ClaveInstFin, DivInstFin, InstFinNac, TipoInst, NombInstFin, MonCompInstFin, "
+                       "MonVentInstFin FROM tTempMonTot WHERE Trimestre = ? AND Year = ? AND TipoReg = 'C' "
+                       "ORDER BY ClaveInstFin, DivInstFin, Numero"),
+        {g.trimestre, g.anio},
+        [&](const QSqlQuery &q) {
+            const QString clave = q.value(0).toString(), divisa = q.value(1).toString();
+            if (!grupo || grupo->clave != clave || grupo->divisa != divisa) {
+                envia();
+                grupo = Grupo{clave, divisa, q.value(4).toString(), q.value(2).toInt(), q.value(3).toInt()};
+            }
+            grupo->compra += q.value(5).toDouble();
+            grupo->venta += q.value(6).toDouble();
+        },
+        kTabla);
     envia();
     codigo = 0;
     texto.clear();
@@ -537,8 +540,9 @@ ResultadoXML GeneraXML(TdmMain &dm, Orbanel &orbanel, const Generacion &g, bool 
     const bool existe = QFileInfo::exists(QDir(g.carpeta).filePath(g.nombre));
     QString texto;
     if (hay)
-        texto = QStringLiteral("\rSe va a generar el Archivo XML: ") + g.nombre + QStringLiteral("\rcon los Montos "
-                                                                                              "Totales.");
+        texto = QStringLiteral("\rSe va a generar el Archivo XML: ") + g.nombre +
+                QStringLiteral("\rcon los Montos "
+                               "Totales.");
     if (existe)
         texto += (hay ? QStringLiteral("\r\r") : QString()) +
                  QStringLiteral("El archivo ya había sido generado anteriormente\ry será reemplazado.\r\r¿ Esta "
@@ -557,8 +561,9 @@ ResultadoXML GeneraXML(TdmMain &dm, Orbanel &orbanel, const Generacion &g, bool 
               kRojo);
         return ResultadoXML::Fallido;
     }
-    ofreceCarpeta(QStringLiteral("El Archivo XML:\r\r") + g.nombre + QStringLiteral("\r\rse generó correctamente.\r\r"
-                                                                                    "Ubicación: ") +
+    ofreceCarpeta(QStringLiteral("El Archivo XML:\r\r") + g.nombre +
+                      QStringLiteral("\r\rse generó correctamente.\r\r"
+                                     "Ubicación: ") +
                       g.carpeta + QStringLiteral("\r\r¿ Desea abrir la carpeta donde se grabó el Archivo ?"),
                   g.carpeta, abreCarpeta);
     return ResultadoXML::Generado;
