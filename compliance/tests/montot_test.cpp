@@ -3,6 +3,7 @@
 // fake), the real writer's file (compliance/tests/montot/), the branch pass file and its merge,
 // the printed list and the window.
 #include "common/testing/scripteddialogs.h"
+#include "compliance/reports/errsmontot.h"
 #include "compliance/reports/montot.h"
 #include "compliance/reports/montotales.h"
 #include "compliance/reports/orbanel.h"
@@ -208,6 +209,15 @@ TEST_F(MonTotTest, LasInstitucionesTienenSuRenglonYLosErroresSeListanUnaVezCadaU
     EXPECT_EQ(mostrados, QStringList{TextoErrores()});
     EXPECT_EQ(errores(), (QStringList{"7||No tiene asignado Clave: BANCO SIN CLAVE",
                                       "7|XYZ|El Símbolo asignado a la Divisa no se encuentra en el Catálogo"}));
+    // The error window lists both, the currency with its name.
+    {
+        TfrmErrsMonTot ventana;
+        ASSERT_TRUE(ventana.Prepara(TextoErrores()));
+        ASSERT_EQ(ventana.modelo()->rowCount(), 2);
+        EXPECT_EQ(ventana.modelo()->index(1, 1).data().toString(), QStringLiteral("Ficha"));
+        EXPECT_EQ(ventana.modelo()->index(1, 2).data().toString(), QStringLiteral("XYZ"));
+        EXPECT_TRUE(ventana.lbErrores->text().startsWith(QStringLiteral("Se presentaron los siguientes errores\n")));
+    }
     EXPECT_EQ(filas("SELECT TipoReg, Divisa, NumOpsCompra, MonAcCompra, NumOpsVenta, MonAcVenta, InstFinNac, TipoInst, "
                     "NombInstFin, ClaveInstFin, DivInstFin, MonCompInstFin, MonVentInstFin FROM tTempMonTot ORDER BY "
                     "Numero"),
