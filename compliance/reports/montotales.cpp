@@ -297,24 +297,36 @@ Reunion Reune(TdmMain &dm, int trimestre, int anio, const ArchivosUIF::Periodo &
               const std::function<void(const QString &)> &progreso,
               const std::function<void(const QString &)> &muestraErrores)
 {
-    // 1. A quarter gathered before is gathered again whole, every branch's rows deleted.
-    if (HayFilas(dm, trimestre, anio)) {
-        if (!pregunta(kAlerta,
-                      QStringLiteral("Ya existe Información Generada previamente.\r\rTodos los registros actuales "
-                                     "serán borrados.\ry se obtendrán nuevamente los Totales\rde esta Sucursal (o "
-                                     "Matriz)."),
-                      QStringLiteral("¿ Desea continuar con el Proceso ?"), false))
-            return Reunion::Cancelado;
+    // 1. A quarter gathered before is gathered again whole, every branch's rows replaced. They
+    // go in the transaction that writes the new ones, so a gathering that cannot finish (the
+    // work table held, a failed write) leaves the earlier totals as they were.
+    const bool reemplaza = HayFilas(dm, trimestre, anio);
+    if (reemplaza && !pregunta(kAlerta,
+                               QStringLiteral("Ya existe Información Generada previamente.\r\rTodos los registros "
+                                              "actuales serán borrados.\ry se obtendrán nuevamente los Totales\rde "
+                                              "esta Sucursal (o Matriz)."),
+                               QStringLiteral("¿ Desea continuar con el Proceso ?"), false))
+        return Reunion::Cancelado;
+    const db::Database db = dm.dbMain();
+    // False when another person holds the rows (told by `noBorra`).
+    const auto borraTrimestre = [&] {
+        if (!reemplaza)
+            return true;
         try {
-            dm.dbMain().exec(QStringLiteral("DELETE FROM tTempMonTot WHERE Trimestre = ? AND Year = ?"),
-                             {trimestre, anio}, kTabla);
+            db.exec(QStringLiteral("DELETE FROM tTempMonTot WHERE Trimestre = ? AND Year = ?"), {trimestre, anio},
+                    kTabla);
+            return true;
         } catch (const db::DbError &e) {
             qWarning() << "No se pudieron borrar los totales del trimestre:" << e.what();
-            advierte(QStringLiteral("Otra Persona no permite borrar la\rinformación por el momento.\r\rDeberá "
-                                    "intentarlo mas tarde."));
-            return Reunion::Ocupado;
+            return false;
         }
-    }
+    };
+    const auto noBorra = [&] {
+        cierra(progreso);
+        advierte(QStringLiteral("Otra Persona no permite borrar la\rinformación por el momento.\r\rDeberá "
+                                "intentarlo mas tarde."));
+        return Reunion::Ocupado;
+    };
     // 2. The work table, held for the whole run.
     const TablaTrabajo tabla(dm);
     if (!tabla.ok() || dm.BorraTempMovtos()) {
@@ -342,6 +354,8 @@ Reunion Reune(TdmMain &dm, int trimestre, int anio, const ArchivosUIF::Periodo &
         return Reunion::Ocupado;
     }
     if (carga == 0) {
+        if (!borraTrimestre())
+            return noBorra();
         cierra(progreso);
         aviso(kSinOperaciones, kRojo);
         return Reunion::SinOperaciones;
@@ -444,12 +458,17 @@ Reunion Reune(TdmMain &dm, int trimestre, int anio, const ArchivosUIF::Periodo &
 
     // 5. The totals in one write, each numbered inside it; the errors of this computer apart.
     {
-        const db::Database db = dm.dbMain();
         db::Transaction tx(db);
-        const db::NumberDraw numeros = numerosTotales();
-        for (const Total &t : std::as_const(totales))
-            insertaTotal(db, numeros, dm.EmpresaActiva, trimestre, anio, t);
-        tx.commit();
+        const bool borrado = borraTrimestre();
+        if (borrado) {
+            const db::NumberDraw numeros = numerosTotales();
+            for (const Total &t : std::as_const(totales))
+                insertaTotal(db, numeros, dm.EmpresaActiva, trimestre, anio, t);
+            tx.commit();
+        } else {
+            tx.rollback();
+            return noBorra();
+        }
     }
     if (!errores.isEmpty()) {
         db::Transaction tx(local);

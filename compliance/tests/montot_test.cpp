@@ -8,6 +8,8 @@
 #include "compliance/reports/montotales.h"
 #include "compliance/reports/orbanel.h"
 #include "compliance/reports/selarchsuc.h"
+#include "core/db/lease.h"
+#include "core/operacionesperiodo.h"
 #include "cumplimiento_fixture.h"
 
 #include <QComboBox>
@@ -313,6 +315,17 @@ TEST_F(MonTotTest, ElTrimestreSeReuneDeNuevoEnteroOSinOperacionesNoEscribeNada)
     dialogos.esperaConfirma(false, QStringLiteral("Ya existe Información Generada previamente."));
     EXPECT_EQ(reune(), Reunion::Cancelado);
     EXPECT_EQ(filas("SELECT COUNT(*) FROM tTempMonTot"), QStringList{"3"});
+    // While another computer holds the work table nothing is lost, and nothing printed.
+    {
+        db::ExclusiveLease otra(dm->dbMain(), QStringLiteral("tTempMovtos"), QStringLiteral("CAJA2"));
+        ASSERT_TRUE(otra.acquire());
+        dialogos.esperaConfirma(true, QStringLiteral("Ya existe Información Generada previamente."));
+        EXPECT_EQ(reune(), Reunion::Ocupado);
+        EXPECT_EQ(dialogos.mensajes().last(), DataMain::MensajeTablaOcupada);
+        EXPECT_EQ(filas("SELECT COUNT(*) FROM tTempMonTot"), QStringList{"3"});
+        EXPECT_FALSE(Imprime(*dm, primero(), carpeta.archivo(QStringLiteral("ocupada.pdf"))));
+        EXPECT_EQ(dialogos.mensajes().last(), DataMain::MensajeTablaOcupada);
+    }
     dialogos.esperaConfirma(true, QStringLiteral("y se obtendrán nuevamente los Totales"));
     EXPECT_EQ(reune(), Reunion::Hecho);
     // Every branch's rows of the quarter went; the new one is numbered after the highest.
