@@ -4,6 +4,7 @@
 #include "common/csv.h"
 #include "common/dialogservice.h"
 #include "compliance/lists/evidencialistas.h"
+#include "compliance/reports/compsquin.h"
 #include "compliance/reports/listadosuif.h"
 #include "compliance/reports/orbanel.h"
 #include "core/datamain.h"
@@ -222,16 +223,6 @@ QList<Divisa> Divisas(TdmMain &dm)
     return r;
 }
 
-QString ClaveSupervisor(const QString &guardada)
-{
-    const QString c = guardada.trimmed();
-    if (c.isEmpty())
-        return QStringLiteral("01-002");
-    if (c.contains(u'-'))
-        return c;
-    return c.mid(1, 2) + u'-' + c.mid(3, 3);
-}
-
 QString Sector(const QString &claveSector)
 {
     const QString s = claveSector.trimmed();
@@ -247,7 +238,7 @@ Empresa LeeEmpresa(TdmMain &dm)
             {dm.EmpresaActiva},
             [&](const QSqlQuery &q) {
                 e.RegistroCC = q.value(0).toString().trimmed();
-                e.ClaveOrgSuperv = ClaveSupervisor(q.value(1).toString());
+                e.ClaveOrgSuperv = CompsQuin::ClaveSupervisor(q.value(1).toString().trimmed());
                 e.CodigoPostal = q.value(2).toString().trimmed();
             },
             QStringLiteral("tEmpresa"));
