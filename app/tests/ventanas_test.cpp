@@ -43,6 +43,8 @@ protected:
         dm->dbMain().exec(QStringLiteral("INSERT INTO tCliente (NumEmp, ClaveCliente, Nombre, ApellidoPaterno, "
                                          "ClaveNacion, ClaveSector, ClaveRiesgo) VALUES (1, '00000101', 'ANA', "
                                          "'RUIZ', '100', '1', '100')"));
+        // The quarter's total amounts open only with the house's registration and postal code.
+        dm->dbMain().exec(QStringLiteral("UPDATE tEmpresa SET RegistroCC = '1234', CodigoPostal = '44100'"));
         // The day's rates window stays open while the dollar has no official rate.
         dm->dbMain().exec(QStringLiteral("UPDATE tDivisas SET TipCambOfic = 17.25 WHERE NumeroDivisa = 1"));
         // The cash-purchases report opens only with the house's registration and a branch postal
