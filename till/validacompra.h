@@ -79,6 +79,7 @@ public:
         Imprime,
         Cerrar,
         Nuevo,
+        BuscaCliente,
     };
     enum class Fin {
         Nada,        // an empty list, or the person said No
