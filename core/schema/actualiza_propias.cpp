@@ -174,7 +174,7 @@ void Upgrader::agregaIndicesNuevos()
         {Base::PSR, "tCiudades", "CiudadKey"},          {Base::Main, "tTempNombresComp", "NombreCompKey"},
         {Base::PSR, "tTempPersonas", "ClaveKey"},       {Base::Main, "tProces", "FechaDivisaKey"},
         {Base::Main, "tCliente", "EmpApsNombKey"},      {Base::Main, "tMovtos", "ClteRelKey"},
-        {Base::Main, "tProces", "ClteRelKey"}};
+        {Base::Main, "tProces", "ClteRelKey"},          {Base::Main, "tMovtos", "TipoFolioKey"}};
     for (const auto &[b, nombreTabla, nombreIndice] : indices) {
         const QString t = QString::fromLatin1(nombreTabla), ix = QString::fromLatin1(nombreIndice);
         const auto def = actual(b, t);
