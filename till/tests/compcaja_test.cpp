@@ -1651,3 +1651,21 @@ TEST_F(CancelaCompraTest, LaVentanaDeFormaDePagoSeAjustaALoQueMuestraYEnterEnLaC
     });
     EXPECT_EQ(v.RegistraFormaPago(QStringLiteral("C"), 1, 0, liga), 0);
 }
+
+TEST_F(ImprimeCompraTest, UnNoALaReglaDelPerfilInicialDejaElFocoEnLaBusquedaDelCliente)
+{
+    // An initial profile of 500 dollars: a purchase of 1,000 is above it by more than 30 %.
+    PLDDePrueba pld;
+    ServiciosPLD::instala(&pld);
+    const auto quita = qScopeGuard([] { ServiciosPLD::instala(nullptr); });
+    TfrmCompCaja &w = nueva(1000);
+    w.registra = nullptr;
+    movtos().setValue(QStringLiteral("ClaveCliente"), QStringLiteral("00000042"));
+    w.captura.FPersonaCentral = 7;
+    dialogos.esperaConfirma(false, QStringLiteral("establecido en el Perfil Inicial de: "));
+    w.btImprimeClick();
+    EXPECT_EQ(foco(), QStringLiteral("edBuscaClte"));
+    EXPECT_TRUE(w.captura.insertando());
+    EXPECT_TRUE(w.btImprime->isEnabled());
+    EXPECT_EQ(cuenta(QStringLiteral("tMovtos")), 0);
+}
