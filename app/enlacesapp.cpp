@@ -10,6 +10,7 @@
 #include "cash/dotsrets.h"
 #include "cash/entsal.h"
 #include "cash/gastos.h"
+#include "cash/peticiones.h"
 #include "cash/monedas.h"
 #include "cash/repcaja.h"
 #include "cash/repecclte.h"
@@ -24,11 +25,18 @@
 #include "compliance/lists/cliente.h"
 #include "compliance/nivriesgo.h"
 #include "compliance/parampld.h"
+#include "compliance/reports/consmsgint.h"
+#include "compliance/reports/cuestcnbv.h"
+#include "compliance/reports/envmens.h"
+#include "compliance/reports/expalertas.h"
+#include "compliance/reports/exportmsgint.h"
+#include "compliance/reports/compquin.h"
 #include "compliance/reports/opsinu.h"
 #include "compliance/reports/opspreoc.h"
 #include "compliance/reports/opsrelev.h"
-#include "compliance/screening/buscqeq.h"
+#include "compliance/reports/selarchsuc.h"
 #include "compliance/screening/avisosoficial.h"
+#include "compliance/screening/buscqeq.h"
 #include "compliance/screening/cribado.h"
 #include "compliance/servicioscumplimiento.h"
 #include "compliance/usrbloq.h"
@@ -39,14 +47,14 @@
 #include "customers/buscacodpos.h"
 #include "customers/buscclte.h"
 #include "customers/clientes.h"
-#include "customers/frmcredencial.h"
-#include "customers/grfhistclte.h"
-#include "customers/imagenes.h"
 #include "customers/consultaclte.h"
 #include "customers/cribadonombres.h"
+#include "customers/frmcredencial.h"
 #include "customers/frmdepuracltes.h"
 #include "customers/frmusrriesgo.h"
 #include "customers/geografia.h"
+#include "customers/grfhistclte.h"
+#include "customers/imagenes.h"
 #include "customers/opscltesgdes.h"
 #include "customers/rptexp.h"
 #include "customers/rptusrrelacionados.h"
@@ -65,6 +73,7 @@
 #include "dayclose/rptopsdocto.h"
 #include "interchange/confmail.h"
 #include "interchange/correodatamain.h"
+#include "interchange/envmail.h"
 #include "shell/apoyodialogos.h"
 #include "shell/buscacts.h"
 #include "shell/cambpass.h"
@@ -82,9 +91,13 @@
 #include "shell/prefer.h"
 #include "shell/seldb.h"
 #include "shell/wait.h"
+#include "till/canccomprob.h"
 #include "till/compcaja.h"
+#include "till/ventcaja.h"
 #include "till/cribadodocumento.h"
 #include "till/recibos.h"
+#include "till/selopcomprob.h"
+#include "till/selopfactura.h"
 #include "till/setcotiz.h"
 
 #include <QCoreApplication>
@@ -288,6 +301,14 @@ void registraCumplimiento(TfrmMain &ventana, TdmMain &dm)
     ventana.RegistraAccion(QStringLiteral("mnuOpsInu"), [&ventana] { OpsInu::Muestra(&ventana); });
     ventana.RegistraAccion(QStringLiteral("mnuOpsRelev"), [&ventana] { OpsRelev::Muestra(&ventana); });
     ventana.RegistraAccion(QStringLiteral("mnuOpsPreoc"), [&ventana] { OpsPreoc::Muestra(&ventana); });
+    // The anonymous messages to the officer, the alerts export and the supervisor's statistics.
+    registra<TfrmMsgInterno>(ventana, "mnuEnvMsgOficial");
+    registra<TfrmConsMsgInt>(ventana, "mnuConsMsgInt");
+    registra<TfrmExportMsgInt>(ventana, "mnuExportMsgInt");
+    registra<TfrmExpAlertas>(ventana, "mnuExpAlertas");
+    registra<TfrmRepCuestCNBV>(ventana, "mnuRptCuestCNBV");
+    // The quarterly report of cash purchases of US dollars, its branch files and its XML file.
+    registra<TfrmCompQuin>(ventana, "mnuCompQuin");
     // The start-up reminders of alerts waiting for a ruling or a report and of expiring files.
     ventana.enlaces.avisaAlertasPendientes = [&dm] { AvisosOficial::AvisaAlertasPendientes(dm); };
     ventana.enlaces.avisaVencimientos = [&dm] { AvisosOficial::AvisaVencimientos(dm); };
@@ -538,20 +559,54 @@ void EnlazaPresentacion(TfrmMain &ventana, TdmMain &dm)
     // The receipts of the till's operations.
     static ImpresoraRecibos impresionRecibos;
     DataMain::instalaImpresionRecibos(&impresionRecibos);
+    // The branch files of the quarterly reports are picked through the dialog service.
+    static SelArchSuc::PorDialogo selArchSuc(dm.RutaArchTexto);
+    SelArchSuc::instala(&selArchSuc);
 }
 
-// The purchase window: one at a time, told of every "Cambio en Divisas" while it is open.
-void registraCompras(TfrmMain &ventana, TdmMain &dm)
+// The purchase and the sale windows: one of each at a time, told of every "Cambio en Divisas"
+// while it is open.
+template <typename Ventana> void registraCaja(TfrmMain &ventana, TdmMain &dm, const QString &comando, Ventana *(*abierta)())
 {
-    ventana.RegistraVentana(QStringLiteral("mnuOpCompVent"), [](QWidget *duenio) -> QWidget * {
-        return frmCompCaja() ? nullptr : new TfrmCompCaja(duenio);
+    ventana.RegistraVentana(comando, [abierta](QWidget *duenio) -> QWidget * {
+        return abierta() ? nullptr : new Ventana(duenio);
     });
     auto antes = dm.receptorAvisos.divisasCambiadas;
-    dm.receptorAvisos.divisasCambiadas = [antes] {
+    dm.receptorAvisos.divisasCambiadas = [antes, abierta] {
         if (antes)
             antes();
-        if (TfrmCompCaja *compra = frmCompCaja())
-            compra->ActualizaDivisas();
+        if (Ventana *caja = abierta())
+            caja->ActualizaDivisas();
+    };
+}
+
+void registraCompras(TfrmMain &ventana, TdmMain &dm)
+{
+    registraCaja<TfrmCompCaja>(ventana, dm, QStringLiteral("mnuOpCompVent"), &frmCompCaja);
+    registraCaja<TfrmVentCaja>(ventana, dm, QStringLiteral("mnuOpVentVent"), &frmVentCaja);
+}
+
+// The vouchers and invoices of the till's operations, and what they reach past the till: the
+// customer file, the mail window and the change of person.
+void registraFacturacion(TfrmMain &ventana, TdmMain &dm)
+{
+    registra<TfrmSelOpComprob>(ventana, "mnuSelOpsComprob");
+    registra<TfrmSelOpFactura>(ventana, "mnuSelOpsFactura");
+    registra<TfrmCancComprob>(ventana, "mnuCancComprob");
+    EnlacesFacturacion &enlaces = EnlacesFacturacion::actuales();
+    enlaces.abreCliente = [&dm](QWidget *duenio, const QString &clave) {
+        QString editada = clave, ident;
+        TfrmClientes::AbreUsuario(editada, ident, false, true, false, dm.NivelEmpActual, duenio);
+    };
+    enlaces.enviaCorreo = [](const QString &titulo, const QString &remitente, const QString &servidor,
+                             const QString &password, const QString &destinatarios, const QString &asunto,
+                             const QString &adjunto1, const QString &adjunto2, const QStringList &cuerpo) {
+        return (new TfrmEnviaMail)
+            ->EnviaCorreo(titulo, remitente, servidor, password, destinatarios, asunto, adjunto1, adjunto2, false,
+                          false, cuerpo);
+    };
+    enlaces.cambiaPersona = [&dm](QWidget *w) {
+        return Peticiones::CambiaPersona(dm, Peticiones::Preguntas::delPrograma(), w);
     };
 }
 
@@ -569,6 +624,7 @@ void RegistraVentanas(TfrmMain &ventana, TdmMain &dm)
     registraReportesPeriodo(ventana, dm);
     registraVersiones(ventana, dm);
     registraCompras(ventana, dm);
+    registraFacturacion(ventana, dm);
 }
 
 QTranslator *CargaTraduccionesQt()

@@ -323,6 +323,8 @@ void TdmMain::LeePreferencias()
     lee(z, QStringLiteral("CajaCFDI"), p.CajaCFDI);
     lee(z, QStringLiteral("CFDIServerRoP"), p.CFDIServerRoP);
     lee(z, QStringLiteral("CFDIShowProces"), p.CFDIShowProces);
+    lee(z, QStringLiteral("RFCPruebaPAC"), p.RFCPruebaPAC);
+    lee(z, QStringLiteral("RFCPruebaEmisor"), p.RFCPruebaEmisor);
     lee(z, QStringLiteral("UseSQL"), p.UseSQL);
     lee(z, QStringLiteral("SQLServerName"), p.SQLServerName);
     lee(z, QStringLiteral("SQLDBName"), p.SQLDBName);

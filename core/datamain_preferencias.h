@@ -134,6 +134,10 @@ struct Preferencias
     int CajaCFDI = 1;
     int CFDIServerRoP = 1;
     int CFDIShowProces = 0;
+    // The PAC's test account and the test issuer used while CFDIServerRoP is not 1 (the tax
+    // authority's published test taxpayer).
+    QString RFCPruebaPAC = QStringLiteral("EKU9003173C9");
+    QString RFCPruebaEmisor = QStringLiteral("EKU9003173C9");
     int UseSQL = 0;
     QString SQLServerName;
     QString SQLDBName;

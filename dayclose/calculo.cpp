@@ -8,6 +8,7 @@
 #include "core/schema/esquema.h"
 #include "dayclose/cierredia.h"
 #include "dayclose/espera.h"
+#include "shell/apoyodialogos.h"
 #include "shell/confirma.h"
 #include "shell/main.h"
 #include "shell/mensaje.h"
@@ -17,7 +18,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -33,22 +33,6 @@ QString corta(const QDate &d)
 {
     return d.toString(QStringLiteral("dd/MM/yyyy"));
 }
-
-// The grid's rate ("###,##0.0000") and quantity ("#,###,###,##0.00") columns.
-class FormatoNumero : public QStyledItemDelegate
-{
-public:
-    FormatoNumero(int decimales, QObject *padre) : QStyledItemDelegate(padre), m_decimales(decimales) {}
-    QString displayText(const QVariant &valor, const QLocale &) const override
-    {
-        bool ok = false;
-        const double d = valor.toDouble(&ok);
-        return ok ? QLocale(QLocale::English).toString(d, 'f', m_decimales) : valor.toString();
-    }
-
-private:
-    int m_decimales;
-};
 
 void muestraRechazo(const CierreDelDia::Rechazo &r)
 {
@@ -89,8 +73,9 @@ TfrmCalculo::TfrmCalculo(QWidget *parent) : QDialog(parent)
     grdConsidera->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdConsidera->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdConsidera->verticalHeader()->hide();
-    grdConsidera->setItemDelegateForColumn(2, new FormatoNumero(4, grdConsidera));
-    grdConsidera->setItemDelegateForColumn(3, new FormatoNumero(2, grdConsidera));
+    // The rate ("###,##0.0000") and quantity ("#,###,###,##0.00") columns.
+    apoyo::columnaNumerica(grdConsidera, 2, 4);
+    apoyo::columnaNumerica(grdConsidera, 3, 2);
     principal->addWidget(grdConsidera, 1);
     auto *botones = new QHBoxLayout;
     botones->addStretch();

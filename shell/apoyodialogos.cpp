@@ -12,6 +12,7 @@
 #include <QLocale>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolButton>
 #include <QWidget>
@@ -148,6 +149,30 @@ void muestraModal(QWidget *ventana)
         lazo.exec();
     if (vista)
         vista->removeEventFilter(&fin);
+}
+
+namespace {
+
+class FormatoNumero : public QStyledItemDelegate
+{
+public:
+    FormatoNumero(int decimales, QObject *padre) : QStyledItemDelegate(padre), m_decimales(decimales) {}
+    QString displayText(const QVariant &valor, const QLocale &) const override
+    {
+        bool ok = false;
+        const double d = valor.toDouble(&ok);
+        return ok ? QLocale(QLocale::English).toString(d, 'f', m_decimales) : valor.toString();
+    }
+
+private:
+    int m_decimales;
+};
+
+} // namespace
+
+void columnaNumerica(QTableView *grid, int columna, int decimales)
+{
+    grid->setItemDelegateForColumn(columna, new FormatoNumero(decimales, grid));
 }
 
 QHBoxLayout *barraNavegacion(QWidget *padre, QTableView *grid, bool conCancelar)

@@ -51,5 +51,8 @@ bool dejaElControl(const QEvent *evento, const QWidget *salvo = nullptr);
 // nothing of such a grid is ever being edited. The buttons are children of `padre`, laid out
 // left to right in the row returned, a stretch after them.
 QHBoxLayout *barraNavegacion(QWidget *padre, QTableView *grid, bool conCancelar);
+// Column `columna` of `grid` shows its numbers with thousands separated and `decimales`
+// decimals ("#,###,###,##0.00").
+void columnaNumerica(QTableView *grid, int columna, int decimales = 2);
 
 } // namespace apoyo

@@ -152,4 +152,20 @@ void ajusta(QWidget *ventana, QWidget *sobre)
     ventana->move(lugar.topLeft());
 }
 
+bool maximizaEn(const QSize &areaPantalla)
+{
+    return areaPantalla.width() <= 1280 || areaPantalla.height() <= 768;
+}
+
+void maximizaOAjusta(QWidget *ventana, QWidget *sobre)
+{
+    if (!ventana)
+        return;
+    const QScreen *pantalla = ventana->screen() ? ventana->screen() : QGuiApplication::primaryScreen();
+    if (maximizaEn(pantalla ? pantalla->availableGeometry().size() : QSize(1280, 720)))
+        ventana->setWindowState(ventana->windowState() | Qt::WindowMaximized);
+    else
+        ajusta(ventana, sobre);
+}
+
 } // namespace geometria

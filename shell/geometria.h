@@ -31,4 +31,11 @@ int anchoTitulo(const QWidget *ventana);
 // shows (up to `anchoMaximo` for the whole grid).
 void ajustaGrid(QTableView *grid, int anchoMaximo);
 
+// The working windows that take the whole screen where it is small: a work area at most 1280
+// wide or at most 768 high.
+bool maximizaEn(const QSize &areaPantalla);
+// Maximizes `ventana` on such a screen (its own screen's work area, not the main window's
+// frame); elsewhere sizes and places it as `ajusta` does.
+void maximizaOAjusta(QWidget *ventana, QWidget *sobre = nullptr);
+
 } // namespace geometria

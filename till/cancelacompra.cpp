@@ -28,7 +28,8 @@ CancelaCompra::Resultado CancelaCompra::cancela()
         return {};
     if (auto r = rechazo())
         return *r;
-    const std::optional<bool> entera = enExistencias();
+    // A sale is cancelled whatever the stock: what it handed over comes back.
+    const std::optional<bool> entera = m_captura.textos().esVenta() ? std::optional<bool>(true) : enExistencias();
     if (!entera)
         return {};
     if (!*entera) {
@@ -72,16 +73,18 @@ std::optional<CancelaCompra::Resultado> CancelaCompra::rechazo()
     if (const qint64 cfdi = m.integer(QStringLiteral("FolioComprob")); cfdi >= 1)
         return no(QStringLiteral("No es posible cancelar la Operación\rporque ya fué agregada al CFDI No. ") +
                   QString::number(cfdi) + QStringLiteral(".\r\rDeberá primero cancelar dicho Comprobante."));
-    if (m_dm.EstaProcesada(int(m.integer(QStringLiteral("Folio"))), m.text(QStringLiteral("Tipo")),
-                           QStringLiteral("No es posible cancelar la Compra")))
+    const QString noEsPosible = QStringLiteral("No es posible cancelar la ") + m_captura.textos().nombre;
+    if (m_dm.EstaProcesada(int(m.integer(QStringLiteral("Folio"))), m.text(QStringLiteral("Tipo")), noEsPosible))
         return Resultado{};
     if (m.integer(QStringLiteral("FolioCompl")) >= 1) {
-        AvisosCaja::Control(QStringLiteral("No es posible cancelar la Compra\rporque se generó una \"Forma de "
-                                           "Pago\".\r\rDebe Cancelar primero la Operación Relacionada."));
+        AvisosCaja::Control(noEsPosible + QStringLiteral("\rporque se generó una \"Forma de Pago\".\r\rDebe Cancelar "
+                                                         "primero la Operación Relacionada."));
         Resultado r;
         r.abreFormaPago = true;
         return r;
     }
+    if (m_captura.textos().esVenta())
+        return std::nullopt;
     const QString tipoSalida = m.text(QStringLiteral("TipoVtaEgr"));
     const qint64 folioSalida = m.integer(QStringLiteral("FolioVtaEgr"));
     if (!tipoSalida.isEmpty() || folioSalida >= 1)
@@ -111,8 +114,7 @@ std::optional<bool> CancelaCompra::enExistencias()
                 const QVariant resto = m_dm.dbMain().scalar(
                     QStringLiteral("SELECT Cantidad FROM tTempExist WHERE NumEmp = ? AND Tipo = 'C' AND Folio = ?"),
                     {m_dm.EmpresaActiva, m.integer(QStringLiteral("Folio"))}, kTempExist);
-                entera = resto.isValid() && !resto.isNull() &&
-                         resto.toDouble() >= m.number(QStringLiteral("Cantidad"));
+                entera = resto.isValid() && !resto.isNull() && resto.toDouble() >= m.number(QStringLiteral("Cantidad"));
             }
         } catch (const std::exception &e) {
             qWarning().noquote() << "No se revisaron las existencias:" << e.what();
@@ -122,7 +124,8 @@ std::optional<bool> CancelaCompra::enExistencias()
             m_dm.LiberaTablaTrabajo(kTempExist);
     }
     if (bloqueada) {
-        AvisosCaja::Control(QStringLiteral("La Base de Datos se encuentra bloqueada.\r\rPor favor intentelo mas tarde."));
+        AvisosCaja::Control(
+            QStringLiteral("La Base de Datos se encuentra bloqueada.\r\rPor favor intentelo mas tarde."));
         return std::nullopt;
     }
     return entera;
@@ -130,10 +133,15 @@ std::optional<bool> CancelaCompra::enExistencias()
 
 std::optional<QString> CancelaCompra::motivo()
 {
-    const int nivel = m_dm.NivelEmpActual;
-    if (nivel > 1 || (nivel == 1 && m_dm.Pref.AutorResCanc == 1)) {
-        const Autorizacion a = m_preguntas.autoriza(QStringLiteral("Cancelar una Operación."), true);
-        if (AvisosCaja::AutorizaSupervisor(m_dm, a))
+    return MotivoDeCancelacion(m_dm, m_preguntas);
+}
+
+std::optional<QString> MotivoDeCancelacion(TdmMain &dm, const PreguntasCaja &preguntas)
+{
+    const int nivel = dm.NivelEmpActual;
+    if (nivel > 1 || (nivel == 1 && dm.Pref.AutorResCanc == 1)) {
+        const Autorizacion a = preguntas.autoriza(QStringLiteral("Cancelar una Operación."), true);
+        if (AvisosCaja::AutorizaSupervisor(dm, a))
             return a.motivo;
         AvisosCaja::Control(nivel == 1 ? QStringLiteral("El sistema está configurado para requerir\rAutorización para "
                                                         "Cancelar Operaciones\ra las Personas con Nivel Responsable.")
@@ -141,7 +149,7 @@ std::optional<QString> CancelaCompra::motivo()
                                                         "Cancelar Operaciones."));
         return std::nullopt;
     }
-    const std::optional<QString> texto = m_preguntas.capturaTexto(
+    const std::optional<QString> texto = preguntas.capturaTexto(
         QStringLiteral("Registrar Motivo"),
         QStringLiteral("\rEl Motivo de la Cancelación es Obligatorio.\r\rDebe indicarlo para continuar con la misma."),
         QStringLiteral("Motivo de la Cancelación: "));
@@ -191,6 +199,14 @@ void CancelaCompra::aplica(const QString &motivo)
         if (acumulacion)
             pld.ReactivaAlertaAcumulacion(m_dm, cliente, fecha);
     }
-    base.exec(QStringLiteral("DELETE FROM tDesglose") + deLaOperacion, operacion, QStringLiteral("tDesglose"));
+    if (m_captura.textos().esVenta()) {
+        // The documents the sale took are pending again, with the sale's cancellation or not at
+        // all; its breakdown rows stay.
+        base.exec(QStringLiteral("UPDATE tMovtos SET TipoVtaEgr = NULL, FolioVtaEgr = 0 WHERE NumEmp = ? AND "
+                                 "TipoVtaEgr = ? AND FolioVtaEgr = ?"),
+                  operacion, QStringLiteral("tMovtos"));
+    } else {
+        base.exec(QStringLiteral("DELETE FROM tDesglose") + deLaOperacion, operacion, QStringLiteral("tDesglose"));
+    }
     tx.commit();
 }

@@ -46,3 +46,8 @@ private:
     CapturaCompra &m_captura;
     const PreguntasCaja &m_preguntas;
 };
+
+// The reason of a cancellation at the till: a person of level above 1 (or of level 1 when the
+// house says so) needs a supervisor's authorization, whose reason is taken; the others type the
+// reason. Nothing when refused or not given (the person was told why).
+std::optional<QString> MotivoDeCancelacion(TdmMain &dm, const PreguntasCaja &preguntas);

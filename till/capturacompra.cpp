@@ -36,11 +36,22 @@ QString comillas(const QString &texto)
 
 } // namespace
 
-CapturaCompra::CapturaCompra(TdmMain &dm) : m_dm(dm)
+CapturaCompra::CapturaCompra(TdmMain &dm, const TextosOperacion &textos) : m_dm(dm), m_textos(textos)
 {
-    m_movtos = RenglonOperacion::DatasetVentana(dm);
+    m_movtos = RenglonOperacion::DatasetVentana(dm, textos.cotizacion);
     m_movtos->setIndex(QStringLiteral("CalculaKey"));
+    if (textos.esVenta()) {
+        // A sale's change is pesos handed back in coins that exist.
+        auto calcula = m_movtos->events.calcFields;
+        m_movtos->events.calcFields = [calcula](db::Dataset &d) {
+            calcula(d);
+            const auto cambio = RenglonOperacion::CambioVenta(d.number(kImporte), d.number(QStringLiteral("Recibido")));
+            d.setValue(QStringLiteral("Entregado"), cambio ? QVariant(*cambio) : QVariant());
+        };
+    }
     m_divisas = std::make_unique<db::Dataset>(dm.dbMain(), esquema::tabla(QStringLiteral("tDivisas")));
+    if (textos.esVenta())
+        m_divisas->setIndex(QStringLiteral("GrupoKey"));
     // Pesos are what the house pays: they are not bought here.
     m_divisas->setFilter(sinMarca(QStringLiteral("Directo")) && sinMarca(QStringLiteral("Modulo")) &&
                          db::Filter::ne(QStringLiteral("ClaveGrupo"), QStringLiteral("1003")) &&
@@ -71,6 +82,8 @@ void CapturaCompra::ponEventos()
     };
     e.afterCancel = [this](db::Dataset &) {
         reinicia();
+        if (alOlvidar)
+            alOlvidar();
         FEnLista = FSatSinPreAlerta = false;
         FCodLista = 0;
         FDescLista.clear();
@@ -189,7 +202,7 @@ CapturaCompra::Apertura CapturaCompra::abre()
     m_divisas->open();
     if (m_divisas->isEmpty())
         return Apertura::SinDivisas;
-    leeDolar(false);
+    leeDolar(m_textos.esVenta());
     if (m_dolar.oficial == 0)
         return Apertura::SinOficial;
     m_divisas->first();
@@ -239,7 +252,7 @@ QDate CapturaCompra::primerDiaAbierto() const
 
 db::Filter CapturaCompra::filtroLista() const
 {
-    db::Filter f = db::Filter::eq(kNumEmp, m_dm.EmpresaActiva) && db::Filter::eq(kTipo, QStringLiteral("C"));
+    db::Filter f = db::Filter::eq(kNumEmp, m_dm.EmpresaActiva) && db::Filter::eq(kTipo, m_textos.tipo);
     const QDate desde = primerDiaAbierto();
     if (desde.isValid())
         f &= db::Filter::ge(QStringLiteral("Fecha"), desde);
@@ -275,7 +288,7 @@ QDate CapturaCompra::diaLaborable(const QDate &fecha, QString *descripcion)
 double CapturaCompra::cotizacionPreestablecida(qint64 numero)
 {
     return m_dm.dbMain()
-        .scalar(QStringLiteral("SELECT CotizCompra FROM tDivisas WHERE NumeroDivisa = ?"), {numero},
+        .scalar(QStringLiteral("SELECT %1 FROM tDivisas WHERE NumeroDivisa = ?").arg(m_textos.cotizacion), {numero},
                 QStringLiteral("tDivisas"))
         .toDouble();
 }
@@ -298,10 +311,14 @@ bool CapturaCompra::nuevo(const QDate &hoy)
     FPersonaCentral = -1;
     FImprTeclado = false;
     FNivelExig = -1;
+    if (alOlvidar)
+        alOlvidar();
     const double cotizacion = cotizacionPreestablecida(1);
     const QDate fecha = diaLaborable(hoy);
     m_movtos->append();
     RenglonOperacion::ValoresNuevaCompra(*m_movtos, m_dm, cotizacion, fecha);
+    m_movtos->setValue(kTipo, m_textos.tipo);
+    m_movtos->setValue(QStringLiteral("Concepto"), m_textos.concepto);
     return true;
 }
 
@@ -363,7 +380,7 @@ bool CapturaCompra::irAFolio(int folio)
 {
     if (!m_movtos->isOpen() || m_movtos->state() != db::Dataset::State::Browse)
         return false;
-    return m_movtos->locate({kNumEmp, kTipo, kFolio}, {m_dm.EmpresaActiva, QStringLiteral("C"), folio});
+    return m_movtos->locate({kNumEmp, kTipo, kFolio}, {m_dm.EmpresaActiva, m_textos.tipo, folio});
 }
 
 LimiteIdentificacion CapturaCompra::dameLimiteIdentificacion() const

@@ -6,6 +6,7 @@
 // customer pick, and what the window keeps of the purchase being captured.
 
 #include "core/db/dataset.h"
+#include "till/grabaoperacion.h"
 
 #include <QDate>
 #include <QString>
@@ -33,7 +34,9 @@ struct LimiteIdentificacion
 class CapturaCompra
 {
 public:
-    explicit CapturaCompra(TdmMain &dm);
+    // The purchase's rules, or with the sale's texts the sale's: its rows, its preset rate and
+    // its change.
+    explicit CapturaCompra(TdmMain &dm, const TextosOperacion &textos = TextosOperacion::compra());
     ~CapturaCompra();
 
     enum class Apertura { Lista, SinDivisas, SinOficial };
@@ -49,6 +52,7 @@ public:
     db::Dataset &desglose() { return *m_desglose; }
     db::Dataset &divisas() { return *m_divisas; }
     const ValoresDolar &dolar() const { return m_dolar; }
+    const TextosOperacion &textos() const { return m_textos; }
 
     // The notice "Cambio en Divisas": the currencies read again and the dollar cached again,
     // unless a purchase is being captured (false then).
@@ -106,6 +110,9 @@ public:
     void restauraGrabacion(const QVariantMap &valores);
     // What the window redoes on its controls after a post and after a discarded insert.
     std::function<void()> alPostear, alCancelar;
+    // What the sale forgets when a new one starts and when one is discarded (the documents a
+    // user chose for it).
+    std::function<void()> alOlvidar;
 
     // What the window keeps of the purchase being captured.
     bool FNuevaOper = false;
@@ -125,6 +132,7 @@ private:
     void aplicaImporte();
 
     TdmMain &m_dm;
+    const TextosOperacion &m_textos;
     std::unique_ptr<db::Dataset> m_movtos, m_divisas, m_relevan, m_desglose;
     bool m_desgloseNuevo = false;
     ValoresDolar m_dolar;

@@ -171,12 +171,16 @@ TfrmCompCaja::Dialogos TfrmCompCaja::Dialogos::delPrograma()
     return d;
 }
 
-TfrmCompCaja::TfrmCompCaja(QWidget *parent) : QWidget(parent), captura(*dmMain())
+TfrmCompCaja::TfrmCompCaja(QWidget *parent) : TfrmCompCaja(TextosOperacion::compra(), parent) {}
+
+TfrmCompCaja::TfrmCompCaja(const TextosOperacion &t, QWidget *parent)
+    : QWidget(parent), textos(t), captura(*dmMain(), t)
 {
-    g_ventana = this;
-    setObjectName(QStringLiteral("frmCompCaja"));
-    setWindowTitle(QStringLiteral("Compras de Divisas"));
-    setToolTip(QStringLiteral("Compra de Divisas"));
+    if (!esVenta())
+        g_ventana = this;
+    setObjectName(esVenta() ? QStringLiteral("frmVentCaja") : QStringLiteral("frmCompCaja"));
+    setWindowTitle(esVenta() ? QStringLiteral("Venta de Divisas") : QStringLiteral("Compras de Divisas"));
+    setToolTip(esVenta() ? QStringLiteral("Venta de Divisas") : QStringLiteral("Compra de Divisas"));
     setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     creaControles();
     // A post or a given-up insert leaves no caption highlighted: the field that had the focus
@@ -222,7 +226,7 @@ void TfrmCompCaja::creaControles()
     principal->setContentsMargins(4, 4, 4, 4);
     principal->setSpacing(3);
 
-    pnBanner = new QLabel(QStringLiteral("C O M P R A"), this);
+    pnBanner = new QLabel(esVenta() ? QStringLiteral("V E N T A") : QStringLiteral("C O M P R A"), this);
     pnBanner->setObjectName(QStringLiteral("pnBanner"));
     pnBanner->setAlignment(Qt::AlignCenter);
     pnBanner->setFont(QFont(QStringLiteral("Arial"), 14, QFont::Bold));
@@ -481,7 +485,8 @@ void TfrmCompCaja::creaDatos(QWidget *area)
     edPorcComis = edit("edPorcComis");
     lbCantComis = etiqueta(QStringLiteral("Cant. Comisión:"), "lbCantComis");
     edCantComis = edit("edCantComis");
-    lbAPagar = etiqueta(QStringLiteral("Cantidad a Pagar:"), "lbAPagar");
+    lbAPagar = etiqueta(esVenta() ? QStringLiteral("Cantidad a Cobrar:") : QStringLiteral("Cantidad a Pagar:"),
+                        "lbAPagar");
     txAPagar = etiqueta({}, "txAPagar");
     g->addWidget(lbPorcComis, 7, 0);
     g->addWidget(edPorcComis, 7, 1);
@@ -508,7 +513,9 @@ void TfrmCompCaja::creaDatos(QWidget *area)
     lbMayor = new QLabel(QStringLiteral(">"), gbUsuario);
     edBuscaClte = new QLineEdit(gbUsuario);
     edBuscaClte->setObjectName(QStringLiteral("edBuscaClte"));
-    edBuscaClte->setToolTip(QStringLiteral("Escriba la Identificación o el Nombre completo del Usuario para buscarlo"));
+    edBuscaClte->setToolTip(esVenta() ? QStringLiteral("Escriba la Identificación o el Apellido del Usuario para buscarlo")
+                                      : QStringLiteral("Escriba la Identificación o el Nombre completo del Usuario para "
+                                                       "buscarlo"));
     edBuscaClte->setProperty("tag", 2);
     edBuscaClte->installEventFilter(this);
     btClientes = new QPushButton(QStringLiteral("&Buscar Usuario..."), gbUsuario);
@@ -573,7 +580,7 @@ void TfrmCompCaja::creaBotones(QWidget *barra)
                       2, &TfrmCompCaja::btImprimeClick);
     btCancela = boton(QStringLiteral("Cancelar"), "btCancela", QStringLiteral("Cancelar la Operación seleccionada| "),
                       2, &TfrmCompCaja::btCancelarClick);
-    btPago = boton(QStringLiteral("&Forma. Pago..."), "btPago", QStringLiteral("Registrar Forma de Pago Alterna| "), 2,
+    btPago = boton(esVenta() ? QStringLiteral("Form. Pago...") : QStringLiteral("&Forma. Pago..."), "btPago", QStringLiteral("Registrar Forma de Pago Alterna| "), 2,
                    &TfrmCompCaja::btPagoClick);
     btInfoDocto = boton(QStringLiteral("I&nfo. Pagaré..."), "btInfoDocto",
                         QStringLiteral("Permite registrar la Info. del Docto e imprimir un Pagaré| "), 2,
@@ -581,7 +588,9 @@ void TfrmCompCaja::creaBotones(QWidget *barra)
     fila->addStretch();
     btCambUsuario = boton(QStringLiteral("&z"), "btCambUsuario", QStringLiteral("Cambiar de Persona| "), -1,
                           &TfrmCompCaja::btCambUsuarioClick);
-    btCerrar = boton(QStringLiteral("&Cerrar"), "btCerrar", QStringLiteral("Cerrar la Ventana de Compra de Divisas| "),
+    btCerrar = boton(QStringLiteral("&Cerrar"), "btCerrar",
+                     esVenta() ? QStringLiteral("Cerrar la Ventana de Venta de Divisas| ")
+                               : QStringLiteral("Cerrar la Ventana de Compra de Divisas| "),
                      -1, nullptr);
     connect(btCerrar, &QPushButton::clicked, this, &QWidget::close);
 }
@@ -711,6 +720,7 @@ void TfrmCompCaja::AbreMovimientos()
 
 void TfrmCompCaja::closeEvent(QCloseEvent *evento)
 {
+    regresoACompra(false);
     captura.cierra();
     QWidget::closeEvent(evento);
 }
@@ -874,21 +884,23 @@ void TfrmCompCaja::PonEstado()
         if (puede && m.text(QStringLiteral("Tipo")) == u"C" && documento)
             btInfoDocto->setEnabled(true);
     }
-    // 4.
-    lbCantidad->setText(QStringLiteral("Cantidad:"));
-    const bool recepcion = dm.Pref.ShowRecepCambCV == 1;
-    for (QWidget *w : std::initializer_list<QWidget *>{lbRecibido, edRecibido, lbCambio, txCambio})
-        w->setVisible(!documento && !producto && recepcion);
-    btDesg->setVisible(!documento && !producto);
-    for (QWidget *w : std::initializer_list<QWidget *>{lbNumDocto, edNumCheque, lbTipoDocto, cbTipoDocto, lbRemitente,
-                                                       edRemitente, btBanco, cbBanco, lbCuenta, edCuenta})
-        w->setVisible(documento);
-    if (documento)
-        lbCantidad->setText(QStringLiteral("Monto:"));
+    // 4. A sale keeps the received, change and breakdown inputs as they were created.
+    lbCantidad->setText(documento ? QStringLiteral("Monto:") : QStringLiteral("Cantidad:"));
+    if (esVenta()) {
+        btDesg->setText(documento ? QStringLiteral("&Desg. Monto...:") : QStringLiteral("&Desg. Cant...:"));
+    } else {
+        const bool recepcion = dm.Pref.ShowRecepCambCV == 1;
+        for (QWidget *w : std::initializer_list<QWidget *>{lbRecibido, edRecibido, lbCambio, txCambio})
+            w->setVisible(!documento && !producto && recepcion);
+        btDesg->setVisible(!documento && !producto);
+        for (QWidget *w : std::initializer_list<QWidget *>{lbNumDocto, edNumCheque, lbTipoDocto, cbTipoDocto,
+                                                           lbRemitente, edRemitente, btBanco, cbBanco, lbCuenta, edCuenta})
+            w->setVisible(documento);
+    }
     // 5.
     if (insertando) {
         pnEstado->setText(QStringLiteral("NUEVA"));
-        if (dm.Pref.ImpCapComp == 1) {
+        if ((esVenta() ? dm.Pref.ImpCapVent : dm.Pref.ImpCapComp) == 1) {
             edImporte->show();
             txImporte->hide();
         }
@@ -918,6 +930,7 @@ void TfrmCompCaja::btNuevoClick()
 {
     if (captura.insertando())
         return;
+    regresoACompra(false);
     try {
         if (!captura.nuevo(hoy()))
             return;
@@ -1130,7 +1143,7 @@ void TfrmCompCaja::btImprimeClick()
         {Foco::Cotizacion, edCotizacion}, {Foco::NumCheque, edNumCheque}, {Foco::TipoDocto, cbTipoDocto},
         {Foco::Remitente, edRemitente}, {Foco::Banco, cbBanco},         {Foco::Cuenta, edCuenta},
         {Foco::BotonDesglose, btDesg},  {Foco::Importe, edImporte},     {Foco::BotonDesgImporte, btDesgImporte},
-        {Foco::Imprime, btImprime},     {Foco::Cerrar, btCerrar}};
+        {Foco::Imprime, btImprime},     {Foco::Cerrar, btCerrar},       {Foco::BuscaCliente, edBuscaClte}};
     for (const auto &[foco, w] : focos)
         if (foco == r.foco)
             enfoca({w});
@@ -1141,7 +1154,9 @@ void TfrmCompCaja::registraNueva()
     TdmMain &dm = *dmMain();
     ValidaCompra::Resultado r;
     try {
-        r = RegistraCompra(dm, captura, preguntas).registra();
+        RegistraCompra registro(dm, captura, preguntas);
+        preparaRegistro(registro);
+        r = registro.registra();
     } catch (const db::DbError &e) {
         dm.MuestraErrorBD(e, e.table());
         r.fin = ValidaCompra::Fin::Rechazada;
@@ -1154,6 +1169,7 @@ void TfrmCompCaja::registraNueva()
         btNuevo->setEnabled(true);
         btPago->setEnabled(true);
         enfoca({btNuevo});
+        regresoACompra(true);
         return;
     }
     using Foco = ValidaCompra::Foco;
@@ -1269,13 +1285,21 @@ void TfrmCompCaja::btDesgClick()
         return;
     }
     db::Dataset &m = captura.movtos();
-    if (m.boolean(QStringLiteral("Pagare")) || m.boolean(QStringLiteral("EsProducto"))) {
-        edCantidad->setFocus();
+    if (esVenta() && m.boolean(QStringLiteral("Pagare"))) {
+        eligeDocumentos();
+        muestraRenglon();
+        enfoca({edCantidad});
         return;
     }
+    if (m.boolean(QStringLiteral("Pagare")) || m.boolean(QStringLiteral("EsProducto"))) {
+        if (!esVenta())
+            edCantidad->setFocus();
+        return;
+    }
+    // The currency the house receives on a purchase and hands over on a sale.
     const double cantidad = m.number(QStringLiteral("Cantidad"));
-    const double total = dialogos.desglose(int(m.integer(QStringLiteral("NumeroDivisa"))), cantidad, true,
-                                           captura.FNuevoDesgCant, QStringLiteral("C"), m.text(QStringLiteral("Divisa")));
+    const double total = dialogos.desglose(int(m.integer(QStringLiteral("NumeroDivisa"))), cantidad, !esVenta(),
+                                           captura.FNuevoDesgCant, textos.tipo, m.text(QStringLiteral("Divisa")));
     if (total > 0) {
         if (DataMain::Redondea(2, cantidad) != total)
             captura.cambiaCantidad(total);
@@ -1296,7 +1320,7 @@ void TfrmCompCaja::btDesgImporteClick()
     db::Dataset &m = captura.movtos();
     const double importe = m.number(QStringLiteral("ImporteCaptura"));
     const double total =
-        dialogos.desglose(0, importe, false, captura.FNuevoDesgImp, QStringLiteral("C"), m.text(QStringLiteral("Divisa")));
+        dialogos.desglose(0, importe, esVenta(), captura.FNuevoDesgImp, textos.tipo, m.text(QStringLiteral("Divisa")));
     captura.FNuevoDesgImp = false;
     if (total > 0) {
         if (std::abs(total - importe) > 1)
@@ -1331,7 +1355,7 @@ void TfrmCompCaja::btPagoClick()
     const int folio = int(m.integer(QStringLiteral("Folio")));
     const QString tipo = m.text(QStringLiteral("Tipo"));
     try {
-        if (dm.EstaProcesada(folio, tipo, QStringLiteral("No es posible registrar información en la Compra")))
+        if (dm.EstaProcesada(folio, tipo, QStringLiteral("No es posible registrar información en la ") + textos.nombre))
             return;
     } catch (const db::DbError &e) {
         dm.MuestraErrorBD(e, e.table());
@@ -1352,6 +1376,7 @@ void TfrmCompCaja::btPagoClick()
             throw;
         }
     };
+    regresoACompra(false);
     if (dialogos.formaPago) {
         try {
             if (dialogos.formaPago(folio, tipo, liga) == 0)
@@ -1514,12 +1539,14 @@ bool TfrmCompCaja::tecla(QWidget *campo, QKeyEvent *evento)
         imprimeDesdeTeclado();
         return true;
     }
-    if (t == Tecla::LetraD && captura3) {
+    // A sale also breaks the amounts down from the received field.
+    const bool conDesglose = captura3 || (esVenta() && campo == edRecibido);
+    if (t == Tecla::LetraD && conDesglose) {
         if (usable(btDesg))
             btDesgClick();
         return true;
     }
-    if (t == Tecla::LetraM && captura3) {
+    if (t == Tecla::LetraM && conDesglose) {
         if (btDesgImporte->isEnabled())
             btDesgImporteClick();
         return true;
@@ -1634,6 +1661,8 @@ bool TfrmCompCaja::tecla(QWidget *campo, QKeyEvent *evento)
             enfoca({btImprime});
         else if (atras || arriba)
             enfoca({cbDivisa});
+        else if ((abajo || mas) && esVenta())
+            enfoca({edCotizacion});
         else if (abajo || mas)
             enfoca({edImporte, edCantidad});
     } else if (campo == edPorcComis) {

@@ -3,9 +3,11 @@
 // documents and products against pesos. It lists the purchases of the open days, captures a
 // new one from the keyboard with quantity, rate and amount kept in step, names its customer
 // (screened against the lists at the pick) and offers the side actions of the row. The rules
-// live in CapturaCompra; the window shows them and moves the focus.
+// live in CapturaCompra; the window shows them and moves the focus. With the sale's texts it is
+// also the sale window's body (TfrmVentCaja).
 
 #include "till/capturacompra.h"
+#include "till/registracompra.h"
 #include "till/relmovto.h"
 #include "till/validacompra.h"
 
@@ -67,6 +69,8 @@ public:
     explicit TfrmCompCaja(QWidget *parent = nullptr);
     ~TfrmCompCaja() override;
 
+    const TextosOperacion &textos;
+
     Dialogos dialogos = Dialogos::delPrograma();
     // The day a new purchase starts from; today by default.
     std::function<QDate()> hoy = [] { return QDate::currentDate(); };
@@ -123,6 +127,18 @@ public:
     Marquesina *txCotizaciones;
 
 protected:
+    // The window of a purchase or, with the sale's texts, its twin for a sale.
+    TfrmCompCaja(const TextosOperacion &textos, QWidget *parent);
+    bool esVenta() const { return textos.esVenta(); }
+    // The choice of the documents a sale hands over (the quantity breakdown of a document
+    // currency); a purchase has none.
+    virtual void eligeDocumentos() {}
+    // The return to the purchase window after a sale: armed after a new sale saved and
+    // printed, disarmed when a new one starts, before the form of payment and at closing.
+    virtual void regresoACompra(bool armar) { Q_UNUSED(armar); }
+    // What the save of a new operation adds of its own (the documents a sale relates).
+    virtual void preparaRegistro(RegistraCompra &registro) { Q_UNUSED(registro); }
+
     bool eventFilter(QObject *objeto, QEvent *evento) override;
     void showEvent(QShowEvent *evento) override;
     void closeEvent(QCloseEvent *evento) override;

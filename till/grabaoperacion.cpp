@@ -74,6 +74,8 @@ Resultado Graba(TdmMain &dm, const TextosOperacion &textos, const Renglon &rengl
                                             casaOTransmisor(datos.claveActividad), datos.opsPrevias,
                                             movtos.number(QStringLiteral("ImporteCaptura")), datos.pesosPrevios,
                                             datos.usd, datos.usdPrevios, datos.limConsInu, datos.limRelevant);
+        if (renglon.enTransaccion)
+            renglon.enTransaccion(folio);
         if (trasRenglon)
             trasRenglon();
         for (const AlertaDeOperacion &a : datos.alertas) {
@@ -115,6 +117,8 @@ Resultado Graba(TdmMain &dm, const TextosOperacion &textos, const Renglon &rengl
     r.fin = Fin::Grabada;
     if (renglon.confirmado)
         renglon.confirmado();
+    if (renglon.trasConfirmar)
+        sinDeshacer(dm, [&] { renglon.trasConfirmar(r.folio); });
 
     dm.ImprimeRecibo(r.folio, textos.tipo, QString(), true, true, true);
     if (!datos.producto && dm.Pref.UseSQL == 1)
@@ -146,13 +150,17 @@ Resultado Graba(TdmMain &dm, const TextosOperacion &textos, const Renglon &rengl
 const TextosOperacion &TextosOperacion::compra()
 {
     static const TextosOperacion t{QStringLiteral("C"), QStringLiteral("03"), QStringLiteral("Compra"),
-                                   QStringLiteral("LA COMPRA SE REALIZO CON UN"), QStringLiteral("LA COMPRA")};
+                                   QStringLiteral("LA COMPRA SE REALIZO CON UN"), QStringLiteral("LA COMPRA"),
+                                   QStringLiteral(" Compra de Divisa"), QStringLiteral("CotizCompra"),
+                                   QStringLiteral("CotizVenta")};
     return t;
 }
 
 const TextosOperacion &TextosOperacion::venta()
 {
     static const TextosOperacion t{QStringLiteral("V"), QStringLiteral("04"), QStringLiteral("Venta"),
-                                   QStringLiteral("LA VENTA SE REALIZO CON UN"), QStringLiteral("LA VENTA")};
+                                   QStringLiteral("LA VENTA SE REALIZO CON UN"), QStringLiteral("LA VENTA"),
+                                   QStringLiteral(" Venta de Divisa"), QStringLiteral("CotizVenta"),
+                                   QStringLiteral("CotizCompra")};
     return t;
 }

@@ -26,6 +26,11 @@ struct TextosOperacion
     QString nombre;        // "Compra" / "Venta", in the questions
     QString realizo;       // "LA COMPRA SE REALIZO CON UN" / "LA VENTA SE REALIZO CON UN"
     QString excede;        // "LA COMPRA" / "LA VENTA", before "EXCEDE" or "IGUALA"
+    QString concepto;      // " Compra de Divisa" / " Venta de Divisa"
+    QString cotizacion;    // the currency's preset rate: "CotizCompra" / "CotizVenta"
+    QString contraria;     // the other side's preset rate: "CotizVenta" / "CotizCompra"
+
+    bool esVenta() const { return tipo == u"V"; }
 
     static const TextosOperacion &compra();
     static const TextosOperacion &venta();
@@ -87,6 +92,11 @@ struct Renglon
     std::function<void()> confirmado;
     // After a failed save, the row back in capture with `valores` (every stored column).
     std::function<void(const QVariantMap &valores)> restaura;
+    // Inside the save's transaction, after the row is posted with `folio`: what else the
+    // operation writes that must stand or fall with it (the documents a sale takes).
+    std::function<void(int folio)> enTransaccion = {};
+    // After the commit, before the receipt.
+    std::function<void(int folio)> trasConfirmar = {};
 };
 
 enum class Fin { Grabada, SinFolio, NoGrabada };

@@ -143,7 +143,7 @@ std::optional<ValidaCompra::Resultado> RegistraCompra::aplicaReglas(DatosGrabaci
     db::Dataset &m = m_captura.movtos();
     const ValoresDolar &dolar = m_captura.dolar();
     const Preferencias &pref = m_dm.Pref;
-    const TextosOperacion &t = TextosOperacion::compra();
+    const TextosOperacion &t = m_captura.textos();
     datos.claveCliente = m.text(QStringLiteral("ClaveCliente"));
     datos.nombre = m.text(QStringLiteral("NomComp"));
     datos.producto = m.boolean(QStringLiteral("EsProducto"));
@@ -261,7 +261,7 @@ std::optional<ValidaCompra::Resultado> RegistraCompra::aplicaReglas(DatosGrabaci
                      t.nombre + u'.';
             muestra(estilo, texto);
             pld.AgregaUsuario(m_dm, clave, true,
-                              QStringLiteral("BUSQUEDA DE USUARIO EN LISTAS EN OPERACION DE COMPRA"),
+                              QStringLiteral("BUSQUEDA DE USUARIO EN LISTAS EN OPERACION DE ") + t.nombre.toUpper(),
                               QStringLiteral("USUARIO SE ENCUENTRA EN LISTA DE PERSONAS BLOQUEADAS E INTENTA OPERAR"), 2,
                               false);
             m_captura.cancela();
@@ -618,19 +618,38 @@ ValidaCompra::Resultado RegistraCompra::registra()
     DatosGrabacion datos;
     if (auto fin = aplicaReglas(datos))
         return *fin;
-    // Step 13: the amount received, when the window does not take it itself.
+    // Step 13: the amount received, when the window does not take it itself: the currency's
+    // quantity on a purchase, the pesos on a sale.
     db::Dataset &m = m_captura.movtos();
     const Preferencias &pref = m_dm.Pref;
-    if (!m.boolean(QStringLiteral("Pagare")) && !datos.producto && !m_captura.FImprTeclado &&
-        pref.ShowRecepCambCV == 0 && pref.ShowVentanaCambio == 1 && m_preguntas.recibido) {
-        const double recibido = m_preguntas.recibido(m.number(QStringLiteral("Cantidad")), datos.nombreDivisa);
+    const TextosOperacion &t = m_captura.textos();
+    const bool documento = m.boolean(QStringLiteral("Pagare"));
+    if (!documento && !datos.producto && !m_captura.FImprTeclado && pref.ShowRecepCambCV == 0 &&
+        pref.ShowVentanaCambio == 1) {
+        double recibido = 0;
+        if (!t.esVenta() && m_preguntas.recibido)
+            recibido = m_preguntas.recibido(m.number(QStringLiteral("Cantidad")), datos.nombreDivisa);
+        else if (t.esVenta() && m_preguntas.recibidoImporte)
+            recibido = m_preguntas.recibidoImporte(m.number(QStringLiteral("ImporteCaptura")), m_dm.DivisaMN);
         if (recibido != 0)
             m.setValue(QStringLiteral("Recibido"), recibido);
     }
+    if (!documento && !datos.producto) {
+        // What the house received and what it handed over, counted piece by piece.
+        QString textoPesos, textoDivisa;
+        if (m_captura.FDesgCantTomado || m_captura.FDesgImpTomado) {
+            double totalDivisa = 0, totalPesos = 0;
+            m_dm.DameDesglose(totalDivisa, totalPesos, false, textoPesos, textoDivisa);
+        }
+        m.setValue(QStringLiteral("DesgloseRecibe"), (t.esVenta() ? textoPesos : textoDivisa).left(255));
+        m.setValue(QStringLiteral("DesgloseEntrega"), (t.esVenta() ? textoDivisa : textoPesos).left(255));
+    }
     CapturaCompra &c = m_captura;
-    const GrabaOperacion::Renglon renglon{c.movtos(), [&c] { c.posteaGrabacion(); }, [&c] { c.confirmaGrabacion(); },
-                                          [&c](const QVariantMap &v) { c.restauraGrabacion(v); }};
-    const GrabaOperacion::Resultado r = GrabaOperacion::Graba(m_dm, TextosOperacion::compra(), renglon, datos);
+    GrabaOperacion::Renglon renglon{c.movtos(), [&c] { c.posteaGrabacion(); }, [&c] { c.confirmaGrabacion(); },
+                                    [&c](const QVariantMap &v) { c.restauraGrabacion(v); }};
+    if (documentosVendidos)
+        documentosVendidos(renglon);
+    const GrabaOperacion::Resultado r = GrabaOperacion::Graba(m_dm, t, renglon, datos);
     if (r.fin != GrabaOperacion::Fin::Grabada)
         return termina(Fin::Rechazada, Foco::Imprime);
     return termina(Fin::Impresa, Foco::Ninguno);

@@ -23,6 +23,10 @@ public:
     // Steps 9 to 16.
     ValidaCompra::Resultado registra();
 
+    // A sale of documents relates the documents it takes within its save: what the save runs
+    // inside its transaction and after its commit.
+    std::function<void(GrabaOperacion::Renglon &renglon)> documentosVendidos;
+
     // Steps 9 to 12 on the captured row: the alert rows and the data of the save gathered in
     // `datos`; a refusal (or a No) ends with its result.
     std::optional<ValidaCompra::Resultado> aplicaReglas(DatosGrabacion &datos);

@@ -22,6 +22,13 @@ std::optional<double> Entregado(double cantidad, double recibido)
     return std::nullopt;
 }
 
+std::optional<double> CambioVenta(double importeCaptura, double recibido)
+{
+    if (importeCaptura > 0 && recibido > 0)
+        return DataMain::RedondeaImporte(true, false, recibido - importeCaptura);
+    return std::nullopt;
+}
+
 QString ShowCveEmp(const QString &claveEmp, int nivelUsuario)
 {
     return nivelUsuario == 2 ? QString() : claveEmp;

@@ -20,6 +20,9 @@ namespace RenglonOperacion {
 double Importe(double cantidad, double cotizacion);
 // The change handed back: nothing until both the quantity and what was received are above 0.
 std::optional<double> Entregado(double cantidad, double recibido);
+// The change of a sale: the pesos received less the amount, in coins that exist for giving
+// change (cents half up, then down to a multiple of 0.05); nothing until both are above 0.
+std::optional<double> CambioVenta(double importeCaptura, double recibido);
 // The person's key, hidden from a cashier (level 2).
 QString ShowCveEmp(const QString &claveEmp, int nivelUsuario);
 // The currency code of the alert texts, from the currency's number and symbol.

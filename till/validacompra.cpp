@@ -23,7 +23,6 @@ constexpr int kGris = 12632256;
 constexpr int kRojo = 255;
 
 const QString kPublico = QStringLiteral("10000000");
-const QString kNoRegistrable = QStringLiteral("La Compra no puede ser registrada,\rcambie la Cotización para poder Imprimr.");
 
 QString cifra(double valor)
 {
@@ -61,6 +60,11 @@ PreguntasCaja PreguntasCaja::delPrograma()
     p.recibido = [](double cantidad, const QString &divisa) {
         double recibido = 0, cambio = 0;
         (new TfrmDarCambio)->PideCantidadRecibida(recibido, cambio, cantidad, true, divisa);
+        return recibido;
+    };
+    p.recibidoImporte = [](double importe, const QString &moneda) {
+        double recibido = 0, cambio = 0;
+        (new TfrmDarCambio)->PideCantidadRecibida(recibido, cambio, importe, false, moneda);
         return recibido;
     };
     p.capturaTexto = [](const QString &titulo, const QString &mensaje,
@@ -131,7 +135,8 @@ Resultado ValidaCompra::revisa(bool importeVisible)
     if (!m_captura.insertando())
         return revisaGuardada().value_or(Resultado{});
     using Paso = std::optional<Resultado> (ValidaCompra::*)();
-    for (Paso paso : {&ValidaCompra::revisaFecha, &ValidaCompra::revisaCampos, &ValidaCompra::revisaCotizacion})
+    for (Paso paso : {&ValidaCompra::revisaFecha, &ValidaCompra::revisaCampos, &ValidaCompra::revisaVentaDocumento,
+                      &ValidaCompra::revisaCotizacion})
         if (auto r = (this->*paso)())
             return *r;
     const bool producto = m.boolean(QStringLiteral("EsProducto"));
@@ -150,15 +155,17 @@ std::optional<Resultado> ValidaCompra::revisaGuardada()
     db::Dataset &m = m_captura.movtos();
     const int folio = int(m.integer(QStringLiteral("Folio")));
     const QString tipo = m.text(QStringLiteral("Tipo"));
+    const QString &nombre = m_captura.textos().nombre;
     if (m.boolean(QStringLiteral("Cancelado"))) {
         AvisosCaja::Control(QStringLiteral("No es posible imprimir un Folio cancelado."));
         return Resultado{Fin::Rechazada};
     }
-    if (m_dm.EstaProcesada(folio, tipo, QStringLiteral("No es posible imprimir la Compra")))
+    if (m_dm.EstaProcesada(folio, tipo, QStringLiteral("No es posible imprimir la ") + nombre))
         return Resultado{Fin::Rechazada};
     if (m.boolean(QStringLiteral("Impreso"))) {
         if (!AvisosCaja::Pregunta(QStringLiteral("El Folio No. ") + QString::number(folio) +
-                                  QStringLiteral(" de Compra\rya fué impreso,\r\r¿desea volver a imprimirlo?")))
+                                  QStringLiteral(" de ") + nombre +
+                                  QStringLiteral("\rya fué impreso,\r\r¿desea volver a imprimirlo?")))
             return Resultado{Fin::Nada};
         const int nivel = m_dm.NivelEmpActual;
         if ((m_dm.Pref.AutorReImp == 1 && nivel > 1) || (m_dm.Pref.ReImpResp == 1 && nivel > 0)) {
@@ -228,7 +235,7 @@ std::optional<Resultado> ValidaCompra::revisaCampos()
         return falta(QStringLiteral("Debe dar una Cantidad mayor que cero."), Foco::Cantidad);
     if (!(m.number(QStringLiteral("Cotizacion")) > 0))
         return falta(QStringLiteral("Debe dar una Cotización mayor que cero."), Foco::Cotizacion);
-    if (m.boolean(QStringLiteral("Pagare")) && m_dm.Pref.ExigeDocto == 1) {
+    if (!m_captura.textos().esVenta() && m.boolean(QStringLiteral("Pagare")) && m_dm.Pref.ExigeDocto == 1) {
         if (m.text(QStringLiteral("NumeroCheque")).trimmed().isEmpty())
             return falta(QStringLiteral("Debe escribir el No. del Documento."), Foco::NumCheque);
         if (m.integer(QStringLiteral("TipoDocto")) <= 0)
@@ -245,18 +252,43 @@ std::optional<Resultado> ValidaCompra::revisaCampos()
     return std::nullopt;
 }
 
+std::optional<Resultado> ValidaCompra::revisaVentaDocumento()
+{
+    db::Dataset &m = m_captura.movtos();
+    if (!m_captura.textos().esVenta() || !m.boolean(QStringLiteral("Pagare")))
+        return std::nullopt;
+    const RenglonOperacion::Relacionados rel = RenglonOperacion::LeeRelacionados(m_dm, m);
+    const bool moral = m.boolean(QStringLiteral("PersonaMoral"));
+    const QString clave = m.text(QStringLiteral("ClaveCliente"));
+    if (rel.permiteCompsGde && moral && clave != kPublico)
+        return std::nullopt;
+    QString texto = QStringLiteral("Por Ley solo se permite Vender Documento\ra Casas de Cambio e Instituciones "
+                                   "Financieras.\r\r");
+    if (clave == kPublico)
+        texto += QStringLiteral("No es posible realizar la Operación con: ") + m.text(QStringLiteral("NomComp"));
+    else if (moral)
+        texto += QStringLiteral("No es posible realizar la Operación con una Empresa\rcon Actividad: ") + rel.sector;
+    else
+        texto += QStringLiteral("No es posible realizar la Operación con una Persona Física.");
+    AvisosCaja::Control(texto);
+    return rechazo(Foco::BuscaCliente);
+}
+
 std::optional<Resultado> ValidaCompra::revisaCotizacion()
 {
     db::Dataset &m = m_captura.movtos();
+    const TextosOperacion &t = m_captura.textos();
+    const QString noRegistrable = QStringLiteral("La ") + t.nombre +
+                                  QStringLiteral(" no puede ser registrada,\rcambie la Cotización para poder Imprimr.");
     const double cotizacion = m.number(QStringLiteral("Cotizacion"));
-    const double preestablecida = m.number(QStringLiteral("CotizCompra"));
+    const double preestablecida = m.number(t.cotizacion);
     const QString divisa = m.text(QStringLiteral("Divisa"));
     const int permiso = m_dm.Pref.PermCambCj;
     if (preestablecida > 0 && permiso != 1 && m_dm.NivelEmpActual == 2 && cotizacion != preestablecida) {
         const QString paraDivisa = QStringLiteral("para la Divisa: ") + divisa + QStringLiteral(".");
         if (permiso == 0) {
             AvisosCaja::Control(QStringLiteral("No está permitido que el Cajero\rcambie la Cotización pre-establecida\r") +
-                                paraDivisa + QStringLiteral("\r\r") + kNoRegistrable);
+                                paraDivisa + QStringLiteral("\r\r") + noRegistrable);
             return rechazo(Foco::Ninguno);
         }
         const double diferencia = DataMain::Redondea(4, std::abs(cotizacion - preestablecida));
@@ -269,19 +301,23 @@ std::optional<Resultado> ValidaCompra::revisaCotizacion()
                 if (maximo > 0)
                     texto += QStringLiteral("Solo se le permite un máximo de ") + QString::number(maximo) +
                              QStringLiteral("\r");
-                AvisosCaja::Control(texto + QStringLiteral("\r") + kNoRegistrable);
+                AvisosCaja::Control(texto + QStringLiteral("\r") + noRegistrable);
                 return rechazo(Foco::Cotizacion);
             }
         }
     }
-    // Step 4a, for every user.
-    const double venta = m_dm.dbMain()
-                             .scalar(QStringLiteral("SELECT CotizVenta FROM tDivisas WHERE NumeroDivisa = ?"),
-                                     {m.integer(QStringLiteral("NumeroDivisa"))}, QStringLiteral("tDivisas"))
-                             .toDouble();
-    if (venta > 0 && cotizacion > venta &&
-        !AvisosCaja::Pregunta(QStringLiteral("La Cotización de la Compra es mayor que\rla Cotización de Venta "
-                                             "establecida.\r\r¿Esta seguro de querer Comprar mas caro que la Venta?")))
+    // Step 4a, for every user: buying above the selling rate, selling below the buying one.
+    const double contraria = m_dm.dbMain()
+                                 .scalar(QStringLiteral("SELECT %1 FROM tDivisas WHERE NumeroDivisa = ?").arg(t.contraria),
+                                         {m.integer(QStringLiteral("NumeroDivisa"))}, QStringLiteral("tDivisas"))
+                                 .toDouble();
+    if (contraria > 0 && (t.esVenta() ? cotizacion < contraria : cotizacion > contraria) &&
+        !AvisosCaja::Pregunta(t.esVenta() ? QStringLiteral("La Cotización de la Venta es menor que\rla Cotización de "
+                                                         "Compra establecida.\r\r¿Esta seguro de querer Vender mas "
+                                                         "barato que la Compra?")
+                                        : QStringLiteral("La Cotización de la Compra es mayor que\rla Cotización de "
+                                                         "Venta establecida.\r\r¿Esta seguro de querer Comprar mas "
+                                                         "caro que la Venta?")))
         return rechazo(Foco::Cotizacion);
     return std::nullopt;
 }
@@ -289,16 +325,23 @@ std::optional<Resultado> ValidaCompra::revisaCotizacion()
 std::optional<Resultado> ValidaCompra::revisaDesglose(bool importeVisible)
 {
     db::Dataset &m = m_captura.movtos();
-    if (!m_captura.FDesgCantTomado && m_dm.Pref.ExigeDesgl == 1 && m.integer(QStringLiteral("NumeroDivisa")) == 1) {
-        AvisosCaja::Notificacion(QStringLiteral("Está establecido el Parámetro para Exigir\rel Desglose de la "
-                                                "Cantidad.\r\rDebe Registrarlo Obligatoriamente para poder Imprimr."));
+    const bool documento = m.boolean(QStringLiteral("Pagare"));
+    // A sale may also require the documents of a currency related to the dollar.
+    const bool exige = (m_dm.Pref.ExigeDesgl == 1 && m.integer(QStringLiteral("NumeroDivisa")) == 1) ||
+                       (m_captura.textos().esVenta() && m_dm.Pref.ExigDesDoc == 1 &&
+                        m.integer(QStringLiteral("DivisaRel")) == 1);
+    if (!m_captura.FDesgCantTomado && exige) {
+        AvisosCaja::Notificacion(QStringLiteral("Está establecido el Parámetro para Exigir\r") +
+                                 (documento && m_captura.textos().esVenta() ? QStringLiteral("el Desglose del Documento.")
+                                                                          : QStringLiteral("el Desglose de la Cantidad.")) +
+                                 QStringLiteral("\r\rDebe Registrarlo Obligatoriamente para poder Imprimr."));
         return Resultado{Fin::PideDesglose, Foco::BotonDesglose};
     }
     if (!m_captura.FDesgCantTomado && !m_captura.FDesgImpTomado)
         return std::nullopt;
     double divisa = 0, pesos = 0;
     QString textoPesos, textoDivisa;
-    m_dm.DameDesglose(divisa, pesos, m.boolean(QStringLiteral("Pagare")), textoPesos, textoDivisa);
+    m_dm.DameDesglose(divisa, pesos, documento, textoPesos, textoDivisa);
     if (m_captura.FDesgCantTomado && divisa > 0 &&
         DataMain::Redondea(2, divisa) != DataMain::Redondea(2, m.number(QStringLiteral("Cantidad")))) {
         AvisosCaja::Control(QStringLiteral("Usted agregó el Desglose de la Cantidad\ry no coincide con el valor "
@@ -348,8 +391,8 @@ std::optional<Resultado> ValidaCompra::revisaLimites()
                                             QStringLiteral("\res de ") + cifra(x) +
                                             QStringLiteral(" Dólares y sobrepasa el Límite Máximo de ")) +
                            QStringLiteral("\r") + cifra(dolar.limMaximo) +
-                           QStringLiteral(" por Usuario, por Día.\r\rNo puede registrar la Compra\ra menos que capture "
-                                          "una Cantidad menor."));
+                           QStringLiteral(" por Usuario, por Día.\r\rNo puede registrar la ") +
+                           m_captura.textos().nombre + QStringLiteral("\ra menos que capture una Cantidad menor."));
         return rechazo(Foco::Cantidad);
     } else {
         return std::nullopt;
@@ -387,11 +430,11 @@ std::optional<Resultado> ValidaCompra::revisaExpediente()
     const LimiteIdentificacion l = m_captura.dameLimiteIdentificacion();
     const double x = l.equivalente;
     const int persona = m_captura.FPersonaCentral;
-    if (!pld.ExigePerfilInicial(m_dm, clave, QStringLiteral("C"), estado, !proveedor, x, dolar.limConsInu, persona))
+    if (!pld.ExigePerfilInicial(m_dm, clave, m_captura.textos().tipo, estado, !proveedor, x, dolar.limConsInu, persona))
         return rechazo(Foco::Imprime);
     if (l.limite > 0 && l.limite <= x && (x < dolar.limRelevant || dolar.limRelevant == 0)) {
         m_captura.FNivelExig = 1;
-        if (!pld.ValidaExpedienteParaAlerta(m_dm, clave, QStringLiteral("C"), 1, 0, 0, estado, !proveedor, 0, x,
+        if (!pld.ValidaExpedienteParaAlerta(m_dm, clave, m_captura.textos().tipo, 1, 0, 0, estado, !proveedor, 0, x,
                                             dolar.limConsInu, dolar.limRelevant, persona))
             return rechazo(Foco::Imprime);
     }

@@ -34,6 +34,8 @@ struct PreguntasCaja
         capturaTexto;
     // TfrmDarCambio.PideCantidadRecibida in quantity mode: the amount received, 0 when none.
     std::function<double(double cantidad, const QString &divisa)> recibido;
+    // The same in money mode, for the pesos of a sale.
+    std::function<double(double importe, const QString &moneda)> recibidoImporte;
 
     static PreguntasCaja delPrograma();
 };
@@ -106,6 +108,8 @@ public:
     std::optional<Resultado> revisaGuardada();
     std::optional<Resultado> revisaFecha();
     std::optional<Resultado> revisaCampos();
+    // A sale of documents only to exchange houses and financial institutions.
+    std::optional<Resultado> revisaVentaDocumento();
     std::optional<Resultado> revisaCotizacion();
     std::optional<Resultado> revisaDesglose(bool importeVisible);
     std::optional<Resultado> revisaLimites();

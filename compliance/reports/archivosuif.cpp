@@ -5,6 +5,7 @@
 #include "common/dialogservice.h"
 #include "compliance/screening/instrumentos.h"
 #include "core/datamain.h"
+#include "core/db/dataset.h"
 #include "core/db/transaction.h"
 #include "shell/confirma.h"
 #include "shell/mensaje.h"
@@ -181,6 +182,22 @@ QString DomicilioEmpleado(const TdmMain &dm, const Persona &p)
     const QString cp = p.CP.isNull() ? QString() : p.CP.toString();
     const QString domicilio = cp.isEmpty() ? p.Domicilio.left(60) : p.Domicilio.left(54) + u' ' + cp.left(5);
     return limpio(dm, domicilio, true).toUpper();
+}
+
+void AgregaCamposArchivo(const TdmMain &dm, db::Dataset &ds)
+{
+    ds.addCalcField(db::ColumnDef::text(QStringLiteral("MonTxt"), 3));
+    ds.addCalcField(db::ColumnDef::text(QStringLiteral("CalleNumYCP"), 60));
+    ds.events.calcFields = [&dm](db::Dataset &d) {
+        d.setValue(QStringLiteral("MonTxt"),
+                   CodigoMoneda(int(d.integer(QStringLiteral("NumeroDivisa"))), d.text(QStringLiteral("Simbolo"))));
+        Persona p;
+        p.Domicilio = d.text(QStringLiteral("Domicilio"));
+        p.NumExt = d.text(QStringLiteral("NumExt"));
+        p.NumInt = d.text(QStringLiteral("NumInt"));
+        p.CP = d.text(QStringLiteral("CP"));
+        d.setValue(QStringLiteral("CalleNumYCP"), DomicilioCliente(dm, p));
+    };
 }
 
 Fila LeeFila(TdmMain &dm, TipoReporte tipo, int noRelevan)

@@ -20,7 +20,8 @@ class TdmMain;
 
 namespace db {
 class Database;
-}
+class Dataset;
+} // namespace db
 
 namespace ArchivosUIF {
 
@@ -91,6 +92,10 @@ QList<QByteArray> Registros(const TdmMain &dm, TipoReporte tipo, const QString &
 // The texts of field 24 of a customer and of an employee, shown also in the windows.
 QString DomicilioCliente(const TdmMain &dm, const Persona &p);
 QString DomicilioEmpleado(const TdmMain &dm, const Persona &p);
+// The calculated fields a list of customers' rows shows as its file would write them: MonTxt
+// (field 12) and CalleNumYCP (field 24), from the list's columns NumeroDivisa, Simbolo,
+// Domicilio, NumExt, NumInt and CP. Added before the data set opens.
+void AgregaCamposArchivo(const TdmMain &dm, db::Dataset &ds);
 
 // ---- periods of the three windows ----
 

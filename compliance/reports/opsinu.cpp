@@ -5,9 +5,10 @@
 #include "compliance/reports/listadosuif.h"
 #include "compliance/reports/revisioninusuales.h"
 #include "core/datamain.h"
-#include "customers/clientes.h"
 #include "shell/apoyodialogos.h"
+#include "shell/geometria.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QGridLayout>
@@ -18,14 +19,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QSpinBox>
 #include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
-
-using db::ColumnDef;
-using db::FieldType;
 
 QTableView *rejilla(QWidget *padre, const char *nombre)
 {
@@ -35,6 +34,10 @@ QTableView *rejilla(QWidget *padre, const char *nombre)
     t->setSelectionMode(QAbstractItemView::SingleSelection);
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
     t->verticalHeader()->hide();
+    t->setWordWrap(false);
+    // Each column as wide as what the first rows hold; the amount as "#,###,###,##0.00".
+    t->horizontalHeader()->setResizeContentsPrecision(geometria::FilasGrid);
+    apoyo::columnaNumerica(t, 6);
     return t;
 }
 
@@ -46,44 +49,16 @@ QLabel *panel(QWidget *padre, const char *nombre, const char *estilo)
     return l;
 }
 
-// The alerts with their customer's full name and currency, filtered by the window.
-std::unique_ptr<db::Dataset> abreAlertas(TdmMain &dm, const db::Filter &filtro)
-{
-    db::QueryDef q;
-    q.sql = QStringLiteral(
-        "SELECT r.NoRelevan, COALESCE(r.FechaDetec, r.Fecha) AS FecDetCalc, r.Fecha, r.Tipo, r.Folio, "
-        "d.Divisa, r.Cantidad, r.FecDict, CASE WHEN r.Reportar = 1 THEN 'Si' ELSE 'No' END AS EsInusual, "
-        "r.FecReporte, r.TipoRelev, r.EliminXAnt, r.Reportada, r.Motivo, r.Observaciones, r.ClaveCliente, "
-        "r.NumEmp, COALESCE(c.Nombre, '') || CASE WHEN COALESCE(c.ApellidoPaterno, '') <> '' THEN ' ' || "
-        "c.ApellidoPaterno ELSE '' END || CASE WHEN COALESCE(c.ApellidoMaterno, '') <> '' THEN ' ' || "
-        "c.ApellidoMaterno ELSE '' END AS NomComp FROM tRelevan r LEFT JOIN tCliente c ON c.NumEmp = r.NumEmp "
-        "AND c.ClaveCliente = r.ClaveCliente AND c.ClaveCliente <> '10000000' "
-        "LEFT JOIN tDivisas d ON d.NumeroDivisa = r.NumeroDivisa");
-    q.keyColumns = {QStringLiteral("NoRelevan")};
-    q.columnTypes = {ColumnDef::of(QStringLiteral("NoRelevan"), FieldType::Integer),
-                     ColumnDef::of(QStringLiteral("FecDetCalc"), FieldType::Date),
-                     ColumnDef::of(QStringLiteral("Fecha"), FieldType::Date),
-                     ColumnDef::of(QStringLiteral("Cantidad"), FieldType::Double),
-                     ColumnDef::of(QStringLiteral("FecDict"), FieldType::Date),
-                     ColumnDef::of(QStringLiteral("FecReporte"), FieldType::Date),
-                     ColumnDef::of(QStringLiteral("EliminXAnt"), FieldType::Boolean),
-                     ColumnDef::of(QStringLiteral("Reportada"), FieldType::Boolean)};
-    q.tableForErrors = QStringLiteral("tRelevan");
-    auto ds = std::make_unique<db::Dataset>(dm.dbMain(), q);
-    ds->setFilter(filtro);
-    ds->open();
-    return ds;
-}
-
 const QStringList kCampos{QStringLiteral("NoRelevan"), QStringLiteral("FecDetCalc"), QStringLiteral("Fecha"),
                           QStringLiteral("Tipo"),      QStringLiteral("Folio"),      QStringLiteral("Divisa"),
                           QStringLiteral("Cantidad"),  QStringLiteral("FecDict"),    QStringLiteral("EsInusual"),
-                          QStringLiteral("FecReporte")};
+                          QStringLiteral("FecReporte"), QStringLiteral("MonTxt"),    QStringLiteral("CalleNumYCP")};
 const QStringList kTitulos{QStringLiteral("No. Alerta"),   QStringLiteral("F. Detec."),
                            QStringLiteral("F. Oper."),     QStringLiteral("Tipo"),
                            QStringLiteral("Folio"),        QStringLiteral("Divisa de Refer."),
                            QStringLiteral("Monto Equiv."), QStringLiteral("F. Dictamen"),
-                           QStringLiteral("Es Inusual"),   QStringLiteral("F. Reporte")};
+                           QStringLiteral("Es Inusual"),   QStringLiteral("F. Reporte"),
+                           QStringLiteral("Moneda"),       QStringLiteral("Calle, Núm. y C.P.")};
 
 } // namespace
 
@@ -186,6 +161,8 @@ TfrmOpsInu::TfrmOpsInu(QWidget *duenio) : QDialog(duenio), FDm(*dmMain()), FHoy(
     connect(btImprInuRep, &QPushButton::clicked, this, &TfrmOpsInu::btImprInuRepClick);
     connect(grdRelevan, &QTableView::doubleClicked, this, &TfrmOpsInu::btAgregarClick);
     connect(grdInusReport, &QTableView::doubleClicked, this, &TfrmOpsInu::btQuitarClick);
+    edResultAnalisis->installEventFilter(this);
+    edMotivoReporta->installEventFilter(this);
     // The period, the lists, the customer's file and closing are for everyone; the rest for full access.
     for (QLabel *l : findChildren<QLabel *>())
         l->setProperty("tag", -1);
@@ -205,8 +182,26 @@ TfrmOpsInu::~TfrmOpsInu()
 void TfrmOpsInu::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (!FMostrada)
+    if (!FMostrada) {
+        geometria::maximizaOAjusta(this, parentWidget());
         FormShow();
+    }
+}
+
+bool TfrmOpsInu::eventFilter(QObject *objeto, QEvent *evento)
+{
+    // Leaving a memo saves what was typed in it, asked first, unless the focus went to its own
+    // button or to closing; closing the window asks nothing and drops what was not saved.
+    if ((objeto == edResultAnalisis || objeto == edMotivoReporta) && apoyo::dejaElControl(evento) && isVisible()) {
+        const QWidget *destino = QApplication::focusWidget();
+        if (destino && destino != btCerrar) {
+            if (objeto == edResultAnalisis && destino != btGrabarResult)
+                edResultAnalisisExit();
+            else if (objeto == edMotivoReporta && destino != btGrabMotivo)
+                edMotivoReportaExit();
+        }
+    }
+    return QDialog::eventFilter(objeto, evento);
 }
 
 int TfrmOpsInu::DamePeriodoActual() const
@@ -246,6 +241,12 @@ void TfrmOpsInu::FiltraPeriodo()
 
 void TfrmOpsInu::muestraListas(int alerta)
 {
+    muestraListas(alerta, alerta);
+}
+
+void TfrmOpsInu::muestraListas(int detectada, int porReportar)
+{
+    const QScopedValueRollback cargando(FCargando, true);
     try {
         grdRelevan->setModel(nullptr);
         grdInusReport->setModel(nullptr);
@@ -253,31 +254,33 @@ void TfrmOpsInu::muestraListas(int alerta)
         FModeloRep.reset();
         const ArchivosUIF::Periodo mes =
             ArchivosUIF::PeriodoDe(cbPerInusuales->currentIndex(), 1, spYearInusuales->value());
-        FDetect = abreAlertas(FDm, RevisionInusuales::FiltroDetectadas(mes));
-        FReport = abreAlertas(FDm, RevisionInusuales::FiltroPorReportar(FHoy));
+        FDetect = RevisionInusuales::AbreAlertas(FDm, RevisionInusuales::FiltroDetectadas(mes));
+        FReport = RevisionInusuales::AbreAlertas(FDm, RevisionInusuales::FiltroPorReportar(FHoy));
         FModeloDet = std::make_unique<db::DatasetModel>(*FDetect);
         FModeloDet->setColumns(kCampos, kTitulos);
         FModeloRep = std::make_unique<db::DatasetModel>(*FReport);
         FModeloRep->setColumns(kCampos, kTitulos);
         grdRelevan->setModel(FModeloDet.get());
         grdInusReport->setModel(FModeloRep.get());
+        grdRelevan->resizeColumnsToContents();
+        grdInusReport->resizeColumnsToContents();
         connect(grdRelevan->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
                 &TfrmOpsInu::alCambiarDetectada);
         connect(grdInusReport->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
                 &TfrmOpsInu::alCambiarPorReportar);
-        for (auto [vista, modelo] :
-             {std::pair{grdRelevan, FModeloDet.get()}, std::pair{grdInusReport, FModeloRep.get()}}) {
+        for (auto [vista, modelo, alerta] : {std::tuple{grdRelevan, FModeloDet.get(), detectada},
+                                             std::tuple{grdInusReport, FModeloRep.get(), porReportar}}) {
             int renglon = alerta ? modelo->rowForKey({alerta}) : -1;
             if (renglon < 0 && modelo->rowCount() > 0)
                 renglon = 0;
             if (renglon >= 0)
                 vista->setCurrentIndex(modelo->index(renglon, 0));
         }
-        alCambiarDetectada();
-        alCambiarPorReportar();
     } catch (const std::exception &e) {
         FDm.MuestraErrorBD(e, QStringLiteral("tRelevan"));
     }
+    cargaDetectada();
+    cargaPorReportar();
 }
 
 int TfrmOpsInu::alertaDe(QTableView *rejilla, db::DatasetModel *modelo, db::Dataset *ds)
@@ -300,51 +303,111 @@ int TfrmOpsInu::AlertaPorReportar() const
     return alertaDe(grdInusReport, FModeloRep.get(), FReport.get());
 }
 
+void TfrmOpsInu::cargaDetectada()
+{
+    FDet = {AlertaDetectada(), {}, false};
+    if (FDet.alerta != 0) {
+        FDet.motivo = FDetect->text(QStringLiteral("Motivo"));
+        FDet.reportar = FDetect->text(QStringLiteral("EsInusual")) == u"Si";
+    }
+    edResultAnalisis->setPlainText(FDet.motivo);
+    // Compared later with what the memo made of it: a stored CR LF is no change.
+    FDet.motivo = edResultAnalisis->toPlainText();
+    (FDet.reportar ? rbSi : rbNo)->setChecked(true);
+}
+
+void TfrmOpsInu::cargaPorReportar()
+{
+    FRep = {AlertaPorReportar(), {}};
+    if (FRep.alerta != 0)
+        FRep.motivo = FReport->text(QStringLiteral("Motivo"));
+    edMotivoReporta->setPlainText(FRep.motivo);
+    FRep.motivo = edMotivoReporta->toPlainText();
+    mmObservaciones->setPlainText(FRep.alerta != 0 ? FReport->text(QStringLiteral("Observaciones")) : QString());
+}
+
+bool TfrmOpsInu::CambiosDetectada() const
+{
+    return FDet.alerta != 0 && (edResultAnalisis->toPlainText() != FDet.motivo || rbSi->isChecked() != FDet.reportar);
+}
+
+bool TfrmOpsInu::CambiosPorReportar() const
+{
+    return FRep.alerta != 0 && edMotivoReporta->toPlainText() != FRep.motivo;
+}
+
+// Moving to another row with a change not saved: asked as leaving the memo asks.
 void TfrmOpsInu::alCambiarDetectada()
 {
-    if (AlertaDetectada() == 0) {
-        edResultAnalisis->clear();
+    if (FCargando)
         return;
-    }
-    edResultAnalisis->setPlainText(FDetect->text(QStringLiteral("Motivo")));
-    (FDetect->text(QStringLiteral("EsInusual")) == u"Si" ? rbSi : rbNo)->setChecked(true);
+    if (CambiosDetectada() && actualiza(RevisionInusuales::Lista::Detectadas))
+        return;
+    cargaDetectada();
 }
 
 void TfrmOpsInu::alCambiarPorReportar()
 {
-    if (AlertaPorReportar() == 0) {
-        edMotivoReporta->clear();
-        mmObservaciones->clear();
+    if (FCargando)
         return;
+    if (CambiosPorReportar() && actualiza(RevisionInusuales::Lista::PorReportar))
+        return;
+    cargaPorReportar();
+}
+
+void TfrmOpsInu::edResultAnalisisExit()
+{
+    if (CambiosDetectada() && !actualiza(RevisionInusuales::Lista::Detectadas))
+        cargaDetectada();
+}
+
+void TfrmOpsInu::edMotivoReportaExit()
+{
+    if (CambiosPorReportar() && !actualiza(RevisionInusuales::Lista::PorReportar))
+        cargaPorReportar();
+}
+
+bool TfrmOpsInu::actualiza(RevisionInusuales::Lista lista)
+{
+    const bool arriba = lista == RevisionInusuales::Lista::Detectadas;
+    bool grabado = false;
+    try {
+        grabado = arriba ? RevisionInusuales::ActualizaCambios(FDm, lista, FDet.alerta, edResultAnalisis->toPlainText(),
+                                                               rbSi->isChecked())
+                         : RevisionInusuales::ActualizaCambios(FDm, lista, FRep.alerta, edMotivoReporta->toPlainText());
+    } catch (const std::exception &e) {
+        FDm.MuestraErrorBD(e, QStringLiteral("tRelevan"));
     }
-    edMotivoReporta->setPlainText(FReport->text(QStringLiteral("Motivo")));
-    mmObservaciones->setPlainText(FReport->text(QStringLiteral("Observaciones")));
+    if (grabado)
+        muestraListas(AlertaDetectada(), AlertaPorReportar());
+    return grabado;
 }
 
 void TfrmOpsInu::btGrabarResultClick()
 {
-    const int alerta = AlertaDetectada();
-    if (alerta == 0)
+    // Only a change waits for this button.
+    const int alerta = FDet.alerta;
+    if (!CambiosDetectada())
         return;
     try {
         RevisionInusuales::GrabaDictamen(FDm, alerta, edResultAnalisis->toPlainText(), rbSi->isChecked(), FHoy);
     } catch (const std::exception &e) {
         FDm.MuestraErrorBD(e, QStringLiteral("tRelevan"));
     }
-    muestraListas(alerta);
+    muestraListas(alerta, AlertaPorReportar());
 }
 
 void TfrmOpsInu::btGrabMotivoClick()
 {
-    const int alerta = AlertaPorReportar();
-    if (alerta == 0)
+    const int alerta = FRep.alerta;
+    if (!CambiosPorReportar())
         return;
     try {
         RevisionInusuales::GrabaMotivo(FDm, alerta, edMotivoReporta->toPlainText(), FHoy);
     } catch (const std::exception &e) {
         FDm.MuestraErrorBD(e, QStringLiteral("tRelevan"));
     }
-    muestraListas(alerta);
+    muestraListas(AlertaDetectada(), alerta);
 }
 
 void TfrmOpsInu::btAgregarClick()
@@ -412,9 +475,7 @@ void TfrmOpsInu::btSelClteClick()
 {
     if (AlertaPorReportar() == 0)
         return;
-    QString clave = FReport->text(QStringLiteral("ClaveCliente"));
-    QString ident;
-    TfrmClientes::AbreUsuario(clave, ident, false, true, false, 2, this);
+    RevisionInusuales::LocalizaUsuario(FReport->text(QStringLiteral("ClaveCliente")), this);
 }
 
 void TfrmOpsInu::btImprimirClick()

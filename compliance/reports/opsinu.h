@@ -4,6 +4,7 @@
 // writes that list into the unusual-operations file of the day. The rules live in
 // RevisionInusuales; this window shows the lists and asks for the texts.
 
+#include "compliance/reports/revisioninusuales.h"
 #include "core/db/dataset.h"
 #include "core/db/datasetmodel.h"
 
@@ -38,6 +39,12 @@ public:
     void btQuitarClick();
     void btGrabarResultClick();
     void btGrabMotivoClick();
+    // Leaving the ruling memo, or the reason memo, with a change not saved by its button.
+    void edResultAnalisisExit();
+    void edMotivoReportaExit();
+    // Whether the memo (or the answer) differs from the row's saved values.
+    bool CambiosDetectada() const;
+    bool CambiosPorReportar() const;
     void btExportaClick();
     void btSelClteClick();
     void btImprimirClick();
@@ -63,9 +70,17 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *objeto, QEvent *evento) override;
 
 private:
+    // Both lists read again, each on its alert (the first row when it is not listed).
     void muestraListas(int alerta = 0);
+    void muestraListas(int detectada, int porReportar);
+    // The selected row's saved values into the memos.
+    void cargaDetectada();
+    void cargaPorReportar();
+    // The save question of a list's pending change; true when it was saved.
+    bool actualiza(RevisionInusuales::Lista lista);
     void imprime(bool reportadas);
     void alCambiarDetectada();
     void alCambiarPorReportar();
@@ -74,6 +89,14 @@ private:
     TdmMain &FDm;
     QDate FHoy;
     bool FMostrada = false;
+    bool FCargando = false; // the lists are being read again: a row change asks nothing
+    // The row each memo shows and what it held when loaded.
+    struct Cargada
+    {
+        int alerta = 0;
+        QString motivo;
+        bool reportar = false;
+    } FDet, FRep;
     std::unique_ptr<db::Dataset> FDetect, FReport;
     std::unique_ptr<db::DatasetModel> FModeloDet, FModeloRep;
 };

@@ -82,6 +82,7 @@ TfrmOpsPreoc::TfrmOpsPreoc(QWidget *duenio) : QDialog(duenio), FDm(*dmMain()), F
     connect(btExporta, &QPushButton::clicked, this, &TfrmOpsPreoc::btExportaClick);
     connect(btCerrar, &QPushButton::clicked, this, &QDialog::close);
     connect(btImprimir, &QPushButton::clicked, this, &TfrmOpsPreoc::btImprimirClick);
+    cbEmpleados->installEventFilter(this);
     for (QWidget *w : {static_cast<QWidget *>(cbPerPreoc), static_cast<QWidget *>(spYearPreoc),
                        static_cast<QWidget *>(grdRelevan), static_cast<QWidget *>(btCerrar)})
         w->setProperty("tag", -1);
@@ -98,6 +99,16 @@ void TfrmOpsPreoc::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (!FMostrada)
         FormShow();
+}
+
+bool TfrmOpsPreoc::eventFilter(QObject *objeto, QEvent *evento)
+{
+    // Enter in the employee box goes on to the reason.
+    if (objeto == cbEmpleados && apoyo::esEnter(evento)) {
+        mmObservaciones->setFocus();
+        return true;
+    }
+    return QDialog::eventFilter(objeto, evento);
 }
 
 void TfrmOpsPreoc::llenaEmpleados()

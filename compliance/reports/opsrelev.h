@@ -12,7 +12,10 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
+class QRadioButton;
 class QSpinBox;
 class QTableView;
 class TdmMain;
@@ -31,22 +34,36 @@ public:
     void btExportaClick();
     void btIntegrarClick();
     void btImprimirClick();
+    void btBuscarClick();
+    void btSelClteClick();
+    void optSelCCClick();
     QString archivoPdf;
     db::DatasetModel *modelo() const { return FModelo.get(); }
+    // The selected row's NoRelevan; 0 on an empty list.
+    int Actual() const;
     QString NombreArchivo() const;
 
     QComboBox *cbPeriodo;
     QSpinBox *spYear;
     QCheckBox *chkNoIncCompDlls;
+    QRadioButton *optSelCC;
     QLabel *pnArchivo, *lbInformacion;
     QTableView *grdRelevan;
-    QPushButton *btExporta, *btIntegrar, *btCerrar, *btImprimir;
+    QLineEdit *edIrA;
+    // The selected row: customer, its number, and the operation's kind, folio, currency,
+    // amount, date and description.
+    QLabel *lbUsuario, *lbNoUsuario, *lbTipo, *lbFolio, *lbDivisa, *lbCantidad, *lbFecha;
+    QPlainTextEdit *mmDescripcion;
+    QPushButton *btExporta, *btIntegrar, *btCerrar, *btImprimir, *btBuscar, *btSelClte;
 
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *objeto, QEvent *evento) override;
 
 private:
+    void muestraDetalle();
+
     TdmMain &FDm;
     QDate FHoy;
     bool FMostrada = false;

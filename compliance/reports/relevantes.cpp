@@ -8,6 +8,7 @@
 #include "core/db/dataset.h"
 #include "core/schema/esquema.h"
 #include "shell/confirma.h"
+#include "shell/mensaje.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,6 +49,55 @@ Filter Filtro(const ArchivosUIF::Periodo &periodo)
     return Filter::between(QStringLiteral("Fecha"), periodo.primero, periodo.ultimo) &&
            Filter::eq(QStringLiteral("TipoRelev"), QStringLiteral("R")) &&
            Filter::eq(QStringLiteral("EliminXAnt"), false);
+}
+
+std::unique_ptr<db::Dataset> AbreLista(TdmMain &dm, const ArchivosUIF::Periodo &periodo)
+{
+    using db::ColumnDef;
+    using db::FieldType;
+    db::QueryDef q;
+    q.sql = QStringLiteral(
+        "SELECT r.NoRelevan, r.Fecha, CASE r.Tipo WHEN 'C' THEN 'COMPRA' WHEN 'V' THEN 'VENTA' WHEN 'I' THEN "
+        "'ENTRADA' WHEN 'E' THEN 'SALIDA' WHEN 'O' THEN 'ORDEN' ELSE '' END AS TipoTxt, d.Divisa, r.Cantidad, "
+        "COALESCE(c.Nombre, '') || CASE WHEN COALESCE(c.ApellidoPaterno, '') <> '' THEN ' ' || c.ApellidoPaterno "
+        "ELSE '' END || CASE WHEN COALESCE(c.ApellidoMaterno, '') <> '' THEN ' ' || c.ApellidoMaterno ELSE '' END "
+        "AS Cliente, r.Observaciones, r.ClaveEmp, r.ClaveCliente, r.Folio, r.TipoRelev, r.EliminXAnt, "
+        "r.NumeroDivisa, d.Simbolo, c.Domicilio, c.NumExt, c.NumInt, c.CP FROM tRelevan r "
+        "LEFT JOIN tCliente c ON c.NumEmp = r.NumEmp AND c.ClaveCliente = r.ClaveCliente AND c.ClaveCliente <> "
+        "'10000000' LEFT JOIN tDivisas d ON d.NumeroDivisa = r.NumeroDivisa");
+    q.keyColumns = {QStringLiteral("NoRelevan")};
+    q.columnTypes = {ColumnDef::of(QStringLiteral("NoRelevan"), FieldType::Integer),
+                     ColumnDef::of(QStringLiteral("Fecha"), FieldType::Date),
+                     ColumnDef::of(QStringLiteral("Cantidad"), FieldType::Double),
+                     ColumnDef::of(QStringLiteral("EliminXAnt"), FieldType::Boolean),
+                     ColumnDef::of(QStringLiteral("NumeroDivisa"), FieldType::Integer)};
+    q.tableForErrors = QStringLiteral("tRelevan");
+    auto ds = std::make_unique<db::Dataset>(dm.dbMain(), q);
+    ArchivosUIF::AgregaCamposArchivo(dm, *ds);
+    ds->setFilter(Filtro(periodo));
+    ds->open();
+    return ds;
+}
+
+int Busca(const QString &texto, qint64 filas, bool &limpiar)
+{
+    limpiar = false;
+    const QString t = texto.trimmed();
+    if (t.isEmpty() || filas <= 0)
+        return -1;
+    bool numero = false;
+    const qlonglong posicion = t.toLongLong(&numero);
+    if (!numero) {
+        DialogService::actual().mensaje(QStringLiteral("Debe escribir un Número"), TipoMensaje::Advertencia);
+        limpiar = true;
+        return -1;
+    }
+    if (posicion < 1 || posicion > filas) {
+        DialogService::actual().mensaje(QStringLiteral("La Operación No.: ") + t + QStringLiteral(" no se encuentra."),
+                                        TipoMensaje::Advertencia);
+        return -1;
+    }
+    return int(posicion - 1);
 }
 
 QList<int> Lista(TdmMain &dm, const ArchivosUIF::Periodo &periodo)
@@ -144,8 +194,13 @@ bool Genera(TdmMain &dm, int indice, int anio, bool sinComprasDolares, const QDa
     return r == ArchivosUIF::Resultado::Generado;
 }
 
-int Integra(const QString &principal, const QString &sucursal, QString &error, int &total)
+int Integra(const QString &principal, const QString &sucursal, QString &error, int &total,
+            const std::function<void(const QString &)> &avance)
 {
+    const auto muestra = [&](const QString &texto) {
+        if (avance)
+            avance(texto);
+    };
     total = 0;
     const QString a = QFileInfo(principal).canonicalFilePath(), b = QFileInfo(sucursal).canonicalFilePath();
     // Canonical paths: "..", a link or a doubled separator do not make another file.
@@ -161,6 +216,8 @@ int Integra(const QString &principal, const QString &sucursal, QString &error, i
     const QString erroneo = QStringLiteral("El Archivo Principal contiene errores\ren los Folios de Registro (campo 3)."
                                            "\r\rNo es posible realizar la operación,\rdeberá volver a generar el "
                                            "Principal o corregirlo.");
+    muestra(QStringLiteral("Leyendo el Archivo Principal: ") + QFileInfo(principal).fileName() +
+            QStringLiteral("..."));
     QFile fp(principal);
     if (!fp.open(QIODevice::ReadOnly)) {
         error = erroneo;
@@ -182,6 +239,8 @@ int Integra(const QString &principal, const QString &sucursal, QString &error, i
         error = erroneo;
         return 0;
     }
+    const QString nombreSucursal = QFileInfo(sucursal).fileName();
+    muestra(QStringLiteral("Leyendo el Archivo de Sucursal: ") + nombreSucursal + QStringLiteral("..."));
     const QList<QByteArray> enSucursal = lineas(fs.readAll());
     if (enSucursal.isEmpty() || enSucursal.first().isEmpty() || enSucursal.first() == "0") {
         error = kVacio;
@@ -191,10 +250,13 @@ int Integra(const QString &principal, const QString &sucursal, QString &error, i
         error = erroneo;
         return 0;
     }
+    muestra(QStringLiteral("Agregando el Archivo de Sucursal: ") + nombreSucursal + QStringLiteral("..."));
     int agregados = 0;
     for (const QByteArray &l : enSucursal) {
+        const QByteArray numero = QByteArray::number(total + 1).rightJustified(6, '0');
+        muestra(QStringLiteral("Agregando el Registro No.: ") + QString::fromLatin1(numero) + QStringLiteral("..."));
         csv.PonLinea(l);
-        csv.PonCampo(2, QByteArray::number(total + 1).rightJustified(6, '0'));
+        csv.PonCampo(2, numero);
         fp.write(csv.DameLinea() + "\r\n");
         fp.flush();
         ++total;
@@ -230,7 +292,16 @@ int IntegraSucursal(TdmMain &dm, int indice, int anio, const QDate &hoy)
     const QString sucursal = QDir(QFileInfo(elegido).absolutePath()).filePath(nombre);
     QString error;
     int total = 0;
-    const int agregados = Integra(QDir(dm.RutaArchTexto).filePath(nombre), sucursal, error, total);
+    // The progress window goes however the merge ends.
+    TfrmMensaje *progreso = frmMensaje();
+    const auto avance = [progreso](const QString &texto) {
+        if (progreso->isVisible())
+            progreso->PonMensaje(texto);
+        else
+            progreso->MuestraMensaje(texto);
+    };
+    const int agregados = Integra(QDir(dm.RutaArchTexto).filePath(nombre), sucursal, error, total, avance);
+    progreso->hide();
     if (agregados == 0) {
         d.mensaje(error, TipoMensaje::Advertencia);
         return 0;

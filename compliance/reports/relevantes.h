@@ -12,8 +12,13 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <memory>
 
 class TdmMain;
+
+namespace db {
+class Dataset;
+}
 
 namespace Relevantes {
 
@@ -21,6 +26,14 @@ namespace Relevantes {
 const QStringList &Periodos();
 // The list: the relevant rows of the period, superseded ones left out.
 db::Filter Filtro(const ArchivosUIF::Periodo &periodo);
+// The window's list open on the period: the grid's columns (TipoTxt the kind of operation, Cliente
+// the customer's full name), the detail's and the calculated MonTxt and CalleNumYCP of the file.
+std::unique_ptr<db::Dataset> AbreLista(TdmMain &dm, const ArchivosUIF::Periodo &periodo);
+// "B&uscar" with the text of "Ir a la Operación No.:" over a list of `filas` rows: the row
+// (from 0) to go to, or -1 after the refusal shown; `limpiar` when the box is to be emptied.
+// An empty box, or an empty list, shows nothing.
+int Busca(const QString &texto, qint64 filas, bool &limpiar);
+
 // The list's rows in key order, and the ones that go to the file: without the US-dollar cash
 // purchases (symbol "USD", operation "03") when `sinComprasDolares`.
 QList<int> Lista(TdmMain &dm, const ArchivosUIF::Periodo &periodo);
@@ -43,6 +56,8 @@ bool Genera(TdmMain &dm, int indice, int anio, bool sinComprasDolares, const QDa
 // rest byte for byte. The number of records added; 0 after a refusal, shown here.
 int IntegraSucursal(TdmMain &dm, int indice, int anio, const QDate &hoy);
 // The merge itself, for given paths: the refusal's message in `error` when nothing was added.
-int Integra(const QString &principal, const QString &sucursal, QString &error, int &total);
+// `avance` gets each progress text ("Leyendo el Archivo Principal: ...", one per record added).
+int Integra(const QString &principal, const QString &sucursal, QString &error, int &total,
+            const std::function<void(const QString &)> &avance = {});
 
 } // namespace Relevantes

@@ -5,6 +5,7 @@
 #include "core/datamain.h"
 #include "core/db/dataset.h"
 #include "core/schema/esquema.h"
+#include "customers/clientes.h"
 #include "platform/qtdialogs.h"
 #include "shell/captexto.h"
 #include "shell/confirma.h"
@@ -23,6 +24,7 @@ namespace {
 using db::Filter;
 
 PideMotivo g_pideMotivo;
+std::function<void(const QString &)> g_localizaUsuario;
 
 const QString &tabla()
 {
@@ -94,6 +96,38 @@ Filter FiltroPorReportar(const QDate &hoy)
            Filter::eq(QStringLiteral("Reportada"), true) && Filter::isNull(QStringLiteral("FecReporte"));
 }
 
+std::unique_ptr<db::Dataset> AbreAlertas(TdmMain &dm, const Filter &filtro)
+{
+    using db::ColumnDef;
+    using db::FieldType;
+    db::QueryDef q;
+    q.sql = QStringLiteral(
+        "SELECT r.NoRelevan, COALESCE(r.FechaDetec, r.Fecha) AS FecDetCalc, r.Fecha, r.Tipo, r.Folio, "
+        "d.Divisa, r.Cantidad, r.FecDict, CASE WHEN r.Reportar = 1 THEN 'Si' ELSE 'No' END AS EsInusual, "
+        "r.FecReporte, r.TipoRelev, r.EliminXAnt, r.Reportada, r.Motivo, r.Observaciones, r.ClaveCliente, "
+        "r.NumEmp, COALESCE(c.Nombre, '') || CASE WHEN COALESCE(c.ApellidoPaterno, '') <> '' THEN ' ' || "
+        "c.ApellidoPaterno ELSE '' END || CASE WHEN COALESCE(c.ApellidoMaterno, '') <> '' THEN ' ' || "
+        "c.ApellidoMaterno ELSE '' END AS NomComp, r.NumeroDivisa, d.Simbolo, c.Domicilio, c.NumExt, c.NumInt, "
+        "c.CP FROM tRelevan r LEFT JOIN tCliente c ON c.NumEmp = r.NumEmp AND c.ClaveCliente = r.ClaveCliente "
+        "AND c.ClaveCliente <> '10000000' LEFT JOIN tDivisas d ON d.NumeroDivisa = r.NumeroDivisa");
+    q.keyColumns = {QStringLiteral("NoRelevan")};
+    q.columnTypes = {ColumnDef::of(QStringLiteral("NoRelevan"), FieldType::Integer),
+                     ColumnDef::of(QStringLiteral("FecDetCalc"), FieldType::Date),
+                     ColumnDef::of(QStringLiteral("Fecha"), FieldType::Date),
+                     ColumnDef::of(QStringLiteral("Cantidad"), FieldType::Double),
+                     ColumnDef::of(QStringLiteral("FecDict"), FieldType::Date),
+                     ColumnDef::of(QStringLiteral("FecReporte"), FieldType::Date),
+                     ColumnDef::of(QStringLiteral("EliminXAnt"), FieldType::Boolean),
+                     ColumnDef::of(QStringLiteral("Reportada"), FieldType::Boolean),
+                     ColumnDef::of(QStringLiteral("NumeroDivisa"), FieldType::Integer)};
+    q.tableForErrors = tabla();
+    auto ds = std::make_unique<db::Dataset>(dm.dbMain(), q);
+    ArchivosUIF::AgregaCamposArchivo(dm, *ds);
+    ds->setFilter(filtro);
+    ds->open();
+    return ds;
+}
+
 std::optional<Alerta> LeeAlerta(TdmMain &dm, int noRelevan)
 {
     std::optional<Alerta> r;
@@ -147,6 +181,37 @@ void GrabaMotivo(TdmMain &dm, int noRelevan, const QString &motivo, const QDate 
             ds.setValue(QStringLiteral("FecDict"), hoy);
         ds.setValue(QStringLiteral("Reportar"), true);
     });
+}
+
+bool ActualizaCambios(TdmMain &dm, Lista lista, int noRelevan, const QString &motivo, std::optional<bool> reportar)
+{
+    if (!DialogService::actual().confirma(lista == Lista::Detectadas
+                                              ? QStringLiteral("Hizo cambios en la Alerta Detectada,\r"
+                                                               "¿desea actualizarlos?")
+                                              : QStringLiteral("Hizo cambios en la Operación Inusual a Reportar,\r"
+                                                               "¿desea actualizarlos?")))
+        return false;
+    edita(dm, noRelevan, [&](db::Dataset &ds) {
+        ds.setValue(QStringLiteral("Motivo"), motivo.isEmpty() ? QVariant() : QVariant(motivo));
+        if (reportar)
+            ds.setValue(QStringLiteral("Reportar"), *reportar);
+    });
+    return true;
+}
+
+void LocalizaUsuario(const QString &claveCliente, QWidget *duenio)
+{
+    if (g_localizaUsuario) {
+        g_localizaUsuario(claveCliente);
+        return;
+    }
+    QString clave = claveCliente, ident;
+    TfrmClientes::AbreUsuario(clave, ident, false, true, false, 2, duenio);
+}
+
+void PonLocalizaUsuario(std::function<void(const QString &)> abre)
+{
+    g_localizaUsuario = std::move(abre);
 }
 
 bool AgregaALista(TdmMain &dm, int noRelevan, const QDate &hoy)

@@ -12,9 +12,15 @@
 #include <QDate>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
+class QWidget;
 class TdmMain;
+
+namespace db {
+class Dataset;
+}
 
 namespace RevisionInusuales {
 
@@ -22,6 +28,9 @@ namespace RevisionInusuales {
 db::Filter FiltroDetectadas(const ArchivosUIF::Periodo &mes);
 // The lower list: the alerts on the list to report and not yet reported, up to today.
 db::Filter FiltroPorReportar(const QDate &hoy);
+// A list of alerts open on `filtro`: the grids' columns, the customer's full name (NomComp),
+// the ruling and description, and the calculated MonTxt and CalleNumYCP of the file.
+std::unique_ptr<db::Dataset> AbreAlertas(TdmMain &dm, const db::Filter &filtro);
 
 // An alert as the review reads it.
 struct Alerta
@@ -47,6 +56,18 @@ void PonPideMotivo(PideMotivo pide);
 void GrabaDictamen(TdmMain &dm, int noRelevan, const QString &motivo, bool reportar, const QDate &hoy);
 // "G&rab. Motivo": the reason (upper case), its day when not blank, and "Si".
 void GrabaMotivo(TdmMain &dm, int noRelevan, const QString &motivo, const QDate &hoy);
+
+// A change the officer made in a list's memo (and, in the upper list, the answer) without its
+// button: the list's question "Hizo cambios en ..."; with "Sí" the reason (upper case) and the
+// answer when given are saved and journaled. False when the answer was "No" and nothing changed.
+enum class Lista { Detectadas, PorReportar };
+bool ActualizaCambios(TdmMain &dm, Lista lista, int noRelevan, const QString &motivo,
+                      std::optional<bool> reportar = std::nullopt);
+
+// "L&ocalizar Usr...": the customer's file, editable, at strictness level 2 (TfrmClientes by
+// default; tests install their own).
+void LocalizaUsuario(const QString &claveCliente, QWidget *duenio);
+void PonLocalizaUsuario(std::function<void(const QString &claveCliente)> abre);
 
 // "Agregar a Lista para Reportar", steps 2 to 6; true when the alert was put on the list.
 bool AgregaALista(TdmMain &dm, int noRelevan, const QDate &hoy);

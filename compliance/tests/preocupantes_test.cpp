@@ -134,11 +134,17 @@ TEST_F(PreocupantesTest, LaVentanaRegistraConLosDatosDelEmpleadoYMuestraElStatus
     dm->NivelEmpActual = 0;
     TfrmOpsPreoc ventana;
     ventana.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ventana));
+    ventana.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&ventana));
     EXPECT_EQ(ventana.pnStatus->text(), u"");
     EXPECT_EQ(ventana.cbEmpleados->findData(QStringLiteral("ADMIN")), -1) << "no administrator is offered";
     QTest::mouseClick(ventana.btNuevo, Qt::LeftButton);
     EXPECT_EQ(ventana.pnStatus->text(), u"NUEVA");
+    // The new row starts on the employee; Enter there goes on to the reason.
+    EXPECT_EQ(QApplication::focusWidget(), ventana.cbEmpleados);
+    QTest::keyClick(ventana.cbEmpleados, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), ventana.mmObservaciones);
+    EXPECT_EQ(ventana.pnStatus->text(), u"NUEVA") << "Enter saves nothing";
     EXPECT_FALSE(ventana.btBorrar->isEnabled());
     ventana.cbEmpleados->setCurrentIndex(ventana.cbEmpleados->findData(QStringLiteral("SINMAT")));
     QTest::mouseClick(ventana.btActualiza, Qt::LeftButton);

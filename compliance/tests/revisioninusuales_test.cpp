@@ -5,10 +5,15 @@
 #include "compliance/reports/opsinu.h"
 #include "compliance/reports/revisioninusuales.h"
 #include "cumplimiento_fixture.h"
+#include "shell/geometria.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTableView>
 #include <QTest>
 
@@ -173,6 +178,120 @@ TEST_F(RevisionInusualesTest, LaVentanaMuestraLasListasYAgrega)
     d.verifica();
     EXPECT_EQ(ventana.modeloPorReportar()->rowCount(), 2);
     EXPECT_EQ(ventana.AlertaPorReportar(), 1);
+}
+
+TEST_F(RevisionInusualesTest, DejarUnMemoConCambiosPreguntaSiSeGuardan)
+{
+    ejecuta("UPDATE tCliente SET Domicilio = 'Av. Juárez', NumExt = '12', CP = '06000' WHERE ClaveCliente = '00000001'");
+    alerta(1, "2024-04-02", QVariant(), false);
+    alerta(2, "2024-03-20", kMotivo20, true);
+    alerta(3, "2024-04-05", QVariant(), false);
+    dm->NivelEmpActual = 0;
+    const auto motivos = [this] { return filas("SELECT COALESCE(Motivo, '') FROM tRelevan ORDER BY NoRelevan"); };
+    const QStringList antes = motivos();
+    enum Destino { SuBoton, Cerrar, Rejilla };
+    struct Caso
+    {
+        bool abajo; // the reason memo of the list to report, else the ruling memo
+        Destino destino;
+        std::optional<bool> respuesta; // nothing: no question
+    };
+    const Caso casos[] = {{false, SuBoton, {}}, {false, Cerrar, {}},   {false, Rejilla, false},
+                          {false, Rejilla, true}, {true, SuBoton, {}}, {true, Cerrar, {}},
+                          {true, Rejilla, false}, {true, Rejilla, true}};
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(testing::Message() << c.abajo << " " << c.destino);
+        ejecuta("UPDATE tRelevan SET Motivo = NULL WHERE NoRelevan = 1");
+        ejecuta("UPDATE tRelevan SET Motivo = ? WHERE NoRelevan = 2", {kMotivo20});
+        ScriptedDialogs d;
+        ScopedDialogService s(d);
+        TfrmOpsInu ventana;
+        ventana.PonHoy(kHoy);
+        ventana.show();
+        ventana.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&ventana));
+        QPlainTextEdit *memo = c.abajo ? ventana.edMotivoReporta : ventana.edResultAnalisis;
+        QWidget *destino = c.destino == Cerrar   ? static_cast<QWidget *>(ventana.btCerrar)
+                           : c.destino == SuBoton ? static_cast<QWidget *>(c.abajo ? ventana.btGrabMotivo : ventana.btGrabarResult)
+                                                  : static_cast<QWidget *>(c.abajo ? ventana.grdInusReport : ventana.grdRelevan);
+        if (c.respuesta)
+            d.esperaConfirma(*c.respuesta, c.abajo ? QStringLiteral("Hizo cambios en la Operación Inusual a Reportar,"
+                                                                    "\r¿desea actualizarlos?")
+                                                   : QStringLiteral("Hizo cambios en la Alerta Detectada,\r"
+                                                                    "¿desea actualizarlos?"));
+        memo->setFocus();
+        memo->setPlainText(QStringLiteral("revisado sin hallazgos"));
+        destino->setFocus();
+        d.verifica();
+        EXPECT_EQ(d.textos().size(), c.respuesta ? 1 : 0);
+        QStringList despues = antes;
+        if (c.respuesta.value_or(false))
+            despues[c.abajo ? 1 : 0] = QStringLiteral("REVISADO SIN HALLAZGOS");
+        EXPECT_EQ(motivos(), despues);
+        // Answered "No", the memo shows the saved text again; otherwise it keeps what was typed.
+        const QString visto = c.respuesta == false ? (c.abajo ? kMotivo20 : QString())
+                              : c.respuesta        ? QStringLiteral("REVISADO SIN HALLAZGOS")
+                                                   : QStringLiteral("revisado sin hallazgos");
+        EXPECT_EQ(memo->toPlainText(), visto);
+        // The file's currency and address beside each row, as the records write them.
+        EXPECT_EQ(ventana.modeloDetectadas()->index(0, 10).data().toString(), u"2");
+        EXPECT_EQ(ventana.modeloDetectadas()->index(0, 11).data().toString(), u"AV JUÁREZ 12 06000");
+    }
+    EXPECT_EQ(filas("SELECT COUNT(*) FROM tRelevan WHERE FecDict IS NOT NULL"), QStringList{QStringLiteral("0")})
+        << "saved through the question, the ruling keeps its day";
+
+    // The answer changed and the row left: the same question, and the list stays on the new row.
+    ejecuta("UPDATE tRelevan SET Motivo = ? WHERE NoRelevan = 3", {QStringLiteral("PRIMERA LINEA\r\nSEGUNDA")});
+    ScriptedDialogs d;
+    ScopedDialogService s(d);
+    TfrmOpsInu ventana;
+    ventana.PonHoy(kHoy);
+    ventana.show();
+    ventana.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&ventana));
+    EXPECT_TRUE(ventana.isMaximized()) << "the offscreen screen is smaller than 1280x768";
+    ASSERT_EQ(ventana.AlertaDetectada(), 1);
+    // Nothing changed: the ruling's button saves nothing.
+    QTest::mouseClick(ventana.btGrabarResult, Qt::LeftButton);
+    EXPECT_EQ(filas("SELECT COUNT(*) FROM tRelevan WHERE FecDict IS NOT NULL"), QStringList{QStringLiteral("0")});
+    ventana.rbSi->setChecked(true);
+    d.esperaConfirma(true, QStringLiteral("Hizo cambios en la Alerta Detectada"));
+    ventana.grdRelevan->setCurrentIndex(ventana.modeloDetectadas()->index(1, 0));
+    d.verifica();
+    EXPECT_EQ(ventana.AlertaDetectada(), 3);
+    EXPECT_TRUE(ventana.rbNo->isChecked());
+    // A ruling stored with CR LF, passed through without a change, asks nothing.
+    ventana.edResultAnalisis->setFocus();
+    ventana.grdRelevan->setFocus();
+    EXPECT_FALSE(ventana.CambiosDetectada());
+    EXPECT_EQ(d.textos().size(), 1);
+    EXPECT_EQ(filas("SELECT NoRelevan FROM tRelevan WHERE Reportar = ?", {true}), QStringList{QStringLiteral("1")});
+
+    // "L&ocalizar Usr..." opens the lower list's customer.
+    QStringList abiertos;
+    R::PonLocalizaUsuario([&](const QString &clave) { abiertos << clave; });
+    QTest::mouseClick(ventana.btSelClte, Qt::LeftButton);
+    R::PonLocalizaUsuario({});
+    EXPECT_EQ(abiertos, QStringList{QStringLiteral("00000001")});
+
+    // Closing with a change typed asks nothing and drops it.
+    ventana.edResultAnalisis->setFocus();
+    ventana.edResultAnalisis->setPlainText(QStringLiteral("sin guardar"));
+    ventana.close();
+    EXPECT_EQ(d.textos().size(), 1);
+    EXPECT_EQ(filas("SELECT COUNT(*) FROM tRelevan WHERE Motivo = 'SIN GUARDAR'"), QStringList{QStringLiteral("0")});
+}
+
+TEST(VentanasUIF, SeMaximizanEnAreasDeHasta1280PorOHasta768)
+{
+    struct Caso
+    {
+        QSize area;
+        bool maximiza;
+    };
+    for (const Caso &c : {Caso{{1280, 1024}, true}, Caso{{1920, 768}, true}, Caso{{1024, 600}, true},
+                          Caso{{1281, 769}, false}, Caso{{1920, 1080}, false}})
+        EXPECT_EQ(geometria::maximizaEn(c.area), c.maximiza) << c.area.width() << "x" << c.area.height();
 }
 
 TEST(RevisionInusualesPeriodo, UnPeriodoMenorQueUnoSeLeeComoUno)

@@ -34,6 +34,17 @@ bool Upgrader::ActualizaEstructuraPropia()
     // The close history, which lets a reversal give back the exact close dates and rows of its
     // close. Closes made before it have no row: their reversal estimates as it always did.
     creaTabla(Base::Main, QStringLiteral("P.5"), esquema::tabla(db::names::Main, QStringLiteral("tHistCierre")), false);
+    // The errors of the quarter's total amounts were keyed by a number that currencies and
+    // customers share, so one hid another. It holds only the last gathering's rows, which the
+    // next gathering writes again: made anew.
+    if (tabla(Base::Local, QStringLiteral("tTempDivNotFound")) &&
+        !columna(Base::Local, QStringLiteral("tTempDivNotFound"), QStringLiteral("Id")))
+        conversion(Base::Local, QStringLiteral("P.MT"), [](const db::Database &db) {
+            db.dropTable(QStringLiteral("tTempDivNotFound"));
+            db.createTable(esquema::tabla(db::names::Local, QStringLiteral("tTempDivNotFound")));
+        });
+    creaTabla(Base::Local, QStringLiteral("P.MT"), esquema::tabla(db::names::Local, QStringLiteral("tTempDivNotFound")),
+              false);
     c |= agregaSombrasCliente();
     agregaIndicesNuevos();
     quitaIndicesRedundantes();
@@ -174,7 +185,8 @@ void Upgrader::agregaIndicesNuevos()
         {Base::PSR, "tCiudades", "CiudadKey"},          {Base::Main, "tTempNombresComp", "NombreCompKey"},
         {Base::PSR, "tTempPersonas", "ClaveKey"},       {Base::Main, "tProces", "FechaDivisaKey"},
         {Base::Main, "tCliente", "EmpApsNombKey"},      {Base::Main, "tMovtos", "ClteRelKey"},
-        {Base::Main, "tProces", "ClteRelKey"},          {Base::Main, "tMovtos", "TipoFolioKey"}};
+        {Base::Main, "tProces", "ClteRelKey"},          {Base::Main, "tDivisas", "GrupoKey"},
+        {Base::Main, "tMovtos", "DivisaKey"},           {Base::Main, "tMovtos", "TipoFolioKey"}};
     for (const auto &[b, nombreTabla, nombreIndice] : indices) {
         const QString t = QString::fromLatin1(nombreTabla), ix = QString::fromLatin1(nombreIndice);
         const auto def = actual(b, t);

@@ -3,6 +3,7 @@
 // address, cities and registration), the national currency's texts loaded, the first printer
 // port written to a file of the folder, and builders for operation rows and customers.
 
+#include "core/recibos.h"
 #include "shell/tests/catalogo_fixture.h"
 
 #include <QByteArray>
@@ -16,6 +17,22 @@ inline void PrintTo(const QString &texto, std::ostream *os)
 }
 
 namespace cajatest {
+
+// The receipts asked of the till's printer: type, folio and whether the operation was new.
+class RecibosDePrueba : public DataMain::ImpresionRecibos
+{
+public:
+    QStringList impresos;
+    int ImprimeRecibo(TdmMain &, int folio, const QString &tipo, const QString &, bool nueva, bool, bool) override
+    {
+        impresos << QStringLiteral("%1|%2|%3").arg(tipo).arg(folio).arg(int(nueva));
+        return 1;
+    }
+    bool ImprimeReciboTexto(TdmMain &, const QString &, const QString &, const RCR_DatosMovto &) override
+    {
+        return true;
+    }
+};
 
 // An operation row: the fields a test sets over those of a general-public dollar purchase
 // of folio 1, 5 March 2024 at 10:30, by cashier CAJ1.

@@ -16,20 +16,7 @@ namespace {
 
 const QDate kLunes(2024, 3, 11);
 
-class Recibos : public DataMain::ImpresionRecibos
-{
-public:
-    QStringList impresos;
-    int ImprimeRecibo(TdmMain &, int folio, const QString &tipo, const QString &, bool nueva, bool, bool) override
-    {
-        impresos << QStringLiteral("%1|%2|%3").arg(tipo).arg(folio).arg(int(nueva));
-        return 1;
-    }
-    bool ImprimeReciboTexto(TdmMain &, const QString &, const QString &, const RCR_DatosMovto &) override
-    {
-        return true;
-    }
-};
+using Recibos = cajatest::RecibosDePrueba;
 
 // The compliance's writers, one of them made to fail on demand.
 class Cumplimiento : public ServiciosCumplimiento

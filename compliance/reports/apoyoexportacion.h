@@ -1,0 +1,43 @@
+#pragma once
+// What the officer's export windows share (anonymous messages, alerts, statistics): the
+// delimited line in Windows-1252, the typed date boxes with their messages, and the closing
+// question that offers to open the folder of the file.
+
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+class QGridLayout;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+namespace apoyoexportacion {
+
+// One line of quoted fields (TCsv's defaults, a quote inside doubled) ended in CR LF. A
+// character that Windows-1252 cannot hold becomes "?", so the file is still written whole.
+QByteArray Linea(const QStringList &campos);
+
+// A date box "dd/mm/yyyy" with its mask, of that object name.
+QLineEdit *CajaFecha(QWidget *padre, const QString &nombre);
+// The box's date; for an empty box `vacia`, for one that is not a date `incorrecta` as a
+// warning (when `avisa`) with the focus back on it, and nothing.
+std::optional<QDate> LeeFecha(QLineEdit *caja, const QString &vacia, const QString &incorrecta, bool avisa);
+// The same with the range windows' messages, "Debe escribir una Fecha Inicial." and so on.
+std::optional<QDate> LeeFechaDelRango(QLineEdit *caja, bool inicial, bool avisa);
+// "Fecha Inicial:" and "Fecha Final:" with their boxes and calendar buttons, in one row (or
+// one under the other with `enDosRenglones`); the calendar buttons narrow.
+QGridLayout *FilaFechas(QWidget *padre, QLineEdit *ini, QPushButton *calIni, QLineEdit *fin, QPushButton *calFin,
+                        bool enDosRenglones = false);
+// Puts the picker's choice in the box (today when it is blank): true when a date was chosen.
+bool EligeFecha(QLineEdit *caja, const QDate &hoy, const std::function<std::optional<QDate>(const QDate &)> &pideFecha);
+
+// The coloured "Confirmación" (yellow title, navy on white, "¿ Abrir carpeta ?") with `texto`;
+// on Yes the folder is opened with `abre`, or with the desktop's file manager when empty.
+void OfreceAbrirCarpeta(const QString &texto, const QString &carpeta,
+                        const std::function<void(const QString &)> &abre = {});
+
+} // namespace apoyoexportacion
