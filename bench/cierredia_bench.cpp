@@ -7,6 +7,7 @@
 // (a scan of the whole table fails the program). SQLite always, PostgreSQL when
 // TAVRIN_TEST_PG_HOST/PORT name a server (scripts/bench starts one).
 #include "basesbench.h"
+#include "generabench.h"
 #include "common/dialogservice.h"
 #include "core/datamain.h"
 #include "core/operacionesperiodo.h"
@@ -31,34 +32,6 @@ constexpr int kOperaciones = 10000;
 constexpr int kArrastradas = 30000;
 constexpr int kCajeros = 15;
 const int kDivisas[] = {1, 2, 7, 9};
-
-// A dialog service that answers nothing and shows nothing.
-class SinDialogos : public DialogService
-{
-public:
-    void mensaje(const QString &, TipoMensaje) override {}
-    bool confirma(const QString &) override { return true; }
-    int pregunta(const QString &, const QStringList &) override { return 0; }
-    std::optional<QString> pideTexto(const QString &, const QString &, const QString &, bool) override
-    {
-        return std::nullopt;
-    }
-};
-
-QString serie(const Database &db, int n)
-{
-    return db.backend() == Backend::SQLite
-               ? QStringLiteral("WITH RECURSIVE s(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM s WHERE i < %1) ")
-                     .arg(n - 1)
-               : QStringLiteral("WITH s(i) AS (SELECT generate_series(0, %1)) ").arg(n - 1);
-}
-
-QString diaAntes(const Database &db, const QString &base, const QString &dias)
-{
-    return db.backend() == Backend::SQLite
-               ? QStringLiteral("date('%1', '-' || (%2) || ' days')").arg(base, dias)
-               : QStringLiteral("to_char(date '%1' - (%2)::int, 'YYYY-MM-DD')").arg(base, dias);
-}
 
 void prepara(const Database &db, int procesados)
 {

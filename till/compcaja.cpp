@@ -183,7 +183,25 @@ TfrmCompCaja::TfrmCompCaja(const TextosOperacion &t, QWidget *parent)
     setToolTip(esVenta() ? QStringLiteral("Venta de Divisas") : QStringLiteral("Compra de Divisas"));
     setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     creaControles();
-    captura.alCancelar = [this] {
+    // A post or a given-up insert leaves no caption highlighted: the field that had the focus
+    // may not get it back before the next purchase.
+    const auto restauraEtiquetas = [this] {
+        TdmMain &dm = *dmMain();
+        const QColor marino(0, 0, 0x80);
+        for (QLabel *l : {lbCotizacion, lbRecibido, lbObs, lbDivisa, lbFecha, lbMayor, lbNombre})
+            dm.RestauraEtiqueta(l, marino);
+        for (QPushButton *b : {btDesg, btDesgImporte}) {
+            QPalette pal = b->palette();
+            pal.setColor(QPalette::ButtonText, marino);
+            b->setPalette(pal);
+        }
+    };
+    captura.alPostear = [this, restauraEtiquetas] {
+        restauraEtiquetas();
+        PonEstado();
+    };
+    captura.alCancelar = [this, restauraEtiquetas] {
+        restauraEtiquetas();
         for (QPushButton *b : {btNuevo, btImprime, btPago})
             b->setEnabled(capturaPermitida());
         PonEstado();
@@ -1160,7 +1178,8 @@ void TfrmCompCaja::registraNueva()
     }
     using Foco = ValidaCompra::Foco;
     const std::pair<Foco, QWidget *> focos[] = {
-        {Foco::Cantidad, edCantidad}, {Foco::Imprime, btImprime}, {Foco::Nuevo, btNuevo}};
+        {Foco::Cantidad, edCantidad}, {Foco::Imprime, btImprime}, {Foco::Nuevo, btNuevo},
+        {Foco::BuscaCliente, edBuscaClte}};
     for (const auto &[foco, w] : focos)
         if (foco == r.foco)
             enfoca({w});

@@ -434,7 +434,7 @@ std::optional<ValidaCompra::Resultado> RegistraCompra::aplicaReglas(DatosGrabaci
     const auto regla = [&](const QString &texto, int subTipo, const QString &motivo, bool conPunto = false,
                            EstiloAviso estilo = EstiloAviso::Alerta) -> std::optional<ValidaCompra::Resultado> {
         if (!pregunta(estilo, texto + acepta + (conPunto ? QStringLiteral(".") : QString()) + requiere))
-            return nada(subTipo == 1 || subTipo == 7 || subTipo == 2 ? Foco::Ninguno : Foco::Imprime);
+            return nada(subTipo == 1 || subTipo == 7 || subTipo == 2 ? Foco::BuscaCliente : Foco::Imprime);
         if (!expediente(subTipo, 0))
             return rechazo(Foco::Imprime);
         if (!autoriza(motivo, inusual))

@@ -11,6 +11,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
@@ -262,6 +263,7 @@ TfrmRelMovto::TfrmRelMovto(QWidget *owner) : QDialog(owner)
     rbCheque = new QRadioButton(gbFormaPago);
     cbCuenta = new QComboBox(gbFormaPago);
     cbCuenta->setObjectName(QStringLiteral("cbCuenta"));
+    cbCuenta->installEventFilter(this);
     forma->addWidget(rbEfectivo);
     auto *cheque = new QHBoxLayout;
     cheque->addWidget(rbCheque);
@@ -336,9 +338,28 @@ int TfrmRelMovto::RegistraFormaPago(const QString &tipo, int folio, int modo, co
         dm.MuestraErrorBD(e, e.table());
         return 0;
     }
-    adjustSize();
+    ajustaAltura();
     exec();
     return m_resultado;
+}
+
+void TfrmRelMovto::ajustaAltura()
+{
+    layout()->invalidate();
+    layout()->activate();
+    resize(std::max(width(), sizeHint().width()), sizeHint().height());
+}
+
+bool TfrmRelMovto::eventFilter(QObject *objeto, QEvent *evento)
+{
+    if (objeto == cbCuenta && evento->type() == QEvent::KeyPress) {
+        const int tecla = static_cast<QKeyEvent *>(evento)->key();
+        if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
+            (btGenerar->isEnabled() ? btGenerar : btCerrar)->setFocus();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(objeto, evento);
 }
 
 void TfrmRelMovto::btGenerarClick()

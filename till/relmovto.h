@@ -86,7 +86,13 @@ public:
     QComboBox *cbCuenta;
     QPushButton *btGenerar, *btCancelar, *btCerrar;
 
+protected:
+    bool eventFilter(QObject *objeto, QEvent *evento) override;
+
 private:
+    // The height of what is shown: the payment group or the panel of the recorded one.
+    void ajustaAltura();
+
     std::unique_ptr<FormaPago> m_forma;
     LigaFormaPago m_liga;
     PreguntasCaja m_preguntas;

@@ -5,6 +5,7 @@
 #include "app/enlacesapp.h"
 #include "common/inifile.h"
 #include "core/db/fieldtype.h"
+#include "core/tests/catalogocp.h"
 #include "platform/procesos.h"
 #include "shell/geometria.h"
 #include "shell_fixture.h"
@@ -42,8 +43,15 @@ protected:
         dm->dbMain().exec(QStringLiteral("INSERT INTO tCliente (NumEmp, ClaveCliente, Nombre, ApellidoPaterno, "
                                          "ClaveNacion, ClaveSector, ClaveRiesgo) VALUES (1, '00000101', 'ANA', "
                                          "'RUIZ', '100', '1', '100')"));
+        // The quarter's total amounts open only with the house's registration and postal code.
+        dm->dbMain().exec(QStringLiteral("UPDATE tEmpresa SET RegistroCC = '1234', CodigoPostal = '44100'"));
         // The day's rates window stays open while the dollar has no official rate.
         dm->dbMain().exec(QStringLiteral("UPDATE tDivisas SET TipCambOfic = 17.25 WHERE NumeroDivisa = 1"));
+        // The cash-purchases report opens only with the house's registration and a branch postal
+        // code that the postal-code catalogue holds.
+        dm->dbMain().exec(QStringLiteral("UPDATE tEmpresa SET RegistroCC = '1234', CodPostSuc = '06700'"));
+        dmtest::creaCatalogoCP(datos(), QStringLiteral("06700"), QStringLiteral("09"),
+                               QStringLiteral("CIUDAD DE MEXICO"), QStringLiteral("015"), QStringLiteral("CUAUHTEMOC"));
         // The CFDI window opens only with the certificate's settings, the company's fiscal address and
         // the generator beside the program.
         TIniFile zel(pravedb());

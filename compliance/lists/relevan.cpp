@@ -29,8 +29,10 @@ QVariant fecha(const QDate &d)
 void graba(TdmMain &dm, int numero)
 {
     db::Dataset ds(dm.dbMain(), esquema::tabla(db::names::Main, tabla()));
+    // Only that row is read: the table holds every alert of the branch.
+    ds.setFilter(db::Filter::eq(QStringLiteral("NoRelevan"), numero));
     ds.open();
-    if (ds.findKey({numero}) && !dm.GrabaBitacora(ds, 0, dm.ClaveEmpActual))
+    if (!ds.isEmpty() && !dm.GrabaBitacora(ds, 0, dm.ClaveEmpActual))
         dm.GrabaError(QStringLiteral("No se pudo escribir en la bitácora la Alerta ") + QString::number(numero),
                       tabla());
 }

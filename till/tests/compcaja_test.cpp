@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -1127,6 +1128,16 @@ protected:
                                                   {"NumeroDivisa", 1},
                                                   {"Cantidad", 100.0}});
     }
+    // A cheque account of the company, in euros.
+    void cuentaDeCheques(const char *numero)
+    {
+        inserta(QStringLiteral("tCuentas"), {{"NumEmp", 1},
+                                             {"NumCuenta", numero},
+                                             {"NumeroBanco", 1},
+                                             {"NumeroDivisa", 2},
+                                             {"Nombre", "BANCO"},
+                                             {"ClaveGrupo", "1003"}});
+    }
     PLDDePrueba pld;
 };
 
@@ -1308,12 +1319,7 @@ TEST_F(CancelaCompraTest, CancelarMarcaElRenglonYQuitaSusAlertasYDesglosesEnUnaS
 TEST_F(CancelaCompraTest, LaFormaDePagoConChequeGeneraSuSalidaYLaLigaEnUnaTransaccionYSeCancela)
 {
     for (const char *cuenta : {"0200", "0100"})
-        inserta(QStringLiteral("tCuentas"), {{"NumEmp", 1},
-                                             {"NumCuenta", cuenta},
-                                             {"NumeroBanco", 1},
-                                             {"NumeroDivisa", 2},
-                                             {"Nombre", "BANCO"},
-                                             {"ClaveGrupo", "1003"}});
+        cuentaDeCheques(cuenta);
     registra({{"Folio", 1}, {"Fecha", kLunes}});
     dm->NivelEmpActual = 1;
     TfrmCompCaja &w = abre();
@@ -1442,12 +1448,7 @@ TEST_F(ImprimeCompraTest, LosDesglosesSeNumeranAlGrabarseYLaAlertaInusualSeAvisa
 
 TEST_F(CancelaCompraTest, LaVentanaDeFormaDePagoEnEfectivoAvisaYConCuentaGenera)
 {
-    inserta(QStringLiteral("tCuentas"), {{"NumEmp", 1},
-                                         {"NumCuenta", "0100"},
-                                         {"NumeroBanco", 1},
-                                         {"NumeroDivisa", 2},
-                                         {"Nombre", "BANCO"},
-                                         {"ClaveGrupo", "1003"}});
+    cuentaDeCheques("0100");
     registra({{"Folio", 1}, {"Fecha", kLunes}});
     int ligas = 0;
     const LigaFormaPago liga = [&](int, int, const QString &, const QString &) { ++ligas; };
@@ -1471,4 +1472,200 @@ TEST_F(CancelaCompraTest, LaVentanaDeFormaDePagoEnEfectivoAvisaYConCuentaGenera)
     EXPECT_EQ(ligas, 1);
     EXPECT_EQ(ultimo(), QStringLiteral("La operación se generó correctamente."));
     EXPECT_EQ(cuenta(QStringLiteral("tMovtos"), QStringLiteral("Tipo = 'E' AND FormaCompl = 'B'")), 1);
+}
+
+TEST_F(ImprimeCompraTest, TrasGrabarOAbandonarLaCapturaNingunaEtiquetaQuedaResaltada)
+{
+    const QColor marino(0, 0, 0x80);
+    const auto etiquetas = [](TfrmCompCaja &w) {
+        return QList<QLabel *>{w.lbCotizacion, w.lbRecibido, w.lbObs, w.lbDivisa, w.lbFecha, w.lbMayor, w.lbNombre};
+    };
+    const auto resaltadas = [&](TfrmCompCaja &w) {
+        int n = 0;
+        for (QLabel *l : etiquetas(w))
+            n += l->palette().color(QPalette::WindowText) != marino;
+        for (QPushButton *b : {w.btDesg, w.btDesgImporte})
+            n += b->palette().color(QPalette::ButtonText) == Qt::red;
+        return n;
+    };
+    // The fields of these captions never lose the focus before the post: only the post's
+    // own reset puts them back.
+    for (const bool graba : {true, false}) {
+        SCOPED_TRACE(graba ? "grabada" : "abandonada");
+        TfrmCompCaja &w = nueva();
+        for (QLabel *l : etiquetas(w))
+            dm->ResaltaEtiqueta(l, Qt::yellow);
+        for (QPushButton *b : {w.btDesg, w.btDesgImporte}) {
+            QPalette pal = b->palette();
+            pal.setColor(QPalette::ButtonText, Qt::red);
+            b->setPalette(pal);
+        }
+        ASSERT_EQ(resaltadas(w), 9);
+        if (graba) {
+            w.registra = nullptr;
+            w.btImprimeClick();
+            ASSERT_EQ(impresora.recibos.size(), 1);
+        } else {
+            w.btCancelaInsercionClick();
+        }
+        EXPECT_FALSE(w.captura.insertando());
+        EXPECT_EQ(resaltadas(w), 0);
+    }
+}
+
+TEST_F(ImprimeCompraTest, UnDesgloseDelImporteQueNoCoincideLlevaAlImporteVisibleOAlBoton)
+{
+    // Four notes of 500 pesos counted: 2,000.00 against the 1,750.00 of 100 dollars.
+    dm->dbMain().exec(QStringLiteral("INSERT INTO tDenomin (NumeroDivisa, NumDenomin, Denominacion) VALUES (0, 99, 500)"));
+    dm->dbLocal().exec(QStringLiteral("DELETE FROM tTempDgDivisa"));
+    dm->dbLocal().exec(QStringLiteral("INSERT INTO tTempDgDivisa (Numero, NumeroDivisa, NumDenomin, Cantidad, Aplicado) "
+                                      "VALUES (1, 0, 99, 4, ?)"),
+                       {db::toStorageUntyped(true)});
+    const std::pair<int, const char *> casos[] = {{1, "edImporte"}, {0, "btDesgImporte"}};
+    for (const auto &[impCapComp, destino] : casos) {
+        SCOPED_TRACE(impCapComp);
+        dm->Pref.ImpCapComp = impCapComp;
+        ventana.reset();
+        TfrmCompCaja &w = nueva(100);
+        w.captura.FDesgImpTomado = true;
+        w.btImprimeClick();
+        EXPECT_EQ(ultimo(), kControl + QStringLiteral("Usted agregó el Desglose del Importe\ry no coincide con el valor "
+                                                      "registrado.\r\rCambie dicho Importe o el Desglose "
+                                                      "correspondiente\rpara poder Imprimr."));
+        EXPECT_EQ(foco(), QString::fromLatin1(destino));
+        EXPECT_EQ(registradas, 0);
+        // Within a peso of the count it goes on.
+        w.captura.cambiaImporte(1999);
+        w.btImprimeClick();
+        EXPECT_EQ(registradas, 1);
+        registradas = 0;
+    }
+}
+
+TEST_F(ImprimeCompraTest, UnProductoNoPasaPorLosLimitesNiElDesgloseNiPideCliente)
+{
+    dm->dbMain().exec(QStringLiteral("UPDATE tDivisas SET LimMaximo = 10000 WHERE NumeroDivisa = 1"));
+    dm->Pref.ExigeDesgl = 1;
+    TfrmCompCaja &w = nueva();
+    w.cbDivisaClick(w.cbDivisa->findData(7));
+    // 200,000 pesos: some 11,765 dollars, above the identification, relevant and daily limits.
+    w.captura.cambiaCantidad(10000);
+    ASSERT_DOUBLE_EQ(movtos().number(QStringLiteral("ImporteCaptura")), 200000);
+    const qsizetype antes = dialogos.mensajes().size();
+    w.btImprimeClick();
+    EXPECT_EQ(registradas, 1);
+    EXPECT_EQ(dialogos.mensajes().size(), antes);
+    EXPECT_TRUE(busquedas.isEmpty());
+    // The same amount in dollars is refused.
+    w.btCancelaInsercionClick();
+    dm->Pref.ExigeDesgl = 0;
+    nueva();
+    w.cbDivisaClick(w.cbDivisa->findData(1));
+    w.captura.cambiaCantidad(11765);
+    w.btImprimeClick();
+    EXPECT_EQ(registradas, 1);
+    EXPECT_EQ(busquedas.size(), 1) << ultimo().toStdString();
+}
+
+TEST_F(CancelaCompraTest, UnaCuentaPorPagarSeMuestraConSuClienteYSeCancelaConSuMovimientoDeCuenta)
+{
+    dm->dbMain().exec(QStringLiteral("UPDATE tCliente SET Ident = 'INE42' WHERE ClaveCliente = '00000042'"));
+    registra({{"Folio", 1}, {"Fecha", kLunes}, {"FolioCompl", 7}, {"TipoCompl", "E"}, {"FormaCompl", "P"},
+              {"AfectaCaja", false}, {"ClaveCliente", "00000042"}});
+    registra({{"Folio", 7}, {"Tipo", "E"}, {"Fecha", kLunes}, {"ClaveCliente", "00000042"}, {"Sistema", true},
+              {"EsCompl", true}, {"FormaCompl", "P"}, {"FolioCompl", 1}, {"TipoCompl", "C"}, {"Impreso", false}});
+    for (const auto &[folio, clave] : {std::pair{3, "00000042"}, std::pair{4, "00000043"}})
+        inserta(QStringLiteral("tIngEgrCltes"), {{"NumEmp", 1},
+                                                 {"ClaveCliente", clave},
+                                                 {"Folio", folio},
+                                                 {"Tipo", "P"},
+                                                 {"Fecha", kLunes},
+                                                 {"FolMovto", 7},
+                                                 {"TipoMovto", "E"},
+                                                 {"Cancelado", false}});
+    dm->NivelEmpActual = 1;
+    motivoTecleado = QStringLiteral("SE LE PAGA EN EFECTIVO");
+    TfrmCompCaja &w = abre();
+    QList<int> ligas;
+    const LigaFormaPago liga = [&](int resultado, int folio, const QString &tipo, const QString &forma) {
+        ligas << resultado << folio;
+        EXPECT_TRUE(tipo.isEmpty());
+        EXPECT_TRUE(forma.isEmpty());
+    };
+    TfrmRelMovto v;
+    QString panel;
+    bool generar = true, grupo = true;
+    QTimer::singleShot(0, &v, [&] {
+        panel = v.pnRegistrado->text();
+        generar = v.btGenerar->isEnabled();
+        grupo = v.gbFormaPago->isVisible();
+        v.btCancelarClick();
+    });
+    EXPECT_EQ(v.RegistraFormaPago(QStringLiteral("C"), 1, 0, liga, w.preguntas), -1);
+    EXPECT_EQ(panel, QStringLiteral("Cuenta por Pagar a: JUAN"));
+    EXPECT_FALSE(generar);
+    EXPECT_FALSE(grupo);
+    EXPECT_EQ(ligas, (QList<int>{-1, -1}));
+    EXPECT_EQ(textosPedidos, QStringList{QStringLiteral("Registrar Motivo|Motivo de la Cancelación: ")});
+    EXPECT_EQ(cuenta(QStringLiteral("tMovtos"), QStringLiteral("Tipo = 'E' AND Folio = 7 AND Cancelado = ? AND MotCancel = ?"),
+                     {true, *motivoTecleado}),
+              1);
+    EXPECT_EQ(cuenta(QStringLiteral("tIngEgrCltes"), QStringLiteral("Cancelado = ?"), {true}), 1);
+    EXPECT_EQ(cuenta(QStringLiteral("tIngEgrCltes"), QStringLiteral("ClaveCliente = '00000042' AND Cancelado = ?"),
+                     {true}),
+              1);
+}
+
+TEST_F(CancelaCompraTest, LaVentanaDeFormaDePagoSeAjustaALoQueMuestraYEnterEnLaCuentaLlevaAGenerar)
+{
+    cuentaDeCheques("0100");
+    registra({{"Folio", 1}, {"Fecha", kLunes}});
+    const LigaFormaPago liga = [&](int, int folio, const QString &tipo, const QString &forma) {
+        dm->dbMain().exec(QStringLiteral("UPDATE tMovtos SET FolioCompl = ?, TipoCompl = ?, FormaCompl = ? WHERE "
+                                         "Tipo = 'C' AND Folio = 1"),
+                          {folio, tipo, forma});
+    };
+    int conGrupo = 0;
+    {
+        TfrmRelMovto v;
+        QTimer::singleShot(0, &v, [&] {
+            conGrupo = v.height();
+            EXPECT_EQ(conGrupo, v.sizeHint().height());
+            EXPECT_FALSE(v.pnRegistrado->isVisible());
+            v.rbCheque->setChecked(true);
+            EXPECT_EQ(v.focusWidget(), v.cbCuenta);
+            v.cbCuenta->setCurrentIndex(0);
+            QTest::keyClick(v.cbCuenta, Qt::Key_Return);
+            EXPECT_EQ(v.focusWidget(), v.btGenerar);
+            v.btGenerarClick();
+        });
+        ASSERT_EQ(v.RegistraFormaPago(QStringLiteral("C"), 1, 0, liga), 1);
+    }
+    TfrmRelMovto v;
+    QTimer::singleShot(0, &v, [&] {
+        EXPECT_TRUE(v.pnRegistrado->isVisible());
+        EXPECT_EQ(v.pnRegistrado->text(), QStringLiteral("Pago realizado con Retiro de Cta.: 0100"));
+        EXPECT_EQ(v.height(), v.sizeHint().height());
+        EXPECT_LT(v.height(), conGrupo);
+        v.reject();
+    });
+    EXPECT_EQ(v.RegistraFormaPago(QStringLiteral("C"), 1, 0, liga), 0);
+}
+
+TEST_F(ImprimeCompraTest, UnNoALaReglaDelPerfilInicialDejaElFocoEnLaBusquedaDelCliente)
+{
+    // An initial profile of 500 dollars: a purchase of 1,000 is above it by more than 30 %.
+    PLDDePrueba pld;
+    ServiciosPLD::instala(&pld);
+    const auto quita = qScopeGuard([] { ServiciosPLD::instala(nullptr); });
+    TfrmCompCaja &w = nueva(1000);
+    w.registra = nullptr;
+    movtos().setValue(QStringLiteral("ClaveCliente"), QStringLiteral("00000042"));
+    w.captura.FPersonaCentral = 7;
+    dialogos.esperaConfirma(false, QStringLiteral("establecido en el Perfil Inicial de: "));
+    w.btImprimeClick();
+    EXPECT_EQ(foco(), QStringLiteral("edBuscaClte"));
+    EXPECT_TRUE(w.captura.insertando());
+    EXPECT_TRUE(w.btImprime->isEnabled());
+    EXPECT_EQ(cuenta(QStringLiteral("tMovtos")), 0);
 }

@@ -61,6 +61,19 @@ public:
             throw db::DbError(db::DbErrorKind::Other, QStringLiteral("falla forzada"), QStringLiteral("tRelevan"));
         return ServiciosCumplimiento::InsertaAlertaOperacion(dm, a);
     }
+    // The customer's transactional profile: level, average USD, the level's percentage and
+    // whether it monitors every operation.
+    int nivelTrans = 0;
+    double promedio = 0, porcNivel = 0;
+    bool todas = false;
+    int DamePerfilTransaccional(TdmMain &, const QString &, const QString &, const QDate &, double &promedioUSD,
+                                double &porcentaje, bool &todasOps) override
+    {
+        promedioUSD = promedio;
+        porcentaje = porcNivel;
+        todasOps = todas;
+        return nivelTrans;
+    }
     void EnviaAvisoAlerta(TdmMain &, const QString &, int noRelevan, const QString &, const QString &) override
     {
         correos << QString::number(noRelevan);
@@ -516,4 +529,233 @@ TEST_F(RegistraCompraTest, UnFolioQueOtraComputadoraTomaEntretantoDaElSiguiente)
     EXPECT_EQ(intentos, (QList<qint64>{5, 6}));
     EXPECT_EQ(g.folio, 6);
     EXPECT_EQ(cuenta(QStringLiteral("tMovtos"), QStringLiteral("Folio IN (5, 6)")), 2);
+}
+
+TEST_F(RegistraCompraTest, ElPromedioHistoricoSeComparaConElPorcentajeUnicoOElDelNivel)
+{
+    struct Caso
+    {
+        const char *nombre;
+        int nivelUnPorc, nivel;
+        double promedio, porcNivel;
+        bool todas;
+        double usd;
+        const char *pregunta; // empty: the rule does not fire
+        const char *fila;
+    };
+    const Caso casos[] = {
+        {"igual al 300 %", 1, 0, 1000, 0, false, 4000, "El Monto de la Operación es igual a un 300%\rmás del Promedio "
+                                                       "Histórico de 1,000.00\ren el Perfil Transaccional de: \rJUAN PEREZ",
+         "I2 EL MONTO DE LA OPERACION ES IGUAL A UN 300 PORCIENTO MAS DEL PROMEDIO HISTORICO DE 1000 03"},
+        {"mayor al 300 %", 1, 2, 1000, 50, false, 5000, "El Monto de la Operación es Mayor a un 300%",
+         "I2 EL MONTO DE LA OPERACION ES MAYOR A UN 300 PORCIENTO MAS DEL PROMEDIO HISTORICO DE 1000 EN PERFIL "
+         "TRANSACCIONAL 03"},
+        {"debajo del 300 %", 1, 0, 1000, 0, false, 3999, "", ""},
+        {"sin promedio", 1, 0, 0, 0, false, 5000, "", ""},
+        {"mayor al del nivel", 0, 2, 2000, 50, false, 5000,
+         "más del Promedio Histórico de 2,000.00\ren el Perfil Transaccional de: \rJUAN PEREZ\rEl Usuario se encuentra "
+         "en el Nivel Transaccional 2",
+         "I2 EL MONTO DE LA OPERACION ES MAYOR A UN 50 PORCIENTO MAS DEL PROMEDIO HISTORICO DE 2000 EN PERFIL "
+         "TRANSACCIONAL EL USUARIO TIENE NIVEL TRANSACCIONAL 2 03"},
+        {"nivel que vigila todo", 0, 3, 100, 10, true, 1000,
+         "El Usuario: JUAN PEREZ\rse encuentra en el Nivel Transaccional 3\rEl sistema monitorea todas las Operaciones",
+         "I2 USUARIO CON NIVEL TRANSACCIONAL 3 EL SISTEMA MONITOREA TODAS LAS OPERACIONES 03"},
+        {"sin nivel", 0, 0, 100, 10, true, 5000, "", ""},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        dm->dbMain().exec(QStringLiteral("DELETE FROM tRelevan"));
+        dm->dbMain().exec(QStringLiteral("DELETE FROM tMovtos"));
+        dm->Pref.NivelUnPorc = c.nivelUnPorc;
+        dm->Pref.PorcPromClte = 300;
+        pld.nivelTrans = c.nivel;
+        pld.promedio = c.promedio;
+        pld.porcNivel = c.porcNivel;
+        pld.todas = c.todas;
+        motivos.clear();
+        nuevaDelCliente(c.usd);
+        const QString pregunta = QString::fromUtf8(c.pregunta);
+        if (!pregunta.isEmpty())
+            dialogos.esperaConfirma(true, pregunta);
+        ASSERT_EQ(RegistraCompra(*dm, *captura, preguntas).registra().fin, ValidaCompra::Fin::Impresa);
+        const QString fila = QString::fromUtf8(c.fila);
+        EXPECT_EQ(filasAlerta(), fila.isEmpty() ? QStringList{} : QStringList{fila});
+        EXPECT_EQ(motivos, pregunta.isEmpty() ? QStringList{}
+                                              : QStringList{QStringLiteral("Alerta de Posible Operación Inusual por "
+                                                                           "Variación en Promedio.")});
+    }
+}
+
+TEST_F(RegistraCompraTest, UnNoEnLasReglasDeAcumulacionPerfilYPromedioLlevaALaBusquedaDelCliente)
+{
+    dm->Pref.NivelUnPorc = 1;
+    pld.promedio = 100;
+    nuevaDelCliente(1000);
+    dialogos.esperaConfirma(false, QStringLiteral("Promedio Histórico"));
+    ValidaCompra::Resultado r = RegistraCompra(*dm, *captura, preguntas).registra();
+    EXPECT_EQ(r.fin, ValidaCompra::Fin::Nada);
+    EXPECT_EQ(r.foco, ValidaCompra::Foco::BuscaCliente);
+    EXPECT_TRUE(captura->insertando());
+    EXPECT_EQ(cuenta(QStringLiteral("tMovtos")), 0);
+    // A No to a rule of the place keeps the focus on "&Imprimir".
+    captura->cancela();
+    pld.promedio = 0;
+    inserta(QStringLiteral("tCiudad"), {{"ClaveCiudad", "0003"}, {"Ciudad", "TIJUANA"}, {"ClaveEstado", "114"},
+                                        {"AltoRiesgo", true}});
+    cliente(QStringLiteral("00000044"), QStringLiteral("LUIS"), QStringLiteral("SOTO"));
+    dm->dbMain().exec(QStringLiteral("UPDATE tCliente SET ClaveCiudad = '0003' WHERE ClaveCliente = '00000044'"));
+    nuevaDelCliente(1000, QStringLiteral("100"), QStringLiteral("00000044"));
+    dialogos.esperaConfirma(false, QStringLiteral("procede de una Ciudad considerada de Alto Riesgo: TIJUANA"));
+    r = RegistraCompra(*dm, *captura, preguntas).registra();
+    EXPECT_EQ(r.fin, ValidaCompra::Fin::Nada);
+    EXPECT_EQ(r.foco, ValidaCompra::Foco::Imprime);
+}
+
+TEST_F(RegistraCompraTest, LaCiudadElEstadoElPaisYLaActividadDeRiesgoDejanSusFilasEnOrden)
+{
+    inserta(QStringLiteral("tPaises"), {{"ClavePais", "903"}, {"Pais", "LEJANIA"}, {"AltoRiesgo", true}});
+    inserta(QStringLiteral("tEstados"), {{"ClaveEstado", "903"}, {"Estado", "FRONTERA"}, {"ClavePais", "903"},
+                                         {"AltoRiesgo", true}});
+    inserta(QStringLiteral("tCiudad"), {{"ClaveCiudad", "0903"}, {"Ciudad", "PUERTO"}, {"ClaveEstado", "903"},
+                                        {"AltoRiesgo", true}});
+    inserta(QStringLiteral("tSector"), {{"ClaveSector", "77"}, {"Sector", "CASINOS"}, {"ClaveActividad", "1234567"},
+                                        {"AltoRiesgo", true}});
+    inserta(QStringLiteral("tSector"), {{"ClaveSector", "78"}, {"Sector", "DIPUTADO"}, {"ClaveActividad", "9400003"},
+                                        {"AltoRiesgo", true}});
+    inserta(QStringLiteral("tSector"), {{"ClaveSector", "79"}, {"Sector", "PROVEEDOR"}, {"ClaveActividad", "1234568"},
+                                        {"AltoRiesgo", true}, {"PermiteVtasGde", true}});
+    const QString ciudad = QStringLiteral("procede de una Ciudad considerada de Alto Riesgo: PUERTO");
+    const QString estado = QStringLiteral("procede de un Estado considerado de Alto Riesgo: FRONTERA");
+    const QString pais = QStringLiteral("procede de un País considerado de Alto Riesgo: LEJANIA");
+    const QStringList lugares{QStringLiteral(" DE UNA CIUDAD CONSIDERADA DE ALTO RIESGO (PUERTO) 03"),
+                              QStringLiteral(" DE UN ESTADO CONSIDERADO DE ALTO RIESGO (FRONTERA) 03"),
+                              QStringLiteral(" DE UN PAIS DE ALTO RIESGO O NO COOPERANTE (LEJANIA) 03")};
+    const QStringList subtipos{QStringLiteral("I9"), QStringLiteral("I10"), QStringLiteral("I4")};
+    struct Caso
+    {
+        const char *sector;
+        QString quien, realizo;
+        QStringList preguntas, filaActividad;
+    };
+    const Caso casos[] = {
+        {"77", QStringLiteral("El Usuario: JUAN PEREZ\r"), QStringLiteral("LA COMPRA SE REALIZO CON UN USUARIO"),
+         {QStringLiteral("tiene una Actividad considerada de Alto Riesgo.\r(CASINOS)")},
+         {QStringLiteral("I5 LA COMPRA SE REALIZO CON UN USUARIO CON ACTIVIDAD DE ALTO RIESGO (CASINOS) 03")}},
+        {"78", QStringLiteral("El Usuario: JUAN PEREZ\r"), QStringLiteral("LA COMPRA SE REALIZO CON UN USUARIO"),
+         {QStringLiteral("Podría considerarse como Políticamente Expuesto.\r(DIPUTADO)")},
+         {QStringLiteral("I5 LA COMPRA SE REALIZO CON UN USUARIO POLITICAMENTE EXPUESTO (DIPUTADO) 03")}},
+        // A supplier's place is alerted too; its activity is not.
+        {"79", QStringLiteral("El Proveedor: JUAN PEREZ\r"), QStringLiteral("LA COMPRA SE REALIZO CON UN PROVEEDOR"),
+         {}, {}},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.sector);
+        dm->dbMain().exec(QStringLiteral("DELETE FROM tRelevan"));
+        dm->dbMain().exec(QStringLiteral("DELETE FROM tMovtos"));
+        motivos.clear();
+        // A customer of the sector, from the high-risk city.
+        const QString clave = QStringLiteral("000000") + QString::fromLatin1(c.sector);
+        cliente(clave, QStringLiteral("JUAN"), QStringLiteral("PEREZ"));
+        dm->dbMain().exec(QStringLiteral("UPDATE tCliente SET ClaveCiudad = '0903', ClaveSector = ? WHERE "
+                                         "ClaveCliente = ?"),
+                          {QString::fromLatin1(c.sector), clave});
+        nuevaDelCliente(1000, QStringLiteral("100"), clave);
+        for (const QString &p : {ciudad, estado, pais})
+            dialogos.esperaConfirma(true, c.quien + p);
+        for (const QString &p : c.preguntas)
+            dialogos.esperaConfirma(true, p);
+        ASSERT_EQ(RegistraCompra(*dm, *captura, preguntas).registra().fin, ValidaCompra::Fin::Impresa);
+        QStringList esperadas;
+        for (int i = 0; i < 3; ++i)
+            esperadas << subtipos[i] + u' ' + c.realizo + lugares[i];
+        EXPECT_EQ(filasAlerta(), esperadas + c.filaActividad);
+        QStringList razones{QStringLiteral("Alerta de Posible Operación Inusual por Ciudad de Riesgo."),
+                            QStringLiteral("Alerta de Posible Operación Inusual por Estado de Riesgo."),
+                            QStringLiteral("Alerta de Posible Operación Inusual por País de Riesgo.")};
+        if (!c.preguntas.isEmpty())
+            razones << QStringLiteral("Alerta de Posible Operación Inusual por Actividad de Riesgo.");
+        EXPECT_EQ(motivos, razones);
+    }
+}
+
+TEST_F(RegistraCompraTest, LaCopiaDeLaIdentificacionSeRecuerdaEntreSuLimiteYElRelevante)
+{
+    dm->dbMain().exec(QStringLiteral("UPDATE tDivisas SET LimAleCpyIdent = 3000 WHERE NumeroDivisa = 1"));
+    inserta(QStringLiteral("tDivisas"), {{"NumeroDivisa", 2},
+                                         {"Divisa", "EUROS"},
+                                         {"ClaveGrupo", "1000"},
+                                         {"ClaveInterna", "EUR"},
+                                         {"CotizCompra", 20.0},
+                                         {"CotizVenta", 21.0}});
+    ASSERT_TRUE(captura->actualizaDivisas());
+    cliente(QStringLiteral("00000042"), QStringLiteral("JUAN"), QStringLiteral("PEREZ"));
+    cliente(QStringLiteral("00000050"), QStringLiteral("COMERCIAL SA"), {}, {}, true);
+    cliente(QStringLiteral("00000051"), QStringLiteral("PEDRO"), QStringLiteral("GOMEZ"));
+    const QString rango = QStringLiteral(" se encuentra en el rango de\r\r3,000.00 a 7,499.00 Dólares");
+    struct Caso
+    {
+        const char *nombre;
+        QString clave, relacionado;
+        qint64 divisa;
+        double cantidad;
+        QString recordatorio; // empty: none
+    };
+    const Caso casos[] = {
+        {"persona física en dólares", QStringLiteral("00000042"), {}, 1, 3000,
+         QStringLiteral("JUAN PEREZ\r\rya que el monto de la Compra") + rango},
+        {"persona moral sin quien acuda", QStringLiteral("00000050"), {}, 1, 7499,
+         QStringLiteral("Persona que acude en Representación.\r\rya que el monto de la Compra") + rango},
+        {"persona moral con su representante", QStringLiteral("00000050"), QStringLiteral("00000051"), 1, 5000,
+         QStringLiteral("PEDRO GOMEZ\r\rya que el monto de la Compra") + rango},
+        // 2,550 euros at 20.00: 51,000 pesos, 3,000 dollars at the official 17.
+        {"otra divisa", QStringLiteral("00000042"), {}, 2, 2550,
+         QStringLiteral("JUAN PEREZ\r\rya que el equivalente de la Compra") + rango},
+        {"debajo del límite", QStringLiteral("00000042"), {}, 1, 2999, {}},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        dm->dbMain().exec(QStringLiteral("DELETE FROM tMovtos"));
+        nueva(0);
+        captura->eligeDivisa(c.divisa);
+        captura->cambiaCantidad(c.cantidad);
+        captura->movtos().setValue(QStringLiteral("ClaveCliente"), c.clave);
+        if (!c.relacionado.isEmpty())
+            captura->movtos().setValue(QStringLiteral("ClteRel"), c.relacionado);
+        const qsizetype antes = dialogos.mensajes().size();
+        ASSERT_EQ(RegistraCompra(*dm, *captura, preguntas).registra().fin, ValidaCompra::Fin::Impresa);
+        const QStringList vistos = dialogos.mensajes().mid(antes);
+        if (c.recordatorio.isEmpty()) {
+            EXPECT_TRUE(vistos.isEmpty()) << vistos.join(u'|').toStdString();
+        } else {
+            EXPECT_EQ(vistos, QStringList{QStringLiteral("Recordatorio\r\rRecuerde que debe asegurarse de tener\runa "
+                                                         "copia de la Identificación de:\r\r") +
+                                          c.recordatorio});
+        }
+    }
+}
+
+TEST_F(RegistraCompraTest, UnProductoDeUnClienteNombradoNoPasaPorNingunaReglaNiPerfil)
+{
+    inserta(QStringLiteral("tDivisas"), {{"NumeroDivisa", 97},
+                                         {"Divisa", "ONZA LIBERTAD"},
+                                         {"ClaveGrupo", "1000"},
+                                         {"ClaveInterna", "ONZ"},
+                                         {"EsProducto", true},
+                                         {"CotizCompra", 20000.0}});
+    ASSERT_TRUE(captura->actualizaDivisas());
+    const qint64 perfiles = cuenta(QStringLiteral("tPerfilCltes"));
+    // A listed customer of a high risk level buying 40 ounces: 800,000 pesos.
+    nuevaDelCliente(0, QStringLiteral("300"));
+    captura->eligeDivisa(97);
+    captura->cambiaCantidad(40);
+    captura->FEnLista = true;
+    captura->FCodLista = 6;
+    captura->FDescLista = QStringLiteral("SDN");
+    pld.matriz = true;
+    ASSERT_EQ(RegistraCompra(*dm, *captura, preguntas).registra().fin, ValidaCompra::Fin::Impresa);
+    EXPECT_TRUE(motivos.isEmpty());
+    EXPECT_TRUE(dialogos.mensajes().isEmpty()) << dialogos.mensajes().join(u'|').toStdString();
+    EXPECT_TRUE(filasAlerta().isEmpty());
+    EXPECT_EQ(cuenta(QStringLiteral("tPerfilCltes")), perfiles);
+    EXPECT_EQ(cuenta(QStringLiteral("tMovtos"), QStringLiteral("NumeroDivisa = 97 AND ClaveCliente = '00000042'")), 1);
 }
