@@ -259,6 +259,57 @@ TEST_F(EntregaFacturaTest, FoliosPorEmpresaYTipoYValoresLargos)
     }
 }
 
+// The opening checks, in their order: each missing datum names itself, the branch's only when
+// the company has a branch address.
+TEST_F(EntregaFacturaTest, DatosDelEmisorEnSuOrden)
+{
+    struct Paso
+    {
+        const char *columna; // emptied in tEmpresa, or a setting
+        QString mensaje;     // how the message begins
+    };
+    dm->dbMain().exec(QStringLiteral("UPDATE tEmpresa SET DomSuc1 = 'AV. PATRIA', NExtSuc = '7', DomSuc2 = 'CENTRO', "
+                                     "CveCiudSuc = '0002', CodPostSuc = '45010' WHERE NumEmp = 1"));
+    const QList<Paso> pasos = {
+        {"CodPostSuc", "Debe registrar el Código Postal de la Sucursal."},
+        {"CveCiudSuc", "Debe registrar la Ciudad de la Sucursal."},
+        {"DomSuc2", "Debe registrar la Colonia de la Sucursal."},
+        {"NExtSuc", "Debe registrar el Número Exterior de la Sucursal."},
+        {"FechaRegistro", "Debe registrar la Fecha del Número de Registro del C.C."},
+        {"RegistroCC", "Debe registrar el Número de Registro del C.C."},
+        {"CodigoPostal", "Debe registrar el Código Postal de la Empresa."},
+        {"ClaveCiudad", "Debe registrar la Ciudad de la Empresa."},
+        {"Direccion2", "Debe registrar la Colonia de la Empresa."},
+        {"NumExt", "Debe registrar el Número Exterior de la Empresa."},
+        {"Direccion1", "Debe registrar la Calle o Avenida de la Empresa."},
+        {"RFC", "Debe registrar el R.F.C. de la Empresa."},
+        {"PassCert", "Debe registrar la Contraseña del Certificado Digital."},
+        {"KeyCertifDig", "Debe registrar la Carpeta y el Nombre del Archivo de la Llave del Certificado."},
+        {"ArchivoCertifDig", "Debe registrar la Carpeta y el Nombre del Archivo del Certificado Digital."},
+    };
+    EXPECT_EQ(EntregaFactura::FaltaDatoEmisor(*dm), "");
+    for (const Paso &p : pasos) {
+        SCOPED_TRACE(p.columna);
+        const QString columna = QString::fromLatin1(p.columna);
+        if (columna == u"PassCert")
+            dm->Pref.PassCert.clear();
+        else if (columna == u"KeyCertifDig")
+            dm->Pref.KeyCertifDig.clear();
+        else if (columna == u"ArchivoCertifDig")
+            dm->Pref.ArchivoCertifDig.clear();
+        else
+            dm->dbMain().exec(QStringLiteral("UPDATE tEmpresa SET %1 = NULL WHERE NumEmp = 1").arg(columna));
+        EXPECT_TRUE(EntregaFactura::FaltaDatoEmisor(*dm).startsWith(p.mensaje))
+            << EntregaFactura::FaltaDatoEmisor(*dm).toStdString();
+    }
+    // Without a branch address its data are not asked.
+    dm->Pref.ArchivoCertifDig = dm->Pref.KeyCertifDig = dm->Pref.PassCert = QStringLiteral("x");
+    dm->dbMain().exec(QStringLiteral("UPDATE tEmpresa SET RFC = 'A', Direccion1 = 'B', NumExt = '1', Direccion2 = 'C', "
+                                     "ClaveCiudad = '0001', CodigoPostal = '44100', RegistroCC = '1', FechaRegistro = "
+                                     "'2020-01-01', DomSuc1 = NULL WHERE NumEmp = 1"));
+    EXPECT_EQ(EntregaFactura::FaltaDatoEmisor(*dm), "");
+}
+
 // The window against the real generator, its provider on a local server.
 class SelOpComprobTest : public EntregaFacturaTest
 {
@@ -380,6 +431,41 @@ TEST_F(SelOpComprobTest, GeneraTimbraYEnvia)
     EXPECT_TRUE(crudo.contains("facturas@example.com"));
     EXPECT_TRUE(crudo.contains(nombre + ".xml"));
     EXPECT_TRUE(crudo.contains(nombre + ".pdf"));
+}
+
+// Without stamping only the sealed XML goes, and the mail says so; a customer without his
+// address is refused and his file opened.
+TEST_F(SelOpComprobTest, SinTimbrarYReceptorIncompleto)
+{
+    dm->Pref.CFDIUsarPAC = 0;
+    operacion(7, QStringLiteral("00000123"));
+    auto w = abre();
+    w->btAddClick();
+    dialogos.esperaConfirma(true);
+    w->btImprimirClick();
+    EXPECT_TRUE(dialogos.mensajes().last().startsWith("Se generó correctamente el CFDI de"));
+    EXPECT_TRUE(pac.peticiones().isEmpty());
+    ASSERT_EQ(smtp.mensajes().size(), 1);
+    const QString crudo = QString::fromUtf8(smtp.crudo(0));
+    EXPECT_TRUE(crudo.contains("CFDI_S1-C_1_Ops_2024-03-05.xml"));
+    EXPECT_FALSE(crudo.contains("CFDI_S1-C_1_Ops_2024-03-05.pdf"));
+
+    QStringList abiertos;
+    EnlacesFacturacion::actuales().abreCliente = [&](QWidget *, const QString &clave) { abiertos << clave; };
+    dm->dbMain().exec(QStringLiteral("UPDATE tCliente SET NumExt = NULL WHERE ClaveCliente = '00000123'"));
+    operacion(8, QStringLiteral("00000123"));
+    w->ponFecha(kDia);
+    w->edFechaExit();
+    w->btAddClick();
+    w->btImprimirClick();
+    EXPECT_EQ(
+        dialogos.mensajes().last(),
+        "Aviso de Control Interno\r\rNo es posible registrar un Comprobante porque el Usuario: \rJUAN O'BRIEN\rno "
+        "tiene registrado el Número Exterior.\rSi no cuenta con el, escriba \"SN\".\rY solo en el caso de que "
+        "tenga Número Interior también deberá escribirlo.\r\rDeberá actualizar sus datos y volver a "
+        "seleccionarlo.");
+    EXPECT_EQ(abiertos, QStringList{"00000123"});
+    EXPECT_TRUE(w->btImprimir->isEnabled());
 }
 
 // Three general-public sales of a closed day make one global voucher; the register row says the
