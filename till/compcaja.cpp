@@ -1177,9 +1177,10 @@ void TfrmCompCaja::registraNueva()
         return;
     }
     using Foco = ValidaCompra::Foco;
-    const std::pair<Foco, QWidget *> focos[] = {
-        {Foco::Cantidad, edCantidad}, {Foco::Imprime, btImprime}, {Foco::Nuevo, btNuevo},
-        {Foco::BuscaCliente, edBuscaClte}};
+    const std::pair<Foco, QWidget *> focos[] = {{Foco::Cantidad, edCantidad},
+                                                {Foco::Imprime, btImprime},
+                                                {Foco::Nuevo, btNuevo},
+                                                {Foco::BuscaCliente, edBuscaClte}};
     for (const auto &[foco, w] : focos)
         if (foco == r.foco)
             enfoca({w});

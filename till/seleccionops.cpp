@@ -4,6 +4,7 @@
 #include "core/db/datasetmodel.h"
 #include "core/db/dberror.h"
 #include "shell/calendar.h"
+#include "shell/mensaje.h"
 #include "till/validacompra.h"
 
 #include <QHBoxLayout>
@@ -350,6 +351,19 @@ void SeleccionOperaciones::btQuitAllClick()
     if (m_modeloSel)
         m_modeloSel->reload();
     CalculaTotales();
+}
+
+void SeleccionOperaciones::btImprimirClick()
+{
+    // The claim on the hand-over tables, when one was taken, goes with the stack.
+    const bool habilitado = btImprimir->isEnabled();
+    try {
+        genera();
+    } catch (const db::DbError &e) {
+        frmMensaje()->hide();
+        m_dm.MuestraErrorBD(e, e.table());
+        btImprimir->setEnabled(habilitado);
+    }
 }
 
 void SeleccionOperaciones::btBuscarClick()

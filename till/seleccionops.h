@@ -72,6 +72,8 @@ public:
     void btQuitarClick();
     void btQuitAllClick();
     void btBuscarClick();
+    // The generation: a database that fails half-way is told and leaves the window as it was.
+    void btImprimirClick();
     // Leaving the date: the checks of the field, then the reload; false when refused.
     bool edFechaExit();
 
@@ -84,6 +86,8 @@ protected:
     virtual QString noEncontrado(int folio) const = 0;
     // Where the focus goes when there is nothing to add.
     virtual QWidget *focoSinPendientes() = 0;
+    // The window's own generation.
+    virtual void genera() = 0;
 
     // The date checks before a generation, `clase` "Comprobantes" or "Facturas": a voucher of
     // several operations only for a closed day (the lists are reloaded), none before the start

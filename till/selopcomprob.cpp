@@ -218,20 +218,6 @@ bool TfrmSelOpComprob::LlenaDatosCFDI(const db::Database &bd, const EntregaFactu
     return true;
 }
 
-void TfrmSelOpComprob::btImprimirClick()
-{
-    // A database that fails half-way is told and leaves the window as it was; the claim on the
-    // hand-over tables goes with the stack.
-    const bool habilitado = btImprimir->isEnabled();
-    try {
-        genera();
-    } catch (const db::DbError &e) {
-        frmMensaje()->hide();
-        m_dm.MuestraErrorBD(e, e.table());
-        btImprimir->setEnabled(habilitado);
-    }
-}
-
 void TfrmSelOpComprob::genera()
 {
     const QString tipoOp = tipo();

@@ -21,7 +21,6 @@ public:
 
     // The opening checks; false (told) when the window cannot be used.
     bool ValidaDatosCFDI();
-    void btImprimirClick();
     // True when the mail was NOT sent.
     bool EnviaCFDIPorCorreo(const QString &correos, const QString &archivoBase, bool timbrado, const QString &concepto,
                             const QString &receptor);
@@ -35,9 +34,9 @@ protected:
     void CalculaTotales() override;
     QString noEncontrado(int folio) const override;
     QWidget *focoSinPendientes() override;
+    void genera() override;
 
 private:
-    void genera();
     void FormShow();
     QString tipo() const;
     // The concept rows of the work table and the concept lines of the voucher; false (told) when

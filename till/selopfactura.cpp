@@ -141,20 +141,6 @@ QWidget *TfrmSelOpFactura::focoSinPendientes()
     return conElegidas && btImprimir->isEnabled() ? static_cast<QWidget *>(btImprimir) : btCerrar;
 }
 
-void TfrmSelOpFactura::btImprimirClick()
-{
-    // A database that fails half-way is told and leaves the window as it was; the claim on the
-    // hand-over tables goes with the stack.
-    const bool habilitado = btImprimir->isEnabled();
-    try {
-        genera();
-    } catch (const db::DbError &e) {
-        frmMensaje()->hide();
-        m_dm.MuestraErrorBD(e, e.table());
-        btImprimir->setEnabled(habilitado);
-    }
-}
-
 void TfrmSelOpFactura::genera()
 {
     const QList<FacturaComisiones::Entrada> elegidas = entradas();

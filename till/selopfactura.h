@@ -17,7 +17,6 @@ public:
 
     QLabel *labSubTotal, *txSubTotal, *labIVA, *txIVA, *labTotal, *txTotal;
 
-    void btImprimirClick();
     // Prints the invoice of the active company; false when the printing failed (told).
     bool ImprimeFactura(const QString &tipo, int folio);
 
@@ -29,9 +28,9 @@ protected:
     void CalculaTotales() override;
     QString noEncontrado(int folio) const override;
     QWidget *focoSinPendientes() override;
+    void genera() override;
 
 private:
-    void genera();
     void FormShow();
     QList<FacturaComisiones::Entrada> entradas();
 
