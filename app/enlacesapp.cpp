@@ -75,6 +75,7 @@
 #include "interchange/confmail.h"
 #include "interchange/correodatamain.h"
 #include "interchange/envmail.h"
+#include "pawn/selcltar.h"
 #include "shell/apoyodialogos.h"
 #include "shell/buscacts.h"
 #include "shell/cambpass.h"
@@ -597,6 +598,16 @@ void registraFacturacion(TfrmMain &ventana, TdmMain &dm)
     registra<TfrmSelOpFactura>(ventana, "mnuSelOpsFactura");
     registra<TfrmCancComprob>(ventana, "mnuCancComprob");
     EnlacesFacturacion &enlaces = EnlacesFacturacion::actuales();
+    // The receiver of a voucher: the customer-only selection, on the main window.
+    enlaces.eligeReceptor = [&ventana](QWidget *, const QString &clave, const QDate &fecha) -> std::optional<QString> {
+        QString elegida = clave, archivo;
+        int numeroDivisa = 0;
+        QDate dia = fecha;
+        if (!(new TfrmSelCltAr(&ventana))
+                 ->SeleccionaUsuario(elegida, archivo, TfrmSelCltAr::SoloCliente, numeroDivisa, dia))
+            return std::nullopt;
+        return elegida;
+    };
     enlaces.abreCliente = [&dm](QWidget *duenio, const QString &clave) {
         QString editada = clave, ident;
         TfrmClientes::AbreUsuario(editada, ident, false, true, false, dm.NivelEmpActual, duenio);

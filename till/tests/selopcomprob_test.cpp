@@ -433,6 +433,34 @@ TEST_F(SelOpComprobTest, GeneraTimbraYEnvia)
     EXPECT_TRUE(crudo.contains(nombre + ".pdf"));
 }
 
+// The customer dialog starts on the operation's customer and the voucher's day; the voucher
+// goes to the customer it returns, and a cancelled dialog stops before anything is written.
+TEST_F(SelOpComprobTest, ElReceptorEsElQueDevuelveElDialogo)
+{
+    QStringList propuestos;
+    std::optional<QString> elegido;
+    EnlacesFacturacion::actuales().eligeReceptor = [&](QWidget *, const QString &clave, const QDate &fecha) {
+        propuestos << clave + u'|' + fecha.toString(Qt::ISODate);
+        return elegido;
+    };
+    operacion(7);
+    auto w = abre();
+    w->btAddClick();
+    w->btImprimirClick();
+    EXPECT_EQ(propuestos, QStringList{"10000000|2024-03-05"});
+    EXPECT_EQ(factura(), "");
+    EXPECT_EQ(filasEntrega(), 0);
+    EXPECT_TRUE(pac.peticiones().isEmpty());
+    EXPECT_TRUE(w->btImprimir->isEnabled());
+    EXPECT_EQ(w->listas().seleccionadas().recordCount(), 1);
+
+    elegido = QStringLiteral("00000123");
+    dialogos.esperaConfirma(true, QStringLiteral("Se va a generar el Comprobante del Folio: 7 de Compra"));
+    w->btImprimirClick();
+    EXPECT_EQ(factura(), "1|C|1|" + kUUID + "|00000123|0|1899-12-30|1750;");
+    EXPECT_TRUE(xml(QStringLiteral("CFDI_S1-C_1_Ops_2024-03-05")).contains(QStringLiteral("OIBJ800101AB1")));
+}
+
 // Without stamping only the sealed XML goes, and the mail says so; a customer without his
 // address is refused and his file opened.
 TEST_F(SelOpComprobTest, SinTimbrarYReceptorIncompleto)
