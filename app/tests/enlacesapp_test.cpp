@@ -14,12 +14,14 @@
 #include "customers/selectorescatalogo.h"
 #include "customers/tiposid.h"
 #include "interchange/correodatamain.h"
+#include "pawn/selcltar.h"
 #include "shell/divisas.h"
 #include "shell/empresa.h"
 #include "shell/grupos.h"
 #include "shell_fixture.h"
 #include "till/cribadodocumento.h"
 #include "till/recibos.h"
+#include "till/seleccionops.h"
 
 #include <QAction>
 #include <QApplication>
@@ -205,6 +207,37 @@ TEST_F(EnlacesAppTest, ADepositsCustomerIsPickedInTheCustomerSearch)
     EXPECT_EQ(TfrmCyACtas::buscaUsuario()(ventana.get(), QStringLiteral("NADIE")), QString());
     vigia.stop();
     EXPECT_TRUE(picker);
+}
+
+// The receiver of a till's voucher is chosen in the customer-only selection over the main
+// window, starting on the proposed customer; accepted it is that key, cancelled none.
+TEST_F(EnlacesAppTest, TheVouchersReceiverIsChosenInTheCustomerSelection)
+{
+    dm->dbMain().exec(QStringLiteral("INSERT INTO tCliente (NumEmp, ClaveCliente, Ident, Nombre, ClaveNacion, "
+                                     "ClaveSector, ClaveRiesgo) VALUES (1, '10000000', 'PG', 'PUBLICO', '100', '1', "
+                                     "'100')"));
+    const auto &elige = EnlacesFacturacion::actuales().eligeReceptor;
+    ASSERT_TRUE(elige);
+    for (const bool acepta : {true, false}) {
+        QStringList vistos;
+        QTimer vigia;
+        vigia.setInterval(5);
+        QObject::connect(&vigia, &QTimer::timeout, [&] {
+            if (auto *w = qobject_cast<TfrmSelCltAr *>(QApplication::activeModalWidget())) {
+                vistos << w->windowTitle() + u'|' + w->lbUsuario->text();
+                EXPECT_EQ(w->parentWidget(), ventana.get());
+                if (acepta)
+                    w->btAceptarClick();
+                else
+                    w->reject();
+            }
+        });
+        vigia.start();
+        const std::optional<QString> clave = elige(nullptr, QStringLiteral("10000000"), QDate(2026, 3, 2));
+        vigia.stop();
+        EXPECT_EQ(vistos, QStringList{"Selección de Usuario para Comprobante|(PG) PUBLICO  "});
+        EXPECT_EQ(clave, acepta ? std::optional<QString>(QStringLiteral("10000000")) : std::nullopt);
+    }
 }
 
 TEST_F(EnlacesAppTest, TheDataModulesMailsLeaveThroughTheMailWindow)
