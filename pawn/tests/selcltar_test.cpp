@@ -106,7 +106,7 @@ TEST_F(SelCltArTest, SoloClienteMuestraAlPublicoPreseleccionado)
 }
 
 // Mode 0 empties a preselected key and never takes the general public, even when the search
-// hands it back; without a customer "Aceptar" asks for one.
+// hands it back; without a customer "Aceptar" asks for one, and a search then chooses one.
 TEST_F(SelCltArTest, RecepcionNuncaTomaAlPublico)
 {
     TfrmSelCltAr w;
@@ -114,12 +114,19 @@ TEST_F(SelCltArTest, RecepcionNuncaTomaAlPublico)
     EXPECT_EQ(w.windowTitle(), "Selección de Usuario y Archivo");
     EXPECT_FALSE(w.filaFecha->isHidden());
     EXPECT_EQ(w.lbUsuario->text(), "");
-    busca(w, QStringLiteral("10000000"));
+    // Enter searches only with text in the box.
+    encontrado = QStringLiteral("10000000");
+    QTest::keyClick(w.edBusca, Qt::Key_Return);
+    EXPECT_TRUE(buscados.isEmpty());
+    w.edBusca->setText(QStringLiteral("PUBLICO"));
+    QTest::keyClick(w.edBusca, Qt::Key_Return);
+    EXPECT_EQ(buscados, QStringList{"PUBLICO"});
     EXPECT_EQ(w.lbUsuario->text(), "");
-    EXPECT_EQ(buscados, QStringList{"texto"});
     w.btAceptarClick();
     EXPECT_EQ(dialogos.mensajes(), QStringList{"Debe seleccionar un Usuario."});
     EXPECT_FALSE(w.Aceptado());
+    busca(w, QStringLiteral("00000123"));
+    EXPECT_EQ(w.lbUsuario->text(), "(INE77) JUAN PEREZ LOPEZ");
 }
 
 // A preselected key that does not exist leaves the dialog without a customer.
