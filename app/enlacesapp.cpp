@@ -31,6 +31,7 @@
 #include "compliance/reports/expalertas.h"
 #include "compliance/reports/exportmsgint.h"
 #include "compliance/reports/compquin.h"
+#include "compliance/reports/montot.h"
 #include "compliance/reports/opsinu.h"
 #include "compliance/reports/opspreoc.h"
 #include "compliance/reports/opsrelev.h"
@@ -309,6 +310,8 @@ void registraCumplimiento(TfrmMain &ventana, TdmMain &dm)
     registra<TfrmRepCuestCNBV>(ventana, "mnuRptCuestCNBV");
     // The quarterly report of cash purchases of US dollars, its branch files and its XML file.
     registra<TfrmCompQuin>(ventana, "mnuCompQuin");
+    // The quarter's total amounts per currency and counterpart institution, and their files.
+    registra<TfrmMonTot>(ventana, "mnuRptTotMon");
     // The start-up reminders of alerts waiting for a ruling or a report and of expiring files.
     ventana.enlaces.avisaAlertasPendientes = [&dm] { AvisosOficial::AvisaAlertasPendientes(dm); };
     ventana.enlaces.avisaVencimientos = [&dm] { AvisosOficial::AvisaVencimientos(dm); };

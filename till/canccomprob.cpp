@@ -9,6 +9,7 @@
 #include "shell/mensaje.h"
 #include "till/cancelacompra.h"
 #include "till/cancelacomprobante.h"
+#include "till/entregafactura.h"
 #include "till/seleccionops.h"
 
 #include <QFormLayout>
@@ -30,21 +31,6 @@ namespace {
 QString moneda(double valor)
 {
     return QStringLiteral("$") + QLocale(QLocale::English).toString(valor, 'f', 2);
-}
-
-CancelaComprobante::Comprobante deLaFila(const db::Dataset &ds)
-{
-    CancelaComprobante::Comprobante c;
-    c.numEmp = int(ds.integer(QStringLiteral("NumEmp")));
-    c.tipo = ds.text(QStringLiteral("Tipo"));
-    c.folio = int(ds.integer(QStringLiteral("Folio")));
-    c.fecha = ds.date(QStringLiteral("Fecha"));
-    c.cancelado = ds.boolean(QStringLiteral("Cancelado"));
-    c.impreso = ds.boolean(QStringLiteral("Impreso"));
-    c.subTotal = ds.number(QStringLiteral("SubTotal"));
-    c.impuesto = ds.number(QStringLiteral("Impuesto"));
-    c.impImpuesto = ds.number(QStringLiteral("ImpImpuesto"));
-    return c;
 }
 
 QLabel *dato(QWidget *padre, const char *nombre)
@@ -191,24 +177,13 @@ void TfrmCancComprob::AbreTablas()
         f.addCalcField(db::ColumnDef::of(QStringLiteral("ImpCalc"), db::FieldType::Double));
         f.addCalcField(db::ColumnDef::of(QStringLiteral("Importe"), db::FieldType::Double));
         f.events.calcFields = [this](db::Dataset &d) {
-            const CancelaComprobante::Totales t = CancelaComprobante::CalculaTotales(deLaFila(d));
+            const CancelaComprobante::Totales t = CancelaComprobante::CalculaTotales(CancelaComprobante::DeLaFila(d));
             d.setValue(QStringLiteral("TipoTxt"), CancelaComprobante::TipoTxt(d.text(QStringLiteral("Tipo"))));
             d.setValue(QStringLiteral("ImpCalc"), t.impuesto);
             d.setValue(QStringLiteral("Importe"), t.total);
-            QString nombre;
-            m_dm.dbMain().forEach(
-                QStringLiteral("SELECT Nombre, ApellidoPaterno, ApellidoMaterno FROM tCliente "
-                               "WHERE NumEmp = ? AND ClaveCliente = ?"),
-                {d.integer(QStringLiteral("NumEmp")), d.text(QStringLiteral("ClaveCliente"))},
-                [&](const QSqlQuery &q) {
-                    QStringList partes;
-                    for (int i = 0; i < 3; ++i)
-                        if (!q.value(i).toString().trimmed().isEmpty())
-                            partes << q.value(i).toString().trimmed();
-                    nombre = partes.join(u' ');
-                },
-                QStringLiteral("tCliente"));
-            d.setValue(QStringLiteral("Nombre"), nombre);
+            d.setValue(QStringLiteral("Nombre"),
+                       EntregaFactura::NombreCliente(m_dm.dbMain(), int(d.integer(QStringLiteral("NumEmp"))),
+                                                     d.text(QStringLiteral("ClaveCliente"))));
         };
         f.events.beforeDelete = [](db::Dataset &) { throw TdmMain::Abortado(); };
         f.setFilter(db::Field(QStringLiteral("Procesado")) == false);
@@ -239,7 +214,8 @@ void TfrmCancComprob::sigueGrid()
 void TfrmCancComprob::MuestraStatus()
 {
     const bool hay = m_facturas && m_facturas->isOpen() && !m_facturas->isEmpty() && !m_facturas->eof();
-    const CancelaComprobante::Comprobante c = hay ? deLaFila(*m_facturas) : CancelaComprobante::Comprobante{};
+    const CancelaComprobante::Comprobante c =
+        hay ? CancelaComprobante::DeLaFila(*m_facturas) : CancelaComprobante::Comprobante{};
     const QString estado = c.cancelado ? QStringLiteral("CANCELADO")
                            : c.impreso ? QStringLiteral("IMPRESO")
                                        : QString();
@@ -291,18 +267,11 @@ void TfrmCancComprob::MuestraStatus()
 
 void TfrmCancComprob::btBuscarClick()
 {
-    const QString texto = edIrA->text().trimmed();
-    if (texto.isEmpty()) {
-        edIrA->setFocus();
+    const std::optional<int> escrito =
+        FolioEscrito(edIrA, QStringLiteral("Debe escribir un Número para buscar un Comprobante."), false);
+    if (!escrito)
         return;
-    }
-    bool ok = false;
-    const int folio = texto.toInt(&ok);
-    if (!ok) {
-        AvisosCaja::Advertencia(QStringLiteral("Debe escribir un Número para buscar un Comprobante."));
-        edIrA->setFocus();
-        return;
-    }
+    const int folio = *escrito;
     const QString tipo = optCompras->isChecked()  ? QStringLiteral("C")
                          : optVentas->isChecked() ? QStringLiteral("V")
                                                   : QStringLiteral("F");
@@ -336,7 +305,7 @@ void TfrmCancComprob::btCancelarClick()
         return;
     }
     sigueGrid();
-    const CancelaComprobante::Comprobante c = deLaFila(*m_facturas);
+    const CancelaComprobante::Comprobante c = CancelaComprobante::DeLaFila(*m_facturas);
     const QString rechazo = CancelaComprobante::Rechazo(m_dm, c);
     if (!rechazo.isEmpty()) {
         AvisosCaja::Advertencia(rechazo);

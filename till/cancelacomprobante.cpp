@@ -38,15 +38,9 @@ bool mueve(const QString &origen, const QString &destino)
 
 } // namespace
 
-Comprobante Lee(TdmMain &dm, int numEmp, const QString &tipo, int folio)
+Comprobante DeLaFila(const db::Dataset &ds)
 {
     Comprobante c;
-    db::Dataset ds(dm.dbMain(), esquema::tabla(kFacturas));
-    ds.setFilter(db::Field(QStringLiteral("NumEmp")) == numEmp && db::Field(QStringLiteral("Tipo")) == tipo &&
-                 db::Field(QStringLiteral("Folio")) == folio);
-    ds.open();
-    if (ds.eof())
-        return c;
     c.numEmp = int(ds.integer(QStringLiteral("NumEmp")));
     c.tipo = ds.text(QStringLiteral("Tipo"));
     c.folio = int(ds.integer(QStringLiteral("Folio")));
@@ -57,6 +51,15 @@ Comprobante Lee(TdmMain &dm, int numEmp, const QString &tipo, int folio)
     c.impuesto = ds.number(QStringLiteral("Impuesto"));
     c.impImpuesto = ds.number(QStringLiteral("ImpImpuesto"));
     return c;
+}
+
+Comprobante Lee(TdmMain &dm, int numEmp, const QString &tipo, int folio)
+{
+    db::Dataset ds(dm.dbMain(), esquema::tabla(kFacturas));
+    ds.setFilter(db::Field(QStringLiteral("NumEmp")) == numEmp && db::Field(QStringLiteral("Tipo")) == tipo &&
+                 db::Field(QStringLiteral("Folio")) == folio);
+    ds.open();
+    return ds.eof() ? Comprobante{} : DeLaFila(ds);
 }
 
 QString TextoClase(const QString &tipo)

@@ -8,6 +8,9 @@
 #include <QString>
 
 class TdmMain;
+namespace db {
+class Dataset;
+}
 
 namespace CancelaComprobante {
 
@@ -21,6 +24,8 @@ struct Comprobante
     bool impreso = false;
     double subTotal = 0, impuesto = 0, impImpuesto = 0;
 };
+// The comprobante of the register's current row.
+Comprobante DeLaFila(const db::Dataset &ds);
 // The register row; numEmp 0 when there is none. Throws db::DbError.
 Comprobante Lee(TdmMain &dm, int numEmp, const QString &tipo, int folio);
 

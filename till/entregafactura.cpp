@@ -103,6 +103,12 @@ QString ventanaEmpresa(const QString &texto)
 
 } // namespace
 
+QString NombreCliente(const db::Database &bd, int numEmp, const QString &claveCliente)
+{
+    return nombreCompleto(
+        fila(bd, kCliente, {QStringLiteral("NumEmp"), QStringLiteral("ClaveCliente")}, {numEmp, claveCliente}));
+}
+
 QString Serie(int empresa, const QString &tipo)
 {
     return (QStringLiteral("S%1-").arg(empresa) + tipo).left(25);

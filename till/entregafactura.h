@@ -74,6 +74,9 @@ struct RCR_DatosCFDI
     bool global() const { return campos.value(QStringLiteral("bFactGlobal")).toBool(); }
 };
 
+// The customer's full name (name and surnames joined by single blanks); empty when unknown.
+QString NombreCliente(const db::Database &bd, int numEmp, const QString &claveCliente);
+
 // ---- checks of the issuer and the receiver ----
 // The first missing datum of the settings, the company and its branch (the message of the
 // opening's notice without its closing sentence); empty when everything is there.

@@ -3,6 +3,7 @@
 #include "core/datamain.h"
 #include "core/redondeo.h"
 #include "core/schema/esquema.h"
+#include "till/entregafactura.h"
 
 #include <QSqlQuery>
 
@@ -40,19 +41,7 @@ QString ListasFactura::nombreCliente(int numEmp, const QString &clave)
     const auto it = m_nombres.constFind(llave);
     if (it != m_nombres.constEnd())
         return *it;
-    QString nombre;
-    m_dm.dbMain().forEach(
-        QStringLiteral("SELECT Nombre, ApellidoPaterno, ApellidoMaterno FROM tCliente WHERE NumEmp = ? AND "
-                       "ClaveCliente = ?"),
-        {numEmp, clave},
-        [&](const QSqlQuery &q) {
-            QStringList partes;
-            for (int i = 0; i < 3; ++i)
-                if (!q.value(i).toString().trimmed().isEmpty())
-                    partes << q.value(i).toString().trimmed();
-            nombre = partes.join(u' ');
-        },
-        QStringLiteral("tCliente"));
+    const QString nombre = EntregaFactura::NombreCliente(m_dm.dbMain(), numEmp, clave);
     m_nombres.insert(llave, nombre);
     return nombre;
 }
@@ -71,7 +60,10 @@ void ListasFactura::ponCalculados(db::Dataset &ds, bool redondeado)
     divisa.database = m_dm.dbMain();
     ds.addLookupField(divisa);
     ds.events.calcFields = [this, redondeado](db::Dataset &d) {
-        const double importe = importeDe(filaActual(d));
+        // The commissions' amount is their quantity at their rate, whatever was captured.
+        const double importe = m_redondeado
+                                   ? d.number(QStringLiteral("Cantidad")) * d.number(QStringLiteral("Cotizacion"))
+                                   : importeDe(filaActual(d));
         d.setValue(QStringLiteral("Importe"), redondeado ? DataMain::Redondea(2, importe) : importe);
         const QString tipo = d.text(QStringLiteral("Tipo"));
         d.setValue(QStringLiteral("TipoTxt"), tipo == u"C"   ? QStringLiteral("Compra")

@@ -17,8 +17,8 @@ class TdmMain;
 class ListasFactura
 {
 public:
-    // `tipo` the operations' type ("C", "V" or "I"); `importeRedondeado`: the chosen rows'
-    // amount is brought to 2 decimals.
+    // `tipo` the operations' type ("C", "V" or "I"); `importeRedondeado`: the commissions' lists,
+    // whose amount is quantity times rate, brought to 2 decimals in the chosen list.
     ListasFactura(TdmMain &dm, const QString &tipo, bool importeRedondeado);
 
     void ponTipo(const QString &tipo) { m_tipo = tipo; }

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -31,6 +32,8 @@ QTableView *grid(QWidget *padre, const char *nombre)
     g->setSelectionMode(QAbstractItemView::SingleSelection);
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g->verticalHeader()->hide();
+    // Narrow columns, widened to their headings and rows: both grids fit side by side.
+    g->horizontalHeader()->setDefaultSectionSize(60);
     return g;
 }
 
@@ -42,6 +45,23 @@ QPushButton *boton(QWidget *padre, const char *nombre, const QString &texto)
 }
 
 } // namespace
+
+std::optional<int> FolioEscrito(QLineEdit *campo, const QString &mensaje, bool limpia)
+{
+    const QString texto = campo->text().trimmed();
+    bool ok = false;
+    const int folio = texto.toInt(&ok);
+    if (!texto.isEmpty() && !ok) {
+        AvisosCaja::Advertencia(mensaje);
+        if (limpia)
+            campo->clear();
+    }
+    if (texto.isEmpty() || !ok) {
+        campo->setFocus();
+        return std::nullopt;
+    }
+    return folio;
+}
 
 EnlacesFacturacion &EnlacesFacturacion::actuales()
 {
@@ -69,30 +89,44 @@ SeleccionOperaciones::SeleccionOperaciones(TdmMain &dm, const QString &tipo, boo
     m_cuerpo = new QVBoxLayout;
     raiz->addLayout(m_cuerpo);
 
+    // The pending grid, the buttons that move rows, and the chosen grid side by side.
+    auto *listas = new QHBoxLayout;
+    auto *izquierda = new QVBoxLayout;
     labPendientes = new QLabel(QStringLiteral("Operaciones pendientes de considerar"), this);
-    raiz->addWidget(labPendientes);
+    izquierda->addWidget(labPendientes);
     grdMovtos = grid(this, "grdMovtos");
-    raiz->addWidget(grdMovtos);
-    auto *mover = new QHBoxLayout;
+    izquierda->addWidget(grdMovtos);
+    listas->addLayout(izquierda, 1);
+    auto *derecha = new QVBoxLayout;
+    labSeleccionadas = new QLabel(QStringLiteral("Operaciones seleccionadas"), this);
+    derecha->addWidget(labSeleccionadas);
+    grdSel = grid(this, "grdSelMovtos");
+    derecha->addWidget(grdSel);
+    listas->addLayout(derecha, 1);
+    raiz->addLayout(listas);
+    auto *buscar = new QHBoxLayout;
     btAdd = boton(this, "btAdd", QStringLiteral("&Agregar"));
     btAll = boton(this, "btAll", QStringLiteral("Agr. &Todas"));
     btQuitar = boton(this, "btQuitar", QStringLiteral("&Quitar"));
     btQuitAll = boton(this, "btQuitAll", QStringLiteral("Quit. T&odas"));
     for (QPushButton *b : {btAdd, btAll, btQuitar, btQuitAll})
-        mover->addWidget(b);
-    mover->addStretch();
-    mover->addWidget(new QLabel(QStringLiteral("Ir al Folio:"), this));
+        buscar->addWidget(b);
+    buscar->addStretch();
+    buscar->addWidget(new QLabel(QStringLiteral("Ir al Folio:"), this));
     edIrA = new QLineEdit(this);
     edIrA->setObjectName(QStringLiteral("edIrA"));
     edIrA->setMaximumWidth(90);
-    mover->addWidget(edIrA);
+    buscar->addWidget(edIrA);
     btBuscar = boton(this, "btBuscar", QStringLiteral("B&uscar"));
-    mover->addWidget(btBuscar);
-    raiz->addLayout(mover);
-    labSeleccionadas = new QLabel(QStringLiteral("Operaciones seleccionadas"), this);
-    raiz->addWidget(labSeleccionadas);
-    grdSel = grid(this, "grdSelMovtos");
-    raiz->addWidget(grdSel);
+    buscar->addWidget(btBuscar);
+    raiz->addLayout(buscar);
+    // Until the day's lists are open the grids show their headings: the window is sized with them.
+    for (QTableView *g : {grdMovtos, grdSel}) {
+        auto *vacio = new QStandardItemModel(0, int(kTitulos.size()), g);
+        vacio->setHorizontalHeaderLabels(kTitulos);
+        g->setModel(vacio);
+        g->setProperty("vacio", QVariant::fromValue(static_cast<QObject *>(vacio)));
+    }
     btImprimir = boton(this, "btImprimir", QString());
     btCerrar = boton(this, "btCerrar", QStringLiteral("&Cerrar"));
 
@@ -130,6 +164,8 @@ SeleccionOperaciones::SeleccionOperaciones(TdmMain &dm, const QString &tipo, boo
 
 SeleccionOperaciones::~SeleccionOperaciones()
 {
+    for (QTableView *g : {grdMovtos, grdSel})
+        g->setModel(nullptr);
     m_modeloPend.reset();
     m_modeloSel.reset();
     m_listas.cierra();
@@ -225,8 +261,8 @@ void SeleccionOperaciones::CargaOperaciones()
     m_masivo = false;
     const bool habilitado = btImprimir->isEnabled();
     habilitaAcciones(false);
-    grdMovtos->setModel(nullptr);
-    grdSel->setModel(nullptr);
+    for (QTableView *g : {grdMovtos, grdSel})
+        g->setModel(qobject_cast<QStandardItemModel *>(g->property("vacio").value<QObject *>()));
     m_modeloPend.reset();
     m_modeloSel.reset();
     m_listas.cierra();
@@ -304,19 +340,10 @@ void SeleccionOperaciones::btQuitAllClick()
 
 void SeleccionOperaciones::btBuscarClick()
 {
-    const QString texto = edIrA->text().trimmed();
-    if (texto.isEmpty()) {
-        edIrA->setFocus();
+    const std::optional<int> escrito = FolioEscrito(edIrA, QStringLiteral("Debe escribir un Número"), true);
+    if (!escrito)
         return;
-    }
-    bool ok = false;
-    const int folio = texto.toInt(&ok);
-    if (!ok) {
-        AvisosCaja::Advertencia(QStringLiteral("Debe escribir un Número"));
-        edIrA->clear();
-        edIrA->setFocus();
-        return;
-    }
+    const int folio = *escrito;
     if (!m_listas.buscaFolio(folio)) {
         AvisosCaja::Advertencia(noEncontrado(folio));
         edIrA->setFocus();

@@ -44,6 +44,10 @@ struct EnlacesFacturacion
     static EnlacesFacturacion &actuales();
 };
 
+// The folio typed in a "Ir al Folio:" field: nothing when the field is empty (it takes the focus)
+// or holds no integer (`mensaje` shown, the field emptied when `limpia`, the focus back).
+std::optional<int> FolioEscrito(QLineEdit *campo, const QString &mensaje, bool limpia);
+
 class SeleccionOperaciones : public QDialog
 {
     Q_OBJECT

@@ -129,7 +129,7 @@ void TfrmSelOpComprob::FormShow()
 
 int TfrmSelOpComprob::cargaDia()
 {
-    return m_dm.CargaOperacionesDia(-1, tipo(), fecha(), QString(), QString(), false, true);
+    return m_dm.CargaOperacionesDia(-1, tipo(), fecha(), QString(), QStringLiteral("*.*"), false, true);
 }
 
 void TfrmSelOpComprob::CalculaTotales()
@@ -329,7 +329,7 @@ void TfrmSelOpComprob::btImprimirClick()
         QCoreApplication::processEvents();
         QElapsedTimer renovado;
         renovado.start();
-        EntregaFactura::EjecutaGenerador([&] {
+        const bool iniciado = EntregaFactura::EjecutaGenerador([&] {
             QCoreApplication::processEvents();
             if (renovado.elapsed() > 60000) {
                 uso.renueva();
@@ -338,11 +338,10 @@ void TfrmSelOpComprob::btImprimirClick()
             return true;
         });
         QCoreApplication::processEvents();
-        resultado = EntregaFactura::LeeResultadoCFDI(bd);
-        if (resultado.hayFila)
-            exito = resultado.exito;
-        else
-            exito = false;
+        // A generator that never started wrote no answer: the row read would be our own.
+        if (iniciado)
+            resultado = EntregaFactura::LeeResultadoCFDI(bd);
+        exito = resultado.hayFila && resultado.exito;
     }
 
     bool correoFallo = false;

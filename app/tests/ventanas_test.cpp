@@ -3,12 +3,16 @@
 // headings shown whole, its caption whole.
 
 #include "app/enlacesapp.h"
+#include "common/inifile.h"
 #include "core/db/fieldtype.h"
+#include "core/tests/catalogocp.h"
+#include "platform/procesos.h"
 #include "shell/geometria.h"
 #include "shell_fixture.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
 #include <QHeaderView>
 #include <QMenu>
 #include <QTableView>
@@ -39,8 +43,32 @@ protected:
         dm->dbMain().exec(QStringLiteral("INSERT INTO tCliente (NumEmp, ClaveCliente, Nombre, ApellidoPaterno, "
                                          "ClaveNacion, ClaveSector, ClaveRiesgo) VALUES (1, '00000101', 'ANA', "
                                          "'RUIZ', '100', '1', '100')"));
+        // The quarter's total amounts open only with the house's registration and postal code.
+        dm->dbMain().exec(QStringLiteral("UPDATE tEmpresa SET RegistroCC = '1234', CodigoPostal = '44100'"));
         // The day's rates window stays open while the dollar has no official rate.
         dm->dbMain().exec(QStringLiteral("UPDATE tDivisas SET TipCambOfic = 17.25 WHERE NumeroDivisa = 1"));
+        // The cash-purchases report opens only with the house's registration and a branch postal
+        // code that the postal-code catalogue holds.
+        dm->dbMain().exec(QStringLiteral("UPDATE tEmpresa SET RegistroCC = '1234', CodPostSuc = '06700'"));
+        dmtest::creaCatalogoCP(datos(), QStringLiteral("06700"), QStringLiteral("09"),
+                               QStringLiteral("CIUDAD DE MEXICO"), QStringLiteral("015"), QStringLiteral("CUAUHTEMOC"));
+        // The CFDI window opens only with the certificate's settings, the company's fiscal address and
+        // the generator beside the program.
+        TIniFile zel(pravedb());
+        zel.WriteString(QStringLiteral("Control"), QStringLiteral("ArchivoCertifDig"), QStringLiteral("emisor.cer"));
+        zel.WriteString(QStringLiteral("Control"), QStringLiteral("KeyCertifDig"), QStringLiteral("emisor.key"));
+        dm->GrabaClaveProtegida(QStringLiteral("PassCert"), QStringLiteral("llave"));
+        dm->LeePreferencias();
+        dm->dbMain().exec(QStringLiteral("INSERT INTO tCiudad (ClaveCiudad, Ciudad, ClaveEstado) VALUES ('0001', "
+                                         "'GUADALAJARA', '114')"));
+        dm->dbMain().exec(QStringLiteral("UPDATE tEmpresa SET RFC = 'CCD010101AB1', Direccion1 = 'AV. JUAREZ', NumExt = "
+                                         "'1', Direccion2 = 'CENTRO', ClaveCiudad = '0001', CodigoPostal = '44100', "
+                                         "RegistroCC = '12345', FechaRegistro = '2020-01-15' WHERE NumEmp = 1"));
+        Procesos::setCarpetaPrograma(programa());
+        for (const char *archivo : {"CFDITavrin", "libQuelvar.so"}) {
+            QFile f(programa() + QString::fromLatin1(archivo));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
         creaVentana();
         enlacesapp::RegistraVentanas(*ventana, *dm);
         ventana->move(0, 0);
@@ -50,6 +78,11 @@ protected:
         // The frame, not only the inside, is the screen's 1280x720.
         ventana->resize(QSize(1280, 720) - (ventana->frameGeometry().size() - ventana->geometry().size()));
         QCoreApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        Procesos::setCarpetaPrograma({});
+        VentanaMainTest::TearDown();
     }
     // The window the command opened, once it is on screen (then closed); null when none came.
     QWidget *abre(const QString &comando, const std::function<void(QWidget &)> &revisa)

@@ -4,33 +4,17 @@
 #include "compliance/reports/errcompquin.h"
 #include "core/datamain.h"
 #include "shell/apoyodialogos.h"
+#include "shell/geometria.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLocale>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
-
-namespace {
-
-// Amounts of the grid as "#,###,###,##0.00".
-class DelegadoImporte : public QStyledItemDelegate
-{
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QString displayText(const QVariant &valor, const QLocale &) const override
-    {
-        return QLocale(QLocale::English).toString(valor.toDouble(), 'f', 2);
-    }
-};
-
-} // namespace
 
 TfrmCompQuin::TfrmCompQuin(QWidget *duenio) : QDialog(duenio), FDm(*dmMain()), FHoy(QDate::currentDate())
 {
@@ -52,9 +36,9 @@ TfrmCompQuin::TfrmCompQuin(QWidget *duenio) : QDialog(duenio), FDm(*dmMain()), F
     grdMovtos->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdMovtos->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdMovtos->verticalHeader()->hide();
-    auto *importes = new DelegadoImporte(grdMovtos);
-    grdMovtos->setItemDelegateForColumn(4, importes);
-    grdMovtos->setItemDelegateForColumn(5, importes);
+    grdMovtos->horizontalHeader()->setResizeContentsPrecision(geometria::FilasGrid);
+    apoyo::columnaNumerica(grdMovtos, 4, 2);
+    apoyo::columnaNumerica(grdMovtos, 5, 2);
     btGenera = apoyo::boton(this, QStringLiteral("&Obtener Información del Trimestre..."), QStringLiteral("btGenera"));
     btExporta = apoyo::boton(this, QStringLiteral("&Generar Archivo XML..."), QStringLiteral("btExporta"));
     btGenArchTemp = apoyo::boton(this, QStringLiteral("Generar &Archivo Temporal"), QStringLiteral("btGenArchTemp"));
@@ -221,6 +205,7 @@ void TfrmCompQuin::PonNombresArchivos()
                              QStringLiteral("Folio"), QStringLiteral("Monto"), QStringLiteral("Importe"),
                              QStringLiteral("Usuario / Proveedor"), QStringLiteral("Verificado")});
         grdMovtos->setModel(FModelo.get());
+        grdMovtos->resizeColumnsToContents();
     } catch (const std::exception &e) {
         FDm.MuestraErrorBD(e, QStringLiteral("tCompsQuin"));
     }

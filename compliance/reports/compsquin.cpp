@@ -1022,9 +1022,9 @@ bool GeneraXml(TdmMain &dm, const DatosEmpresa &e, int trimestre, int anio, cons
         t = QStringLiteral("\rSe va a generar el Archivo XML: ") + nombre +
             QStringLiteral("\rcon las Compras de Dólares en Efectivo mayores a ") + limiteTexto(e.Limite);
     if (existe)
-        t += (enCeros ? QString() : QStringLiteral("\r")) +
-             QStringLiteral("\rEl archivo ya había sido generado anteriormente\ry será reemplazado.\r\r¿ Esta seguro "
-                            "de querer sustituirlo ?");
+        t += (enCeros ? QString() : QStringLiteral("\r\r")) +
+             QStringLiteral("El archivo ya había sido generado anteriormente\ry será reemplazado.\r\r¿ Esta seguro de "
+                            "querer sustituirlo ?");
     if ((!enCeros || existe) && !Pregunta(t, QStringLiteral("¿ Desea continuar ?"), !existe)) {
         enfoca = FocoXml::Periodo;
         return false;

@@ -7,6 +7,7 @@
 #include "core/datamain.h"
 #include "customers/clientes.h"
 #include "shell/apoyodialogos.h"
+#include "shell/geometria.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -115,6 +116,7 @@ TfrmErrCompQuin::TfrmErrCompQuin(QWidget *duenio) : QDialog(duenio), FDm(*dmMain
     grdErrores->setSelectionMode(QAbstractItemView::SingleSelection);
     grdErrores->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdErrores->verticalHeader()->hide();
+    grdErrores->horizontalHeader()->setResizeContentsPrecision(geometria::FilasGrid);
     mmObservaciones = new QPlainTextEdit(this);
     mmObservaciones->setObjectName(QStringLiteral("mmObservaciones"));
     mmObservaciones->setReadOnly(true);
@@ -183,6 +185,7 @@ void TfrmErrCompQuin::Prepara(int trimestre, int anio, const QString &resumen)
                             {QStringLiteral("Cve. Usuario"), QStringLiteral("Nombre Completo o Razón Social"),
                              QStringLiteral("Folio"), QStringLiteral("Obs.")});
         grdErrores->setModel(FModelo.get());
+        grdErrores->resizeColumnsToContents();
         connect(grdErrores->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
                 [this](const QModelIndex &actual) {
                     if (actual.isValid())

@@ -4,6 +4,7 @@
 #include "compliance/reports/errsmontot.h"
 #include "compliance/reports/orbanel.h"
 #include "compliance/reports/relevantes.h"
+#include "compliance/reports/selarchsuc.h"
 #include "core/datamain.h"
 #include "core/schema/esquema.h"
 #include "shell/apoyodialogos.h"
@@ -39,13 +40,6 @@ const QString kSinLibreria = QStringLiteral(
 const QString kActivo =
     QStringLiteral("El Período seleccionado aun está Activo\ry es probable que todavía se registren mas Operaciones.");
 
-// The branch-file picker: a file of the folder that matches the mask, whatever its letter case.
-QString pideArchivoSucursal(const QString &carpeta, const QString &mascara)
-{
-    return DialogService::actual().eligeArchivo(QStringLiteral("Archivo de Sucursal"), mascara + u'|' + mascara,
-                                                carpeta);
-}
-
 } // namespace
 
 TfrmMonTot::TfrmMonTot(QWidget *duenio) : QDialog(duenio), FDm(*dmMain()), FHoy(QDate::currentDate())
@@ -72,8 +66,7 @@ TfrmMonTot::TfrmMonTot(QWidget *duenio) : QDialog(duenio), FDm(*dmMain()), FHoy(
     btGenera = apoyo::boton(this, QStringLiteral("&Obtener Información del Trimestre..."), QStringLiteral("btGenera"));
     btExporta = apoyo::boton(this, QStringLiteral("&Generar Archivo XML..."), QStringLiteral("btExporta"));
     btGenArchTemp = apoyo::boton(this, QStringLiteral("Generar &Archivo Temporal"), QStringLiteral("btGenArchTemp"));
-    btIntegrar =
-        apoyo::boton(this, QStringLiteral("Agregar Información de Sucursal..."), QStringLiteral("btIntegrar"));
+    btIntegrar = apoyo::boton(this, QStringLiteral("Agregar Información de Sucursal..."), QStringLiteral("btIntegrar"));
     btImprimir = apoyo::boton(this, QStringLiteral("Mostrar / &Imprimir, Info. Local"), QStringLiteral("btImprimir"));
     btCerrar = apoyo::boton(this, QStringLiteral("&Cerrar"), QStringLiteral("btCerrar"));
 
@@ -211,7 +204,9 @@ void TfrmMonTot::FormShow()
     const std::pair<QString, std::function<void()>> tablas[] = {
         {QStringLiteral("tDivisas"), [this] { MontosTotales::Divisas(FDm); }},
         {QStringLiteral("tMonedas"),
-         [this] { FDm.dbLocal().scalar(QStringLiteral("SELECT COUNT(*) FROM tMonedas"), {}, QStringLiteral("tMonedas")); }},
+         [this] {
+             FDm.dbLocal().scalar(QStringLiteral("SELECT COUNT(*) FROM tMonedas"), {}, QStringLiteral("tMonedas"));
+         }},
         {QStringLiteral("tTempDivNotFound"), [this] {
              FDm.dbLocal().scalar(QStringLiteral("SELECT COUNT(*) FROM tTempDivNotFound"), {},
                                   QStringLiteral("tTempDivNotFound"));
@@ -236,33 +231,38 @@ void TfrmMonTot::PonNombresArchivos()
     try {
         grdMonTot->setModel(nullptr);
         FModelo.reset();
-        FMonTot = std::make_unique<db::Dataset>(FDm.dbMain(),
-                                                esquema::tabla(db::names::Main, QStringLiteral("tTempMonTot")));
+        FMonTot =
+            std::make_unique<db::Dataset>(FDm.dbMain(), esquema::tabla(db::names::Main, QStringLiteral("tTempMonTot")));
         FMonTot->addCalcField(db::ColumnDef::text(QStringLiteral("TipoRegTxt"), 20));
         FMonTot->addCalcField(db::ColumnDef::text(QStringLiteral("DivisaTxt"), 3));
         FMonTot->addCalcField(db::ColumnDef::text(QStringLiteral("AcCompTxt"), 30));
         FMonTot->addCalcField(db::ColumnDef::text(QStringLiteral("AcVentTxt"), 30));
         FMonTot->events.calcFields = [](db::Dataset &d) {
             const bool general = d.text(QStringLiteral("TipoReg")) == u"G";
-            d.setValue(QStringLiteral("TipoRegTxt"), general ? QStringLiteral("General") : QStringLiteral("Contraparte"));
-            d.setValue(QStringLiteral("DivisaTxt"), d.text(general ? QStringLiteral("Divisa") : QStringLiteral("DivInstFin")));
-            d.setValue(QStringLiteral("AcCompTxt"), apoyo::formatoN(d.number(general ? QStringLiteral("MonAcCompra")
-                                                                                       : QStringLiteral("MonCompInstFin"))));
-            d.setValue(QStringLiteral("AcVentTxt"), apoyo::formatoN(d.number(general ? QStringLiteral("MonAcVenta")
-                                                                                       : QStringLiteral("MonVentInstFin"))));
+            d.setValue(QStringLiteral("TipoRegTxt"),
+                       general ? QStringLiteral("General") : QStringLiteral("Contraparte"));
+            d.setValue(QStringLiteral("DivisaTxt"),
+                       d.text(general ? QStringLiteral("Divisa") : QStringLiteral("DivInstFin")));
+            d.setValue(
+                QStringLiteral("AcCompTxt"),
+                apoyo::formatoN(d.number(general ? QStringLiteral("MonAcCompra") : QStringLiteral("MonCompInstFin"))));
+            d.setValue(
+                QStringLiteral("AcVentTxt"),
+                apoyo::formatoN(d.number(general ? QStringLiteral("MonAcVenta") : QStringLiteral("MonVentInstFin"))));
         };
-        FMonTot->setFilter(db::Filter::eq(QStringLiteral("Trimestre"), q) && db::Filter::eq(QStringLiteral("Year"), anio));
+        FMonTot->setFilter(db::Filter::eq(QStringLiteral("Trimestre"), q) &&
+                           db::Filter::eq(QStringLiteral("Year"), anio));
         FMonTot->open();
         FModelo = std::make_unique<db::DatasetModel>(*FMonTot);
-        FModelo->setColumns({QStringLiteral("NumEmp"), QStringLiteral("TipoRegTxt"), QStringLiteral("DivisaTxt"),
-                             QStringLiteral("NumOpsCompra"), QStringLiteral("AcCompTxt"), QStringLiteral("NumOpsVenta"),
-                             QStringLiteral("AcVentTxt"), QStringLiteral("NombInstFin"), QStringLiteral("ClaveInstFin")},
-                            {QStringLiteral("Suc."), QStringLiteral("Registro"), QStringLiteral("Divisa"),
-                             QStringLiteral("Ops. Compra"), QStringLiteral("Ac. Compra"), QStringLiteral("Ops. Venta"),
-                             QStringLiteral("Ac. Venta"), QStringLiteral("Nomb. Inst."), QStringLiteral("Clave o Registro")});
+        FModelo->setColumns(
+            {QStringLiteral("NumEmp"), QStringLiteral("TipoRegTxt"), QStringLiteral("DivisaTxt"),
+             QStringLiteral("NumOpsCompra"), QStringLiteral("AcCompTxt"), QStringLiteral("NumOpsVenta"),
+             QStringLiteral("AcVentTxt"), QStringLiteral("NombInstFin"), QStringLiteral("ClaveInstFin")},
+            {QStringLiteral("Suc."), QStringLiteral("Registro"), QStringLiteral("Divisa"),
+             QStringLiteral("Ops. Compra"), QStringLiteral("Ac. Compra"), QStringLiteral("Ops. Venta"),
+             QStringLiteral("Ac. Venta"), QStringLiteral("Nomb. Inst."), QStringLiteral("Clave o Registro")});
         grdMonTot->setModel(FModelo.get());
-        // The institution's name takes what the other columns leave.
-        grdMonTot->horizontalHeader()->setSectionResizeMode(7, QHeaderView::Stretch);
+        grdMonTot->horizontalHeader()->setStretchLastSection(true);
     } catch (const std::exception &e) {
         FDm.MuestraErrorBD(e, QStringLiteral("tTempMonTot"));
     }
@@ -348,7 +348,9 @@ void TfrmMonTot::btIntegrarClick()
         return;
     }
     btIntegrar->setEnabled(false);
-    const QString elegido = pideArchivoSucursal(FDm.RutaArchTexto, QStringLiteral("Paso_MT_*.csv"));
+    // The files are written ".CSV"; the picker's masks match whatever the case.
+    QString elegido;
+    SelArchSuc::PideArchivo(FDm.RutaArchTexto, SelArchSuc::ArchivoEnCarpeta, QStringLiteral("Paso_MT_*.csv"), elegido);
     try {
         MontosTotales::IntegraPaso(FDm, Trimestre(), spYear->value(), elegido,
                                    QDir(FDm.RutaArchTexto).filePath(FNombrePaso));

@@ -4,6 +4,7 @@
 #include "common/csv.h"
 #include "common/dialogservice.h"
 #include "compliance/lists/evidencialistas.h"
+#include "compliance/reports/compsquin.h"
 #include "compliance/reports/listadosuif.h"
 #include "compliance/reports/orbanel.h"
 #include "core/datamain.h"
@@ -215,19 +216,11 @@ QList<Divisa> Divisas(TdmMain &dm)
         QStringLiteral("SELECT NumeroDivisa, Divisa, Simbolo FROM tDivisas WHERE Directo = ? AND ClaveGrupo <> ? AND "
                        "Modulo = ? AND EsProducto = ? ORDER BY NumeroDivisa"),
         {no, QStringLiteral("1003"), no, no},
-        [&](const QSqlQuery &q) { r.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()}); },
+        [&](const QSqlQuery &q) {
+            r.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()});
+        },
         QStringLiteral("tDivisas"));
     return r;
-}
-
-QString ClaveSupervisor(const QString &guardada)
-{
-    const QString c = guardada.trimmed();
-    if (c.isEmpty())
-        return QStringLiteral("01-002");
-    if (c.contains(u'-'))
-        return c;
-    return c.mid(1, 2) + u'-' + c.mid(3, 3);
 }
 
 QString Sector(const QString &claveSector)
@@ -245,7 +238,7 @@ Empresa LeeEmpresa(TdmMain &dm)
             {dm.EmpresaActiva},
             [&](const QSqlQuery &q) {
                 e.RegistroCC = q.value(0).toString().trimmed();
-                e.ClaveOrgSuperv = ClaveSupervisor(q.value(1).toString());
+                e.ClaveOrgSuperv = CompsQuin::ClaveSupervisor(q.value(1).toString().trimmed());
                 e.CodigoPostal = q.value(2).toString().trimmed();
             },
             QStringLiteral("tEmpresa"));
@@ -295,24 +288,36 @@ Reunion Reune(TdmMain &dm, int trimestre, int anio, const ArchivosUIF::Periodo &
               const std::function<void(const QString &)> &progreso,
               const std::function<void(const QString &)> &muestraErrores)
 {
-    // 1. A quarter gathered before is gathered again whole, every branch's rows deleted.
-    if (HayFilas(dm, trimestre, anio)) {
-        if (!pregunta(kAlerta,
-                      QStringLiteral("Ya existe Información Generada previamente.\r\rTodos los registros actuales "
-                                     "serán borrados.\ry se obtendrán nuevamente los Totales\rde esta Sucursal (o "
-                                     "Matriz)."),
-                      QStringLiteral("¿ Desea continuar con el Proceso ?"), false))
-            return Reunion::Cancelado;
+    // 1. A quarter gathered before is gathered again whole, every branch's rows replaced. They
+    // go in the transaction that writes the new ones, so a gathering that cannot finish (the
+    // work table held, a failed write) leaves the earlier totals as they were.
+    const bool reemplaza = HayFilas(dm, trimestre, anio);
+    if (reemplaza && !pregunta(kAlerta,
+                               QStringLiteral("Ya existe Información Generada previamente.\r\rTodos los registros "
+                                              "actuales serán borrados.\ry se obtendrán nuevamente los Totales\rde "
+                                              "esta Sucursal (o Matriz)."),
+                               QStringLiteral("¿ Desea continuar con el Proceso ?"), false))
+        return Reunion::Cancelado;
+    const db::Database db = dm.dbMain();
+    // False when another person holds the rows (told by `noBorra`).
+    const auto borraTrimestre = [&] {
+        if (!reemplaza)
+            return true;
         try {
-            dm.dbMain().exec(QStringLiteral("DELETE FROM tTempMonTot WHERE Trimestre = ? AND Year = ?"),
-                             {trimestre, anio}, kTabla);
+            db.exec(QStringLiteral("DELETE FROM tTempMonTot WHERE Trimestre = ? AND Year = ?"), {trimestre, anio},
+                    kTabla);
+            return true;
         } catch (const db::DbError &e) {
             qWarning() << "No se pudieron borrar los totales del trimestre:" << e.what();
-            advierte(QStringLiteral("Otra Persona no permite borrar la\rinformación por el momento.\r\rDeberá "
-                                    "intentarlo mas tarde."));
-            return Reunion::Ocupado;
+            return false;
         }
-    }
+    };
+    const auto noBorra = [&] {
+        cierra(progreso);
+        advierte(QStringLiteral("Otra Persona no permite borrar la\rinformación por el momento.\r\rDeberá "
+                                "intentarlo mas tarde."));
+        return Reunion::Ocupado;
+    };
     // 2. The work table, held for the whole run.
     const TablaTrabajo tabla(dm);
     if (!tabla.ok() || dm.BorraTempMovtos()) {
@@ -340,6 +345,8 @@ Reunion Reune(TdmMain &dm, int trimestre, int anio, const ArchivosUIF::Periodo &
         return Reunion::Ocupado;
     }
     if (carga == 0) {
+        if (!borraTrimestre())
+            return noBorra();
         cierra(progreso);
         aviso(kSinOperaciones, kRojo);
         return Reunion::SinOperaciones;
@@ -375,11 +382,10 @@ Reunion Reune(TdmMain &dm, int trimestre, int anio, const ArchivosUIF::Periodo &
                 // a. A currency without a symbol of the official catalogue is listed once and left out.
                 if (!simboloRevisado) {
                     simboloRevisado = true;
-                    simboloValido =
-                        !simbolo.isEmpty() &&
-                        local.scalar(QStringLiteral("SELECT COUNT(*) FROM tMonedas WHERE ClaveMoneda = ?"), {simbolo},
-                                     QStringLiteral("tMonedas"))
-                                .toInt() > 0;
+                    simboloValido = !simbolo.isEmpty() &&
+                                    local.scalar(QStringLiteral("SELECT COUNT(*) FROM tMonedas WHERE ClaveMoneda = ?"),
+                                                 {simbolo}, QStringLiteral("tMonedas"))
+                                            .toInt() > 0;
                     if (!simboloValido)
                         errores.append({d.numero, simbolo.left(3),
                                         simbolo.isEmpty()
@@ -443,19 +449,24 @@ Reunion Reune(TdmMain &dm, int trimestre, int anio, const ArchivosUIF::Periodo &
 
     // 5. The totals in one write, each numbered inside it; the errors of this computer apart.
     {
-        const db::Database db = dm.dbMain();
         db::Transaction tx(db);
-        const db::NumberDraw numeros = numerosTotales();
-        for (const Total &t : std::as_const(totales))
-            insertaTotal(db, numeros, dm.EmpresaActiva, trimestre, anio, t);
-        tx.commit();
+        const bool borrado = borraTrimestre();
+        if (borrado) {
+            const db::NumberDraw numeros = numerosTotales();
+            for (const Total &t : std::as_const(totales))
+                insertaTotal(db, numeros, dm.EmpresaActiva, trimestre, anio, t);
+            tx.commit();
+        } else {
+            tx.rollback();
+            return noBorra();
+        }
     }
     if (!errores.isEmpty()) {
         db::Transaction tx(local);
         for (const Error &e : std::as_const(errores))
-            local.exec(
-                QStringLiteral("INSERT INTO tTempDivNotFound (NumeroDivisa, ClaveMoneda, Observaciones) VALUES (?, ?, ?)"),
-                {e.numero, e.clave, e.observaciones}, kErrores);
+            local.exec(QStringLiteral(
+                           "INSERT INTO tTempDivNotFound (NumeroDivisa, ClaveMoneda, Observaciones) VALUES (?, ?, ?)"),
+                       {e.numero, e.clave, e.observaciones}, kErrores);
         tx.commit();
     }
     cierra(progreso);
@@ -476,15 +487,16 @@ bool LlamaOrbanel(TdmMain &dm, Orbanel &orbanel, const Generacion &g, int &codig
                                g.empresa.RegistroCC.left(255), g.empresa.CodigoPostal.left(255));
     const db::Database db = dm.dbMain();
     // Every branch's rows of one currency add up to one call.
-    db.forEach(QStringLiteral("SELECT Divisa, SUM(NumOpsCompra), SUM(MonAcCompra), SUM(NumOpsVenta), "
-                              "SUM(MonAcVenta) FROM tTempMonTot WHERE Trimestre = ? AND Year = ? AND TipoReg = 'G' "
-                              "GROUP BY Divisa ORDER BY Divisa"),
-               {g.trimestre, g.anio},
-               [&](const QSqlQuery &q) {
-                   orbanel.F02AgregaDivisa(q.value(0).toString().left(3), q.value(1).toInt(), q.value(2).toDouble(),
-                                           q.value(3).toInt(), q.value(4).toDouble());
-               },
-               kTabla);
+    db.forEach(
+        QStringLiteral("SELECT Divisa, SUM(NumOpsCompra), SUM(MonAcCompra), SUM(NumOpsVenta), "
+                       "SUM(MonAcVenta) FROM tTempMonTot WHERE Trimestre = ? AND Year = ? AND TipoReg = 'G' "
+                       "GROUP BY Divisa ORDER BY Divisa"),
+        {g.trimestre, g.anio},
+        [&](const QSqlQuery &q) {
+            orbanel.F02AgregaDivisa(q.value(0).toString().left(3), q.value(1).toInt(), q.value(2).toDouble(),
+                                    q.value(3).toInt(), q.value(4).toDouble());
+        },
+        kTabla);
     // One call per institution and currency; the first row of each gives its flag, kind and name.
     struct Grupo
     {
@@ -501,20 +513,21 @@ bool LlamaOrbanel(TdmMain &dm, Orbanel &orbanel, const Generacion &g, int &codig
                                      clase1 ? QString() : grupo->clave.left(5), grupo->nombre.left(200),
                                      grupo->divisa.left(3), grupo->compra, grupo->venta);
     };
-    db.forEach(QStringLiteral("SELECT ClaveInstFin, DivInstFin, InstFinNac, TipoInst, NombInstFin, MonCompInstFin, "
-                              "MonVentInstFin FROM tTempMonTot WHERE Trimestre = ? AND Year = ? AND TipoReg = 'C' "
-                              "ORDER BY ClaveInstFin, DivInstFin, Numero"),
-               {g.trimestre, g.anio},
-               [&](const QSqlQuery &q) {
-                   const QString clave = q.value(0).toString(), divisa = q.value(1).toString();
-                   if (!grupo || grupo->clave != clave || grupo->divisa != divisa) {
-                       envia();
-                       grupo = Grupo{clave, divisa, q.value(4).toString(), q.value(2).toInt(), q.value(3).toInt()};
-                   }
-                   grupo->compra += q.value(5).toDouble();
-                   grupo->venta += q.value(6).toDouble();
-               },
-               kTabla);
+    db.forEach(
+        QStringLiteral("SELECT ClaveInstFin, DivInstFin, InstFinNac, TipoInst, NombInstFin, MonCompInstFin, "
+                       "MonVentInstFin FROM tTempMonTot WHERE Trimestre = ? AND Year = ? AND TipoReg = 'C' "
+                       "ORDER BY ClaveInstFin, DivInstFin, Numero"),
+        {g.trimestre, g.anio},
+        [&](const QSqlQuery &q) {
+            const QString clave = q.value(0).toString(), divisa = q.value(1).toString();
+            if (!grupo || grupo->clave != clave || grupo->divisa != divisa) {
+                envia();
+                grupo = Grupo{clave, divisa, q.value(4).toString(), q.value(2).toInt(), q.value(3).toInt()};
+            }
+            grupo->compra += q.value(5).toDouble();
+            grupo->venta += q.value(6).toDouble();
+        },
+        kTabla);
     envia();
     codigo = 0;
     texto.clear();
@@ -537,8 +550,9 @@ ResultadoXML GeneraXML(TdmMain &dm, Orbanel &orbanel, const Generacion &g, bool 
     const bool existe = QFileInfo::exists(QDir(g.carpeta).filePath(g.nombre));
     QString texto;
     if (hay)
-        texto = QStringLiteral("\rSe va a generar el Archivo XML: ") + g.nombre + QStringLiteral("\rcon los Montos "
-                                                                                              "Totales.");
+        texto = QStringLiteral("\rSe va a generar el Archivo XML: ") + g.nombre +
+                QStringLiteral("\rcon los Montos "
+                               "Totales.");
     if (existe)
         texto += (hay ? QStringLiteral("\r\r") : QString()) +
                  QStringLiteral("El archivo ya había sido generado anteriormente\ry será reemplazado.\r\r¿ Esta "
@@ -557,8 +571,9 @@ ResultadoXML GeneraXML(TdmMain &dm, Orbanel &orbanel, const Generacion &g, bool 
               kRojo);
         return ResultadoXML::Fallido;
     }
-    ofreceCarpeta(QStringLiteral("El Archivo XML:\r\r") + g.nombre + QStringLiteral("\r\rse generó correctamente.\r\r"
-                                                                                    "Ubicación: ") +
+    ofreceCarpeta(QStringLiteral("El Archivo XML:\r\r") + g.nombre +
+                      QStringLiteral("\r\rse generó correctamente.\r\r"
+                                     "Ubicación: ") +
                       g.carpeta + QStringLiteral("\r\r¿ Desea abrir la carpeta donde se grabó el Archivo ?"),
                   g.carpeta, abreCarpeta);
     return ResultadoXML::Generado;

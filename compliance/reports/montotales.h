@@ -29,9 +29,6 @@ struct Divisa
 };
 QList<Divisa> Divisas(TdmMain &dm);
 
-// The supervisor's key as the files carry it: "001002" becomes "01-002"; a key with "-" stays;
-// an empty one is "01-002".
-QString ClaveSupervisor(const QString &guardada);
 // The sector of the XML: the setting cut to two characters, "89" when empty.
 QString Sector(const QString &claveSector);
 
@@ -39,7 +36,8 @@ struct Empresa
 {
     QString RegistroCC, ClaveOrgSuperv = QStringLiteral("01-002"), CodigoPostal;
 };
-// The active company's values (a row that cannot be read leaves them empty, the key its default).
+// The active company's values, the supervisor's key reshaped as the cash-purchases report does
+// (a row that cannot be read leaves them empty, the key its default).
 Empresa LeeEmpresa(TdmMain &dm);
 
 // "MT_<registro>_<q>_<year>.DE1" and "Paso_MT_<registro>_<company>_<q>_<year>.CSV".

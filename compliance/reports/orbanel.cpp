@@ -107,19 +107,18 @@ void OrbanelXml::F01PonDatosReporte(int anio, int trimestre, const QString &clav
     // A new report starts over.
     FElementos.clear();
     FConDatos = true;
-    FElementos.append({QStringLiteral("PonDatosReporte"),
-                       {{QStringLiteral("Year"), anio > 0 ? QString::number(anio) : QString()},
-                        {QStringLiteral("Trimestre"),
-                         trimestre >= 1 && trimestre <= 4 ? QString::number(trimestre) : QString()},
-                        {QStringLiteral("ClaveSupervisor"), claveSupervisor},
-                        {QStringLiteral("Sector"), sector},
-                        {QStringLiteral("Registro"), registro},
-                        {QStringLiteral("CodigoPostal"), codigoPostal}},
-                       {}});
+    FElementos.append(
+        {QStringLiteral("PonDatosReporte"),
+         {{QStringLiteral("Year"), anio > 0 ? QString::number(anio) : QString()},
+          {QStringLiteral("Trimestre"), trimestre >= 1 && trimestre <= 4 ? QString::number(trimestre) : QString()},
+          {QStringLiteral("ClaveSupervisor"), claveSupervisor},
+          {QStringLiteral("Sector"), sector},
+          {QStringLiteral("Registro"), registro},
+          {QStringLiteral("CodigoPostal"), codigoPostal}},
+         {}});
 }
 
-void OrbanelXml::F02AgregaDivisa(const QString &divisa, int compras, double montoCompra, int ventas,
-                                 double montoVenta)
+void OrbanelXml::F02AgregaDivisa(const QString &divisa, int compras, double montoCompra, int ventas, double montoVenta)
 {
     FElementos.append({QStringLiteral("AgregaDivisa"),
                        {{QStringLiteral("Divisa"), divisa},
@@ -166,8 +165,8 @@ bool OrbanelXml::F04GeneraXML(int tipo, const QString &archivo, int &codigoError
         if (!e.unoDe.isEmpty() && std::none_of(e.campos.cbegin(), e.campos.cend(), [&](const Campo &c) {
                 return e.unoDe.contains(c.nombre) && !c.valor.trimmed().isEmpty();
             }))
-            return falla(DatoVacio, QStringLiteral("Falta el dato %1 en %2.").arg(e.unoDe.join(QStringLiteral(" o ")),
-                                                                                   e.nombre));
+            return falla(DatoVacio,
+                         QStringLiteral("Falta el dato %1 en %2.").arg(e.unoDe.join(QStringLiteral(" o ")), e.nombre));
     }
 
     Escritor w;

@@ -228,7 +228,7 @@ QList<Falla> Valida(const TdmMain &dm, const DatosCliente &c, int anio, const Ca
                 falla(QStringLiteral("El Apoderado Legal no tiene registrado el Apellido Materno."),
                       QStringLiteral("En caso que el Apoderado Legal no tenga Apellido Materno se deberán de "
                                      "capturar cuatro equis (XXXX)."));
-            if (normal(dm, c.ApPatAdmon) == kXXXX && normal(dm, c.ApMatAdmon) == kXXXX)
+            if (c.ApPatAdmon == kXXXX && c.ApMatAdmon == kXXXX)
                 falla(QStringLiteral("El Apoderado Legal tiene registrados ambos Apellidos con \"XXXX\"."), kAmbosXXXX);
         }
         if (!c.NombAdmon.isEmpty() && !permitido(dm, c.NombAdmon, N))
@@ -257,7 +257,7 @@ QList<Falla> Valida(const TdmMain &dm, const DatosCliente &c, int anio, const Ca
             falla(QStringLiteral("El Usuario no tiene registrado el Apellido Materno."),
                   QStringLiteral("En caso que la persona reportada no tenga Apellido Materno se deberán de capturar "
                                  "cuatro equis (XXXX)."));
-        if (normal(dm, c.ApPaterno) == kXXXX && normal(dm, c.ApMaterno) == kXXXX)
+        if (c.ApPaterno == kXXXX && c.ApMaterno == kXXXX)
             falla(QStringLiteral("El Usuario tiene registrados ambos Apellidos con \"XXXX\"."), kAmbosXXXX);
         const QString fechaInvalida = QStringLiteral("El Usuario no tiene registrada una Fecha de Nacimiento válida.");
         if (c.FecNacTexto.isEmpty()) {

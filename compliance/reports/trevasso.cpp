@@ -22,6 +22,17 @@ QString fechaHora(const QDateTime &d)
     return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) : QString();
 }
 
+// A character that XML 1.0 cannot hold (controls other than tab and line ends, lone surrogates):
+// a branch's pass file may bring one, and the file would not be well formed.
+bool admisibleEnXml(const QString &t)
+{
+    for (const char32_t c : t.toUcs4())
+        if ((c < 0x20 && c != 0x9 && c != 0xA && c != 0xD) || (c >= 0xD800 && c <= 0xDFFF) || c == 0xFFFE ||
+            c == 0xFFFF)
+            return false;
+    return true;
+}
+
 const xmlChar *x(const QByteArray &b)
 {
     return reinterpret_cast<const xmlChar *>(b.constData());
@@ -165,6 +176,12 @@ bool TrevassoXml::F10GeneraXML(int &codigoError, QString &textoError)
         if (e.nombre == u"AgregaOpDatosIni")
             consecutivo = e.atributos.constFirst().valor;
         for (const Atributo &a : e.atributos) {
+            if (!admisibleEnXml(a.valor)) {
+                codigoError = DatoInvalido;
+                textoError = QStringLiteral("El dato \"%1\" en \"%2\" tiene un carácter que no se admite.")
+                                 .arg(a.nombre, e.nombre);
+                return false;
+            }
             if (!a.requerido || !a.valor.trimmed().isEmpty())
                 continue;
             codigoError = e.nombre == u"FijaDatosRep" ? SinDatosReporte : DatoFaltante;

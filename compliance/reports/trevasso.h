@@ -53,7 +53,7 @@ class TrevassoXml : public Trevasso
 {
 public:
     // Codes of F10GeneraXML.
-    enum Error { SinArchivo = 1, SinDatosReporte = 2, DatoFaltante = 3, NoEscrito = 4 };
+    enum Error { SinArchivo = 1, SinDatosReporte = 2, DatoFaltante = 3, NoEscrito = 4, DatoInvalido = 5 };
 
     void F01FijaRutaNomArch(const QString &nombreArchivo, const QString &carpeta) override;
     void F02FijaDatosRep(const QString &periodo, const QString &claveSupervisor, const QString &claveEntidad) override;

@@ -3,17 +3,22 @@
 // our writer makes. Files are compared byte for byte with compliance/tests/compquin/.
 
 #include "common/csv.h"
+#include "compliance/reports/compquin.h"
 #include "compliance/reports/compsquin.h"
 #include "compliance/reports/errcompquin.h"
 #include "compliance/reports/reglascompquin.h"
 #include "compliance/reports/selarchsuc.h"
 #include "compliance/reports/trevasso.h"
 #include "compliance/tests/cumplimiento_fixture.h"
-#include "core/schema/esquema.h"
+#include "core/tests/catalogocp.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
 #include <QProcess>
+#include <QSpinBox>
 #include <QStandardPaths>
 
 using namespace CompsQuin;
@@ -404,16 +409,8 @@ protected:
         dm->NombreComputadora = QStringLiteral("MATRIZ1");
         ejecuta("UPDATE tEmpresa SET RegistroCC = '1234', CodPostSuc = '06700' WHERE NumEmp = 1");
         ejecuta("UPDATE tDivisas SET LimConsInu = 1000 WHERE NumeroDivisa = 1");
-        // The postal-code catalogue, which a fresh install does not bring.
-        QDir().mkpath(datos() + QStringLiteral("/ListaCPsDb"));
-        const db::Database cps = db::Database::open(
-            db::names::ListaCPs, db::ConnectionSpec::sqlite(datos() + QStringLiteral("/ListaCPsDb/ListaCPs.db"), true));
-        esquema::creaTablas(cps, db::names::ListaCPs);
-        cps.exec(QStringLiteral("INSERT INTO tEstados (ClaveEstado, Estado) VALUES ('09', 'CIUDAD DE MEXICO')"));
-        cps.exec(QStringLiteral("INSERT INTO tMunicipios (ClaveEstado, ClaveMunicipio, Municipio, ClaveUIF) VALUES "
-                                "('09', '15', 'CUAUHTEMOC', '09015')"));
-        cps.exec(QStringLiteral("INSERT INTO tCodigosPostales (CodigoPostal, Asentamiento, Ciudad, ClaveEstado, "
-                                "ClaveMunicipio) VALUES ('06700', 'ROMA NORTE', 'CIUDAD DE MEXICO', '09', '15')"));
+        dmtest::creaCatalogoCP(datos(), QStringLiteral("06700"), QStringLiteral("09"),
+                               QStringLiteral("CIUDAD DE MEXICO"), QStringLiteral("015"), QStringLiteral("CUAUHTEMOC"));
         dm->dbLocal().exec(QStringLiteral("INSERT INTO tActividades (Clave, Descripcion) VALUES ('8944098', "
                                           "'COMERCIO')"));
         ejecuta("INSERT INTO tPaises (ClavePais, Pais, ClavePaisUIF) VALUES ('200', 'ESTADOS UNIDOS', 'US')");
@@ -775,6 +772,11 @@ TEST_F(PasoCompQuinTest, OurWriterMakesTheFixturesWellFormed)
     EXPECT_EQ(codigo, TrevassoXml::DatoFaltante);
     EXPECT_EQ(texto, u"Falta el dato \"divisa\" en \"AgregaOpDatosIni\" de la operación 2015-2.");
     EXPECT_FALSE(QFileInfo::exists(QDir(carpetaNueva).filePath(QStringLiteral("CED_1234_4_2015.FD1"))));
+    f = FilasTrimestre(*dm, 4, 2015);
+    f[0].Calle = QStringLiteral("AVENIDA\x01JUAREZ");
+    TrevassoXml conControl;
+    EXPECT_FALSE(EscribeXml(conControl, empresa(), QString(), 4, 2015, carpetaNueva, f, codigo, texto));
+    EXPECT_EQ(codigo, TrevassoXml::DatoInvalido);
     TrevassoXml sinArchivo;
     EXPECT_FALSE(sinArchivo.F10GeneraXML(codigo, texto));
     EXPECT_EQ(codigo, TrevassoXml::SinArchivo);
@@ -797,4 +799,82 @@ TEST(SelArchSuc, WithoutAPickerNothingIsChosenAndTheStandInAsksInTheFolder)
     EXPECT_EQ(ruta, u"/datos/ArchTexto/PASO_CED_1_2_4_2015.CSV");
     EXPECT_EQ(dialogos.registros().last().texto, u"Paso_CED_*.csv|Paso_CED_*.csv");
     SelArchSuc::instala(nullptr);
+}
+
+// ---- the windows ----
+
+TEST_F(CompQuinTest, WindowGathersShowsAndPrintsTheQuarter)
+{
+    operacion("00000001", "C", 1, QDate(2015, 12, 29), 600);
+    operacion("00000002", "C", 4, QDate(2015, 12, 31), 1500.25);
+    TfrmCompQuin w;
+    w.PonHoy(QDate(2016, 1, 20));
+    w.abreCarpeta = [](const QString &) {};
+    ASSERT_TRUE(w.FormShow());
+    EXPECT_EQ(w.cbPeriodo->currentText(), u"ENERO-MARZO");
+    EXPECT_EQ(w.pnNomArch->text(), u"CED_1234_1_2016.FD1");
+    EXPECT_EQ(w.pnNomArTemp->text(), u"Paso_CED_1234_1_1_2016.CSV");
+    w.spYear->setValue(2015);
+    w.cbPeriodo->setCurrentIndex(3);
+    EXPECT_EQ(w.pnNomArch->text(), u"CED_1234_4_2015.FD1");
+
+    dialogos.esperaConfirma(true, QStringLiteral("TRIMESTRE INMEDIATO ANTERIOR"));
+    w.btGeneraClick();
+    dialogos.verifica();
+    ASSERT_EQ(w.modelo()->rowCount(), 2);
+    const auto celda = [&](int fila, int columna) { return w.modelo()->index(fila, columna).data().toString(); };
+    EXPECT_EQ(QStringList({celda(0, 0), celda(0, 1), celda(0, 3), celda(0, 6), celda(0, 7)}),
+              QStringList({"2015-1", "1", "1", "ANA MARIA PEÑA LOPEZ", "OK"}));
+    EXPECT_EQ(celda(1, 6), u"ACME TRADING, INC.");
+
+    // The layout is installed beside the data, as the installer puts it.
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TAVRIN_SOURCE_DIR "/reportes/CompQuin.Rpt"),
+                            dm->RutaBaseDatos + QStringLiteral("/CompQuin.Rpt")));
+    dm->NombreEmpresaActiva = QStringLiteral("Casa Centro");
+    w.archivoPdf = carpeta.archivo(QStringLiteral("compquin.pdf"));
+    w.btImprimirClick();
+    ASSERT_TRUE(QFileInfo::exists(w.archivoPdf));
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (!pdftotext.isEmpty()) {
+        QProcess p;
+        p.start(pdftotext, {w.archivoPdf, QStringLiteral("-")});
+        p.waitForFinished();
+        const QString texto = QString::fromUtf8(p.readAllStandardOutput());
+        EXPECT_TRUE(texto.contains(u"Trimestre: OCTUBRE-DICIEMBRE de 2015.")) << texto.toStdString();
+        EXPECT_TRUE(texto.contains(u"ACME TRADING, INC.")) << texto.toStdString();
+    }
+}
+
+TEST_F(CompQuinTest, ErrorWindowShowsTheFailuresAndOnlyWarnsForTheGeneralPublic)
+{
+    ReglasCompQuin::GrabaFallas(*dm, {1, QStringLiteral("10000000"), 5, QStringLiteral("C")},
+                                {{QStringLiteral("El País de Nacionalidad no es válido."), QStringLiteral("Clave")}});
+    ReglasCompQuin::GrabaFallas(*dm, {1, QStringLiteral("00000003"), 6, QStringLiteral("C")},
+                                {{QStringLiteral("La Calle tiene caracteres no válidos."), QStringLiteral("H6")}});
+    TfrmErrCompQuin w;
+    w.Prepara(4, 2015, QStringLiteral("Se presentaron los siguientes 2 errores"));
+    EXPECT_EQ(w.windowTitle(), u"Errores en la Generación de la Información de Compras en Efectivo con USD");
+    EXPECT_TRUE(w.Archivo().endsWith(u"/ArchTexto/Errs_CompsMayores_Suc_1_Trim_2015_4.csv"));
+    ASSERT_EQ(w.modelo()->rowCount(), 2);
+    EXPECT_EQ(w.modelo()->index(1, 1).data().toString(), u"Luis XXXX XXXX");
+    EXPECT_EQ(w.modelo()->index(1, 3).data().toString(), u"-->");
+    EXPECT_EQ(w.mmObservaciones->toPlainText(), u"El País de Nacionalidad no es válido.");
+    w.btLocalizaClick();
+    EXPECT_TRUE(dialogos.mensajes().last().startsWith(u"No es posible Actualizar los datos\rde Usuario: "));
+}
+
+TEST_F(CompQuinTest, WindowWithoutItsWriterOrRegistrationClosesAtOnce)
+{
+    TrevassoFabrica::Pon([] { return std::unique_ptr<Trevasso>(); });
+    {
+        TfrmCompQuin w;
+        EXPECT_FALSE(w.FormShow());
+        EXPECT_TRUE(
+            dialogos.mensajes().last().contains(u"No es posible cargar las funciones para generar los Archivos XML."));
+    }
+    TrevassoFabrica::Pon({});
+    ejecuta("UPDATE tEmpresa SET RegistroCC = '' WHERE NumEmp = 1");
+    TfrmCompQuin w;
+    EXPECT_FALSE(w.FormShow());
+    EXPECT_TRUE(dialogos.mensajes().last().contains(u"No ha capturado el Registro del Centro Cambiario"));
 }

@@ -3,9 +3,13 @@
 // fake), the real writer's file (compliance/tests/montot/), the branch pass file and its merge,
 // the printed list and the window.
 #include "common/testing/scripteddialogs.h"
+#include "compliance/reports/errsmontot.h"
 #include "compliance/reports/montot.h"
 #include "compliance/reports/montotales.h"
 #include "compliance/reports/orbanel.h"
+#include "compliance/reports/selarchsuc.h"
+#include "core/db/lease.h"
+#include "core/operacionesperiodo.h"
 #include "cumplimiento_fixture.h"
 
 #include <QComboBox>
@@ -55,8 +59,7 @@ public:
                          .arg(trimestre)
                          .arg(claveSupervisor, sector, registro, codigoPostal);
     }
-    void F02AgregaDivisa(const QString &divisa, int compras, double montoCompra, int ventas,
-                         double montoVenta) override
+    void F02AgregaDivisa(const QString &divisa, int compras, double montoCompra, int ventas, double montoVenta) override
     {
         FLlamadas << QStringLiteral("F02|%1|%2|%3|%4|%5")
                          .arg(divisa)
@@ -208,15 +211,24 @@ TEST_F(MonTotTest, LasInstitucionesTienenSuRenglonYLosErroresSeListanUnaVezCadaU
     EXPECT_EQ(mostrados, QStringList{TextoErrores()});
     EXPECT_EQ(errores(), (QStringList{"7||No tiene asignado Clave: BANCO SIN CLAVE",
                                       "7|XYZ|El Símbolo asignado a la Divisa no se encuentra en el Catálogo"}));
+    // The error window lists both, the currency with its name.
+    {
+        TfrmErrsMonTot ventana;
+        ASSERT_TRUE(ventana.Prepara(TextoErrores()));
+        ASSERT_EQ(ventana.modelo()->rowCount(), 2);
+        EXPECT_EQ(ventana.modelo()->index(1, 1).data().toString(), QStringLiteral("Ficha"));
+        EXPECT_EQ(ventana.modelo()->index(1, 2).data().toString(), QStringLiteral("XYZ"));
+        EXPECT_TRUE(ventana.lbErrores->text().startsWith(QStringLiteral("Se presentaron los siguientes errores\n")));
+    }
     EXPECT_EQ(filas("SELECT TipoReg, Divisa, NumOpsCompra, MonAcCompra, NumOpsVenta, MonAcVenta, InstFinNac, TipoInst, "
                     "NombInstFin, ClaveInstFin, DivInstFin, MonCompInstFin, MonVentInstFin FROM tTempMonTot ORDER BY "
                     "Numero"),
               (QStringList{"G|USD|4|170|2|80|0|0||||0|0", "C|USD|1|0|1|0|0|1|BANCO DEL NORTE SA|B-77|USD|100|30",
                            "C|USD|0|0|1|0|1|0|FINANCIERA SUR|1234567|USD|0|50"}));
     // Kind 1 sends its key as the registration; kind 2 the first five characters of its key.
-    EXPECT_EQ(llamadas(), (QStringList{kF01, "F02|USD|4|170.00|2|80.00",
-                                       "F03|0||89|12345|FINANCIERA SUR|USD|0.00|50.00",
-                                       "F03|1|B-77|89||BANCO DEL NORTE SA|USD|100.00|30.00", kF04}));
+    EXPECT_EQ(llamadas(),
+              (QStringList{kF01, "F02|USD|4|170.00|2|80.00", "F03|0||89|12345|FINANCIERA SUR|USD|0.00|50.00",
+                           "F03|1|B-77|89||BANCO DEL NORTE SA|USD|100.00|30.00", kF04}));
 }
 
 TEST_F(MonTotTest, ElPasoDeUnaSucursalSeIntegraYSusTotalesSeSumanEnUnaLlamada)
@@ -259,10 +271,14 @@ TEST_F(MonTotTest, LaIntegracionRehusaLoQueNoEsUnPasoDeSucursal)
         QString mensaje;
     } casos[] = {
         {"none picked", {}, QString(), QStringLiteral("No seleccionó algún Archivo de Sucursal.")},
-        {"own file spelt otherwise", {}, carpeta + QStringLiteral("/../") + QDir(carpeta).dirName() + u'/' +
-                                             QFileInfo(propio).fileName(),
-         QStringLiteral("El Archivo de la Sucursal no puede ser el mismo\rque el Archivo generado localmente (Suc: 1)")},
-        {"missing", {}, carpeta + QStringLiteral("/Paso_MT_1234_9_1_2024.CSV"),
+        {"own file spelt otherwise",
+         {},
+         carpeta + QStringLiteral("/../") + QDir(carpeta).dirName() + u'/' + QFileInfo(propio).fileName(),
+         QStringLiteral(
+             "El Archivo de la Sucursal no puede ser el mismo\rque el Archivo generado localmente (Suc: 1)")},
+        {"missing",
+         {},
+         carpeta + QStringLiteral("/Paso_MT_1234_9_1_2024.CSV"),
          QStringLiteral("No se encontró el Archivo de la Sucursal:\r") + carpeta +
              QStringLiteral("/Paso_MT_1234_9_1_2024.CSV")},
         {"empty first line", "\r\n\"2\"", carpeta + QStringLiteral("/a.csv"),
@@ -299,6 +315,17 @@ TEST_F(MonTotTest, ElTrimestreSeReuneDeNuevoEnteroOSinOperacionesNoEscribeNada)
     dialogos.esperaConfirma(false, QStringLiteral("Ya existe Información Generada previamente."));
     EXPECT_EQ(reune(), Reunion::Cancelado);
     EXPECT_EQ(filas("SELECT COUNT(*) FROM tTempMonTot"), QStringList{"3"});
+    // While another computer holds the work table nothing is lost, and nothing printed.
+    {
+        db::ExclusiveLease otra(dm->dbMain(), QStringLiteral("tTempMovtos"), QStringLiteral("CAJA2"));
+        ASSERT_TRUE(otra.acquire());
+        dialogos.esperaConfirma(true, QStringLiteral("Ya existe Información Generada previamente."));
+        EXPECT_EQ(reune(), Reunion::Ocupado);
+        EXPECT_EQ(dialogos.mensajes().last(), DataMain::MensajeTablaOcupada);
+        EXPECT_EQ(filas("SELECT COUNT(*) FROM tTempMonTot"), QStringList{"3"});
+        EXPECT_FALSE(Imprime(*dm, primero(), carpeta.archivo(QStringLiteral("ocupada.pdf"))));
+        EXPECT_EQ(dialogos.mensajes().last(), DataMain::MensajeTablaOcupada);
+    }
     dialogos.esperaConfirma(true, QStringLiteral("y se obtendrán nuevamente los Totales"));
     EXPECT_EQ(reune(), Reunion::Hecho);
     // Every branch's rows of the quarter went; the new one is numbered after the highest.
@@ -403,6 +430,17 @@ TEST_F(MonTotTest, LaVentanaNombraSusArchivosMuestraElTrimestreYRehusaSinRegistr
         ASSERT_EQ(w.modelo()->rowCount(), 1);
         EXPECT_EQ(w.modelo()->index(0, 1).data().toString(), QStringLiteral("General"));
         EXPECT_EQ(w.modelo()->index(0, 4).data().toString(), QStringLiteral("100.00"));
+        // A branch's file picked in the text folder is merged into the quarter shown.
+        SelArchSuc::PorDialogo picker;
+        SelArchSuc::instala(&picker);
+        escribe(paso(2), fixture(QStringLiteral("Paso_MT_1234_2_1_2024.CSV")));
+        dialogos.esperaArchivo(paso(2));
+        w.btIntegrarClick();
+        SelArchSuc::instala(nullptr);
+        EXPECT_EQ(dialogos.registros().at(dialogos.registros().size() - 2).texto.left(13),
+                  QStringLiteral("Paso_MT_*.csv"));
+        EXPECT_EQ(dialogos.mensajes().last(), QStringLiteral("Se agregaron 3 Registro(s)."));
+        EXPECT_EQ(w.modelo()->rowCount(), 4);
         // The running quarter is refused by the XML.
         w.cbPeriodo->setCurrentIndex(1);
         w.btExportaClick();

@@ -186,7 +186,8 @@ void Upgrader::agregaIndicesNuevos()
         {Base::PSR, "tTempPersonas", "ClaveKey"},       {Base::Main, "tProces", "FechaDivisaKey"},
         {Base::Main, "tCliente", "EmpApsNombKey"},      {Base::Main, "tMovtos", "ClteRelKey"},
         {Base::Main, "tProces", "ClteRelKey"},          {Base::Main, "tDivisas", "GrupoKey"},
-        {Base::Main, "tMovtos", "DivisaKey"},           {Base::Main, "tMovtos", "TipoFolioKey"}};
+        {Base::Main, "tMovtos", "DivisaKey"},           {Base::Main, "tTempMonTot", "PeriodoKey"},
+        {Base::Main, "tMovtos", "TipoFolioKey"}};
     for (const auto &[b, nombreTabla, nombreIndice] : indices) {
         const QString t = QString::fromLatin1(nombreTabla), ix = QString::fromLatin1(nombreIndice);
         const auto def = actual(b, t);

@@ -644,3 +644,24 @@ TEST_F(ActualizaArranqueTest, UnaCarpetaNuevaArrancaSinReiniciarConLaActualizaci
 }
 
 } // namespace
+
+TEST_F(ActualizaTest, LosErroresDeMontosTotalesTomanSuNumeroDeRenglon)
+{
+    // The older table keyed by the number that currencies and customers share.
+    m_env.local->createTable(TableDef("tTempDivNotFound")
+                                 .add("NumeroDivisa", FieldType::Integer, 0, true)
+                                 .add("ClaveMoneda", FieldType::Text, 3)
+                                 .add("Observaciones", FieldType::Text, 80)
+                                 .key({"NumeroDivisa"}));
+    m_env.local->exec("INSERT INTO tTempDivNotFound (NumeroDivisa, ClaveMoneda) VALUES (7, 'XYZ')");
+    esquema::ActualizaEstructuraBD(m_env);
+    QStringList dif;
+    for (const esquema::Diferencia &d : esquema::revisaEstructura(*m_env.local, db::names::Local))
+        if (d.tabla == "tTempDivNotFound")
+            dif << d.texto();
+    EXPECT_TRUE(dif.isEmpty()) << dif.join('\n').toStdString();
+    // A currency and a customer of the same number both stay.
+    m_env.local->exec("INSERT INTO tTempDivNotFound (NumeroDivisa, ClaveMoneda) VALUES (7, 'XYZ')");
+    m_env.local->exec("INSERT INTO tTempDivNotFound (NumeroDivisa, Observaciones) VALUES (7, 'No tiene asignado')");
+    EXPECT_EQ(valor(*m_env.local, "SELECT COUNT(*) FROM tTempDivNotFound").toInt(), 2);
+}
