@@ -13,7 +13,7 @@
 // SQLite always, PostgreSQL when TAVRIN_TEST_PG_HOST/PORT name a server (scripts/bench starts one).
 #include "basesbench.h"
 #include "common/dialogservice.h"
-#include "compliance/servicioscumplimiento.h"
+#include "compliance/tests/cumplimientosinavisos.h"
 #include "core/datamain.h"
 #include "core/recibos.h"
 #include "core/schema/esquema.h"
@@ -59,24 +59,7 @@ public:
     }
 };
 
-class Cumplimiento : public ServiciosCumplimiento
-{
-public:
-    bool ExigePerfilInicial(TdmMain &, const QString &, const QString &, int, bool, double, double, int) override
-    {
-        return true;
-    }
-    bool ValidaExpedienteParaAlerta(TdmMain &, const QString &, const QString &, int, int, int, int, bool, int, double,
-                                    double, double, int) override
-    {
-        return true;
-    }
-    void EnviaAvisoAlerta(TdmMain &, const QString &, int, const QString &, const QString &) override {}
-    void EnviaAvisoAutorizacion(TdmMain &, const QString &, double, const QString &, const QString &, const QString &,
-                                const QString &) override
-    {
-    }
-};
+using Cumplimiento = CumplimientoSinAvisos;
 
 // The customer key of number i (company 1 and 2 share the keys).
 QString clave(const Database &, const QString &i)

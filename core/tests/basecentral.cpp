@@ -1,5 +1,8 @@
 #include "basecentral.h"
 
+#include "core/datamain.h"
+#include "platform/clavesinstalacion.h"
+
 #include <QCoreApplication>
 #include <QRandomGenerator>
 #include <QSqlError>
@@ -51,6 +54,19 @@ QSqlDatabase BaseCentral::abre(const PgTestConnection &pg, const QString &base, 
 QSqlDatabase BaseCentral::abre() const
 {
     return abre(pg, nombre, m_conexionPrueba);
+}
+
+bool BaseCentral::enlaza(TdmMain &dm, const QString &carpeta) const
+{
+    dm.Pref.UseSQL = 1;
+    dm.ControladorSQL = QStringLiteral("PostgreSQL Unicode");
+    dm.Pref.SQLDBName = nombre;
+    dm.Pref.SQLUID = pg.user;
+    const auto clave = ClaveInstalacion::abre(carpeta);
+    if (!clave)
+        return false;
+    dm.SQLUPS = *clave->protege(QStringLiteral("clave central"), ClaveInstalacion::ajuste("Control", "SQLUPS"));
+    return true;
 }
 
 void BaseCentral::asegura(const PgTestConnection &servidor)

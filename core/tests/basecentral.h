@@ -7,6 +7,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+class TdmMain;
+
 namespace pruebacentral {
 
 class BaseCentral
@@ -22,6 +24,10 @@ public:
     void asegura(const PgTestConnection &servidor);
     // The central database on `conexionPrueba`.
     QSqlDatabase abre() const;
+    // The data module's link to it as the settings keep it: on, through the server's ODBC
+    // driver, with the password protected under the key of the installation in `carpeta`.
+    // False when that key cannot be had.
+    bool enlaza(TdmMain &dm, const QString &carpeta) const;
     // Runs at the end of the test run, while the program's Qt objects still exist: the
     // connections cannot be released safely from a destructor at exit.
     void limpia();

@@ -97,14 +97,7 @@ protected:
         setDmMain(dm.get());
         dm->RutaAplicacion = carpeta.path() + u'/';
         dm->EmpresaActiva = 7;
-        dm->Pref.UseSQL = 1;
-        dm->ControladorSQL = QStringLiteral("PostgreSQL Unicode");
-        dm->Pref.SQLDBName = g_central.nombre;
-        dm->Pref.SQLUID = pg.user;
-        // The password as the settings keep it, protected under this installation's key.
-        const auto clave = ClaveInstalacion::abre(carpeta.path());
-        ASSERT_TRUE(clave);
-        dm->SQLUPS = *clave->protege(QStringLiteral("clave central"), ClaveInstalacion::ajuste("Control", "SQLUPS"));
+        ASSERT_TRUE(g_central.enlaza(*dm, carpeta.path()));
         puertoPg = pg.port;
         enLinea();
         dm->PonAliasSQL();

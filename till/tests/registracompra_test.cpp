@@ -1,4 +1,6 @@
 #include "caja_fixture.h"
+#include "common/testing/testsupport.h"
+#include "core/tests/basecentral.h"
 #include "compliance/servicioscumplimiento.h"
 #include "core/db/dataset.h"
 #include "core/tests/dbtest.h"
@@ -10,6 +12,7 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QSqlError>
 #include <QSqlQuery>
 
 namespace {
@@ -758,4 +761,63 @@ TEST_F(RegistraCompraTest, UnProductoDeUnClienteNombradoNoPasaPorNingunaReglaNiP
     EXPECT_TRUE(filasAlerta().isEmpty());
     EXPECT_EQ(cuenta(QStringLiteral("tPerfilCltes")), perfiles);
     EXPECT_EQ(cuenta(QStringLiteral("tMovtos"), QStringLiteral("NumeroDivisa = 97 AND ClaveCliente = '00000042'")), 1);
+}
+
+namespace {
+
+pruebacentral::BaseCentral g_central(QStringLiteral("tv_caja_central"), QStringLiteral("caja.central.admin"),
+                                     QStringLiteral("caja.central.prueba"));
+
+} // namespace
+
+// The central office through its ODBC link (PostgreSQL stands in for it): the customer's
+// operations at the other branches join the day's and the period's totals.
+TEST_F(RegistraCompraTest, LasOperacionesDeOtrasSucursalesSeSumanYLosTextosLoDicen)
+{
+    TAVRIN_PG_TEST_CONNECTION(pg);
+    qputenv("ODBCINI", carpeta.archivo(QStringLiteral("odbc.ini")).toUtf8());
+    const auto sinOdbc = qScopeGuard([] { qunsetenv("ODBCINI"); });
+    g_central.asegura(pg);
+    {
+        QSqlQuery q(g_central.abre());
+        ASSERT_TRUE(q.exec(QStringLiteral("DROP TABLE IF EXISTS tMovtos")));
+        ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE tMovtos (NumSucursal INTEGER, Tipo VARCHAR(1), Folio INTEGER, "
+                                          "Fecha INTEGER, Hora VARCHAR(8), NumeroDivisa INTEGER, Cantidad DOUBLE "
+                                          "PRECISION, Cotizacion DOUBLE PRECISION, Importe DOUBLE PRECISION, "
+                                          "ClaveCliente INTEGER, Cancelado INTEGER)")))
+            << q.lastError().text().toStdString();
+        // Branch 3: 3,000 dollars today and 2,000 the week before; this branch's own row is
+        // counted here already.
+        ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO tMovtos VALUES (3, 'C', 1, 20240311, '09:00:00', 1, 3000, 17.5, "
+                                          "52500, 44, 0), (3, 'V', 2, 20240304, '09:00:00', 1, 2000, 18, 36000, 44, 0), "
+                                          "(1, 'C', 3, 20240311, '09:00:00', 1, 9000, 17.5, 157500, 44, 0)")))
+            << q.lastError().text().toStdString();
+    }
+    ASSERT_TRUE(g_central.enlaza(*dm, carpeta.path()));
+    dm->Pref.SQLServerName = QStringLiteral("127.0.0.1,%1").arg(pg.port);
+    dm->PonAliasSQL();
+    const auto enLinea = qScopeGuard([this] { dm->Pref.UseSQL = 0; });
+
+    // The day: 3,000 there and 4,000 here pass a maximum of 5,000.
+    dm->dbMain().exec(QStringLiteral("UPDATE tDivisas SET LimMaximo = 5000 WHERE NumeroDivisa = 1"));
+    ASSERT_TRUE(captura->actualizaDivisas());
+    nuevaDelCliente(4000);
+    captura->FPersonaCentral = 44;
+    ValidaCompra::Resultado r = RegistraCompra(*dm, *captura, preguntas).registra();
+    EXPECT_EQ(r.fin, ValidaCompra::Fin::Rechazada);
+    EXPECT_EQ(ultimo(), QStringLiteral("Alerta\r\rEl Acumulado de C/V en el Día en varias Sucursales del Usuario:\rJUAN "
+                                       "PEREZ\r\res de: 7,000.00\r\rEsto sobrepasa el Límite Máximo de 5,000.00\rDólares "
+                                       "por Usuario, por Día.\r\rNo puede registrar la Compra\ra menos que capture una "
+                                       "Cantidad menor."));
+    captura->cancela();
+    // The period: 5,000 there and 3,000 here reach the relevant limit of 7,500.
+    dm->dbMain().exec(QStringLiteral("UPDATE tDivisas SET LimMaximo = 0 WHERE NumeroDivisa = 1"));
+    ASSERT_TRUE(captura->actualizaDivisas());
+    nuevaDelCliente(3000);
+    captura->FPersonaCentral = 44;
+    dialogos.esperaConfirma(true, QStringLiteral("(Total Acumulado: 8000)\r(En Varias Sucursales)."));
+    r = RegistraCompra(*dm, *captura, preguntas).registra();
+    EXPECT_EQ(r.fin, ValidaCompra::Fin::Impresa);
+    ASSERT_EQ(filasAlerta().size(), 1);
+    EXPECT_TRUE(filasAlerta()[0].startsWith(QStringLiteral("I1 SUMA AL MENOS 7500 DOLARES EN MARZO DE 2024")));
 }

@@ -1,6 +1,6 @@
 #include "caja_fixture.h"
 
-#include "compliance/servicioscumplimiento.h"
+#include "compliance/tests/cumplimientosinavisos.h"
 #include "core/db/dataset.h"
 #include "core/recibos.h"
 #include "core/tests/listassincoincidencias.h"
@@ -30,27 +30,13 @@ const QString kPorLey = QStringLiteral("Por Ley solo se permite Vender Documento
 using Recibos = cajatest::RecibosDePrueba;
 
 // The compliance's writers as installed, without their mails.
-class Cumplimiento : public ServiciosCumplimiento
+class Cumplimiento : public CumplimientoSinAvisos
 {
 public:
     void DamePerfilInicial(TdmMain &, const QString &, int &estado, double &importeUSD) override
     {
         estado = 0;
         importeUSD = 0;
-    }
-    bool ExigePerfilInicial(TdmMain &, const QString &, const QString &, int, bool, double, double, int) override
-    {
-        return true;
-    }
-    bool ValidaExpedienteParaAlerta(TdmMain &, const QString &, const QString &, int, int, int, int, bool, int, double,
-                                    double, double, int) override
-    {
-        return true;
-    }
-    void EnviaAvisoAlerta(TdmMain &, const QString &, int, const QString &, const QString &) override {}
-    void EnviaAvisoAutorizacion(TdmMain &, const QString &, double, const QString &, const QString &, const QString &,
-                                const QString &) override
-    {
     }
 };
 
