@@ -1,5 +1,9 @@
 #include "basecentral.h"
 
+#include "core/centralsql.h"
+#include "core/datamain.h"
+#include "platform/clavesinstalacion.h"
+
 #include <QCoreApplication>
 #include <QRandomGenerator>
 #include <QSqlError>
@@ -32,6 +36,24 @@ BaseCentral::BaseCentral(QString prefijo, QString conexionAdmin, QString conexio
       m_conexionPrueba(std::move(conexionPrueba))
 {
     ::testing::AddGlobalTestEnvironment(new LimpiaCentral(*this));
+}
+
+void BaseCentral::apunta(TdmMain &dm) const
+{
+    dm.Pref.UseSQL = 1;
+    dm.ControladorSQL = QStringLiteral("PostgreSQL Unicode");
+    dm.Pref.SQLDBName = nombre;
+    dm.Pref.SQLUID = pg.user;
+    const auto clave = ClaveInstalacion::abre(dm.RutaAplicacion);
+    ASSERT_TRUE(clave);
+    dm.SQLUPS = *clave->protege(QStringLiteral("clave central"), ClaveInstalacion::ajuste("Control", "SQLUPS"));
+}
+
+void BaseCentral::registraFuente(TdmMain &dm) const
+{
+    dm.Pref.SQLDSNName = QStringLiteral("TavrinSQLDB");
+    dm.Pref.SQLServerName = QStringLiteral("127.0.0.1,%1").arg(pg.port);
+    ASSERT_TRUE(CreateSQLODBC::CreaDSNSQL(dm.Pref.SQLDSNName, dm.Pref.SQLServerName, dm.ControladorSQL));
 }
 
 QSqlDatabase BaseCentral::abre(const PgTestConnection &pg, const QString &base, const QString &conexion)

@@ -8,7 +8,6 @@
 #include "core/db/transaction.h"
 #include "core/schema/esquema.h"
 #include "dbtest.h"
-#include "platform/clavesinstalacion.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -97,14 +96,7 @@ protected:
         setDmMain(dm.get());
         dm->RutaAplicacion = carpeta.path() + u'/';
         dm->EmpresaActiva = 7;
-        dm->Pref.UseSQL = 1;
-        dm->ControladorSQL = QStringLiteral("PostgreSQL Unicode");
-        dm->Pref.SQLDBName = g_central.nombre;
-        dm->Pref.SQLUID = pg.user;
-        // The password as the settings keep it, protected under this installation's key.
-        const auto clave = ClaveInstalacion::abre(carpeta.path());
-        ASSERT_TRUE(clave);
-        dm->SQLUPS = *clave->protege(QStringLiteral("clave central"), ClaveInstalacion::ajuste("Control", "SQLUPS"));
+        ASSERT_NO_FATAL_FAILURE(g_central.apunta(*dm));
         puertoPg = pg.port;
         enLinea();
         dm->PonAliasSQL();
