@@ -14,6 +14,7 @@
 #include "core/operacionesperiodo.h"
 #include "core/redondeo.h"
 #include "core/schema/esquema.h"
+#include "customers/apoyolistados.h"
 #include "platform/reportes/componentereporte.h"
 #include "platform/reportes/rowsource.h"
 #include "shell/confirma.h"
@@ -140,16 +141,8 @@ QVariantList valoresCortados(const Fila &f)
     return v;
 }
 
-void progreso(TdmMain &dm, const QString &t)
-{
-    if (dm.Presentacion.progreso)
-        dm.Presentacion.progreso(t);
-}
-void cierraProgreso(TdmMain &dm)
-{
-    if (dm.Presentacion.cierraProgreso)
-        dm.Presentacion.cierraProgreso();
-}
+using apoyolistados::cierraProgreso;
+using apoyolistados::progreso;
 
 void advertencia(const QString &t)
 {
