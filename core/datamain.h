@@ -147,6 +147,9 @@ public:
     // tPaises, tGrupos, tSector, qClientes, qMovtos, qProcesados, tEnvioInfo, tCompUsr):
     // calculated fields (so before open) and handlers. Other names are left as they are.
     void PonEventos(const QString &nombre, db::Dataset &ds);
+    // Adds to `ds` the field `nombre` that shows the main database's tDivisas.`campo` of the
+    // row's NumeroDivisa (the dataset may live in another database); before open.
+    void AgregaCampoDivisa(db::Dataset &ds, const QString &nombre, const QString &campo);
     // The post, edit and delete error handler of tDiasNo, tEstados and tCiudades: shows the
     // database-error box for the table, leaves the row unchanged and throws Abortado.
     [[noreturn]] void ErrorDeTabla(const std::exception &error, db::Dataset &ds);

@@ -130,14 +130,7 @@ void TdmMain::PonEventos(const QString &nombre, db::Dataset &ds)
         // The currency's symbol, looked up in the main database's currencies (the transfer
         // table lives in a database of its own).
         if (!ds.hasField(QStringLiteral("Moneda"))) {
-            db::LookupField moneda;
-            moneda.name = QStringLiteral("Moneda");
-            moneda.keyFields = {QStringLiteral("NumeroDivisa")};
-            moneda.lookupTable = esquema::tabla(db::names::Main, QStringLiteral("tDivisas"));
-            moneda.lookupKeys = {QStringLiteral("NumeroDivisa")};
-            moneda.resultField = QStringLiteral("Simbolo");
-            moneda.database = dbMain();
-            ds.addLookupField(moneda);
+            AgregaCampoDivisa(ds, QStringLiteral("Moneda"), QStringLiteral("Simbolo"));
         }
         ds.addCalcField(calculado(QStringLiteral("MonTxt"), 3));
         ds.events.calcFields = [](db::Dataset &d) {
@@ -145,6 +138,18 @@ void TdmMain::PonEventos(const QString &nombre, db::Dataset &ds)
                        MonedaTexto(d.integer(QStringLiteral("NumeroDivisa")), d.text(QStringLiteral("Moneda"))));
         };
     }
+}
+
+void TdmMain::AgregaCampoDivisa(db::Dataset &ds, const QString &nombre, const QString &campo)
+{
+    db::LookupField divisa;
+    divisa.name = nombre;
+    divisa.keyFields = {QStringLiteral("NumeroDivisa")};
+    divisa.lookupTable = esquema::tabla(db::names::Main, QStringLiteral("tDivisas"));
+    divisa.lookupKeys = {QStringLiteral("NumeroDivisa")};
+    divisa.resultField = campo;
+    divisa.database = dbMain();
+    ds.addLookupField(divisa);
 }
 
 void TdmMain::ErrorDeTabla(const std::exception &error, db::Dataset &ds)

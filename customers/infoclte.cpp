@@ -209,14 +209,7 @@ void TfrmInfoClte::CargaOperaciones()
     try {
         m_operaciones = std::make_unique<db::Dataset>(dm->dbTrans(),
                                                       esquema::tabla(db::names::Trans, QStringLiteral("tEnvioInfo")));
-        db::LookupField divisa;
-        divisa.name = QStringLiteral("Divisa");
-        divisa.keyFields = {QStringLiteral("NumeroDivisa")};
-        divisa.lookupTable = esquema::tabla(db::names::Main, QStringLiteral("tDivisas"));
-        divisa.lookupKeys = {QStringLiteral("NumeroDivisa")};
-        divisa.resultField = QStringLiteral("Divisa");
-        divisa.database = dm->dbMain();
-        m_operaciones->addLookupField(divisa);
+        dm->AgregaCampoDivisa(*m_operaciones, QStringLiteral("Divisa"), QStringLiteral("Divisa"));
         m_operaciones->open();
     } catch (const db::DbError &e) {
         m_operaciones.reset();

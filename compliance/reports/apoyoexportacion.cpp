@@ -16,9 +16,7 @@ namespace apoyoexportacion {
 
 namespace {
 
-constexpr int kBlanco = 16777215;
-constexpr int kMarino = 8388608;
-constexpr int kAmarillo = 65535;
+using namespace colores;
 const QString kFormato = QStringLiteral("dd/MM/yyyy");
 
 QByteArray en1252(const QString &texto)
@@ -98,6 +96,11 @@ bool EligeFecha(QLineEdit *caja, const QDate &hoy, const std::function<std::opti
         return false;
     caja->setText(elegida->toString(kFormato));
     return true;
+}
+
+QString NumeroGeneral(double v)
+{
+    return QString::number(v, 'g', 15);
 }
 
 void OfreceAbrirCarpeta(const QString &texto, const QString &carpeta, const std::function<void(const QString &)> &abre)

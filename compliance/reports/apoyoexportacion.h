@@ -17,6 +17,17 @@ class QWidget;
 
 namespace apoyoexportacion {
 
+// The colour numbers of the coloured notices, blue-green-red.
+namespace colores {
+inline constexpr int kRojo = 255;
+inline constexpr int kBlanco = 16777215;
+inline constexpr int kMarino = 8388608;
+inline constexpr int kAmarillo = 65535;
+} // namespace colores
+
+// The shortest text of a number, with "." as the decimal separator, as the files carry it.
+QString NumeroGeneral(double v);
+
 // One line of quoted fields (TCsv's defaults, a quote inside doubled) ended in CR LF. A
 // character that Windows-1252 cannot hold becomes "?", so the file is still written whole.
 QByteArray Linea(const QStringList &campos);

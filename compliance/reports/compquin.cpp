@@ -1,5 +1,6 @@
 #include "compliance/reports/compquin.h"
 
+#include "compliance/reports/apoyotrimestral.h"
 #include "compliance/reports/archivosuif.h"
 #include "compliance/reports/errcompquin.h"
 #include "core/datamain.h"
@@ -20,38 +21,13 @@ TfrmCompQuin::TfrmCompQuin(QWidget *duenio) : QDialog(duenio), FDm(*dmMain()), F
 {
     setObjectName(QStringLiteral("frmCompQuin"));
     setWindowTitle(QStringLiteral("Compras en Efectivo con Dólares de USA (Generación de Reporte)"));
-    cbPeriodo = new QComboBox(this);
-    cbPeriodo->setObjectName(QStringLiteral("cbPeriodo"));
-    spYear = new QSpinBox(this);
-    spYear->setObjectName(QStringLiteral("spYear"));
-    spYear->setRange(2000, 2100);
-    pnNomArch = new QLabel(this);
-    pnNomArch->setObjectName(QStringLiteral("pnNomArch"));
-    pnNomArTemp = new QLabel(this);
-    pnNomArTemp->setObjectName(QStringLiteral("pnNomArTemp"));
-    for (QLabel *l : {pnNomArch, pnNomArTemp})
-        l->setStyleSheet(QStringLiteral("background:black;color:yellow;font-weight:bold;padding:3px"));
-    grdMovtos = new QTableView(this);
-    grdMovtos->setObjectName(QStringLiteral("grdMovtos"));
-    grdMovtos->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grdMovtos->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grdMovtos->verticalHeader()->hide();
+    grdMovtos = CreaControles(this, QStringLiteral("grdMovtos"), QStringLiteral("Mostrar / &Imprimir..."));
     grdMovtos->horizontalHeader()->setResizeContentsPrecision(geometria::FilasGrid);
     apoyo::columnaNumerica(grdMovtos, 4, 2);
     apoyo::columnaNumerica(grdMovtos, 5, 2);
-    btGenera = apoyo::boton(this, QStringLiteral("&Obtener Información del Trimestre..."), QStringLiteral("btGenera"));
-    btExporta = apoyo::boton(this, QStringLiteral("&Generar Archivo XML..."), QStringLiteral("btExporta"));
-    btGenArchTemp = apoyo::boton(this, QStringLiteral("Generar &Archivo Temporal"), QStringLiteral("btGenArchTemp"));
-    btIntegrar = apoyo::boton(this, QStringLiteral("Agregar Información de Sucursal..."), QStringLiteral("btIntegrar"));
-    btImprimir = apoyo::boton(this, QStringLiteral("Mostrar / &Imprimir..."), QStringLiteral("btImprimir"));
-    btCerrar = apoyo::boton(this, QStringLiteral("&Cerrar"), QStringLiteral("btCerrar"));
 
     auto *capas = new QVBoxLayout(this);
-    auto *periodo = new QHBoxLayout;
-    periodo->addWidget(new QLabel(QStringLiteral("Período:"), this));
-    periodo->addWidget(cbPeriodo);
-    periodo->addWidget(new QLabel(QStringLiteral("Año:"), this));
-    periodo->addWidget(spYear);
+    auto *periodo = apoyotrimestral::FilaPeriodo(this, cbPeriodo, spYear);
     periodo->addWidget(btGenera);
     periodo->addStretch();
     capas->addLayout(periodo);

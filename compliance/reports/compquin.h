@@ -4,6 +4,7 @@
 // and the XML file. The rules live in CompsQuin; this window reads like their steps.
 
 #include "compliance/reports/compsquin.h"
+#include "compliance/reports/apoyotrimestral.h"
 #include "core/db/dataset.h"
 #include "core/db/datasetmodel.h"
 
@@ -11,14 +12,10 @@
 #include <QDialog>
 #include <memory>
 
-class QComboBox;
-class QLabel;
-class QPushButton;
-class QSpinBox;
 class QTableView;
 class TdmMain;
 
-class TfrmCompQuin : public QDialog
+class TfrmCompQuin : public QDialog, public apoyotrimestral::ControlesTrimestrales
 {
     Q_OBJECT
 public:
@@ -51,11 +48,7 @@ public:
     // The error window (TfrmErrCompQuin.MuestraErrores unless a test puts another).
     std::function<void(int trimestre, int anio, const QString &resumen)> muestraErrores;
 
-    QComboBox *cbPeriodo;
-    QSpinBox *spYear;
-    QLabel *pnNomArch, *pnNomArTemp;
     QTableView *grdMovtos;
-    QPushButton *btGenera, *btExporta, *btGenArchTemp, *btIntegrar, *btImprimir, *btCerrar;
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -3,6 +3,8 @@
 #include "common/codec1252.h"
 #include "common/csv.h"
 #include "common/dialogservice.h"
+#include "compliance/reports/apoyoexportacion.h"
+#include "compliance/reports/apoyotrimestral.h"
 #include "compliance/reports/archivosuif.h"
 #include "compliance/reports/reglascompquin.h"
 #include "compliance/reports/selarchsuc.h"
@@ -12,27 +14,23 @@
 #include "core/operacionesperiodo.h"
 #include "core/redondeo.h"
 #include "core/schema/esquema.h"
+#include "customers/apoyolistados.h"
 #include "platform/reportes/componentereporte.h"
 #include "platform/reportes/rowsource.h"
 #include "shell/confirma.h"
 #include "shell/mensaje.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
-#include <QUrl>
 
 namespace CompsQuin {
 
 namespace {
 
 const QString kTabla = QStringLiteral("tCompsQuin");
-constexpr int kBlanco = 16777215;
-constexpr int kMarino = 8388608;
-constexpr int kRojo = 255;
-constexpr int kAmarillo = 65535;
+using namespace apoyoexportacion::colores;
 constexpr int kColumnasPaso = 46;
 
 const QString kUltimaLineaApertura =
@@ -143,28 +141,12 @@ QVariantList valoresCortados(const Fila &f)
     return v;
 }
 
-void progreso(TdmMain &dm, const QString &t)
-{
-    if (dm.Presentacion.progreso)
-        dm.Presentacion.progreso(t);
-}
-void cierraProgreso(TdmMain &dm)
-{
-    if (dm.Presentacion.cierraProgreso)
-        dm.Presentacion.cierraProgreso();
-}
+using apoyolistados::cierraProgreso;
+using apoyolistados::progreso;
 
 void advertencia(const QString &t)
 {
     DialogService::actual().mensaje(t, TipoMensaje::Advertencia);
-}
-
-void abre(const QString &carpeta, const std::function<void(const QString &)> &abreCarpeta)
-{
-    if (abreCarpeta)
-        abreCarpeta(carpeta);
-    else
-        QDesktopServices::openUrl(QUrl::fromLocalFile(carpeta));
 }
 
 QString fold(const TdmMain &dm, const QString &t)
@@ -174,11 +156,6 @@ QString fold(const TdmMain &dm, const QString &t)
     return sin.toUpper();
 }
 
-QString numeroGeneral(double v)
-{
-    return QString::number(v, 'g', 15);
-}
-
 QString siNo(bool b)
 {
     return b ? QStringLiteral("True") : QStringLiteral("False");
@@ -186,7 +163,7 @@ QString siNo(bool b)
 
 QString limiteTexto(double limite)
 {
-    return numeroGeneral(limite);
+    return apoyoexportacion::NumeroGeneral(limite);
 }
 
 const QString kConErrores = QStringLiteral(
@@ -231,7 +208,7 @@ QString ClaveSupervisor(const QString &stored)
 
 QString ClaveEntidad(const QString &claveSector, const QString &registro)
 {
-    return (claveSector.isEmpty() ? QStringLiteral("89") : claveSector) + u'-' + registro;
+    return apoyotrimestral::SectorDeLaCasa(claveSector) + u'-' + registro;
 }
 
 std::optional<QString> RevisaApertura(TdmMain &dm, DatosEmpresa &e)
@@ -588,7 +565,7 @@ Obtencion Obtiene(TdmMain &dm, const DatosEmpresa &e, int trimestre, int anio, c
         const QString clave = m.value(7).toString();
         Fila f = FilaDeCompra(dm, e, trimestre, anio, m, ReglasCompQuin::LeeCliente(dm, numEmp, clave));
         progreso(dm, QStringLiteral("Agregando operación: Folio: ") + QString::number(f.Folio) +
-                         QStringLiteral(", Monto: ") + numeroGeneral(f.Monto) + QStringLiteral(" Fecha: ") +
+                         QStringLiteral(", Monto: ") + apoyoexportacion::NumeroGeneral(f.Monto) + QStringLiteral(" Fecha: ") +
                          f.Fecha.toString(QStringLiteral("dd/MM/yyyy")));
         f.VerifOk = ValidaOperacion(dm, numEmp, clave, f.Folio, QStringLiteral("C"), anio);
         if (!f.VerifOk)
@@ -694,8 +671,8 @@ QByteArray LineaPaso(const Fila &f)
                                 f.Tipo,
                                 fecha(f.Fecha),
                                 f.Hora.isValid() ? f.Hora.toString(QStringLiteral("HH:mm:ss")) : QString(),
-                                numeroGeneral(f.Monto),
-                                numeroGeneral(f.Importe),
+                                apoyoexportacion::NumeroGeneral(f.Monto),
+                                apoyoexportacion::NumeroGeneral(f.Importe),
                                 f.Divisa,
                                 QString::number(f.InstMonet),
                                 QString::number(f.InstMonLiq),
@@ -850,10 +827,10 @@ bool GeneraPaso(TdmMain &dm, const DatosEmpresa &e, int trimestre, int anio, con
         return false;
     }
     cierraProgreso(dm);
-    if (Pregunta(QStringLiteral("El Archivo Temporal se grabó correctamente.\r\rUbicación: ") + carpeta +
-                     QStringLiteral("\r\r¿ Desea abrir la carpeta donde se grabó el Archivo ?"),
-                 QStringLiteral("¿ Abrir carpeta ?"), true, QStringLiteral("Confirmación")))
-        abre(carpeta, abreCarpeta);
+    apoyoexportacion::OfreceAbrirCarpeta(QStringLiteral("El Archivo Temporal se grabó correctamente.\r\rUbicación: ") +
+                                             carpeta +
+                                             QStringLiteral("\r\r¿ Desea abrir la carpeta donde se grabó el Archivo ?"),
+                                         carpeta, abreCarpeta);
     return true;
 }
 
@@ -1042,12 +1019,10 @@ bool GeneraXml(TdmMain &dm, const DatosEmpresa &e, int trimestre, int anio, cons
               true);
         return false;
     }
-    if (Pregunta(QStringLiteral("El Archivo XML:\r\r") + nombre +
-                     QStringLiteral("\r\rse generó correctamente.\r\r"
-                                    "Ubicación: ") +
-                     carpeta + QStringLiteral("\r\r¿ Desea abrir la carpeta donde se grabó el Archivo ?"),
-                 QStringLiteral("¿ Abrir carpeta ?"), true, QStringLiteral("Confirmación")))
-        abre(carpeta, abreCarpeta);
+    apoyoexportacion::OfreceAbrirCarpeta(QStringLiteral("El Archivo XML:\r\r") + nombre +
+                                             QStringLiteral("\r\rse generó correctamente.\r\rUbicación: ") + carpeta +
+                                             QStringLiteral("\r\r¿ Desea abrir la carpeta donde se grabó el Archivo ?"),
+                                         carpeta, abreCarpeta);
     return true;
 }
 

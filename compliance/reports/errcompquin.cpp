@@ -3,6 +3,7 @@
 #include "common/codec1252.h"
 #include "common/csv.h"
 #include "common/dialogservice.h"
+#include "compliance/reports/apoyotrimestral.h"
 #include "compliance/reports/compsquin.h"
 #include "core/datamain.h"
 #include "customers/clientes.h"
@@ -107,15 +108,9 @@ TfrmErrCompQuin::TfrmErrCompQuin(QWidget *duenio) : QDialog(duenio), FDm(*dmMain
     lbResumen = new QLabel(this);
     lbResumen->setObjectName(QStringLiteral("lbResumen"));
     lbResumen->setWordWrap(true);
-    pnArchivo = new QLabel(this);
-    pnArchivo->setObjectName(QStringLiteral("pnArchivo"));
-    pnArchivo->setStyleSheet(QStringLiteral("background:black;color:yellow;font-weight:bold;padding:3px"));
-    grdErrores = new QTableView(this);
-    grdErrores->setObjectName(QStringLiteral("grdErrores"));
-    grdErrores->setSelectionBehavior(QAbstractItemView::SelectRows);
+    pnArchivo = apoyotrimestral::PanelArchivo(this, QStringLiteral("pnArchivo"));
+    grdErrores = apoyotrimestral::Rejilla(this, QStringLiteral("grdErrores"));
     grdErrores->setSelectionMode(QAbstractItemView::SingleSelection);
-    grdErrores->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grdErrores->verticalHeader()->hide();
     grdErrores->horizontalHeader()->setResizeContentsPrecision(geometria::FilasGrid);
     mmObservaciones = new QPlainTextEdit(this);
     mmObservaciones->setObjectName(QStringLiteral("mmObservaciones"));

@@ -45,14 +45,7 @@ bool TfrmErrsMonTot::Prepara(const QString &texto)
         FErrores = std::make_unique<db::Dataset>(FDm.dbLocal(),
                                                  esquema::tabla(db::names::Local, QStringLiteral("tTempDivNotFound")));
         // The currency's name comes from the main database's catalogue.
-        db::LookupField divisa;
-        divisa.name = QStringLiteral("Divisa");
-        divisa.keyFields = {QStringLiteral("NumeroDivisa")};
-        divisa.lookupTable = esquema::tabla(db::names::Main, QStringLiteral("tDivisas"));
-        divisa.lookupKeys = {QStringLiteral("NumeroDivisa")};
-        divisa.resultField = QStringLiteral("Divisa");
-        divisa.database = FDm.dbMain();
-        FErrores->addLookupField(divisa);
+        FDm.AgregaCampoDivisa(*FErrores, QStringLiteral("Divisa"), QStringLiteral("Divisa"));
         FErrores->open();
         FModelo = std::make_unique<db::DatasetModel>(*FErrores);
         FModelo->setColumns({QStringLiteral("NumeroDivisa"), QStringLiteral("Divisa"), QStringLiteral("ClaveMoneda"),

@@ -26,15 +26,6 @@ const QString kTabla = QStringLiteral("tMsgInterno");
 const QString kSoloBD = QStringLiteral("Los mensajes solo se grabarán en la Base Datos para\rsu posterior consulta por "
                                        "parte del O.C.");
 
-QString correoOficial(TdmMain &dm)
-{
-    return dm.dbMain()
-        .scalar(QStringLiteral("SELECT eMailOficial FROM tEmpresa WHERE NumEmp = ?"), {dm.EmpresaActiva},
-                QStringLiteral("tEmpresa"))
-        .toString()
-        .trimmed();
-}
-
 bool correoCompleto(const TdmMain &dm)
 {
     return !dm.Pref.DirMail.trimmed().isEmpty() && !dm.Pref.SMTPDir.trimmed().isEmpty();
@@ -51,7 +42,7 @@ std::optional<QString> AvisoApertura(TdmMain &dm)
 {
     if (!correoCompleto(dm))
         return QStringLiteral("La información para poder enviar correo está incompleta.\r") + kSoloBD;
-    if (correoOficial(dm).isEmpty())
+    if (AvisosOficial::CorreoOficial(dm).isEmpty())
         return QStringLiteral("No se ha registrado el eMail de la Persona Designada.\r") + kSoloBD;
     return std::nullopt;
 }
@@ -97,7 +88,7 @@ bool EnviaAviso(TdmMain &dm, const QDateTime &momento)
     DataMain::EnvioCorreo *envio = DataMain::envioCorreo();
     if (!envio || !correoCompleto(dm))
         return false;
-    const QString oficial = correoOficial(dm);
+    const QString oficial = AvisosOficial::CorreoOficial(dm);
     if (oficial.isEmpty())
         return false;
     DataMain::Correo correo;

@@ -1,6 +1,8 @@
 #include "compliance/reports/montot.h"
 
 #include "common/dialogservice.h"
+#include "compliance/reports/apoyoexportacion.h"
+#include "compliance/reports/apoyotrimestral.h"
 #include "compliance/reports/errsmontot.h"
 #include "compliance/reports/orbanel.h"
 #include "compliance/reports/relevantes.h"
@@ -24,9 +26,7 @@
 
 namespace {
 
-constexpr int kRojo = 255;
-constexpr int kBlanco = 16777215;
-constexpr int kMarino = 8388608;
+using namespace apoyoexportacion::colores;
 
 void aviso(const QString &texto)
 {
@@ -46,36 +46,11 @@ TfrmMonTot::TfrmMonTot(QWidget *duenio) : QDialog(duenio), FDm(*dmMain()), FHoy(
 {
     setObjectName(QStringLiteral("frmMonTot"));
     setWindowTitle(QStringLiteral("Montos Totales del Trimestre (Generación de Reporte)"));
-    cbPeriodo = new QComboBox(this);
-    cbPeriodo->setObjectName(QStringLiteral("cbPeriodo"));
+    grdMonTot = CreaControles(this, QStringLiteral("grdMonTot"), QStringLiteral("Mostrar / &Imprimir, Info. Local"));
     cbPeriodo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    spYear = new QSpinBox(this);
-    spYear->setObjectName(QStringLiteral("spYear"));
-    spYear->setRange(2000, 2100);
-    pnNomArch = new QLabel(this);
-    pnNomArch->setObjectName(QStringLiteral("pnNomArch"));
-    pnNomArTemp = new QLabel(this);
-    pnNomArTemp->setObjectName(QStringLiteral("pnNomArTemp"));
-    for (QLabel *l : {pnNomArch, pnNomArTemp})
-        l->setStyleSheet(QStringLiteral("background:black;color:yellow;font-weight:bold;padding:3px"));
-    grdMonTot = new QTableView(this);
-    grdMonTot->setObjectName(QStringLiteral("grdMonTot"));
-    grdMonTot->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grdMonTot->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grdMonTot->verticalHeader()->hide();
-    btGenera = apoyo::boton(this, QStringLiteral("&Obtener Información del Trimestre..."), QStringLiteral("btGenera"));
-    btExporta = apoyo::boton(this, QStringLiteral("&Generar Archivo XML..."), QStringLiteral("btExporta"));
-    btGenArchTemp = apoyo::boton(this, QStringLiteral("Generar &Archivo Temporal"), QStringLiteral("btGenArchTemp"));
-    btIntegrar = apoyo::boton(this, QStringLiteral("Agregar Información de Sucursal..."), QStringLiteral("btIntegrar"));
-    btImprimir = apoyo::boton(this, QStringLiteral("Mostrar / &Imprimir, Info. Local"), QStringLiteral("btImprimir"));
-    btCerrar = apoyo::boton(this, QStringLiteral("&Cerrar"), QStringLiteral("btCerrar"));
 
     auto *capas = new QVBoxLayout(this);
-    auto *periodo = new QHBoxLayout;
-    periodo->addWidget(new QLabel(QStringLiteral("Período:"), this));
-    periodo->addWidget(cbPeriodo);
-    periodo->addWidget(new QLabel(QStringLiteral("Año:"), this));
-    periodo->addWidget(spYear);
+    auto *periodo = apoyotrimestral::FilaPeriodo(this, cbPeriodo, spYear);
     periodo->addStretch();
     periodo->addWidget(btGenera);
     periodo->addWidget(btImprimir);

@@ -4,6 +4,7 @@
 // printed local operations. The rules live in MontosTotales; this window shows the quarter's rows.
 
 #include "compliance/reports/montotales.h"
+#include "compliance/reports/apoyotrimestral.h"
 #include "core/db/dataset.h"
 #include "core/db/datasetmodel.h"
 
@@ -12,14 +13,10 @@
 #include <functional>
 #include <memory>
 
-class QComboBox;
-class QLabel;
-class QPushButton;
-class QSpinBox;
 class QTableView;
 class TdmMain;
 
-class TfrmMonTot : public QDialog
+class TfrmMonTot : public QDialog, public apoyotrimestral::ControlesTrimestrales
 {
     Q_OBJECT
 public:
@@ -47,11 +44,7 @@ public:
     QString NombreXML() const { return FNombreXML; }
     QString NombrePaso() const { return FNombrePaso; }
 
-    QComboBox *cbPeriodo;
-    QSpinBox *spYear;
-    QLabel *pnNomArch, *pnNomArTemp;
     QTableView *grdMonTot;
-    QPushButton *btGenera, *btExporta, *btGenArchTemp, *btIntegrar, *btImprimir, *btCerrar;
 
 protected:
     void showEvent(QShowEvent *event) override;

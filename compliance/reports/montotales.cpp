@@ -4,6 +4,8 @@
 #include "common/csv.h"
 #include "common/dialogservice.h"
 #include "compliance/lists/evidencialistas.h"
+#include "compliance/reports/apoyoexportacion.h"
+#include "compliance/reports/apoyotrimestral.h"
 #include "compliance/reports/compsquin.h"
 #include "compliance/reports/listadosuif.h"
 #include "compliance/reports/orbanel.h"
@@ -15,7 +17,6 @@
 #include "core/schema/esquema.h"
 #include "shell/confirma.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -23,7 +24,6 @@
 #include <QSaveFile>
 #include <QSet>
 #include <QSqlQuery>
-#include <QUrl>
 
 #include <QDebug>
 
@@ -40,10 +40,7 @@ const QString kTempMovtos = QStringLiteral("tTempMovtos");
 const QString kAviso = QStringLiteral("Aviso de Control Interno");
 const QString kAlerta = QStringLiteral("Alerta y Confirmación");
 
-constexpr int kRojo = 255;
-constexpr int kBlanco = 16777215;
-constexpr int kMarino = 8388608;
-constexpr int kAmarillo = 65535;
+using namespace apoyoexportacion::colores;
 
 const QString kSinOperaciones = QStringLiteral(
     "No se encontraron operaciones en el Período seleccionado.\r\rSi genera el Archivo XML, se llenará con ceros.");
@@ -61,18 +58,6 @@ bool pregunta(const QString &titulo, const QString &texto, const QString &linea,
 void advierte(const QString &texto)
 {
     DialogService::actual().mensaje(texto, TipoMensaje::Advertencia);
-}
-
-// The last question of every file written: whether to open its folder.
-void ofreceCarpeta(const QString &texto, const QString &carpeta, const std::function<void(const QString &)> &abre)
-{
-    if (!frmConfirma()->MuestraAviso(QStringLiteral("Confirmación"), texto, QStringLiteral("¿ Abrir carpeta ?"), true,
-                                     true, kBlanco, kMarino, kAmarillo))
-        return;
-    if (abre)
-        abre(carpeta);
-    else
-        QDesktopServices::openUrl(QUrl::fromLocalFile(carpeta));
 }
 
 // Holds tTempMovtos for one run on this computer and lets it go at the end.
@@ -183,12 +168,6 @@ db::NumberDraw numerosTotales()
     return draw;
 }
 
-// The shortest text of a number, with "." as the decimal separator.
-QString numero(double v)
-{
-    return QString::number(v, 'g', 15);
-}
-
 // A whole number of a pass-file field; 0 when it does not read or does not fit the column.
 int entero(const QByteArray &campo, bool corto = false)
 {
@@ -225,8 +204,7 @@ QList<Divisa> Divisas(TdmMain &dm)
 
 QString Sector(const QString &claveSector)
 {
-    const QString s = claveSector.trimmed();
-    return s.isEmpty() ? QStringLiteral("89") : s.left(2);
+    return apoyotrimestral::SectorDeLaCasa(claveSector.trimmed()).left(2);
 }
 
 Empresa LeeEmpresa(TdmMain &dm)
@@ -571,7 +549,7 @@ ResultadoXML GeneraXML(TdmMain &dm, Orbanel &orbanel, const Generacion &g, bool 
               kRojo);
         return ResultadoXML::Fallido;
     }
-    ofreceCarpeta(QStringLiteral("El Archivo XML:\r\r") + g.nombre +
+    apoyoexportacion::OfreceAbrirCarpeta(QStringLiteral("El Archivo XML:\r\r") + g.nombre +
                       QStringLiteral("\r\rse generó correctamente.\r\r"
                                      "Ubicación: ") +
                       g.carpeta + QStringLiteral("\r\r¿ Desea abrir la carpeta donde se grabó el Archivo ?"),
@@ -627,16 +605,16 @@ QByteArray ContenidoPaso(TdmMain &dm, int trimestre, int anio, const std::functi
                                      tipo,
                                      q.value(4).toString(),
                                      num(q.value(5)),
-                                     numero(q.value(6).toDouble()),
+                                     apoyoexportacion::NumeroGeneral(q.value(6).toDouble()),
                                      num(q.value(7)),
-                                     numero(q.value(8).toDouble()),
+                                     apoyoexportacion::NumeroGeneral(q.value(8).toDouble()),
                                      num(q.value(9)),
                                      num(q.value(10)),
                                      nombre,
                                      q.value(12).toString(),
                                      q.value(13).toString(),
-                                     numero(q.value(14).toDouble()),
-                                     numero(q.value(15).toDouble())};
+                                     apoyoexportacion::NumeroGeneral(q.value(14).toDouble()),
+                                     apoyoexportacion::NumeroGeneral(q.value(15).toDouble())};
             csv.Limpia();
             for (const QString &c : campos)
                 csv.AgregaCampo(codec1252::codifica(c));
@@ -685,7 +663,7 @@ ResultadoPaso GeneraPaso(TdmMain &dm, const Generacion &g, const QString &nombre
         return ResultadoPaso::NoCreado;
     }
     cierra(progreso);
-    ofreceCarpeta(QStringLiteral("El Archivo Temporal se grabó correctamente.\r\rUbicación: ") + g.carpeta +
+    apoyoexportacion::OfreceAbrirCarpeta(QStringLiteral("El Archivo Temporal se grabó correctamente.\r\rUbicación: ") + g.carpeta +
                       QStringLiteral("\r\r¿ Desea abrir la carpeta donde se grabó el Archivo ?"),
                   g.carpeta, abreCarpeta);
     return ResultadoPaso::Generado;

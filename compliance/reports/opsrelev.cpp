@@ -1,5 +1,6 @@
 #include "compliance/reports/opsrelev.h"
 
+#include "compliance/reports/apoyotrimestral.h"
 #include "compliance/reports/archivosuif.h"
 #include "compliance/reports/listadosuif.h"
 #include "compliance/reports/relevantes.h"
@@ -30,13 +31,10 @@ TfrmOpsRelev::TfrmOpsRelev(QWidget *duenio) : QDialog(duenio), FDm(*dmMain()), F
 {
     setObjectName(QStringLiteral("frmOpsRelev"));
     setWindowTitle(QStringLiteral("Consulta y Generación de Información de Operaciones Relevantes"));
-    cbPeriodo = new QComboBox(this);
-    cbPeriodo->setObjectName(QStringLiteral("cbPeriodo"));
+    cbPeriodo = apoyotrimestral::CajaPeriodo(this);
     cbPeriodo->addItems(Relevantes::Periodos());
     cbPeriodo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    spYear = new QSpinBox(this);
-    spYear->setObjectName(QStringLiteral("spYear"));
-    spYear->setRange(2000, 2100);
+    spYear = apoyotrimestral::CajaAnio(this);
     chkNoIncCompDlls = new QCheckBox(QStringLiteral("No Incluir las Compras en Efectivo con Dólares de USA"), this);
     chkNoIncCompDlls->setObjectName(QStringLiteral("chkNoIncCompDlls"));
     // One exchange house only: the option stays chosen and reads the period again.
@@ -67,14 +65,8 @@ TfrmOpsRelev::TfrmOpsRelev(QWidget *duenio) : QDialog(duenio), FDm(*dmMain()), F
     lbInformacion = new QLabel(this);
     lbInformacion->setObjectName(QStringLiteral("lbInformacion"));
     lbInformacion->setWordWrap(true);
-    pnArchivo = new QLabel(this);
-    pnArchivo->setObjectName(QStringLiteral("pnArchivo"));
-    pnArchivo->setStyleSheet(QStringLiteral("background:black;color:yellow;font-weight:bold;padding:3px"));
-    grdRelevan = new QTableView(this);
-    grdRelevan->setObjectName(QStringLiteral("grdRelevan"));
-    grdRelevan->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grdRelevan->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grdRelevan->verticalHeader()->hide();
+    pnArchivo = apoyotrimestral::PanelArchivo(this, QStringLiteral("pnArchivo"));
+    grdRelevan = apoyotrimestral::Rejilla(this, QStringLiteral("grdRelevan"));
     grdRelevan->setWordWrap(false);
     grdRelevan->horizontalHeader()->setResizeContentsPrecision(geometria::FilasGrid);
     apoyo::columnaNumerica(grdRelevan, 3);
@@ -86,11 +78,7 @@ TfrmOpsRelev::TfrmOpsRelev(QWidget *duenio) : QDialog(duenio), FDm(*dmMain()), F
     btSelClte = apoyo::boton(this, QStringLiteral("L&ocalizar Usr..."), QStringLiteral("btSelClte"));
 
     auto *capas = new QVBoxLayout(this);
-    auto *periodo = new QHBoxLayout;
-    periodo->addWidget(new QLabel(QStringLiteral("Período:"), this));
-    periodo->addWidget(cbPeriodo);
-    periodo->addWidget(new QLabel(QStringLiteral("Año:"), this));
-    periodo->addWidget(spYear);
+    auto *periodo = apoyotrimestral::FilaPeriodo(this, cbPeriodo, spYear);
     periodo->addWidget(optSelCC);
     periodo->addStretch();
     periodo->addWidget(new QLabel(QStringLiteral("Ir a la Operación No.:"), this));

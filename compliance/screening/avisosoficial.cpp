@@ -24,16 +24,6 @@ QString fechaTexto(const QDate &d)
     return d.toString(QStringLiteral("dd/MM/yyyy"));
 }
 
-// The officer's address, or empty.
-QString correoOficial(TdmMain &dm)
-{
-    return dm.dbMain()
-        .scalar(QStringLiteral("SELECT eMailOficial FROM tEmpresa WHERE NumEmp = ?"), {dm.EmpresaActiva},
-                QStringLiteral("tEmpresa"))
-        .toString()
-        .trimmed();
-}
-
 QString nombreDeCliente(TdmMain &dm, const QString &claveCliente)
 {
     QString nombre;
@@ -78,6 +68,15 @@ bool algunoEnPlazo(TdmMain &dm, const QString &columnaDesde, const QString &cond
 
 } // namespace
 
+QString CorreoOficial(TdmMain &dm)
+{
+    return dm.dbMain()
+        .scalar(QStringLiteral("SELECT eMailOficial FROM tEmpresa WHERE NumEmp = ?"), {dm.EmpresaActiva},
+                QStringLiteral("tEmpresa"))
+        .toString()
+        .trimmed();
+}
+
 void MuestraAvisoControl(const QString &texto)
 {
     frmConfirma()->MuestraAviso(QStringLiteral("Aviso de Control Interno"), texto, QString(), true, false, kBlanco,
@@ -95,7 +94,7 @@ bool EnviaAvisoAlerta(TdmMain &dm, const QString &asunto, int noRelevan, const Q
     DataMain::EnvioCorreo *envio = DataMain::envioCorreo();
     if (!envio || !envio->configurado())
         return false;
-    const QString oficial = correoOficial(dm);
+    const QString oficial = CorreoOficial(dm);
     if (oficial.isEmpty())
         return false;
     const std::optional<Relevan::TRCT_Relevan> alerta = Relevan::LeeRelevan(dm.dbMain(), noRelevan);
@@ -133,7 +132,7 @@ void EnviaAvisoAutorizacion(TdmMain &dm, const QString &tipo, double cantidad, c
     DataMain::EnvioCorreo *envio = DataMain::envioCorreo();
     if (!envio || !envio->configurado())
         return;
-    const QString oficial = correoOficial(dm);
+    const QString oficial = CorreoOficial(dm);
     if (oficial.isEmpty())
         return;
     const QDateTime ahora = QDateTime::currentDateTime();

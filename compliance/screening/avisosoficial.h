@@ -13,6 +13,10 @@ namespace AvisosOficial {
 // The subject every caller gives the notice of an alert.
 inline const QString kAsuntoDeteccion = QStringLiteral("Tavrin - Deteccion Operacion.");
 
+// The officer's address of the active company (tEmpresa.eMailOficial), or empty. Throws
+// db::DbError.
+QString CorreoOficial(TdmMain &dm);
+
 // Mails the alert `noRelevan` to the officer (tEmpresa.eMailOficial). False, and nothing
 // sent, when the mail settings or the officer's address are missing or the alert is not
 // there. `nombreCliente` empty: the customer's name from the file. Throws db::DbError.

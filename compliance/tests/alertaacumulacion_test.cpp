@@ -3,9 +3,7 @@
 #include "compliance/screening/alertaacumulacion.h"
 #include "compliance/screening/avisosoficial.h"
 #include "cumplimiento_fixture.h"
-#include "interchange/correodatamain.h"
-#include "interchange/envmail.h"
-#include "platform/tests/smtpprueba.h"
+#include "interchange/tests/buzonprueba.h"
 
 #include <QJsonArray>
 
@@ -53,15 +51,9 @@ TEST_F(AlertaAcumulacionTest, UnaAltaFallidaNoDejaMarcadasLasAnteriores)
 
 TEST_F(AlertaAcumulacionTest, ElOficialRecibeElAvisoDeLaDeteccion)
 {
-    const QString remitente = QStringLiteral("caja1@casa.example");
-    const QString clave = QStringLiteral("Cl4ve-Secreta#9");
-    ServidorSmtpPrueba servidor({remitente, clave, {}, {}});
-    ASSERT_TRUE(servidor.iniciado()) << servidor.error().toStdString();
-    TfrmEnviaMail::PonFuenteConfig([&] {
-        return ConfigCorreo{remitente, QStringLiteral("127.0.0.1"), servidor.puertoTexto(), clave};
-    });
-    EnvioCorreoVentana envio;
-    DataMain::instalaEnvioCorreo(&envio);
+    BuzonPrueba buzon;
+    ASSERT_NO_FATAL_FAILURE(buzon.instala());
+    const ServidorSmtpPrueba &servidor = buzon.servidor;
     ejecuta("INSERT INTO tCliente (NumEmp, ClaveCliente, Nombre, ApellidoPaterno, ClaveNacion, ClaveSector, "
             "ClaveRiesgo) VALUES (1, ?, 'ROSA', 'LUNA', 'MEX', '89', '100')",
             {kCliente});

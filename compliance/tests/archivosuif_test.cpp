@@ -70,8 +70,7 @@ protected:
         ejecuta("DELETE FROM tCiudad WHERE ClaveCiudad = '0001'");
         ejecuta("INSERT INTO tCiudad (ClaveCiudad, Ciudad, ClaveEstado, ClaveLocalidad) "
                 "VALUES ('0001', 'CIUDAD DE MEXICO', '09', '09015001')");
-        ejecuta("DELETE FROM tSector WHERE ClaveSector = '2001'");
-        ejecuta("INSERT INTO tSector (ClaveSector, Sector, ClaveActividad) VALUES ('2001', 'COMERCIO', '8944098')");
+        sectorComercio();
         ejecuta("DELETE FROM tGrupos WHERE ClaveGrupo = '2000'");
         ejecuta("INSERT INTO tGrupos (ClaveGrupo, Grupo, InstMonet) VALUES ('2000', 'Monedas', '05')");
         ejecuta("DELETE FROM tDivisas WHERE NumeroDivisa IN (2, 10)");

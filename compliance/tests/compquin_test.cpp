@@ -417,8 +417,7 @@ protected:
         ejecuta("INSERT INTO tEstados (ClaveEstado, Estado, ClavePais) VALUES ('201', 'TEXAS', '200')");
         ejecuta("INSERT INTO tCiudad (ClaveCiudad, Ciudad, ClaveEstado, Lada) VALUES ('9101', 'Ciudad de México', "
                 "'109', '55'), ('9102', 'Houston', '201', NULL)");
-        ejecuta("DELETE FROM tSector WHERE ClaveSector = '2001'");
-        ejecuta("INSERT INTO tSector (ClaveSector, Sector, ClaveActividad) VALUES ('2001', 'COMERCIO', '8944098')");
+        sectorComercio();
         ejecuta("INSERT INTO tCliente (NumEmp, ClaveCliente, Nombre, ApellidoPaterno, ApellidoMaterno, PersonaMoral, "
                 "Extranjero, ClavePais, ClaveNacion, FecNac, RFC, CURP, EMail, Domicilio, NumExt, CP, Colonia, "
                 "ClaveCiudad, Tel, ClaveSector, ClaveRiesgo) VALUES (1, '00000001', 'Ana María', 'Peña', 'López', 0, "

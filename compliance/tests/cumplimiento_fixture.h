@@ -32,6 +32,12 @@ protected:
     {
         dm->dbMain().exec(QString::fromUtf8(sql), valores);
     }
+    // The occupation 2001 "COMERCIO" with the official activity key 8944098.
+    void sectorComercio()
+    {
+        ejecuta("DELETE FROM tSector WHERE ClaveSector = '2001'");
+        ejecuta("INSERT INTO tSector (ClaveSector, Sector, ClaveActividad) VALUES ('2001', 'COMERCIO', '8944098')");
+    }
     // The rows of a query, each its columns joined by "|".
     QStringList filas(const char *sql, const QVariantList &valores = {})
     {

@@ -5,7 +5,6 @@
 #include "core/centralsql.h"
 #include "core/tests/basecentral.h"
 #include "cumplimiento_fixture.h"
-#include "platform/clavesinstalacion.h"
 
 #include <QDir>
 #include <QFile>
@@ -214,16 +213,8 @@ protected:
                 << q.lastError().text().toStdString();
             ASSERT_TRUE(q.exec("INSERT INTO tClientes (Nombre) VALUES ('OTRO'), ('OTRO MAS')"));
         }
-        dm->Pref.UseSQL = 1;
-        dm->ControladorSQL = QStringLiteral("PostgreSQL Unicode");
-        dm->Pref.SQLDSNName = QStringLiteral("TavrinSQLDB");
-        dm->Pref.SQLDBName = g_central.nombre;
-        dm->Pref.SQLUID = pg.user;
-        const auto clave = ClaveInstalacion::abre(dm->RutaAplicacion);
-        ASSERT_TRUE(clave);
-        dm->SQLUPS = *clave->protege(QStringLiteral("clave central"), ClaveInstalacion::ajuste("Control", "SQLUPS"));
-        dm->Pref.SQLServerName = QStringLiteral("127.0.0.1,%1").arg(pg.port);
-        ASSERT_TRUE(CreateSQLODBC::CreaDSNSQL(dm->Pref.SQLDSNName, dm->Pref.SQLServerName, dm->ControladorSQL));
+        ASSERT_NO_FATAL_FAILURE(g_central.apunta(*dm));
+        ASSERT_NO_FATAL_FAILURE(g_central.registraFuente(*dm));
         dm->Presentacion.aviso = [this](const QString &t) { avisosCentral << t; };
         dm->Presentacion.estado = [](const QString &) {};
         dm->Presentacion.progreso = [](const QString &) {};

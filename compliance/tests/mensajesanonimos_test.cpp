@@ -7,10 +7,8 @@
 #include "compliance/reports/mensajesanonimos.h"
 #include "core/db/database.h"
 #include "cumplimiento_fixture.h"
-#include "interchange/correodatamain.h"
-#include "interchange/envmail.h"
+#include "interchange/tests/buzonprueba.h"
 #include "listasdm_fixture.h"
-#include "platform/tests/smtpprueba.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -110,18 +108,12 @@ TEST_F(MensajesAnonimosTest, DosCajasALaVezNoCompartenNumero)
 
 TEST_F(MensajesAnonimosTest, ElOficialRecibeElAvisoSinElMensajeNiElUsuario)
 {
-    const QString remitente = QStringLiteral("caja1@casa.example");
-    const QString clave = QStringLiteral("Cl4ve-Secreta#9");
-    ServidorSmtpPrueba servidor({remitente, clave, {}, {}});
-    ASSERT_TRUE(servidor.iniciado()) << servidor.error().toStdString();
-    TfrmEnviaMail::PonFuenteConfig([&] {
-        return ConfigCorreo{remitente, QStringLiteral("127.0.0.1"), servidor.puertoTexto(), clave};
-    });
-    EnvioCorreoVentana envio;
-    DataMain::instalaEnvioCorreo(&envio);
-    dm->Pref.DirMail = remitente;
+    BuzonPrueba buzon;
+    ASSERT_NO_FATAL_FAILURE(buzon.instala());
+    const ServidorSmtpPrueba &servidor = buzon.servidor;
+    dm->Pref.DirMail = buzon.remitente;
     dm->Pref.SMTPDir = QStringLiteral("127.0.0.1");
-    dm->Pref.PassFrom = clave;
+    dm->Pref.PassFrom = buzon.clave;
 
     EXPECT_EQ(escribe(QStringLiteral("El gerente pide no registrar\nlas compras grandes")), 1);
     DataMain::instalaEnvioCorreo(nullptr);
@@ -147,7 +139,7 @@ TEST_F(MensajesAnonimosTest, ElOficialRecibeElAvisoSinElMensajeNiElUsuario)
 
     // Without the officer's address the window warns on opening and mails nothing.
     ejecuta("UPDATE tEmpresa SET eMailOficial = NULL");
-    DataMain::instalaEnvioCorreo(&envio);
+    DataMain::instalaEnvioCorreo(&buzon.envio);
     EXPECT_EQ(escribe(QStringLiteral("Segundo")), 2);
     DataMain::instalaEnvioCorreo(nullptr);
     EXPECT_TRUE(dialogos.mensajes().value(0).startsWith(

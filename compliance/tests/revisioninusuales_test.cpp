@@ -71,6 +71,15 @@ protected:
 
 const QString kMotivo20 = QStringLiteral("ABCDEFGHIJKLMNOPQRST");
 
+// The window on today's date, shown and active as the officer gets it.
+void abreActiva(TfrmOpsInu &ventana)
+{
+    ventana.PonHoy(kHoy);
+    ventana.show();
+    ventana.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&ventana));
+}
+
 TEST_F(RevisionInusualesTest, AgregarYQuitarPreguntanLoQueDiceLaRegla)
 {
     alerta(1, "2024-04-02", QVariant(), false);
@@ -206,10 +215,7 @@ TEST_F(RevisionInusualesTest, DejarUnMemoConCambiosPreguntaSiSeGuardan)
         ScriptedDialogs d;
         ScopedDialogService s(d);
         TfrmOpsInu ventana;
-        ventana.PonHoy(kHoy);
-        ventana.show();
-        ventana.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&ventana));
+        ASSERT_NO_FATAL_FAILURE(abreActiva(ventana));
         QPlainTextEdit *memo = c.abajo ? ventana.edMotivoReporta : ventana.edResultAnalisis;
         QWidget *destino = c.destino == Cerrar   ? static_cast<QWidget *>(ventana.btCerrar)
                            : c.destino == SuBoton ? static_cast<QWidget *>(c.abajo ? ventana.btGrabMotivo : ventana.btGrabarResult)
@@ -245,10 +251,7 @@ TEST_F(RevisionInusualesTest, DejarUnMemoConCambiosPreguntaSiSeGuardan)
     ScriptedDialogs d;
     ScopedDialogService s(d);
     TfrmOpsInu ventana;
-    ventana.PonHoy(kHoy);
-    ventana.show();
-    ventana.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&ventana));
+    ASSERT_NO_FATAL_FAILURE(abreActiva(ventana));
     EXPECT_TRUE(ventana.isMaximized()) << "the offscreen screen is smaller than 1280x768";
     ASSERT_EQ(ventana.AlertaDetectada(), 1);
     // Nothing changed: the ruling's button saves nothing.

@@ -1,5 +1,6 @@
 #include "basecentral.h"
 
+#include "core/centralsql.h"
 #include "core/datamain.h"
 #include "platform/clavesinstalacion.h"
 
@@ -35,6 +36,18 @@ BaseCentral::BaseCentral(QString prefijo, QString conexionAdmin, QString conexio
       m_conexionPrueba(std::move(conexionPrueba))
 {
     ::testing::AddGlobalTestEnvironment(new LimpiaCentral(*this));
+}
+
+void BaseCentral::apunta(TdmMain &dm) const
+{
+    ASSERT_TRUE(enlaza(dm, dm.RutaAplicacion));
+}
+
+void BaseCentral::registraFuente(TdmMain &dm) const
+{
+    dm.Pref.SQLDSNName = QStringLiteral("TavrinSQLDB");
+    dm.Pref.SQLServerName = QStringLiteral("127.0.0.1,%1").arg(pg.port);
+    ASSERT_TRUE(CreateSQLODBC::CreaDSNSQL(dm.Pref.SQLDSNName, dm.Pref.SQLServerName, dm.ControladorSQL));
 }
 
 QSqlDatabase BaseCentral::abre(const PgTestConnection &pg, const QString &base, const QString &conexion)

@@ -8,7 +8,6 @@
 #include "core/db/transaction.h"
 #include "core/schema/esquema.h"
 #include "dbtest.h"
-#include "platform/clavesinstalacion.h"
 
 #include <QElapsedTimer>
 #include <QFile>

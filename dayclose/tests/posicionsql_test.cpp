@@ -8,7 +8,6 @@
 #include "dayclose/cierredia.h"
 #include "dayclose/posicionsql.h"
 #include "dayclose/reversion.h"
-#include "platform/clavesinstalacion.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -41,17 +40,9 @@ protected:
                                "FLOAT, Ingresos FLOAT, Egresos FLOAT)"))
                 << q.lastError().text().toStdString();
         }
-        dm->Pref.UseSQL = 1;
-        dm->ControladorSQL = QStringLiteral("PostgreSQL Unicode");
-        dm->Pref.SQLDSNName = QStringLiteral("TavrinSQLDB");
-        dm->Pref.SQLDBName = g_central.nombre;
-        dm->Pref.SQLUID = pg.user;
-        const auto clave = ClaveInstalacion::abre(dm->RutaAplicacion);
-        ASSERT_TRUE(clave);
-        dm->SQLUPS = *clave->protege(QStringLiteral("clave central"), ClaveInstalacion::ajuste("Control", "SQLUPS"));
+        ASSERT_NO_FATAL_FAILURE(g_central.apunta(*dm));
         puertoPg = pg.port;
-        enLinea();
-        ASSERT_TRUE(CreateSQLODBC::CreaDSNSQL(dm->Pref.SQLDSNName, dm->Pref.SQLServerName, dm->ControladorSQL));
+        ASSERT_NO_FATAL_FAILURE(g_central.registraFuente(*dm));
         dm->Presentacion.aviso = [this](const QString &t) { avisosCentral << t; };
         dm->Presentacion.estado = [](const QString &) {};
         dm->Presentacion.progreso = [](const QString &) {};

@@ -2,9 +2,7 @@
 // real mail sending.
 #include "core/datamain.h"
 #include "core/schema/esquema.h"
-#include "interchange/correodatamain.h"
-#include "interchange/envmail.h"
-#include "platform/tests/smtpprueba.h"
+#include "interchange/tests/buzonprueba.h"
 
 #include <QJsonArray>
 #include <QTemporaryDir>
@@ -12,15 +10,9 @@
 
 TEST(CodigoAutorizacion, LlegaAlBuzonDelOficial)
 {
-    const QString remitente = QStringLiteral("caja1@casa.example");
-    const QString clave = QStringLiteral("Cl4ve-Secreta#9");
-    ServidorSmtpPrueba servidor({remitente, clave, {}, {}});
-    ASSERT_TRUE(servidor.iniciado()) << servidor.error().toStdString();
-    TfrmEnviaMail::PonFuenteConfig([&] {
-        return ConfigCorreo{remitente, QStringLiteral("127.0.0.1"), servidor.puertoTexto(), clave};
-    });
-    EnvioCorreoVentana envio;
-    DataMain::instalaEnvioCorreo(&envio);
+    BuzonPrueba buzon;
+    ASSERT_NO_FATAL_FAILURE(buzon.instala());
+    const ServidorSmtpPrueba &servidor = buzon.servidor;
 
     QTemporaryDir carpeta;
     const db::Database db = db::Database::open(
