@@ -28,9 +28,8 @@ public:
     // driver, with the password protected under the key of the installation in `carpeta`.
     // False when that key cannot be had.
     bool enlaza(TdmMain &dm, const QString &carpeta) const;
-    // Points `dm` at this database as the central link reaches it: the PostgreSQL ODBC driver,
-    // the server's user, and the password as the settings keep it, protected under the key of
-    // the installation in dm.RutaAplicacion. Where the server is, is the caller's.
+    // The same link under the key of the installation in dm.RutaAplicacion, failing the test when
+    // that key cannot be had. Where the server is, is the caller's.
     void apunta(TdmMain &dm) const;
     // Then the ODBC source "TavrinSQLDB" on the server's loopback port, registered.
     void registraFuente(TdmMain &dm) const;
