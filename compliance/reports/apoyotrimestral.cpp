@@ -21,6 +21,8 @@ QComboBox *CajaPeriodo(QWidget *padre)
 {
     auto *c = new QComboBox(padre);
     c->setObjectName(QStringLiteral("cbPeriodo"));
+    // The periods are filled after the window is laid out: the box must widen to its longest name.
+    c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     return c;
 }
 

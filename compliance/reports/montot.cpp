@@ -47,7 +47,6 @@ TfrmMonTot::TfrmMonTot(QWidget *duenio) : QDialog(duenio), FDm(*dmMain()), FHoy(
     setObjectName(QStringLiteral("frmMonTot"));
     setWindowTitle(QStringLiteral("Montos Totales del Trimestre (Generación de Reporte)"));
     grdMonTot = CreaControles(this, QStringLiteral("grdMonTot"), QStringLiteral("Mostrar / &Imprimir, Info. Local"));
-    cbPeriodo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
 
     auto *capas = new QVBoxLayout(this);
     auto *periodo = apoyotrimestral::FilaPeriodo(this, cbPeriodo, spYear);
