@@ -193,19 +193,34 @@ void TfrmImpListaSDN::FormShow()
     }
 }
 
-Conteo TfrmImpListaSDN::ActualizaOFAC(const ImportaListas::ArchivosOFAC &archivos)
+ImportaListas::ConfirmaReduccion TfrmImpListaSDN::confirmaReduccion(const QString &lista, bool automatica)
 {
-    const ImportaListas::Resultado r = ImportaListas::ActualizaOFAC(FDm, archivos, avancePaneles());
+    return [lista, automatica](int antes, int despues) {
+        if (automatica) {
+            DialogService::actual().mensaje(ResumenListas::TextoReduccion(lista, antes, despues, false),
+                                            TipoMensaje::Advertencia);
+            return false;
+        }
+        return DialogService::actual().confirma(ResumenListas::TextoReduccion(lista, antes, despues, true));
+    };
+}
+
+Conteo TfrmImpListaSDN::ActualizaOFAC(const ImportaListas::ArchivosOFAC &archivos, bool automatica, bool &correcto)
+{
+    const ImportaListas::Resultado r = ImportaListas::ActualizaOFAC(
+        FDm, archivos, avancePaneles(), confirmaReduccion(QStringLiteral("SDN/OFAC"), automatica));
+    correcto = r.correcto;
     Conteo c{r.agregados, r.actualizados, 0, 0};
     if (c.agregados + c.actualizados > 0)
         c.encontrados = Listas::BuscaClientesEnLista(FDm, 0, false, true, FPorPreparar, avancePaneles());
     return c;
 }
 
-Conteo TfrmImpListaSDN::ActualizaONU(const QString &archivo, bool limpia, bool &correcto)
+Conteo TfrmImpListaSDN::ActualizaONU(const QString &archivo, bool limpia, bool automatica, ImportaListas::Falla &falla)
 {
-    const ImportaListas::Resultado r = ImportaListas::ActualizaONU(FDm, archivo, limpia, avancePaneles());
-    correcto = r.correcto;
+    const ImportaListas::Resultado r = ImportaListas::ActualizaONU(
+        FDm, archivo, limpia, avancePaneles(), confirmaReduccion(QStringLiteral("ONU"), automatica));
+    falla = r.falla;
     Conteo c{r.agregados, 0, 0, 0};
     if (c.agregados > 0)
         c.encontrados = Listas::BuscaClientesEnLista(FDm, 0, true, true, FPorPreparar, avancePaneles());
@@ -273,7 +288,10 @@ void TfrmImpListaSDN::btSelectClick()
     if (!descarga.alias)
         usados.alias.clear(); // an older alias file must not come with the new names
     ponArchivo(archivos.sdn);
-    muestraResumen(Comando::OFAC, ActualizaOFAC(usados));
+    bool correcto = false;
+    const Conteo c = ActualizaOFAC(usados, false, correcto);
+    if (correcto)
+        muestraResumen(Comando::OFAC, c);
 }
 
 void TfrmImpListaSDN::btActOfacArchClick()
@@ -283,24 +301,31 @@ void TfrmImpListaSDN::btActOfacArchClick()
         return;
     const QDir carpeta = QFileInfo(sdn).dir();
     ponArchivo(sdn);
-    muestraResumen(Comando::OFAC, ActualizaOFAC({sdn, carpeta.filePath(QStringLiteral("add.csv")),
-                                                 carpeta.filePath(QStringLiteral("alt.csv"))}));
+    bool correcto = false;
+    const Conteo c =
+        ActualizaOFAC({sdn, carpeta.filePath(QStringLiteral("add.csv")), carpeta.filePath(QStringLiteral("alt.csv"))},
+                      false, correcto);
+    if (correcto)
+        muestraResumen(Comando::OFAC, c);
 }
 
 void TfrmImpListaSDN::btDescONUClick()
 {
     const QString archivo = DescargaListas::ArchivoONU(FDm);
     ponArchivo(QStringLiteral("Descargando archivo ONU..."));
-    bool correcto = DescargaListas::DescargaONU(FDm, archivo, avanceArchivo());
-    Conteo c;
-    if (correcto) {
-        ponArchivo(QStringLiteral("consolidated.xml"));
-        c = ActualizaONU(archivo, true, correcto);
-    }
-    if (!correcto) {
+    if (!DescargaListas::DescargaONU(FDm, archivo, avanceArchivo())) {
         DialogService::actual().mensaje(ResumenListas::TextoSinConexion(), TipoMensaje::Informacion);
         return;
     }
+    ponArchivo(QStringLiteral("consolidated.xml"));
+    ImportaListas::Falla falla = ImportaListas::Falla::Ninguna;
+    const Conteo c = ActualizaONU(archivo, true, false, falla);
+    // A database error has shown its own box and an unconfirmed shrink was the officer's
+    // answer; only a file that is not the list still needs saying.
+    if (falla == ImportaListas::Falla::Archivo)
+        DialogService::actual().mensaje(ResumenListas::TextoArchivoONU(), TipoMensaje::Advertencia);
+    if (falla != ImportaListas::Falla::Ninguna)
+        return;
     muestraResumen(Comando::ONU, c);
 }
 
@@ -336,12 +361,13 @@ void TfrmImpListaSDN::ActualizaTodo()
     const ImportaListas::ArchivosOFAC archivos = DescargaListas::ArchivosOFAC(FDm);
     const DescargaListas::ResultadoOFAC descarga = DescargaListas::DescargaOFAC(FDm, archivos, avanceArchivo());
     Conteo ofac, onu;
+    bool actualizadaOFAC = false;
     if (descarga.correcto) {
         ImportaListas::ArchivosOFAC usados = archivos;
         if (!descarga.alias)
             usados.alias.clear();
         ponArchivo(archivos.sdn);
-        ofac = ActualizaOFAC(usados);
+        ofac = ActualizaOFAC(usados, true, actualizadaOFAC);
     }
     limpiaPaneles();
     bool okONU = true, actualizadaONU = false;
@@ -351,8 +377,11 @@ void TfrmImpListaSDN::ActualizaTodo()
         okONU = DescargaListas::DescargaONU(FDm, archivo, avanceArchivo());
         if (okONU) {
             ponArchivo(QStringLiteral("consolidated.xml"));
-            onu = ActualizaONU(archivo, false, okONU);
-            actualizadaONU = okONU;
+            ImportaListas::Falla falla = ImportaListas::Falla::Ninguna;
+            onu = ActualizaONU(archivo, false, true, falla);
+            // A downloaded file that is not the list counts as a failed download.
+            okONU = falla != ImportaListas::Falla::Archivo;
+            actualizadaONU = falla == ImportaListas::Falla::Ninguna;
         }
     }
     const Conteo total = suma(ofac, onu);
@@ -361,7 +390,7 @@ void TfrmImpListaSDN::ActualizaTodo()
     if (ResumenListas::AbreDetecciones(total, nivel))
         FResultado = true;
     // Only a list really brought up to date moves the date the day close reminds by.
-    if (descarga.correcto || actualizadaONU)
+    if (actualizadaOFAC || actualizadaONU)
         grabaFecha();
     const bool algunaDescarga = descarga.correcto || actualizadaONU;
     const bool encontrados = total.encontrados > 0;

@@ -64,10 +64,14 @@ private:
     void ponArchivo(const QString &texto);
     void limpiaPaneles();
     void limpiaTablasTrabajo();
-    // The OFAC files' update and, when it changed rows, the detection.
-    ResumenListas::Conteo ActualizaOFAC(const ImportaListas::ArchivosOFAC &archivos);
-    // The UN update and its detection; `correcto` false when the file was not the whole list.
-    ResumenListas::Conteo ActualizaONU(const QString &archivo, bool limpia, bool &correcto);
+    // The OFAC files' update and, when it changed rows, the detection; `correcto` false when it
+    // was not applied. A command of the officer's asks before it shrinks the list by more than
+    // a fifth; the automatic update refuses that with a notice.
+    ResumenListas::Conteo ActualizaOFAC(const ImportaListas::ArchivosOFAC &archivos, bool automatica, bool &correcto);
+    // The UN update and its detection, likewise; `falla` tells why it was not applied.
+    ResumenListas::Conteo ActualizaONU(const QString &archivo, bool limpia, bool automatica,
+                                       ImportaListas::Falla &falla);
+    ImportaListas::ConfirmaReduccion confirmaReduccion(const QString &lista, bool automatica);
     // The notice of a command's summary; true when the user asked for the evidence.
     bool avisa(const QString &texto, bool encontrados, bool conPregunta = true);
     void grabaFecha();

@@ -11,17 +11,37 @@
 
 #include <QString>
 
+#include <functional>
+
 class TdmMain;
 
 namespace ImportaListas {
 
+// Why an update was not applied.
+enum class Falla {
+    Ninguna,
+    Archivo,   // a file refused (its warning shown)
+    BaseDatos, // a database error (its box shown)
+    Reduccion  // it would remove more than a fifth of the list, and was not confirmed
+};
+
 struct Resultado
 {
     bool correcto = false; // committed (also when nothing was staged)
-    int leidos = 0;        // rows staged, aliases included
+    Falla falla = Falla::Ninguna;
+    int leidos = 0; // rows staged, aliases included
     int agregados = 0;
     int actualizados = 0;
+    Listas::Recortes recortes; // rows cut to the columns' widths, rows left out
 };
+
+// An update that would leave one list with fewer than four fifths of its rows (a file cut at a
+// line end, a publisher's page in place of a file) is applied only when this answers yes,
+// given the rows before and after; without it (the automatic update) it is refused. The
+// question is asked with the update undone, so no computer waits on the list meanwhile.
+using ConfirmaReduccion = std::function<bool(int antes, int despues)>;
+// Whether going from `antes` rows to `despues` removes more than a fifth of a list.
+bool ReduceDemasiado(int antes, int despues);
 
 struct ArchivosOFAC
 {
@@ -29,11 +49,13 @@ struct ArchivosOFAC
 };
 
 // The three OFAC files (sdn.csv, add.csv, alt.csv).
-Resultado ActualizaOFAC(TdmMain &dm, const ArchivosOFAC &archivos, const Listas::Avance &avance = {});
+Resultado ActualizaOFAC(TdmMain &dm, const ArchivosOFAC &archivos, const Listas::Avance &avance = {},
+                        const ConfirmaReduccion &confirma = {});
 
 // The UN consolidated list; `limpia` applies LimpiaListaONU first (the button's update does,
 // the automatic one does not).
-Resultado ActualizaONU(TdmMain &dm, const QString &archivo, bool limpia, const Listas::Avance &avance = {});
+Resultado ActualizaONU(TdmMain &dm, const QString &archivo, bool limpia, const Listas::Avance &avance = {},
+                       const ConfirmaReduccion &confirma = {});
 
 // The house's own file on one side; `agregados` -1 for a refused file.
 struct ResultadoPropia

@@ -8,6 +8,7 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -25,7 +26,12 @@ const QString kSinRegistros = QStringLiteral("El archivo no contiene registros."
 const QString kSinCampos = QStringLiteral("El archivo no contiene los campos requeridos.");
 constexpr int kAnchoCiudad = 50;
 constexpr int kAnchoPais = 250;
+constexpr int kAnchoNombre = 255;
 constexpr char kFinArchivo = '\x1A';
+// Fields of each line of the publisher's OFAC files: names, addresses, aliases.
+constexpr int kCamposSDN = 12;
+constexpr int kCamposDomicilio = 6;
+constexpr int kCamposAlias = 5;
 
 void advierte(const QString &texto)
 {
@@ -103,6 +109,42 @@ bool esIndividuo(const QString &tipo)
     return tipo.compare(QStringLiteral("individual"), Qt::CaseInsensitive) == 0;
 }
 
+// Whether every line of an OFAC file came whole: `minimo` fields at least and no quoted field
+// left open (a transfer cut inside a name would otherwise store it one letter short). The
+// end-of-file mark is no line. The number (from 1) of the first broken line, 0 when none.
+qsizetype lineaIncompleta(const QList<QByteArray> &filas, int minimo)
+{
+    TCsv csv;
+    for (qsizetype i = 0; i < filas.size(); ++i) {
+        const QByteArray &linea = filas.at(i);
+        if (linea.startsWith(kFinArchivo))
+            continue;
+        csv.PonLinea(linea);
+        if (linea.count('"') % 2 != 0 || csv.DameNumCampos() < minimo)
+            return i + 1;
+    }
+    return 0;
+}
+
+// A secondary OFAC file (addresses, aliases) that was named must be the publisher's: lines,
+// each of its fields. Otherwise its warning is shown and the update refused, since the list
+// would lose every city or alias the file should have brought.
+bool secundarioCompleto(const QList<QByteArray> &filas, int minimo, const QString &ruta)
+{
+    const QString nombre = QFileInfo(ruta).fileName();
+    if (filas.isEmpty()) {
+        advierte(kSinRegistros + QStringLiteral("\n\n") + nombre +
+                 QStringLiteral(": la lista no se actualizó y se conserva como estaba."));
+        return false;
+    }
+    if (const qsizetype mala = lineaIncompleta(filas, minimo)) {
+        advierte(kSinCampos + QStringLiteral("\n\n") + nombre + QStringLiteral(", línea ") + QString::number(mala) +
+                 QStringLiteral(": la lista no se actualizó y se conserva como estaba."));
+        return false;
+    }
+    return true;
+}
+
 // The countries and cities looked up while one file is read, so a name repeated on many
 // lines costs one query.
 struct Catalogos
@@ -158,7 +200,7 @@ QString TraducePrograma(const QString &programa)
 
 // ---- OFAC ---------------------------------------------------------------------------------
 
-int LeeSDN(const db::Database &psr, const QString &ruta, const Listas::Avance &avance)
+int LeeSDN(const db::Database &psr, const QString &ruta, const Listas::Avance &avance, Listas::Recortes *recortes)
 {
     if (ruta.isEmpty())
         return -1;
@@ -167,13 +209,18 @@ int LeeSDN(const db::Database &psr, const QString &ruta, const Listas::Avance &a
         advierte(kSinRegistros);
         return -1;
     }
-    if (TCsv(filas.first()).DameNumCampos() <= 11) {
+    if (TCsv(filas.first()).DameNumCampos() < kCamposSDN) {
         advierte(kSinCampos + QStringLiteral("\n\nRecuerde que la información de algunos es opcional (-0-)."));
+        return -1;
+    }
+    if (const qsizetype mala = lineaIncompleta(filas, kCamposSDN)) {
+        advierte(kSinCampos + QStringLiteral("\n\nLa línea ") + QString::number(mala) +
+                 QStringLiteral(" está incompleta: la lista no se actualizó y se conserva como estaba."));
         return -1;
     }
     avance.ponEstado(QStringLiteral("Importando archivo de Nombres..."));
     int cuenta = 0;
-    Listas::LoteTempPersonas lote(psr);
+    Listas::LoteTempPersonas lote(psr, recortes);
     paraCadaEntrada(filas, [&](const TCsv &csv, int n) {
         const QString tipo = campo(csv, 2);
         const bool individuo = esIndividuo(tipo);
@@ -183,8 +230,8 @@ int LeeSDN(const db::Database &psr, const QString &ruta, const Listas::Avance &a
         const QString programa = TraducePrograma(campo(csv, 3));
         const QString titulo = general::QuitaAcentos(campo(csv, 4));
         avance.ponNombre(nombre);
-        lote.agrega(n, nombre, tipo, false, {}, titulo, programa);
-        ++cuenta;
+        if (lote.agrega(n, nombre, tipo, false, {}, titulo, programa))
+            ++cuenta;
         const QString notas = campo(csv, 11);
         static const QString aka = QStringLiteral("a.k.a. '");
         for (qsizetype i = notas.indexOf(aka); i >= 0; i = notas.indexOf(aka, i + 1)) {
@@ -196,8 +243,8 @@ int LeeSDN(const db::Database &psr, const QString &ruta, const Listas::Avance &a
                 continue;
             if (individuo)
                 alias = Listas::ReordenaNombre(alias);
-            lote.agrega(n, alias, tipo, false, {}, titulo, programa);
-            ++cuenta;
+            if (lote.agrega(n, alias, tipo, false, {}, titulo, programa))
+                ++cuenta;
         }
     });
     lote.graba();
@@ -206,13 +253,13 @@ int LeeSDN(const db::Database &psr, const QString &ruta, const Listas::Avance &a
     return cuenta;
 }
 
-void LeeDomicilios(const db::Database &psr, const QString &ruta, const Listas::Avance &avance)
+bool LeeDomicilios(const db::Database &psr, const QString &ruta, const Listas::Avance &avance)
 {
     if (ruta.isEmpty())
-        return;
+        return true;
     const QList<QByteArray> filas = Lineas(ruta);
-    if (filas.isEmpty() || TCsv(filas.first()).DameNumCampos() <= 5)
-        return;
+    if (!secundarioCompleto(filas, kCamposDomicilio, ruta))
+        return false;
     avance.ponEstado(QStringLiteral("Importando archivo de Ciudades y Países..."));
     Catalogos catalogos{psr, {}, {}, 0, 0};
     // An entry with several addresses keeps the last: each entry's rows are written once.
@@ -248,21 +295,22 @@ void LeeDomicilios(const db::Database &psr, const QString &ruta, const Listas::A
         Listas::PonDomicilioTempPersona(psr, it.key(), it->claveCiudad, it->ciudad, it->pais);
     avance.ponNombre({});
     avance.ponEstado({});
+    return true;
 }
 
-int LeeAlias(const db::Database &psr, const QString &ruta, const Listas::Avance &avance)
+int LeeAlias(const db::Database &psr, const QString &ruta, const Listas::Avance &avance, Listas::Recortes *recortes)
 {
     if (ruta.isEmpty())
         return 0;
     const QList<QByteArray> filas = Lineas(ruta);
-    if (filas.isEmpty() || TCsv(filas.first()).DameNumCampos() <= 4)
-        return 0;
+    if (!secundarioCompleto(filas, kCamposAlias, ruta))
+        return -1;
     avance.ponEstado(QStringLiteral("Importando archivo de \"Alias\"..."));
     int cuenta = 0;
     // Each alias copies its entry's first staged row, which the aliases themselves never
     // precede: the row is read once per entry and the copies written many to a statement.
     QHash<int, std::optional<Listas::FilaTemp>> entradas;
-    Listas::LoteTempPersonas lote(psr);
+    Listas::LoteTempPersonas lote(psr, recortes);
     paraCadaEntrada(filas, [&](const TCsv &csv, int n) {
         auto it = entradas.find(n);
         if (it == entradas.end()) {
@@ -277,8 +325,8 @@ int LeeAlias(const db::Database &psr, const QString &ruta, const Listas::Avance 
         if (!*it)
             return;
         const Listas::FilaTemp &f = **it;
-        lote.agrega(n, alias, f.TipoSDN, false, f.Pais, f.Titulo, f.PrgSancionado, f.ClaveCiudad, f.Ciudad);
-        ++cuenta;
+        if (lote.agrega(n, alias, f.TipoSDN, false, f.Pais, f.Titulo, f.PrgSancionado, f.ClaveCiudad, f.Ciudad))
+            ++cuenta;
     });
     lote.graba();
     avance.ponNombre({});
@@ -319,7 +367,8 @@ struct RegistroONU
 
 } // namespace
 
-int LeeXMLONU(TdmMain &dm, const db::Database &psr, const QString &ruta, const Listas::Avance &avance)
+int LeeXMLONU(TdmMain &dm, const db::Database &psr, const QString &ruta, const Listas::Avance &avance,
+              Listas::Recortes *recortes)
 {
     if (QFile(ruta).size() == 0)
         return 0;
@@ -327,7 +376,7 @@ int LeeXMLONU(TdmMain &dm, const db::Database &psr, const QString &ruta, const L
         xmlReaderForFile(QFile::encodeName(ruta).constData(), nullptr, XML_PARSE_NONET));
     if (!lector)
         return -1;
-    Listas::LoteTempPersonas lote(psr);
+    Listas::LoteTempPersonas lote(psr, recortes);
     const auto limpia = [&dm](const QString &t, bool individuo) {
         QString r;
         dm.QuitaCaracteresEspeciales(t, true, individuo, individuo, r);
@@ -341,16 +390,16 @@ int LeeXMLONU(TdmMain &dm, const db::Database &psr, const QString &ruta, const L
             const QString tipo = reg->individuo ? QStringLiteral("individual") : QStringLiteral("entity");
             const QString nombre = limpia(reg->nombre, reg->individuo);
             avance.ponNombre(nombre);
-            lote.agrega(reg->numero, nombre, tipo, true, reg->nacionalidad, reg->designacion, reg->tipoLista);
-            ++cuenta;
+            if (lote.agrega(reg->numero, nombre, tipo, true, reg->nacionalidad, reg->designacion, reg->tipoLista))
+                ++cuenta;
             for (QString a : normaliza(reg->alias).split(u';')) {
                 a = a.trimmed();
                 if (!a.contains(u' '))
                     continue;
                 a = limpia(a.toUpper(), reg->individuo);
                 avance.ponNombre(QStringLiteral("ALIAS \"") + a + QStringLiteral("\": "));
-                lote.agrega(reg->numero, a, tipo, true, reg->nacionalidad, reg->designacion, reg->tipoLista);
-                ++cuenta;
+                if (lote.agrega(reg->numero, a, tipo, true, reg->nacionalidad, reg->designacion, reg->tipoLista))
+                    ++cuenta;
             }
         }
         reg.reset();
@@ -441,7 +490,7 @@ int LeeListaPropia(TdmMain &, const db::Database &psr, const QString &ruta, bool
         const QString accion = f(0);
         QString nombre = pliega(f(1) + u' ' + f(2) + u' ' + f(3));
         general::QuitaEspaciosDobles(nombre);
-        nombre = nombre.trimmed().toUpper();
+        nombre = nombre.trimmed().toUpper().left(kAnchoNombre);
         const QString ciudad = general::QuitaAcentos(f(5)).left(kAnchoCiudad);
         const QString pais = general::QuitaAcentos(f(6)).left(kAnchoPais);
         Listas::TRCR_PersonaSDN p;

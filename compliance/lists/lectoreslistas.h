@@ -33,19 +33,26 @@ QString Texto(const TCsv &csv, int indice);
 // "-0- " and the other OFAC program codes as the list stores them.
 QString TraducePrograma(const QString &programa);
 
+// The OFAC files are taken only whole: a line with fewer fields than the publisher writes or a
+// quoted field left open refuses its file, with its warning. Texts longer than their columns
+// are cut and rows without a name left out, both counted in `recortes`.
 // Stages the entries of sdn.csv and the aliases of their remarks; the rows staged, or -1 when
-// the path is empty or the file is refused (empty, a first line of 11 fields or fewer).
-int LeeSDN(const db::Database &psr, const QString &ruta, const Listas::Avance &avance = {});
-// Puts the last city and country of each entry of add.csv on its staged rows. A missing,
-// empty or short file is passed over in silence.
-void LeeDomicilios(const db::Database &psr, const QString &ruta, const Listas::Avance &avance = {});
-// Stages the aliases of alt.csv under their entries; the rows staged (0 for a missing, empty
-// or short file).
-int LeeAlias(const db::Database &psr, const QString &ruta, const Listas::Avance &avance = {});
+// the path is empty or the file is refused (empty, a first line of 11 fields or fewer, a
+// broken line).
+int LeeSDN(const db::Database &psr, const QString &ruta, const Listas::Avance &avance = {},
+           Listas::Recortes *recortes = nullptr);
+// Puts the last city and country of each entry of add.csv on its staged rows. No path: nothing
+// to do. False when the file named is empty or broken (its warning shown).
+bool LeeDomicilios(const db::Database &psr, const QString &ruta, const Listas::Avance &avance = {});
+// Stages the aliases of alt.csv under their entries; the rows staged (0 without a path), -1
+// when the file named is empty or broken (its warning shown).
+int LeeAlias(const db::Database &psr, const QString &ruta, const Listas::Avance &avance = {},
+             Listas::Recortes *recortes = nullptr);
 
 // Stages the individuals and entities of the UN consolidated list (ListaBlq yes); the rows
 // staged, 0 for an empty file, -1 when the XML cannot be read.
-int LeeXMLONU(TdmMain &dm, const db::Database &psr, const QString &ruta, const Listas::Avance &avance = {});
+int LeeXMLONU(TdmMain &dm, const db::Database &psr, const QString &ruta, const Listas::Avance &avance = {},
+              Listas::Recortes *recortes = nullptr);
 
 // The house's own list: each line adds ("ALTA" or empty) or removes ("BAJA") a person among
 // the house's rows of the side (ListaBlq). The added count, or -1 for a refused file

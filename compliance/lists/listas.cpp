@@ -213,32 +213,87 @@ bool LimpiaTempNombresComp(TdmMain &dm)
 
 // ---- staging ------------------------------------------------------------------------------
 
+LoteTempPersonas::LoteTempPersonas(const db::Database &psr, Recortes *recortes)
+    : m_psr(psr), m_recortes(recortes ? recortes : &m_propios)
+{
+}
+
 LoteTempPersonas::~LoteTempPersonas()
 {
     if (!m_valores.isEmpty())
         qWarning() << "Filas de tTempPersonas sin grabar:" << m_valores.size() / kColumnasLote;
 }
 
-void LoteTempPersonas::agrega(int numero, const QString &nombre, const QString &tipo, bool listaBlq,
+QString LoteTempPersonas::corta(const QString &texto, const QString &columna, bool &cortado) const
+{
+    static const db::TableDef def = tablaPSR(kTemp);
+    const int ancho = def.column(columna).size;
+    if (ancho <= 0 || texto.size() <= ancho)
+        return texto;
+    cortado = true;
+    return texto.left(ancho);
+}
+
+bool LoteTempPersonas::agrega(int numero, const QString &nombre, const QString &tipo, bool listaBlq,
                               const QString &pais, const QString &titulo, const QString &programa,
                               const QVariant &claveCiudad, const QVariant &ciudad)
 {
-    m_valores << numero << nombre << tipo << pais << titulo << programa << listaBlq << claveCiudad << ciudad;
+    if (nombre.trimmed().isEmpty()) {
+        ++m_recortes->omitidos;
+        return false;
+    }
+    bool cortado = false;
+    m_valores << numero << corta(nombre, QStringLiteral("NombreSDN"), cortado)
+              << corta(tipo, QStringLiteral("TipoSDN"), cortado) << corta(pais, QStringLiteral("Pais"), cortado)
+              << corta(titulo, QStringLiteral("Titulo"), cortado)
+              << corta(programa, QStringLiteral("PrgSancionado"), cortado) << listaBlq << claveCiudad;
+    m_valores << (ciudad.isNull() ? ciudad : QVariant(corta(ciudad.toString(), QStringLiteral("Ciudad"), cortado)));
+    if (cortado)
+        ++m_recortes->cortados;
     if (m_valores.size() >= kLote * kColumnasLote)
         graba();
+    return true;
+}
+
+void LoteTempPersonas::inserta(const QVariantList &valores, qsizetype filas)
+{
+    QString sql = QStringLiteral("INSERT INTO tTempPersonas (NumeroSuLista, NombreSDN, TipoSDN, Pais, Titulo, "
+                                 "PrgSancionado, ListaBlq, ClaveCiudad, Ciudad, Sistema, ExisteEnBD) VALUES ");
+    for (qsizetype i = 0; i < filas; ++i)
+        sql += i == 0 ? QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, 1, 0)")
+                      : QStringLiteral(", (?, ?, ?, ?, ?, ?, ?, ?, ?, 1, 0)");
+    m_psr.exec(sql, valores, kTemp);
 }
 
 void LoteTempPersonas::graba()
 {
     if (m_valores.isEmpty())
         return;
-    QString sql = QStringLiteral("INSERT INTO tTempPersonas (NumeroSuLista, NombreSDN, TipoSDN, Pais, Titulo, "
-                                 "PrgSancionado, ListaBlq, ClaveCiudad, Ciudad, Sistema, ExisteEnBD) VALUES ");
-    for (qsizetype i = 0; i < m_valores.size(); i += kColumnasLote)
-        sql += i == 0 ? QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, 1, 0)")
-                      : QStringLiteral(", (?, ?, ?, ?, ?, ?, ?, ?, ?, 1, 0)");
     const QVariantList valores = std::exchange(m_valores, {});
-    m_psr.exec(sql, valores, kTemp);
+    const qsizetype filas = valores.size() / kColumnasLote;
+    if (!m_psr.inTransaction()) {
+        inserta(valores, filas);
+        return;
+    }
+    try {
+        db::Savepoint todo(m_psr);
+        inserta(valores, filas);
+        todo.release();
+        return;
+    } catch (const db::DbError &) {
+        // Told apart below, row by row.
+    }
+    for (qsizetype i = 0; i < filas; ++i) {
+        const QVariantList fila = valores.mid(i * kColumnasLote, kColumnasLote);
+        try {
+            db::Savepoint una(m_psr);
+            inserta(fila, 1);
+            una.release();
+        } catch (const db::DbError &e) {
+            ++m_recortes->omitidos;
+            qWarning().noquote() << "Entrada" << fila.at(0).toInt() << "de la lista no registrada:" << e.message();
+        }
+    }
 }
 
 void AgregaTempPersona(const db::Database &psr, int numero, const QString &nombre, const QString &tipo, bool listaBlq,

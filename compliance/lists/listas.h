@@ -83,22 +83,39 @@ void VaciaTempPersonas(const db::Database &psr);
 bool LimpiaTempNombresComp(TdmMain &dm);
 
 // ---- staging (tTempPersonas) ----
+// What a reading did not take as published: rows whose texts were cut to their columns'
+// widths, and rows left out (no name, or refused by the database on their own).
+struct Recortes
+{
+    int cortados = 0;
+    int omitidos = 0;
+};
 // Staged rows as AgregaTempPersona writes them, many to a statement, in the order given;
 // graba() writes what is pending (a reader calls it before it reads the staged rows back).
+// Publishers' texts run longer than the columns: each is cut to its column's width, and a
+// row without a name is not staged; both are counted. A statement the database refuses is
+// written again row by row, each under a savepoint of the caller's transaction, so one bad
+// row is left out (counted and logged) and the others are staged.
 class LoteTempPersonas
 {
 public:
-    explicit LoteTempPersonas(const db::Database &psr) : m_psr(psr) {}
+    explicit LoteTempPersonas(const db::Database &psr, Recortes *recortes = nullptr);
     ~LoteTempPersonas();
     LoteTempPersonas(const LoteTempPersonas &) = delete;
     LoteTempPersonas &operator=(const LoteTempPersonas &) = delete;
-    void agrega(int numero, const QString &nombre, const QString &tipo, bool listaBlq, const QString &pais,
+    // False when the row was left out for want of a name.
+    bool agrega(int numero, const QString &nombre, const QString &tipo, bool listaBlq, const QString &pais,
                 const QString &titulo, const QString &programa, const QVariant &claveCiudad = {},
                 const QVariant &ciudad = {});
     void graba();
 
 private:
+    QString corta(const QString &texto, const QString &columna, bool &cortado) const;
+    void inserta(const QVariantList &valores, qsizetype filas);
+
     db::Database m_psr;
+    Recortes *m_recortes;
+    Recortes m_propios;
     QVariantList m_valores;
 };
 void AgregaTempPersona(const db::Database &psr, int numero, const QString &nombre, const QString &tipo, bool listaBlq,

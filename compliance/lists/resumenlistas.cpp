@@ -153,6 +153,23 @@ QString TextoSinConexion()
                           "Soporte\rTécnico para más opciones.");
 }
 
+QString TextoArchivoONU()
+{
+    return QStringLiteral("El archivo de la Lista ONU está incompleto o no tiene el formato del "
+                          "publicador.\r\rLa lista no se actualizó y se conserva como estaba.");
+}
+
+QString TextoReduccion(const QString &lista, int antes, int despues, bool pregunta)
+{
+    const QString texto = QStringLiteral("La actualización de la Lista %1 dejaría %2 de sus %3 registros:\r"
+                                         "quitaría más de la quinta parte de la lista.\r\r")
+                              .arg(lista)
+                              .arg(despues)
+                              .arg(antes);
+    return texto + (pregunta ? QStringLiteral("¿Desea aplicarla de todos modos?")
+                             : QStringLiteral("No se aplicó: la lista se conserva como estaba."));
+}
+
 std::optional<Reimpresion> EligeReimpresion(int modo, const Listas::ActualizadosHoy &hoy)
 {
     using EvidenciaListas::Tipo;

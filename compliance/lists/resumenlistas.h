@@ -35,6 +35,12 @@ QString TextoImportacion(const Conteo &c);
 QString TextoSAT(const Conteo &c, int nivel);
 // A download started by its button that failed.
 QString TextoSinConexion();
+// A downloaded UN file that is not the whole list in the publisher's format.
+QString TextoArchivoONU();
+// An update that would take a list (`lista`: "SDN/OFAC", "ONU") from `antes` rows to
+// `despues`, more than a fifth fewer: the question put to the officer, or the notice that it
+// was not applied.
+QString TextoReduccion(const QString &lista, int antes, int despues, bool pregunta);
 inline const QString kPreguntaImprimir = QStringLiteral("¿Desea imprimir el Resultado de la Actualización?");
 inline const QString kSinCambiosHoy = QStringLiteral("No se han actualizados las listas el dia de hoy");
 

@@ -6,6 +6,7 @@
 #include "compliance/implistasdn.h"
 #include "compliance/lists/descargalistas.h"
 #include "compliance/lists/evidencialistas.h"
+#include "compliance/lists/resumenlistas.h"
 #include "listasdm_fixture.h"
 #include "platform/reportes/reportlayout.h"
 #include "platform/tests/httpsprueba.h"
@@ -209,6 +210,34 @@ TEST_F(ActListasTest, FailedDownloadsLeaveListDateAndPreviousFile)
         dm->Pref.OfacSite = servidor->url() + QStringLiteral("ofac/");
         QFile::remove(publicado(QStringLiteral("ofac/sdn.csv.corte")));
     }
+}
+
+// The UN button sends the user after a network fault only when the download failed: a
+// database error shows its own box, a file that is not the list says so.
+TEST_F(ActListasTest, UNButtonTellsADatabaseOrFileErrorApartFromAFailedDownload)
+{
+    dm->Pref.DownListaONU = 1;
+    TIniFile(pravedb()).DeleteKey(QStringLiteral("Control"), QStringLiteral("FecActLstBloq"));
+    const QString sinConexion = QStringLiteral("No fué posible realizar la conexíón con el Servidor");
+    // Aliases repeat their entry's number: the merge's insert is refused.
+    dm->dbListaPSR().exec(QStringLiteral("CREATE UNIQUE INDEX prueba_unico ON tPersonasRiesgo (NumeroSuLista)"));
+    auto w = abre(0);
+    w->btDescONUClick();
+    dm->dbListaPSR().exec(QStringLiteral("DROP INDEX prueba_unico"));
+    EXPECT_FALSE(ultimo().contains(sinConexion)) << qPrintable(ultimo());
+    EXPECT_TRUE(ultimo().contains(QStringLiteral("No podrá grabar la información."))) << qPrintable(ultimo());
+    EXPECT_EQ(filas(true, true), 0);
+    EXPECT_TRUE(fechaActualizacion().isEmpty());
+
+    QFile pagina(publicado(QStringLiteral("onu/consolidated.xml")));
+    ASSERT_TRUE(pagina.open(QIODevice::WriteOnly));
+    pagina.write("<!DOCTYPE html>\n<html><body>Service Unavailable</body></html>\n");
+    pagina.close();
+    auto otra = abre(0);
+    otra->btDescONUClick();
+    EXPECT_EQ(ultimo(), ResumenListas::TextoArchivoONU());
+    EXPECT_EQ(filas(true, true), 0);
+    EXPECT_TRUE(fechaActualizacion().isEmpty());
 }
 
 TEST_F(ActListasTest, MissingAliasFileUpdatesWithoutAliases)

@@ -337,6 +337,178 @@ TEST_F(ListasTest, FullOFACRelease)
               6);
 }
 
+// Publishers' lines that do not fit the columns: the texts are cut to their widths and a line
+// without a name is left out, each counted; the other lines come in as they are.
+TEST_F(ListasTest, OverWideAndNamelessLinesAreCutOrLeftOutAndCounted)
+{
+    ajuste(QStringLiteral("LimpiaListaOFAC"), QStringLiteral("1"));
+    const QString largo = QString(300, u'A');
+    const auto conTitulo = [](int n, const QString &titulo) {
+        return QStringLiteral("%1,\"ENTITY %1\",-0- ,\"SDGT\",\"%2\",-0- ,-0- ,-0- ,-0- ,-0- ,-0- ,-0- \r\n")
+            .arg(n)
+            .arg(titulo);
+    };
+    const QString sdn =
+        archivo("sdn.csv", conTitulo(1, largo) + lineaSDN(2, "ENTITY 2", "vessel-of-a-long-type", "SDGT") +
+                               lineaSDN(3, "ENTITY 3", "-0- ", largo) + lineaSDN(4, largo, "-0- ", "SDGT") +
+                               lineaSDN(5, "", "-0- ", "SDGT") + lineaSDN(6, "ENTITY 6", "-0- ", "SDGT") +
+                               conTitulo(7, QString(200, u'T')));
+    const QString alt =
+        archivo("alt.csv", QStringLiteral("6,1,\"aka\",\"\",-0- \r\n6,2,\"aka\",\"ALIAS SEIS\",-0- \r\n"));
+    const auto r = importaOFAC(sdn, {}, alt);
+    ASSERT_TRUE(r.correcto);
+    EXPECT_EQ(r.recortes.cortados, 4);
+    EXPECT_EQ(r.recortes.omitidos, 2); // the nameless entry and the empty alias
+    EXPECT_EQ(r.agregados, 7);
+    EXPECT_EQ(
+        columna(psr(), "SELECT NumeroSuLista, length(NombreSDN), length(TipoSDN), length(PrgSancionado), "
+                       "length(Titulo) FROM tPersonasRiesgo ORDER BY ClavePersona"),
+        (QStringList{"1|8||38|200", "2|8|12|38|", "3|8||200|", "4|255||38|", "6|8||38|", "7|8||38|200", "6|10||38|"}));
+
+    // The UN list's designations run past the column too; a record without a name is left out.
+    const QString xml =
+        archivo("consolidated.xml",
+                QStringLiteral("<?xml version='1.0' encoding='UTF-8'?>\n<CONSOLIDATED_LIST><INDIVIDUALS><INDIVIDUAL>"
+                               "<DATAID>21</DATAID><FIRST_NAME>ABDUL</FIRST_NAME><SECOND_NAME>KARIM</SECOND_NAME>"
+                               "<UN_LIST_TYPE>Al-Qaida</UN_LIST_TYPE><DESIGNATION><VALUE>%1</VALUE></DESIGNATION>"
+                               "<SORT_KEY/></INDIVIDUAL><INDIVIDUAL><DATAID>22</DATAID><FIRST_NAME></FIRST_NAME>"
+                               "<SORT_KEY/></INDIVIDUAL></INDIVIDUALS><ENTITIES></ENTITIES></CONSOLIDATED_LIST>\n")
+                    .arg(QString(233, u'd')));
+    const auto onu = ImportaListas::ActualizaONU(*dm, xml, true);
+    ASSERT_TRUE(onu.correcto);
+    EXPECT_EQ(onu.recortes.cortados, 1);
+    EXPECT_EQ(onu.recortes.omitidos, 1);
+    EXPECT_EQ(columna(psr(), "SELECT NombreSDN, length(Titulo) FROM tPersonasRiesgo WHERE ListaBlq = 1"),
+              QStringList{"ABDUL KARIM|200"});
+}
+
+// A file that did not come whole, or is not the publisher's, refuses the update with its
+// warning, and the list stays as it was although the setting empties it first.
+TEST_F(ListasTest, BrokenOrForeignFilesRefuseTheUpdateAndKeepTheList)
+{
+    ajuste(QStringLiteral("LimpiaListaOFAC"), QStringLiteral("1"));
+    ajuste(QStringLiteral("LimpiaListaONU"), QStringLiteral("1"));
+    listado(1, 10, QStringLiteral("OLD ENTRY"), QStringLiteral("SDGT"));
+    listado(2, 20, QStringLiteral("OLD UN ENTRY"), QStringLiteral("Al-Qaida"), true);
+    const QString html = QStringLiteral("<!DOCTYPE html>\r\n<html><head><title>Service Unavailable</title></head>"
+                                        "\r\n<body>Try again, later.</body></html>\r\n");
+    const QString buenos =
+        lineaSDN(100, "SMITH, John", "individual", "SDNT") + lineaSDN(200, "ACME CORP", "-0- ", "SDGT");
+    const QString add = QStringLiteral("100,1,-0- ,\"Madrid\",\"Spain\",-0- \r\n");
+    const QString alt = QStringLiteral("100,2,\"aka\",\"SMITH, Johnny\",-0- \r\n");
+    struct Caso
+    {
+        const char *nombre;
+        QString sdn, add, alt;
+    };
+    const QList<Caso> casos{
+        {"nombre cortado dentro de sus comillas", buenos + QStringLiteral("300,\"J.H. EXIM INTERNACIONAL"), add, alt},
+        {"observaciones cortadas dentro de sus comillas",
+         buenos + QStringLiteral("300,\"X\",-0- ,\"SDGT\",-0- ,-0- ,-0- ,-0- ,-0- ,-0- ,-0- ,\"a.k.a. 'J.H. EXIM "
+                                 "INTERNACIONA"),
+         add, alt},
+        {"línea corta",
+         lineaSDN(100, "SMITH, John", "individual", "SDNT") +
+             QStringLiteral("200,\"ACME CORP\",-0- ,\"SDGT\",-0- ,-0- \r\n") + lineaSDN(300, "THIRD", "-0- ", "SDGT"),
+         add, alt},
+        {"página en lugar de sdn.csv", html, add, alt},
+        {"página en lugar de add.csv", buenos, html, alt},
+        {"página en lugar de alt.csv", buenos, add, html},
+        {"add.csv vacío", buenos, QString(), alt},
+        {"alt.csv vacío", buenos, add, QString()},
+        {"alt.csv cortado", buenos, add, alt + QStringLiteral("200,3,\"aka\",\"ACME")},
+    };
+    const QStringList antes = columna(psr(), "SELECT ClavePersona, NombreSDN FROM tPersonasRiesgo ORDER BY 1");
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const int avisos = dialogos.mensajes().size();
+        const auto r = importaOFAC(archivo("sdn.csv", c.sdn), archivo("add.csv", c.add), archivo("alt.csv", c.alt));
+        EXPECT_FALSE(r.correcto);
+        EXPECT_EQ(r.falla, ImportaListas::Falla::Archivo);
+        ASSERT_EQ(dialogos.mensajes().size(), avisos + 1);
+        EXPECT_TRUE(dialogos.mensajes().last().startsWith(QStringLiteral("El archivo no contiene ")))
+            << qPrintable(dialogos.mensajes().last());
+        EXPECT_EQ(columna(psr(), "SELECT ClavePersona, NombreSDN FROM tPersonasRiesgo ORDER BY 1"), antes);
+    }
+    // The same files whole are taken.
+    ASSERT_TRUE(importaOFAC(archivo("sdn.csv", buenos), archivo("add.csv", add), archivo("alt.csv", alt)).correcto);
+    EXPECT_EQ(columna(psr(), "SELECT NombreSDN, Ciudad FROM tPersonasRiesgo WHERE ListaBlq = 0 ORDER BY 1"),
+              (QStringList{"ACME CORP|", "JOHN SMITH|Madrid", "JOHNNY SMITH|Madrid"}));
+
+    // A page in place of the UN list.
+    EXPECT_EQ(ImportaListas::ActualizaONU(*dm, archivo("consolidated.xml", html), true).falla,
+              ImportaListas::Falla::Archivo);
+    EXPECT_EQ(columna(psr(), "SELECT NombreSDN FROM tPersonasRiesgo WHERE ListaBlq = 1"), QStringList{"OLD UN ENTRY"});
+}
+
+// An update that would leave a list with fewer than four fifths of its rows is applied only
+// when the officer confirms it; a fifth exactly goes through without a question.
+TEST_F(ListasTest, UpdateRemovingMoreThanAFifthAsksOrIsRefused)
+{
+    ajuste(QStringLiteral("LimpiaListaOFAC"), QStringLiteral("1"));
+    for (int i = 1; i <= 10; ++i)
+        listado(i, i, QStringLiteral("ENTRY %1").arg(i), QStringLiteral("SDGT"));
+    listado(11, 0, QStringLiteral("HOUSE ENTRY"), QStringLiteral("CASA"), false, false);
+    const auto sdn = [&](int entradas) {
+        QString texto;
+        for (int i = 1; i <= entradas; ++i)
+            texto += lineaSDN(i, QStringLiteral("ENTRY %1").arg(i), "-0- ", "SDGT");
+        return archivo("sdn.csv", texto);
+    };
+    const auto descargados = [&] {
+        return cuenta(psr(), "SELECT COUNT(*) FROM tPersonasRiesgo WHERE Sistema = 1 AND ListaBlq = 0");
+    };
+    QList<std::pair<int, int>> preguntas;
+    const auto responde = [&](bool si) {
+        return [&preguntas, si](int antes, int despues) {
+            preguntas.append({antes, despues});
+            return si;
+        };
+    };
+
+    auto r = ImportaListas::ActualizaOFAC(*dm, {sdn(7), {}, {}});
+    EXPECT_EQ(r.falla, ImportaListas::Falla::Reduccion);
+    EXPECT_EQ(descargados(), 10);
+    r = ImportaListas::ActualizaOFAC(*dm, {sdn(7), {}, {}}, {}, responde(false));
+    EXPECT_EQ(r.falla, ImportaListas::Falla::Reduccion);
+    EXPECT_EQ(descargados(), 10);
+    EXPECT_EQ(preguntas, (QList<std::pair<int, int>>{{10, 7}}));
+
+    r = ImportaListas::ActualizaOFAC(*dm, {sdn(8), {}, {}}, {}, responde(false));
+    EXPECT_TRUE(r.correcto);
+    EXPECT_EQ(descargados(), 8);
+    EXPECT_EQ(preguntas.size(), 1);
+
+    r = ImportaListas::ActualizaOFAC(*dm, {sdn(3), {}, {}}, {}, responde(true));
+    EXPECT_TRUE(r.correcto);
+    EXPECT_EQ(r.agregados, 3);
+    EXPECT_EQ(descargados(), 3);
+    EXPECT_EQ(preguntas.last(), (std::pair<int, int>{8, 3}));
+    EXPECT_EQ(cuenta(psr(), "SELECT COUNT(*) FROM tPersonasRiesgo WHERE Sistema = 0"), 1);
+}
+
+// The full release cut at a line end, or with a page in place of its alias file, would
+// lose thousands of rows: refused, the list whole.
+TEST_F(ListasTest, FullReleaseCutOrWithoutAliasesIsNotApplied)
+{
+    ajuste(QStringLiteral("LimpiaListaOFAC"), QStringLiteral("1"));
+    const QString base = kDatos + QStringLiteral("full/");
+    ASSERT_TRUE(importaOFAC(base + "ofac-sdn.csv", base + "ofac-add.csv", base + "ofac-alt.csv").correcto);
+    const int completa = cuenta(psr(), "SELECT COUNT(*) FROM tPersonasRiesgo");
+    const QByteArray sdn = codec1252::leeArchivoBytes(base + "ofac-sdn.csv");
+    QFile cortado(carpeta.filePath(QStringLiteral("sdn.csv")));
+    ASSERT_TRUE(cortado.open(QIODevice::WriteOnly));
+    cortado.write(sdn.left(sdn.indexOf('\n', sdn.size() / 2) + 1));
+    cortado.close();
+
+    const auto r = importaOFAC(cortado.fileName(), base + "ofac-add.csv", base + "ofac-alt.csv");
+    EXPECT_EQ(r.falla, ImportaListas::Falla::Reduccion);
+    EXPECT_EQ(cuenta(psr(), "SELECT COUNT(*) FROM tPersonasRiesgo"), completa);
+    // Without the download of the alias file the update goes on with the names alone.
+    EXPECT_EQ(importaOFAC(base + "ofac-sdn.csv", base + "ofac-add.csv").falla, ImportaListas::Falla::Reduccion);
+    EXPECT_EQ(cuenta(psr(), "SELECT COUNT(*) FROM tPersonasRiesgo"), completa);
+}
+
 // ---- UN file ------------------------------------------------------------------------------
 
 TEST_F(ListasTest, UNSampleAndFixture)
