@@ -19,23 +19,29 @@ namespace {
 using namespace colores;
 const QString kFormato = QStringLiteral("dd/MM/yyyy");
 
-QByteArray en1252(const QString &texto)
+} // namespace
+
+QByteArray En1252(const QString &texto)
 {
     if (auto bytes = codec1252::intentaCodificar(texto))
         return *bytes;
     QByteArray r;
-    for (const QChar c : texto)
-        r += codec1252::representable(QString(c)) ? codec1252::codifica(QString(c)) : QByteArray("?");
+    // By character, not by UTF-16 unit: an emoji is one "?", not two.
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        const qsizetype largo =
+            texto.at(i).isHighSurrogate() && i + 1 < texto.size() && texto.at(i + 1).isLowSurrogate() ? 2 : 1;
+        const auto byte = codec1252::intentaCodificar(texto.mid(i, largo));
+        r += byte ? *byte : QByteArray("?");
+        i += largo - 1;
+    }
     return r;
 }
-
-} // namespace
 
 QByteArray Linea(const QStringList &campos)
 {
     TCsv csv;
     for (const QString &c : campos)
-        csv.AgregaCampo(en1252(c));
+        csv.AgregaCampo(En1252(c));
     return csv.DameLinea() + "\r\n";
 }
 

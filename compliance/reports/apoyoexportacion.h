@@ -28,8 +28,11 @@ inline constexpr int kAmarillo = 65535;
 // The shortest text of a number, with "." as the decimal separator, as the files carry it.
 QString NumeroGeneral(double v);
 
-// One line of quoted fields (TCsv's defaults, a quote inside doubled) ended in CR LF. A
-// character that Windows-1252 cannot hold becomes "?", so the file is still written whole.
+// The text in Windows-1252 for a file that must be written whole whatever a stored text
+// holds: each character that Windows-1252 cannot hold becomes one "?".
+QByteArray En1252(const QString &texto);
+// One line of quoted fields (TCsv's defaults, a quote inside doubled) ended in CR LF, its
+// texts as En1252 writes them.
 QByteArray Linea(const QStringList &campos);
 
 // A date box "dd/mm/yyyy" with its mask, of that object name.

@@ -3,6 +3,7 @@
 #include "common/codec1252.h"
 #include "common/csv.h"
 #include "common/dialogservice.h"
+#include "compliance/reports/apoyoexportacion.h"
 #include "compliance/screening/instrumentos.h"
 #include "core/datamain.h"
 #include "core/db/dataset.h"
@@ -51,11 +52,30 @@ QString mayusAscii(const QString &s)
     return r;
 }
 
+// A control character typed or pasted into a field (a tab, any other) is a blank in the file,
+// so it neither moves the regulator's fields nor shows as a strange sign; line breaks are
+// left to the cleaning, which removes them.
+QString sinControles(const QString &s)
+{
+    QString r = s;
+    for (QChar &c : r)
+        if (c.category() == QChar::Other_Control && c != u'\r' && c != u'\n')
+            c = u' ';
+    return r;
+}
+
 QString limpio(const TdmMain &dm, const QString &s, bool conEspacio)
 {
     QString r;
-    dm.QuitaCaracteresEspeciales(s, conEspacio, true, true, r);
+    dm.QuitaCaracteresEspeciales(sinControles(s), conEspacio, true, true, r);
     return r;
+}
+
+// A key of the record (RFC, CURP, locality, activity, country): cleaned tight as the names
+// are, so a ";" stored in it cannot add a field.
+QString clave(const TdmMain &dm, const QString &s)
+{
+    return limpio(dm, s, false).remove(u' ');
 }
 
 // "cleaned with blanks" then cut, then upper: the order of the names and the neighbourhood.
@@ -92,8 +112,10 @@ QByteArray linea(const QStringList &campos)
 {
     TCsv csv;
     csv.PonSeparadores(TCsv::SinComillas, ';');
+    // One stored character Windows-1252 cannot hold must not stop a month's filing: it is
+    // written "?", as the exports write it.
     for (const QString &c : campos)
-        csv.AgregaCampo(codec1252::codifica(c));
+        csv.AgregaCampo(apoyoexportacion::En1252(c));
     // Every field is followed by ";": the empty 42nd piece closes the line.
     csv.AgregaCampo(QByteArray());
     return csv.DameLinea();
@@ -145,8 +167,9 @@ QString NombreArchivo(TipoReporte tipo, const DatosEmpresa &empresa, const QDate
 
 QString Monto(double cantidad, const QString &instrumento)
 {
-    // Whole cents: a double's fraction would lose a cent (1234.57 is 1234.5699...).
-    const long long centavos = std::llround(cantidad * 100.0);
+    // The hundredths are truncated, but of the amount at the system's money precision (four
+    // decimals): truncating the double itself would lose a cent of 1234.57, stored 1234.5699...
+    const long long centavos = std::llround(cantidad * 10000.0) / 100;
     const long long entero = centavos / 100;
     long long fraccion = std::llabs(centavos % 100);
     if (instrumento == u"05" || instrumento == u"06")
@@ -302,7 +325,7 @@ QList<QByteArray> Registros(const TdmMain &dm, TipoReporte tipo, const QString &
         c[11] = CodigoMoneda(fila.NumeroDivisa, fila.Simbolo);
         if (inusual)
             c[13] = dia(fila.FechaDetec.isValid() ? fila.FechaDetec : fila.Fecha);
-        c[14] = p.PaisUIF;
+        c[14] = clave(dm, p.PaisUIF);
     }
     c[12] = dia(fila.Fecha);
     c[15] = moral ? QStringLiteral("2") : QStringLiteral("1");
@@ -318,19 +341,20 @@ QList<QByteArray> Registros(const TdmMain &dm, TipoReporte tipo, const QString &
         c[22] = dia(p.FecNac);
         c[23] = DomicilioEmpleado(dm, p);
     } else {
-        const QString rfc = mayusAscii(QString(p.RFC).remove(u'-').trimmed());
+        const QString rfc = mayusAscii(clave(dm, p.RFC));
+        const QString curp = clave(dm, p.CURP);
         c[20] = rfc;
         if (rfc.isEmpty())
-            c[21] = p.CURP;
-        if (rfc.isEmpty() && p.CURP.isEmpty())
+            c[21] = curp;
+        if (rfc.isEmpty() && curp.isEmpty())
             c[22] = dia(p.FecNac);
         c[23] = DomicilioCliente(dm, p);
     }
     const QString colonia = limpioCortado(dm, p.Colonia, 30);
     c[24] = colonia.trimmed().isEmpty() ? QStringLiteral("0") : colonia;
-    c[25] = mayusAscii(p.Localidad);
+    c[25] = mayusAscii(clave(dm, p.Localidad));
     c[26] = limpio(dm, p.Tel, false);
-    c[27] = mayusAscii(p.Actividad);
+    c[27] = mayusAscii(clave(dm, p.Actividad));
     if (preocupante) {
         c[39] = QStringLiteral("SE REPORTA OPERACION INTERNA PREOCUPANTE");
         c[40] = limpio(dm, fila.Observaciones, false).toUpper();
@@ -349,7 +373,7 @@ QList<QByteArray> Registros(const TdmMain &dm, TipoReporte tipo, const QString &
         for (int k = 0; k < 5; ++k)
             r[k] = c[k];
         r[33] = QString::asprintf("%02d", static_cast<int>(i + 1));
-        r[34] = numeros.at(i).trimmed();
+        r[34] = clave(dm, numeros.at(i));
         r[35] = empresa.ClaveEntidad;
         r[36] = limpioCortado(dm, p.Nombre, 60);
         r[37] = p.Moral ? QStringLiteral("XXXX") : limpioCortado(dm, p.ApellidoPaterno, 0);
@@ -410,6 +434,13 @@ QString TextoPregunta(const Generacion &g, bool existe)
 Resultado Genera(TdmMain &dm, const Generacion &g, const QList<Fila> &filas, const Sello &sello, QString *mensajeFalla,
                  const std::function<void(const QString &)> &abreCarpeta)
 {
+    // The name is made of the company's registration: it must name a file of the folder, never
+    // lead out of it.
+    if (g.nombre.contains(u'/') || g.nombre.contains(u'\\') || g.nombre.startsWith(u'.')) {
+        DialogService::actual().mensaje(QStringLiteral("No fue posible crear el Archivo: \r") + g.nombre + u'.',
+                                        TipoMensaje::Advertencia);
+        return Resultado::NoCreado;
+    }
     const QString ruta = QDir(g.carpeta).filePath(g.nombre);
     const bool existe = QFileInfo::exists(ruta);
     if (!frmConfirma()->MuestraAviso(QStringLiteral("Alerta y Confirmación"), TextoPregunta(g, existe),
@@ -448,13 +479,13 @@ Resultado Genera(TdmMain &dm, const Generacion &g, const QList<Fila> &filas, con
         if (sello)
             for (const Fila &f : filas)
                 sello(dm.dbMain(), f);
+        t.commit();
         if (!archivo.commit()) {
             progreso->hide();
             DialogService::actual().mensaje(QStringLiteral("No fue posible crear el Archivo: \r") + g.nombre + u'.',
                                             TipoMensaje::Advertencia);
             return Resultado::NoCreado;
         }
-        t.commit();
     } catch (const SelloRechazado &e) {
         return falla(QString::fromUtf8(e.what()));
     } catch (const Codec1252Error &e) {

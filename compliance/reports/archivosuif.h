@@ -3,8 +3,8 @@
 // type 1; unusual, type 2; internal worrying, type 3). One record builder and one writing
 // procedure serve the three windows that generate them; the windows only choose the rows.
 //
-// Routines that read or write the database throw db::DbError; the record builder throws
-// Codec1252Error for a text that Windows-1252 cannot hold.
+// Routines that read or write the database throw db::DbError. The record builder writes "?"
+// for a character that Windows-1252 cannot hold.
 
 #include <QByteArray>
 #include <QDate>
@@ -47,8 +47,8 @@ DatosEmpresa LeeDatosEmpresa(TdmMain &dm);
 // (type 2) or the month's last day (type 3).
 QString NombreArchivo(TipoReporte tipo, const DatosEmpresa &empresa, const QDate &sello);
 
-// Field 11: 14 digits, ".", two digits of the amount's cents; "00" for coins counted by
-// piece (instruments "05" and "06").
+// Field 11: 14 digits, ".", the amount's hundredths truncated (of the amount at four
+// decimals); "00" for coins counted by piece (instruments "05" and "06").
 QString Monto(double cantidad, const QString &instrumento);
 // Field 12: "1" pesos, "2" dollars, else the symbol's first three letters in upper ASCII.
 QString CodigoMoneda(int numeroDivisa, const QString &simbolo);

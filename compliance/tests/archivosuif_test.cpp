@@ -34,7 +34,9 @@ TEST(ArchivosUIFReglas, CamposDeImporteMonedaEntidadYNombre)
     };
     for (const Caso &c : {Caso{1234.5, "01", "00000000001234.50"}, Caso{1234.57, "01", "00000000001234.57"},
                           Caso{1234.57, "05", "00000000001234.00"}, Caso{1234.5, "06", "00000000001234.00"},
-                          Caso{0.29, "01", "00000000000000.29"}, Caso{5000000000.01, "01", "00005000000000.01"}})
+                          Caso{0.29, "01", "00000000000000.29"}, Caso{5000000000.01, "01", "00005000000000.01"},
+                          Caso{15234.569, "01", "00000000015234.56"}, Caso{9876.999, "01", "00000000009876.99"},
+                          Caso{0.005, "01", "00000000000000.00"}, Caso{9876.999, "06", "00000000009876.00"}})
         EXPECT_EQ(Monto(c.cantidad, QString::fromLatin1(c.instrumento)), QString::fromLatin1(c.esperado))
             << c.cantidad << " " << c.instrumento;
 
@@ -156,6 +158,63 @@ protected:
     }
 };
 
+// Whatever a customer's stored data hold, every record keeps its 42 pieces and a character
+// Windows-1252 lacks is written "?", so one row never moves or blocks a filing.
+TEST_F(ArchivosUIFTest, DatosHostilesDelClienteNoMuevenNiDetienenLosCampos)
+{
+    struct Caso
+    {
+        const char *nombre;
+        std::function<void(Fila &)> prepara;
+        int campo; // from 1, as the regulator numbers them
+        QByteArray esperado;
+    };
+    const QList<Caso> casos{
+        {"; en el RFC", [](Fila &f) { f.persona.RFC = QStringLiteral("AAA;010101"); }, 21, "AAA010101"},
+        {"; en la CURP", [](Fila &f) { f.persona.CURP = QStringLiteral("PEAA800101;MDF"); }, 22, "PEAA800101MDF"},
+        {"; en la localidad", [](Fila &f) { f.persona.Localidad = QStringLiteral("0901;5001"); }, 26, "09015001"},
+        {"; en la actividad", [](Fila &f) { f.persona.Actividad = QStringLiteral("84;11"); }, 28, "8411"},
+        {"; en el país", [](Fila &f) { f.persona.PaisUIF = QStringLiteral("M;X"); }, 15, "MX"},
+        {"emoji en el nombre", [](Fila &f) { f.persona.Nombre = QStringLiteral("JOSE 😀"); }, 18, "JOSE ?"},
+        {"nombre chino", [](Fila &f) { f.persona.Nombre = QStringLiteral("王伟"); }, 18, "??"},
+        {"TAB en el nombre", [](Fila &f) { f.persona.Nombre = QStringLiteral("JOSE\tLUIS"); }, 18, "JOSE LUIS"},
+        {"CR LF en el nombre", [](Fila &f) { f.persona.Nombre = QStringLiteral("JOSE\r\nLUIS"); }, 18, "JOSE LUIS"},
+        {"0x01 en la descripción",
+         [](Fila &f) {
+             f.Observaciones = QStringLiteral("PAGO\x01"
+                                              "EN;EFECTIVO\r\nX");
+         },
+         40, "PAGO ENEFECTIVOX"},
+        {"razón social con TAB",
+         [](Fila &f) {
+             f.persona.Moral = true;
+             f.persona.Nombre = QStringLiteral("ACME\tS;A");
+         },
+         17, "ACME S A"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        Fila f;
+        f.NoRelevan = 1;
+        f.Folio = 7;
+        f.Fecha = QDate(2024, 4, 10);
+        f.NumeroDivisa = 1;
+        f.Cantidad = 15234.569;
+        f.Instrumento = QStringLiteral("01");
+        f.SubTipoRelev = 1;
+        f.persona.Nombre = QStringLiteral("ANA");
+        f.persona.ApellidoPaterno = QStringLiteral("PEÑA");
+        f.OpsRelInu = QStringLiteral("12;3.");
+        c.prepara(f);
+        const QList<QByteArray> lineas =
+            Registros(*dm, TipoReporte::Inusuales, QStringLiteral("20240415"), 1, DatosEmpresa(), f);
+        for (const QByteArray &l : lineas)
+            EXPECT_EQ(l.split(';').size(), 42) << l.toStdString();
+        EXPECT_EQ(lineas.first().split(';').at(c.campo - 1), c.esperado) << lineas.first().toStdString();
+        EXPECT_EQ(lineas.first().split(';').at(10), QByteArray("00000000015234.56"));
+    }
+}
+
 TEST_F(ArchivosUIFTest, ElArchivoDeInusualesEsElEsperadoByteAByte)
 {
     cuatroInusuales();
@@ -238,6 +297,45 @@ TEST_F(ArchivosUIFTest, UnSelloFallidoNoDejaArchivoNuevoNiFilasSelladas)
     dialogos.esperaConfirma(false, QStringLiteral("¿ Esta seguro de querer sustituirlo ?"));
     EXPECT_EQ(Genera(*dm, g, lee(TipoReporte::Inusuales, {1}), sellaHoy), Resultado::Cancelado);
     EXPECT_EQ(contenido(ruta), QByteArray("anterior\r\n"));
+}
+
+// The stamps are committed before the file takes its place: a commit the database refuses
+// leaves neither the file nor a stamped row.
+TEST_F(ArchivosUIFTest, UnaConfirmacionRechazadaDeLosSellosNoDejaArchivo)
+{
+    cuatroInusuales();
+    ejecuta("CREATE TABLE prueba_padre (id INTEGER PRIMARY KEY)");
+    ejecuta("CREATE TABLE prueba_hija (id INTEGER REFERENCES prueba_padre (id) DEFERRABLE INITIALLY DEFERRED)");
+    const Generacion g = generacion(TipoReporte::Inusuales, QDate(2024, 4, 15), QStringLiteral("20240415"));
+    const Sello huerfano = [](const db::Database &bd, const Fila &f) {
+        sellaHoy(bd, f);
+        bd.exec(QStringLiteral("INSERT INTO prueba_hija (id) VALUES (?)"), {f.NoRelevan});
+    };
+    {
+        ScriptedDialogs dialogos;
+        ScopedDialogService instalado(dialogos);
+        dialogos.esperaConfirma(true, QStringLiteral("Se va a generar"));
+        EXPECT_EQ(Genera(*dm, g, lee(TipoReporte::Inusuales, {1, 2}), huerfano), Resultado::FallaSello);
+    }
+    EXPECT_FALSE(QFile::exists(QDir(dm->RutaArchTexto).filePath(g.nombre)));
+    EXPECT_EQ(filas("SELECT COUNT(*) FROM tRelevan WHERE FecReporte IS NOT NULL"), QStringList{QStringLiteral("0")});
+    ejecuta("DROP TABLE prueba_hija");
+    ejecuta("DROP TABLE prueba_padre");
+}
+
+// The file's name comes from the company's registration: one that leads out of the folder is
+// refused before anything is written.
+TEST_F(ArchivosUIFTest, UnRegistroQueSaleDeLaCarpetaNoCreaArchivo)
+{
+    cuatroInusuales();
+    ejecuta("UPDATE tEmpresa SET RegistroCC = '../x' WHERE NumEmp = 1");
+    const Generacion g = generacion(TipoReporte::Inusuales, QDate(2024, 4, 15), QStringLiteral("20240415"));
+    ScriptedDialogs dialogos;
+    ScopedDialogService instalado(dialogos);
+    EXPECT_EQ(Genera(*dm, g, lee(TipoReporte::Inusuales, {1}), sellaHoy), Resultado::NoCreado);
+    EXPECT_TRUE(dialogos.textos().last().startsWith(QStringLiteral("No fue posible crear el Archivo")));
+    EXPECT_FALSE(QFile::exists(QDir(dm->RutaArchTexto).filePath(g.nombre)));
+    EXPECT_EQ(filas("SELECT COUNT(*) FROM tRelevan WHERE FecReporte IS NOT NULL"), QStringList{QStringLiteral("0")});
 }
 
 } // namespace
