@@ -103,7 +103,8 @@ int Graba(TdmMain &dm, Movimiento &m)
         ds.setValue(QStringLiteral("Concepto"), m.concepto);
         ds.setValue(QStringLiteral("Observaciones"), m.observaciones);
         ds.setValue(QStringLiteral("ClaveEmp"), dm.ClaveEmpActual);
-        ds.setValue(QStringLiteral("ClaveCliente"), QString());
+        // Empty, not null: the operation row keeps no customer for a cash movement.
+        ds.setValue(QStringLiteral("ClaveCliente"), QStringLiteral(""));
         ds.setValue(QStringLiteral("Sistema"), false);
         ds.setValue(QStringLiteral("Impreso"), false);
         ds.setValue(QStringLiteral("Cancelado"), false);

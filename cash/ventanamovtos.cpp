@@ -494,8 +494,9 @@ void VentanaMovtosCaja::btActualizaClick()
             return;
         }
         // A negative exit would pass the stock test and, at the close, consume every open
-        // purchase of the currency: only amounts above zero are recorded.
-        if (!(m.cantidad > 0)) {
+        // purchase of the currency: only amounts above zero are recorded, at the two decimals
+        // the close counts them by (0.004 is none).
+        if (!(DataMain::Redondea(2, m.cantidad) > 0)) {
             rechaza(QStringLiteral("La Cantidad debe ser Mayor que Cero."), edCantidad);
             return;
         }

@@ -230,7 +230,9 @@ std::optional<Resultado> ValidaCompra::revisaCampos()
     };
     if (m.integer(QStringLiteral("NumeroDivisa")) < 1)
         return falta(QStringLiteral("Debe indicar la Divisa."), Foco::Divisa);
-    if (!(m.number(QStringLiteral("Cantidad")) > 0))
+    // The receipt, the stock and the close see the quantity at two decimals: one that is 0.00
+    // there (0.004) is no quantity, and the close could never match it.
+    if (!(DataMain::Redondea(2, m.number(QStringLiteral("Cantidad"))) > 0))
         return falta(QStringLiteral("Debe dar una Cantidad mayor que cero."), Foco::Cantidad);
     if (!(m.number(QStringLiteral("Cotizacion")) > 0))
         return falta(QStringLiteral("Debe dar una Cotización mayor que cero."), Foco::Cotizacion);

@@ -201,6 +201,7 @@ TEST_F(MovtosCajaTest, LaFechaLaCantidadYElConceptoSeRevisanAntesDeGrabar)
          "consistencia,\rpor favor utilice otro concepto o la opción\rdel sistema que genera dicha operación."},
         {kOperacion, -5, kConceptoCaja, "La Cantidad debe ser Mayor que Cero."},
         {kOperacion, 0, kConceptoCaja, "La Cantidad debe ser Mayor que Cero."},
+        {kOperacion, 0.004, kConceptoCaja, "La Cantidad debe ser Mayor que Cero."},
         {kOperacion, 100, kConceptoCaja, {}},
     };
     auto w = abre<TfrmEntSal>();
@@ -213,6 +214,8 @@ TEST_F(MovtosCajaTest, LaFechaLaCantidadYElConceptoSeRevisanAntesDeGrabar)
             EXPECT_EQ(texto, QStringList());
             EXPECT_FALSE(w->esNueva());
             EXPECT_TRUE(fila(QStringLiteral("I"), 1));
+            // A cash movement has no customer: the key is empty, not null.
+            EXPECT_EQ(cuenta(QStringLiteral("tMovtos"), QStringLiteral("Tipo = 'I' AND ClaveCliente = ''")), 1);
         } else {
             ASSERT_EQ(texto.size(), 1);
             EXPECT_TRUE(texto.at(0).contains(c.texto)) << texto.at(0).toStdString();

@@ -837,6 +837,8 @@ TEST_F(ImprimeCompraTest, LosRechazosDeFechaYCamposEnSuOrdenConSuFoco)
          "edFecha"},
         {"divisa", {{"NumeroDivisa", 0}}, QStringLiteral("Debe indicar la Divisa."), "cbDivisa"},
         {"cantidad", {{"Cantidad", 0.0}}, QStringLiteral("Debe dar una Cantidad mayor que cero."), "edCantidad"},
+        {"cantidad de 0.00 a dos decimales", {{"Cantidad", 0.004}},
+         QStringLiteral("Debe dar una Cantidad mayor que cero."), "edCantidad"},
         {"cotizacion", {{"Cotizacion", 0.0}}, QStringLiteral("Debe dar una Cotización mayor que cero."),
          "edCotizacion"},
         {"documento", {{"NumeroDivisa", 5}}, QStringLiteral("Debe escribir el No. del Documento."), "edNumCheque"},
