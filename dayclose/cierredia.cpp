@@ -120,24 +120,41 @@ bool RevisionSellosActiva(TdmMain &dm)
     return valor == 1;
 }
 
+namespace {
+
+// The day's close already made, as the database holds it: its profit rows, or a last close
+// on or after it (a day without purchases writes no profit row; closing it again would lose
+// the previous close date).
+std::optional<Rechazo> yaCalculado(TdmMain &dm, const QDate &dia, const QDate &ultCierre)
+{
+    const bool conUtilidades =
+        dm.dbMain()
+            .scalar(QStringLiteral("SELECT COUNT(*) FROM tUtils WHERE NumEmp = ? AND FechaBalance = ?"),
+                    {dm.EmpresaActiva, v(dia)}, QStringLiteral("tUtils"))
+            .toLongLong() > 0;
+    if (conUtilidades || (ultCierre.isValid() && dia <= ultCierre))
+        return Rechazo{Presentacion::Mensaje, QStringLiteral("Ya existe un Cálculo para el día: ") + corta(dia) +
+                                                  QStringLiteral(".") + QStringLiteral("\r\r") +
+                                                  QStringLiteral("Deberá revertirlo para incluir las operaciones.")};
+    return std::nullopt;
+}
+
+QDate ultimoCierreGrabado(TdmMain &dm)
+{
+    const QVariant v = dm.dbMain().scalar(QStringLiteral("SELECT UltCierre FROM tEmpresa WHERE NumEmp = ?"),
+                                          {dm.EmpresaActiva}, QStringLiteral("tEmpresa"));
+    return v.isNull() ? QDate() : QDate::fromString(v.toString().left(10), Qt::ISODate);
+}
+
+} // namespace
+
 std::optional<Rechazo> RevisaFecha(TdmMain &dm, QDate &dia)
 {
     if (dm.FechaIniOps.isValid() && dia < dm.FechaIniOps)
         return Rechazo{Presentacion::Mensaje,
                        QStringLiteral("No es posible cerrar Días antes del Inicio de Operaciones.")};
     dia = LaboralDesde(dm, dia);
-    const bool conUtilidades =
-        dm.dbMain()
-            .scalar(QStringLiteral("SELECT COUNT(*) FROM tUtils WHERE NumEmp = ? AND FechaBalance = ?"),
-                    {dm.EmpresaActiva, v(dia)}, QStringLiteral("tUtils"))
-            .toLongLong() > 0;
-    // A day on or before the last close is closed even when its close wrote no profit row
-    // (a day without purchases): closing it again would lose the previous close date.
-    if (conUtilidades || (dm.FechaUltCierre.isValid() && dia <= dm.FechaUltCierre))
-        return Rechazo{Presentacion::Mensaje, QStringLiteral("Ya existe un Cálculo para el día: ") + corta(dia) +
-                                                  QStringLiteral(".") + QStringLiteral("\r\r") +
-                                                  QStringLiteral("Deberá revertirlo para incluir las operaciones.")};
-    return std::nullopt;
+    return yaCalculado(dm, dia, dm.FechaUltCierre);
 }
 
 std::optional<Rechazo> RevisaControles(TdmMain &dm, const QDate &dia)
@@ -217,6 +234,14 @@ Resultado Cierra(TdmMain &dm, const QDate &dia, const Avance &avance)
     try {
         reloj.start();
         db::Transaction tx(db);
+        // Another computer may have closed the day since this one made its checks: looked at
+        // again under the work tables' leases, inside the transaction, so only one close runs.
+        if (const auto hecho = yaCalculado(dm, dia, ultimoCierreGrabado(dm))) {
+            tx.rollback();
+            r.estado = Resultado::Detenido;
+            r.mensaje = hecho->texto;
+            return r;
+        }
         espera(QStringLiteral("Actualizando info. de la Empresa..."));
         escribeFechas(dm, copias.ult, dia);
         dm.FechaAntCierre = copias.ult;

@@ -5,6 +5,7 @@
 #include "core/datamain.h"
 #include "core/db/dataset.h"
 #include "core/db/dberror.h"
+#include "core/db/leaserelease.h"
 #include "core/schema/esquema.h"
 #include "platform/procesos.h"
 #include "platform/rutas.h"
@@ -22,6 +23,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QDebug>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QKeyEvent>
@@ -437,6 +439,12 @@ void TfrmMain::IniciaSistema()
     }
     // 5. This computer's name for tCompUsr and the notices.
     dm->NombreComputadora = enlaces.nombreComputadora ? enlaces.nombreComputadora() : dm->LeeNombreComputadora();
+    // What this computer held when it last stopped is free again.
+    try {
+        db::releaseLeasesOf(dm->dbMain(), dm->NombreComputadora);
+    } catch (const db::DbError &e) {
+        qWarning().noquote() << "No se liberaron las tablas de trabajo de esta computadora:" << e.message();
+    }
     // 6. The common dialogs kept for the whole run create themselves on first use.
     QApplication::processEvents();
 

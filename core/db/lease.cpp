@@ -1,4 +1,5 @@
 #include "core/db/lease.h"
+#include "core/db/leaserelease.h"
 
 #include <QDebug>
 #include <QTimeZone>
@@ -21,6 +22,14 @@ const TableDef &ExclusiveLease::tableDef()
 void ExclusiveLease::ensureTable(const Database &db)
 {
     db.createTable(tableDef(), true);
+}
+
+int releaseLeasesOf(const Database &db, const QString &computer)
+{
+    const Dialect &d = db.dialect();
+    return db.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
+                       .arg(d.quote(ExclusiveLease::tableDef().name), d.quote(QStringLiteral("CompName"))),
+                   {computer}, ExclusiveLease::tableDef().name);
 }
 
 ExclusiveLease::ExclusiveLease(const Database &db, const QString &resource, const QString &computer, int seconds)
@@ -51,7 +60,6 @@ bool ExclusiveLease::acquire()
     const QString table = d.quote(tableDef().name);
     const QString recurso = d.quote(QStringLiteral("Recurso"));
     const QString vence = d.quote(QStringLiteral("Vence"));
-    ensureTable(m_db);
     // An expired lease belongs to nobody any more.
     m_db.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %3 < %4").arg(table, recurso, vence, d.utcNowSql()),
               {m_resource}, tableDef().name);

@@ -1,5 +1,6 @@
 // Structure changes of this version that the inherited groups do not make.
 
+#include "core/db/lease.h"
 #include "core/schema/actualiza_p.h"
 #include "core/schema/esquema.h"
 #include "core/schema/revision.h"
@@ -45,6 +46,8 @@ bool Upgrader::ActualizaEstructuraPropia()
         });
     creaTabla(Base::Local, QStringLiteral("P.MT"), esquema::tabla(db::names::Local, QStringLiteral("tTempDivNotFound")),
               false);
+    // The work tables' leases, which the first lease used to make on the spot.
+    creaTabla(Base::Main, QStringLiteral("P.6"), db::ExclusiveLease::tableDef(), false);
     c |= agregaSombrasCliente();
     agregaIndicesNuevos();
     quitaIndicesRedundantes();

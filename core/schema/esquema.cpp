@@ -1,5 +1,6 @@
 #include "core/schema/esquema.h"
 
+#include "core/db/lease.h"
 #include "core/db/transaction.h"
 
 #include <QDir>
@@ -24,7 +25,13 @@ QList<BaseDatos> leeIncorporadas()
             throw db::DbError(db::DbErrorKind::Usage, QStringLiteral("No se puede leer %1").arg(n));
         archivos.append(ArchivoTbl{n, f.readAll()});
     }
-    return leeDefiniciones(archivos);
+    QList<BaseDatos> bases = leeDefiniciones(archivos);
+    // The leases of the shared work tables live in the main database from its creation: made
+    // lazily by the first two computers at once, the table raced with itself.
+    for (BaseDatos &b : bases)
+        if (b.conexion == db::names::Main)
+            b.tablas.append(db::ExclusiveLease::tableDef());
+    return bases;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // two processes at once), exclusive-use leases, and the kinds of database errors.
 #include "core/db/dataset.h"
 #include "core/db/lease.h"
+#include "core/db/leaserelease.h"
 #include "core/db/nextnumber.h"
 #include "core/db/transaction.h"
 #include "dbtest.h"
@@ -181,6 +182,7 @@ TEST_F(WriteTest, TwoProcessesDrawingAtOnceNeitherDuplicateNorLose)
 
 TEST_F(WriteTest, LeaseGivesTheHolderAndIsTakenOverWhenExpired)
 {
+    ExclusiveLease::ensureTable(m_db);
     ExclusiveLease first(m_db, "tTempExist", "CAJA1", 600);
     ExclusiveLease second(m_db, "tTempExist", "CAJA2", 600);
     ExclusiveLease other(m_db, "CierreDia", "CAJA2", 600);
@@ -206,6 +208,15 @@ TEST_F(WriteTest, LeaseGivesTheHolderAndIsTakenOverWhenExpired)
     }
     ExclusiveLease after(m_db, "Importacion", "CAJA2", 600);
     EXPECT_TRUE(after.acquire()); // the destructor released it
+
+    // CAJA1 starts again after a crash: what it held is free at once, what CAJA2 holds stays.
+    EXPECT_EQ(releaseLeasesOf(m_db, "CAJA1"), 1);
+    EXPECT_FALSE(first.renew());
+    ExclusiveLease fourth(m_db, "tTempExist", "CAJA2", 600);
+    EXPECT_TRUE(fourth.acquire());
+    EXPECT_FALSE(third.acquire());
+    EXPECT_EQ(third.holder(), "CAJA2");
+    EXPECT_TRUE(after.renew());
 }
 
 TEST_F(WriteTest, ReportsErrorKindsWithTheTable)

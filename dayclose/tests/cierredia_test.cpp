@@ -6,6 +6,7 @@
 #include "core/db/dberror.h"
 #include "core/db/fieldtype.h"
 #include "core/db/lease.h"
+#include "core/db/leaserelease.h"
 #include "dayclose/calculo.h"
 #include "dayclose/cierredia.h"
 #include "dayclose/rever.h"
@@ -40,6 +41,24 @@ protected:
         return r;
     }
     QString fecha(const QDate &d) const { return db::toStorageUntyped(d).toString(); }
+    // This test program again as another computer of the same folder, running only `prueba`
+    // (the folder in the variable `variable`), until it prints `marca`.
+    ::testing::AssertionResult otroProceso(QProcess &p, const char *variable, const char *prueba, const char *marca,
+                                           QByteArray &salida)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(variable), programa());
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + QLatin1String(prueba)});
+        if (!p.waitForStarted(30000))
+            return ::testing::AssertionFailure() << "did not start";
+        while (!salida.contains(marca) && p.state() == QProcess::Running && p.waitForReadyRead(60000))
+            salida += p.readAllStandardOutput();
+        if (!salida.contains(marca))
+            return ::testing::AssertionFailure() << salida.toStdString();
+        return ::testing::AssertionSuccess();
+    }
 };
 
 TEST_F(Cierre, ElDiaCerradoDejaLosRenglonesDelSiguienteYSuReversionLoDevuelveTodo)
@@ -351,22 +370,16 @@ TEST_F(Cierre, UnProcesoMatadoTrasLaSegundaDivisaNoDejaNada)
     diaCompleto(kMartes);
     const Volcado antes = volcado();
     QProcess hijo;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(kHijo, programa());
-    hijo.setProcessEnvironment(env);
-    hijo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    hijo.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=CierreHijo.CierraHastaLaSegundaDivisa"});
-    ASSERT_TRUE(hijo.waitForStarted(30000));
     QByteArray salida;
-    while (!salida.contains("costura") && hijo.state() == QProcess::Running && hijo.waitForReadyRead(60000))
-        salida += hijo.readAllStandardOutput();
-    ASSERT_TRUE(salida.contains("costura")) << salida.toStdString();
+    ASSERT_TRUE(otroProceso(hijo, kHijo, "CierreHijo.CierraHastaLaSegundaDivisa", "costura", salida));
     hijo.kill(); // SIGKILL: no destructor, no rollback of its own
     ASSERT_TRUE(hijo.waitForFinished(30000));
     EXPECT_EQ(hijo.exitStatus(), QProcess::CrashExit);
 
-    // The dead computer's hold on the work tables lapses as an expired lease would.
-    dm->dbMain().exec("DELETE FROM tUsoExclusivo");
+    // The dead computer still holds the work tables: nobody else can close meanwhile.
+    EXPECT_EQ(CierreDelDia::Cierra(*dm, kMartes).estado, CierreDelDia::Resultado::Ocupado);
+    // Until it starts again, which frees what it held without waiting for the leases to lapse.
+    EXPECT_GT(db::releaseLeasesOf(dm->dbMain(), QStringLiteral("CAJA-HIJA")), 0);
     EXPECT_TRUE(MismoVolcado(antes, volcado()));
     fechasDesdeTabla();
     EXPECT_EQ(dm->FechaUltCierre, kLunes);
@@ -374,7 +387,87 @@ TEST_F(Cierre, UnProcesoMatadoTrasLaSegundaDivisaNoDejaNada)
     EXPECT_EQ(dm->FechaUltCierre, kMartes);
 }
 
+// Two computers pass the close's checks for the same day at once: one closes, the other is
+// told the day has its close and writes nothing.
+const char *const kOtraCaja = "TAVRIN_CIERRE_OTRA_CAJA";
+
+TEST_F(Cierre, DosComputadorasCierranElMismoDiaYSoloUnaLoHace)
+{
+    diaCompleto(kMartes);
+    QProcess otra;
+    QByteArray salida;
+    ASSERT_TRUE(otroProceso(otra, kOtraCaja, "CierreOtraCaja.CierraTrasRevisar", "revisado", salida));
+    // Its checks passed; this computer closes the day before it goes on.
+    QDate dia = kMartes;
+    ASSERT_FALSE(CierreDelDia::RevisaFecha(*dm, dia));
+    cierra(kMartes);
+    const Volcado cerrado = volcado();
+    otra.write("sigue\n");
+    otra.closeWriteChannel();
+    ASSERT_TRUE(otra.waitForFinished(120000));
+    salida += otra.readAllStandardOutput();
+    EXPECT_EQ(otra.exitCode(), 0) << salida.toStdString();
+    EXPECT_TRUE(salida.contains("Ya existe un Cálculo para el día: 05/03/2024.\r\rDeberá revertirlo para incluir "
+                                "las operaciones."))
+        << salida.toStdString();
+    EXPECT_TRUE(MismoVolcado(cerrado, volcado()));
+    EXPECT_EQ(filas("SELECT COUNT(DISTINCT FechaBalance) FROM tUtils WHERE FechaBalance = ?", {fecha(kMartes)}),
+              QStringList{QStringLiteral("1")});
+}
+
 } // namespace
+
+// The data module of another computer on the same program folder, signed in as `clave` with
+// the company's dates read from the table.
+::testing::AssertionResult otraComputadora(TdmMain &dm, const QString &carpeta, const QString &clave,
+                                           const QString &computadora, const ScriptedDialogs &dialogos)
+{
+    setDmMain(&dm);
+    dm.enlaces.marcaActualizacionesHechas = [] {};
+    dm.enlaces.enviaAvisoATodas = [](const QString &) {};
+    dm.enlaces.registraComputadora = [](bool, bool) {};
+    dm.enlaces.empresaOcupada = [](int) { return false; };
+    dm.enlaces.ponAliasSQL = [] {};
+    dm.dmMainCreate(carpeta + QStringLiteral("Tavrin"));
+    if (dm.InicioFallido)
+        return ::testing::AssertionFailure() << dialogos.textos().join('|').toStdString();
+    dm.EmpresaActiva = 1;
+    dm.ClaveEmpActual = clave;
+    dm.NombreComputadora = computadora;
+    dm.LeeDivisaMN();
+    dm.dbMain().forEach(QStringLiteral("SELECT FecIniOps, UltCierre, AntCierre FROM tEmpresa WHERE NumEmp = 1"), {},
+                        [&](const QSqlQuery &q) {
+                            dm.FechaIniOps = db::fromStorage(db::FieldType::Date, q.value(0)).toDate();
+                            dm.FechaUltCierre = db::fromStorage(db::FieldType::Date, q.value(1)).toDate();
+                            dm.FechaAntCierre = db::fromStorage(db::FieldType::Date, q.value(2)).toDate();
+                        });
+    return ::testing::AssertionSuccess();
+}
+
+// The other computer of the test above: its checks of the day pass, it says so and waits for
+// a line; then it closes the same day and prints what the close answered.
+TEST(CierreOtraCaja, CierraTrasRevisar)
+{
+    const QString carpeta = qEnvironmentVariable(kOtraCaja);
+    if (carpeta.isEmpty())
+        GTEST_SKIP() << "only as the child of DosComputadorasCierranElMismoDiaYSoloUnaLoHace";
+    ScriptedDialogs dialogos;
+    ScopedDialogService servicio(dialogos);
+    TdmMain dm;
+    ASSERT_TRUE(otraComputadora(dm, carpeta, QStringLiteral("CAJ2"), QStringLiteral("CAJA2"), dialogos));
+    QDate dia = kMartes;
+    ASSERT_FALSE(CierreDelDia::RevisaFecha(dm, dia));
+    std::fputs("revisado\n", stdout);
+    std::fflush(stdout);
+    char linea[16];
+    ASSERT_TRUE(std::fgets(linea, sizeof linea, stdin));
+    const CierreDelDia::Resultado r = CierreDelDia::Cierra(dm, dia);
+    std::fputs(r.estado == CierreDelDia::Resultado::Cerrado ? "cerrado\n" : "no cerrado\n", stdout);
+    std::fputs(r.mensaje.toUtf8().constData(), stdout);
+    std::fflush(stdout);
+    EXPECT_EQ(r.estado, CierreDelDia::Resultado::Detenido);
+    setDmMain(nullptr);
+}
 
 // The other computer of the test above: the close of the same data folder, stopped for good
 // once the second currency's rows are written, waiting there to be killed.
@@ -386,24 +479,7 @@ TEST(CierreHijo, CierraHastaLaSegundaDivisa)
     ScriptedDialogs dialogos;
     ScopedDialogService servicio(dialogos);
     TdmMain dm;
-    setDmMain(&dm);
-    dm.enlaces.marcaActualizacionesHechas = [] {};
-    dm.enlaces.enviaAvisoATodas = [](const QString &) {};
-    dm.enlaces.registraComputadora = [](bool, bool) {};
-    dm.enlaces.empresaOcupada = [](int) { return false; };
-    dm.enlaces.ponAliasSQL = [] {};
-    dm.dmMainCreate(carpeta + QStringLiteral("Tavrin"));
-    ASSERT_FALSE(dm.InicioFallido) << dialogos.textos().join('|').toStdString();
-    dm.EmpresaActiva = 1;
-    dm.ClaveEmpActual = QStringLiteral("ADMIN");
-    dm.NombreComputadora = QStringLiteral("CAJA-HIJA");
-    dm.LeeDivisaMN();
-    dm.dbMain().forEach(QStringLiteral("SELECT FecIniOps, UltCierre, AntCierre FROM tEmpresa WHERE NumEmp = 1"), {},
-                        [&](const QSqlQuery &q) {
-                            dm.FechaIniOps = db::fromStorage(db::FieldType::Date, q.value(0)).toDate();
-                            dm.FechaUltCierre = db::fromStorage(db::FieldType::Date, q.value(1)).toDate();
-                            dm.FechaAntCierre = db::fromStorage(db::FieldType::Date, q.value(2)).toDate();
-                        });
+    ASSERT_TRUE(otraComputadora(dm, carpeta, QStringLiteral("ADMIN"), QStringLiteral("CAJA-HIJA"), dialogos));
     CierreDelDia::Avance avance;
     avance.trasDivisa = [](int, int hechas) {
         if (hechas < 2)
