@@ -430,6 +430,20 @@ TdmMain::ResultadoBitacora AplicadorBitacora::Aplica(const QByteArray &linea)
             valores << *v;
         }
     }
+    // A customer key is what the key draw gives, eight digits (or none, for a row without a
+    // customer): the key names the customer's picture files, and one such as "..\x" would
+    // lead them out of their folder.
+    if (const int cc = def.indexOf(QStringLiteral("ClaveCliente")); cc >= 0) {
+        static const QRegularExpression ocho(QStringLiteral("^[0-9]{8}$"));
+        QVariantList claves;
+        if (const qsizetype enLlave = posIndice.indexOf(cc); enLlave >= 0)
+            claves << llave[enLlave];
+        if (dondeValor[cc] >= 0)
+            claves << valores[dondeValor[cc]];
+        for (const QVariant &v : std::as_const(claves))
+            if (!v.isNull() && !v.toString().isEmpty() && !ocho.match(v.toString()).hasMatch())
+                return rechaza(linea, QStringLiteral("clave de cliente no válida: %1").arg(v.toString()));
+    }
     // Only rows of the active company are taken.
     if (const int emp = def.indexOf(QStringLiteral("NumEmp")); emp >= 0) {
         QVariantList empresas;

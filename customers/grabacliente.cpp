@@ -1,5 +1,6 @@
 #include "customers/grabacliente.h"
 
+#include "common/codec1252.h"
 #include "common/dialogservice.h"
 #include "core/correo.h"
 #include "core/db/dataset.h"
@@ -16,6 +17,8 @@
 #include <QDebug>
 #include <QRegularExpression>
 #include <QSqlQuery>
+
+#include <algorithm>
 
 namespace GrabaCliente {
 
@@ -191,8 +194,94 @@ void Normaliza(Registro &r, bool fideicomiso)
     }
 }
 
+namespace {
+
+// How the captured texts are named in their refusals, and where the focus goes.
+struct Campo
+{
+    const char *columna, *etiqueta;
+    QString foco;
+};
+const QList<Campo> &camposCaptura()
+{
+    static const QList<Campo> campos{
+        {"Nombre", "Nombre", Foco::Nombre},
+        {"ApellidoPaterno", "Apellido Paterno", Foco::ApPaterno},
+        {"ApellidoMaterno", "Apellido Materno", Foco::ApMaterno},
+        {"Domicilio", "Calle o Avenida", Foco::Calle},
+        {"NumExt", "Número Exterior", Foco::NumExt},
+        {"Colonia", "Colonia", Foco::Colonia},
+        {"CP", "Código Postal", Foco::CP},
+        {"RFC", "R.F.C.", Foco::RFC},
+        {"Ident", "No. de Identificación", Foco::Ident},
+        {"ClaveORegistro", "Registro", Foco::Registro},
+        {"NombAdmon", "Nombre del Administrador", Foco::NombAdmon},
+        {"ApPatAdmon", "Apellido Paterno del Administrador", Foco::ApPatAdmon},
+        {"ApMatAdmon", "Apellido Materno del Administrador", Foco::ApMatAdmon},
+        {"ObjetoSocial", "Objeto Social", Foco::ObjetoSocial},
+    };
+    return campos;
+}
+
+// The texts of the record as the table and the regulator's files can keep them: within their
+// columns' widths, of characters Windows-1252 holds, and a line of text without control
+// characters (a pasted tab or line break). An RFC or CURP only of letters, digits (and the
+// RFC's hyphens). At every level of strictness: what fails here cannot be stored as typed.
+bool revisaCaptura(const Registro &r, Rechazo &rechazo)
+{
+    const db::TableDef &def = esquema::tabla(db::names::Main, kCliente);
+    for (const db::ColumnDef &c : def.columns) {
+        if (c.type != db::FieldType::Text && c.type != db::FieldType::Memo)
+            continue;
+        const QVariant valor = r.value(c.name);
+        if (valor.isNull())
+            continue;
+        const QString t = valor.toString();
+        QString etiqueta = c.name;
+        QString foco;
+        for (const Campo &k : camposCaptura())
+            if (c.name.compare(QLatin1String(k.columna), Qt::CaseInsensitive) == 0) {
+                etiqueta = QString::fromUtf8(k.etiqueta);
+                foco = k.foco;
+            }
+        if (c.name == u"RFC")
+            etiqueta = nombreRFC();
+        const QString campo = QStringLiteral("El campo ") + etiqueta;
+        if (c.type == db::FieldType::Text && c.size > 0 && t.size() > c.size)
+            return rechaza(rechazo,
+                           campo + QStringLiteral(" admite hasta ") + QString::number(c.size) +
+                               QStringLiteral(" caracteres y tiene ") + QString::number(t.size()) + u'.',
+                           Pestana::Ninguna, foco);
+        QString error;
+        if (!codec1252::intentaCodificar(t, &error))
+            return rechaza(rechazo, campo + QStringLiteral(":\r\r") + error, Pestana::Ninguna, foco);
+        if (c.type == db::FieldType::Text &&
+            std::any_of(t.cbegin(), t.cend(), [](QChar ch) { return ch.category() == QChar::Other_Control; }))
+            return rechaza(rechazo,
+                           campo + QStringLiteral(" tiene un tabulador, un salto de línea u otro carácter de "
+                                                  "control.\r\rDebe escribirlo de nuevo sin ellos."),
+                           Pestana::Ninguna, foco);
+    }
+    static const QRegularExpression formaRFC(QStringLiteral("^[A-ZÑ&0-9-]*$"));
+    static const QRegularExpression formaCURP(QStringLiteral("^[A-Z0-9]*$"));
+    if (!formaRFC.match(texto(r, "RFC").toUpper()).hasMatch())
+        return rechaza(rechazo,
+                       QStringLiteral("El ") + nombreRFC() +
+                           QStringLiteral(" no es válido.\r\rSolo puede contener letras, números y guiones."),
+                       Pestana::DatosBasicos, Foco::RFC);
+    if (!formaCURP.match(texto(r, "CURP").toUpper()).hasMatch())
+        return rechaza(rechazo,
+                       QStringLiteral("El CURP no es válido.\r\rSolo puede contener letras sin acentos y números."),
+                       Pestana::DatosAdicionales, QString());
+    return true;
+}
+
+} // namespace
+
 bool ValidaDatos(const Registro &r, const Catalogos &cat, const ContextoValida &ctx, Rechazo &rechazo)
 {
+    if (!revisaCaptura(r, rechazo))
+        return false;
     const Pestana basicos = Pestana::DatosBasicos;
     const bool moral = booleano(r, "PersonaMoral");
     const QDate fecNac = r.value(QStringLiteral("FecNac")).toDate();

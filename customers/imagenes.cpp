@@ -91,9 +91,11 @@ void TfrmTomaFoto::showEvent(QShowEvent *evento)
 void TfrmTomaFoto::btTomarClick()
 {
     const QString nombre = ImagenesClte::NombreCaptura(FPrefijo, FNumero);
-    const QString archivo = carpetaImagenes() + rutas::aLocal(nombre);
-    // The name goes back only when the frame was written: without a camera nothing was.
-    FResultado = Camara::actual().TomaImagen(archivo) && QFileInfo(archivo).isFile() ? nombre : QString();
+    const QString archivo = ImagenesClte::ArchivoNuevo(carpetaImagenes(), nombre);
+    // The name goes back only when the frame was written: without a camera nothing was, nor
+    // for a name that would lead out of the pictures folder.
+    FResultado =
+        !archivo.isEmpty() && Camara::actual().TomaImagen(archivo) && QFileInfo(archivo).isFile() ? nombre : QString();
     accept();
 }
 
@@ -158,9 +160,8 @@ TfrmSelImg::TfrmSelImg(const QString &filtro, QWidget *owner) : QDialog(owner)
     btCancelar = apoyo::boton(this, QStringLiteral("&Cancelar"), QStringLiteral("btCancelar"));
     v->addLayout(apoyo::filaBotones({btAgregar, btCancelar}));
 
-    connect(cbFiltro, &QComboBox::currentIndexChanged, this, [this](int i) {
-        m_archivos->setNameFilters(m_mascaras.value(i).split(u';', Qt::SkipEmptyParts));
-    });
+    connect(cbFiltro, &QComboBox::currentIndexChanged, this,
+            [this](int i) { m_archivos->setNameFilters(m_mascaras.value(i).split(u';', Qt::SkipEmptyParts)); });
     connect(tvCarpetas, &QTreeView::clicked, this,
             [this](const QModelIndex &i) { CambiaCarpeta(m_carpetas->filePath(i)); });
     connect(lvArchivos, &QListView::clicked, this,
@@ -367,7 +368,8 @@ void TfrmImags::agrega(const QString &nombre)
 
 void TfrmImags::btSeleccionarClick()
 {
-    const QString nombre = eligeImagen ? eligeImagen(kFiltroImagenes) : TfrmSelImg::SeleccionaImagen(kFiltroImagenes, this);
+    const QString nombre =
+        eligeImagen ? eligeImagen(kFiltroImagenes) : TfrmSelImg::SeleccionaImagen(kFiltroImagenes, this);
     if (nombre.isEmpty()) {
         muestraImagen();
         return;
@@ -406,7 +408,8 @@ void TfrmImags::btEscanerClick()
     if (posicion == 0)
         return;
     const QString nombre = ImagenesClte::NombreCaptura(FClave, posicion);
-    if (escaner.Adquiere(carpetaImagenes() + rutas::aLocal(nombre)) >= 0)
+    const QString archivo = ImagenesClte::ArchivoNuevo(carpetaImagenes(), nombre);
+    if (!archivo.isEmpty() && escaner.Adquiere(archivo) >= 0)
         agrega(nombre);
 }
 

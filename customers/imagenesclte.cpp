@@ -58,10 +58,14 @@ QString bajo(const QString &carpetaImagenes, const QString &ruta)
 QList<Fila> Filas(TdmMain &dm, const QString &claveCliente)
 {
     QList<Fila> filas;
-    dm.dbMain().forEach(QStringLiteral("SELECT Posicion, Imagen FROM tImagenes WHERE NumEmp = ? AND ClaveCliente = ? "
-                                       "ORDER BY Posicion"),
-                        {dm.EmpresaActiva, claveCliente},
-                        [&](const QSqlQuery &q) { filas.append({q.value(0).toInt(), q.value(1).toString()}); }, kTabla);
+    dm.dbMain().forEach(
+        QStringLiteral("SELECT Posicion, Imagen FROM tImagenes WHERE NumEmp = ? AND ClaveCliente = ? "
+                       "ORDER BY Posicion"),
+        {dm.EmpresaActiva, claveCliente},
+        [&](const QSqlQuery &q) {
+            filas.append({q.value(0).toInt(), q.value(1).toString()});
+        },
+        kTabla);
     return filas;
 }
 
@@ -127,6 +131,19 @@ QString Archivo(const QString &carpetaImagenes, const QString &guardada)
         return {};
     const QString c = bajo(carpetaImagenes, carpetaImagenes + rutas::aLocal(guardada));
     return QFileInfo(c).isFile() ? c : QString();
+}
+
+QString ArchivoNuevo(const QString &carpetaImagenes, const QString &guardada)
+{
+    if (guardada.isEmpty())
+        return {};
+    // The file is not there yet: its folder is what must lie below the images folder.
+    const QFileInfo destino(carpetaImagenes + rutas::aLocal(guardada));
+    const QString carpeta = bajo(carpetaImagenes, destino.absolutePath());
+    const QString nombre = destino.fileName();
+    if (carpeta.isEmpty() || nombre.isEmpty() || nombre == u"." || nombre == u"..")
+        return {};
+    return carpeta + u'/' + nombre;
 }
 
 QString Guardada(const QString &carpetaImagenes, const QString &archivo)

@@ -42,6 +42,9 @@ bool DentroDeImagenes(const QString &carpetaImagenes, const QString &carpeta);
 // The local file of a stored name; empty when the name is empty, the file does not exist, or
 // it leads outside the images folder.
 QString Archivo(const QString &carpetaImagenes, const QString &guardada);
+// Where a new file of a stored name is written (a camera's or scanner's capture): below the
+// images folder, or empty when the name leads outside it (a key holding "..\", say).
+QString ArchivoNuevo(const QString &carpetaImagenes, const QString &guardada);
 // The stored name of a file below the images folder ("\sub\a.jpg"); empty outside it.
 QString Guardada(const QString &carpetaImagenes, const QString &archivo);
 // The picture of a file by its extension in any case: ".JPG", ".BMP" and ".GIF"; nothing for any

@@ -174,6 +174,43 @@ TEST_F(GrabaClienteTest, ValidaDatosSigueElOrdenConSuTextoPestanaYFoco)
     EXPECT_FALSE(G::ValidaDatos(basico, cat, nivel0, rechazo));
     EXPECT_EQ(rechazo.mensaje, "Verifique la Fecha de Nacimiento.\rPor ejemplo; el Año no puede ser mayor a 2026");
 
+    // What the table or the regulator's files cannot keep as typed is refused at every level,
+    // naming the field.
+    struct Texto
+    {
+        const char *campo;
+        QString valor, mensaje, foco;
+    };
+    const Texto textos[] = {
+        {"Nombre", QString(302, u'A'), "El campo Nombre admite hasta 100 caracteres y tiene 302.", G::Foco::Nombre},
+        {"Nombre", "JOSE 😀", "El campo Nombre:\r\rEl carácter \"😀\" (U+1F600) no se puede guardar en Windows-1252.",
+         G::Foco::Nombre},
+        {"Nombre", "王伟", "El campo Nombre:\r\rEl carácter \"王\" (U+738B) no se puede guardar en Windows-1252.",
+         G::Foco::Nombre},
+        {"Nombre", "JOSE\tLUIS",
+         "El campo Nombre tiene un tabulador, un salto de línea u otro carácter de control.\r\rDebe escribirlo de "
+         "nuevo sin ellos.",
+         G::Foco::Nombre},
+        {"ApellidoPaterno", "PEREZ\r\nLOPEZ",
+         "El campo Apellido Paterno tiene un tabulador, un salto de línea u otro carácter de control.\r\rDebe "
+         "escribirlo de nuevo sin ellos.",
+         G::Foco::ApPaterno},
+        {"RFC", "AAA;010101", "El R.F.C. no es válido.\r\rSolo puede contener letras, números y guiones.",
+         G::Foco::RFC},
+        {"CURP", "PEAA;800101", "El CURP no es válido.\r\rSolo puede contener letras sin acentos y números.", {}},
+    };
+    for (const Texto &t : textos) {
+        SCOPED_TRACE(t.valor.toStdString());
+        G::Registro r = nuevo("JUAN");
+        r[QString::fromLatin1(t.campo)] = t.valor;
+        EXPECT_FALSE(G::ValidaDatos(r, cat, nivel0, rechazo));
+        EXPECT_EQ(rechazo.mensaje, t.mensaje);
+        EXPECT_EQ(rechazo.foco, t.foco);
+    }
+    G::Registro guiones = nuevo("JUAN");
+    guiones["RFC"] = "PEAA-800101-AB1";
+    EXPECT_TRUE(G::ValidaDatos(guiones, cat, nivel0, rechazo)) << rechazo.mensaje.toStdString();
+
     ASSERT_TRUE(G::ValidaDatos(completo(), cat, completa, rechazo)) << rechazo.mensaje.toStdString();
     struct Caso
     {

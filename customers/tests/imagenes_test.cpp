@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
@@ -52,8 +53,9 @@ protected:
     QList<QVariantList> imagenes()
     {
         QList<QVariantList> out;
-        m_db.forEach("SELECT Posicion, Imagen FROM tImagenes ORDER BY Posicion", {},
-                     [&](const QSqlQuery &q) { out.append({q.value(0).toInt(), q.value(1).toString()}); });
+        m_db.forEach("SELECT Posicion, Imagen FROM tImagenes ORDER BY Posicion", {}, [&](const QSqlQuery &q) {
+            out.append({q.value(0).toInt(), q.value(1).toString()});
+        });
         return out;
     }
     void dibujo(const QString &relativo, const char *formato)
@@ -105,6 +107,25 @@ TEST_F(Imagenes, LaCamaraYElEscanerAgreganSoloLoQueEscribieron)
     v.btBorrarClick();
     m_dialogos.verifica();
     EXPECT_EQ(ImagenesClte::SiguientePosicion(m_dm, "10000001"), 2);
+}
+
+// A key that leads out of the pictures folder (a replayed journal line can bring one): neither
+// the camera nor the scanner writes there, and no row is added.
+TEST_F(Imagenes, UnaClaveQueSaleDeLaCarpetaNoEscribeFueraDeElla)
+{
+    TfrmImags v;
+    v.Prepara("..\\Imagenes_viejas\\x", "INTRUSO");
+    pulsaAlMostrarse("btTomar");
+    v.btTomarFotoClick();
+    v.btEscanerClick();
+    EXPECT_TRUE(m_camara.tomadas.isEmpty());
+    EXPECT_TRUE(imagenes().isEmpty());
+    EXPECT_TRUE(QDir(m_carpeta.filePath("Imagenes_viejas")).isEmpty());
+    const QString raiz = m_carpeta.filePath("Imagenes");
+    EXPECT_EQ(ImagenesClte::ArchivoNuevo(raiz, "\\..\\Imagenes_viejas\\x1.bmp"), "");
+    EXPECT_EQ(ImagenesClte::ArchivoNuevo(raiz, "\\docs\\..\\..\\x1.bmp"), "");
+    EXPECT_EQ(ImagenesClte::ArchivoNuevo(raiz, "\\100000011.bmp"),
+              QFileInfo(raiz).canonicalFilePath() + "/100000011.bmp");
 }
 
 TEST_F(Imagenes, SeMuestranLosTresTiposYNadaFueraDeLaCarpeta)
