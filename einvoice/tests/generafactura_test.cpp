@@ -364,7 +364,11 @@ TEST_F(Timbrado, ReGeneraElPdfDelXmlGuardado)
     EXPECT_TRUE(QFileInfo::exists(destino + "/A_1234.pdf"));
     EXPECT_TRUE(Ejecuta("pdfinfo", {destino + "/A_1234.pdf"}).contains(QRegularExpression("Creator: *\n")));
     ASSERT_TRUE(otra.ReGenPDFdeXML(xml, QString(), e, m, "CNBV-1", QDateTime(QDate(2010, 1, 2), QTime())));
-    EXPECT_TRUE(Ejecuta("pdfinfo", {destino + "/A_1234.pdf"}).contains(QRegularExpression("Creator: *Tavrin\n")));
+    const QString info = Ejecuta("pdfinfo", {destino + "/A_1234.pdf"});
+    EXPECT_TRUE(info.contains(QRegularExpression("Creator: *Tavrin\n"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression("Author: *Tavrin\n"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression("Title: *Representación Impresa CFDI\n"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression("Pages: *[1-9]"))) << info.toStdString();
 
     EXPECT_FALSE(otra.ReGenPDFdeXML(destino + "/no.xml", QString(), e, m, QString(), QDateTime()));
     EXPECT_EQ(e, "MNJXML-101");
