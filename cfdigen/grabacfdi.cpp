@@ -243,14 +243,15 @@ RCR_ConceptoCFDI TGrabaCFDI::LeeConcepto(const QSqlQuery &q)
     return c;
 }
 
-template <class F> void TGrabaCFDI::Paso(const QString &sFraseTabla, F &&paso)
+template <class F> bool TGrabaCFDI::Paso(const QString &sFraseTabla, F &&paso)
 {
     try {
-        paso();
+        return paso();
     } catch (const std::exception &e) {
         DialogService::actual().mensaje(MensajeFallaTabla(NombreError(e), sFraseTabla, QString::fromUtf8(e.what())),
                                         TipoMensaje::Error);
     }
+    return false;
 }
 
 TGrabaCFDI::TCabecera TGrabaCFDI::DameCabecera()
@@ -269,36 +270,63 @@ TGrabaCFDI::TCabecera TGrabaCFDI::DameCabecera()
     return c;
 }
 
-void TGrabaCFDI::GrabaComprobante(const RCR_Retorno &Resultado)
+void TGrabaCFDI::GrabaComprobante(const RCR_Retorno &Resultado, const QString &sArchivo)
 {
     const TCabecera cabecera = DameCabecera();
-    Paso(QStringLiteral("La tabla tStrucFact "), [&] { GrabaResultado(cabecera, Resultado); });
+    const QString frase = QStringLiteral("La tabla tStrucFact ");
+    if (!Resultado.bExitoCFDI) {
+        Paso(frase, [&] { return GrabaResultado(cabecera, Resultado); });
+        return;
+    }
     // Every success is registered, also a voucher only sealed (stamping off), which has no
     // folio fiscal: it exists as a file and must not be issued again for the same operations.
-    if (!Resultado.bExitoCFDI)
-        return;
     int lFolio = 0;
     QString sTipo;
     DameFolioYTipo(cabecera, lFolio, sTipo);
     if (!cabecera.bExiste)
         return;
-    Paso(QStringLiteral("La tabla  tFacturas "), [&] { AgregaFactura(cabecera, Resultado); });
-    Paso(QStringLiteral("La tabla tMovtos "),
-         [&] { MarcaOperaciones(QStringLiteral("tMovtos"), cabecera, lFolio, sTipo); });
-    Paso(QStringLiteral("La tabla tProces "),
-         [&] { MarcaOperaciones(QStringLiteral("tProces"), cabecera, lFolio, sTipo); });
+    // The answer, the register row and the marks are one write: an invoice half recorded
+    // would leave its operations out of the pending list with no voucher to cancel, or a
+    // voucher the main program reports as not generated.
+    bool grabado = F_Conector.transaction();
+    grabado = grabado && Paso(frase, [&] { return GrabaResultado(cabecera, Resultado); });
+    grabado =
+        grabado && Paso(QStringLiteral("La tabla  tFacturas "), [&] { return AgregaFactura(cabecera, Resultado); });
+    grabado = grabado && Paso(QStringLiteral("La tabla tMovtos "),
+                              [&] { return MarcaOperaciones(QStringLiteral("tMovtos"), cabecera, lFolio, sTipo); });
+    grabado = grabado && Paso(QStringLiteral("La tabla tProces "),
+                              [&] { return MarcaOperaciones(QStringLiteral("tProces"), cabecera, lFolio, sTipo); });
+    if (grabado && !F_Conector.commit())
+        grabado = false;
+    if (grabado)
+        return;
+    F_Conector.rollback();
+    // The voucher exists as files, stamped perhaps: the officer finds them named here.
+    QStringList archivos;
+    if (!sArchivo.isEmpty()) {
+        archivos << sArchivo + QStringLiteral(".xml");
+        if (!Resultado.sUUID.isEmpty())
+            archivos << sArchivo + QStringLiteral(".pdf");
+    }
+    QString sMsj = QStringLiteral("El CFDI se generó pero no se pudo registrar en la base de datos; no se marcó "
+                                  "ninguna operación.");
+    if (!Resultado.sUUID.isEmpty())
+        sMsj += QStringLiteral(" Folio fiscal: %1.").arg(Resultado.sUUID);
+    if (!archivos.isEmpty())
+        sMsj += QStringLiteral(" Archivos: %1.").arg(archivos.join(QStringLiteral(", ")));
+    Paso(frase, [&] { return GrabaResultado(cabecera, {QStringLiteral("BD-101"), sMsj, false, QString()}); });
 }
 
-void TGrabaCFDI::GrabaResultado(const TCabecera &Cabecera, const RCR_Retorno &Resultado)
+bool TGrabaCFDI::GrabaResultado(const TCabecera &Cabecera, const RCR_Retorno &Resultado)
 {
     if (!Cabecera.bExiste)
-        return;
+        return false;
     QSqlQuery q(F_Conector);
-    EjecutaConsulta(QStringLiteral("UPDATE tStrucFact SET sCFDI_UUID = ?, sCFDI_Error = ?, sCFDI_Msj = ?, "
-                                   "bCFDI_Exito = ? WHERE NumEmp = ?"),
-                    q,
-                    {Lleno(Resultado.sUUID), Lleno(Resultado.sError), Lleno(Resultado.sMsj),
-                     db::toStorageUntyped(Resultado.bExitoCFDI), Cabecera.nNumEmp});
+    return EjecutaConsulta(QStringLiteral("UPDATE tStrucFact SET sCFDI_UUID = ?, sCFDI_Error = ?, sCFDI_Msj = ?, "
+                                          "bCFDI_Exito = ? WHERE NumEmp = ?"),
+                           q,
+                           {Lleno(Resultado.sUUID), Lleno(Resultado.sError), Lleno(Resultado.sMsj),
+                            db::toStorageUntyped(Resultado.bExitoCFDI), Cabecera.nNumEmp});
 }
 
 void TGrabaCFDI::DameFolioYTipo(const TCabecera &Cabecera, int &lFolio, QString &sTipo)
@@ -315,10 +343,10 @@ void TGrabaCFDI::DameFolioYTipo(const TCabecera &Cabecera, int &lFolio, QString 
     sTipo = Cabecera.sTipo;
 }
 
-void TGrabaCFDI::AgregaFactura(const TCabecera &Cabecera, const RCR_Retorno &Resultado)
+bool TGrabaCFDI::AgregaFactura(const TCabecera &Cabecera, const RCR_Retorno &Resultado)
 {
     QSqlQuery q(F_Conector);
-    EjecutaConsulta(
+    return EjecutaConsulta(
         QStringLiteral("INSERT INTO tFacturas (NumEmp, Tipo, Folio, Fecha, Hora, ClaveCliente, SubTotal, Impuesto, "
                        "ImpImpuesto, Descuento, Impreso, Cancelado, Observaciones, TipoMovto, FolioMovto, ClaveEmp, "
                        "NumeroBanco, CFDI_UUID, Procesado, FechaProceso) "
@@ -328,12 +356,12 @@ void TGrabaCFDI::AgregaFactura(const TCabecera &Cabecera, const RCR_Retorno &Res
         q, {Lleno(Resultado.sUUID), Cabecera.nNumEmp});
 }
 
-QList<int> TGrabaCFDI::DameTickets()
+bool TGrabaCFDI::DameTickets(QList<int> &folios)
 {
-    QList<int> folios;
+    folios.clear();
     QSqlQuery q(F_Conector);
     if (!PideConsulta(QStringLiteral("SELECT sTicket FROM tConFact ORDER BY sTicket"), q))
-        return folios;
+        return false;
     while (q.next()) {
         bool ok = false;
         const int folio = q.value(0).toString().trimmed().toInt(&ok);
@@ -344,32 +372,23 @@ QList<int> TGrabaCFDI::DameTickets()
                                  << "no nombra el folio de una operación";
     }
     q.finish();
-    return folios;
+    return true;
 }
 
-void TGrabaCFDI::MarcaOperaciones(const QString &sTabla, const TCabecera &Cabecera, int lFolio, const QString &sTipo)
+bool TGrabaCFDI::MarcaOperaciones(const QString &sTabla, const TCabecera &Cabecera, int lFolio, const QString &sTipo)
 {
-    const QList<int> folios = DameTickets();
-    if (folios.isEmpty())
-        return;
+    QList<int> folios;
+    if (!DameTickets(folios))
+        return false;
     // The table name comes from the code; the company keeps another company's operation
     // of the same type and folio out.
     const QString sql = QStringLiteral("UPDATE %1 SET FolioComprob = ?, TipoComprob = ? WHERE NumEmp = ? AND Tipo = ? "
                                        "AND Folio = ?")
                             .arg(sTabla);
-    // All the invoice's operations of the table are marked, or none.
-    const bool enTransaccion = F_Conector.transaction();
     QSqlQuery q(F_Conector);
     for (const int folio : folios) {
-        if (!EjecutaConsulta(sql, q, {lFolio, sTipo, Cabecera.nNumEmp, sTipo, folio})) {
-            if (enTransaccion)
-                F_Conector.rollback();
-            return;
-        }
+        if (!EjecutaConsulta(sql, q, {lFolio, sTipo, Cabecera.nNumEmp, sTipo, folio}))
+            return false;
     }
-    if (enTransaccion && !F_Conector.commit()) {
-        F_Conector.rollback();
-        MuestraError(QStringLiteral("BD-101"), NombreClase(),
-                     QStringLiteral("No se pudo confirmar la marca en ") + sTabla);
-    }
+    return true;
 }

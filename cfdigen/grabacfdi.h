@@ -22,8 +22,10 @@ public:
     bool ObtenDatos(RCR_DatosCFDI &Datos);
     // The lines of tConFact in key order. False, after its message, when there is none.
     bool ObtenConceptos(ARRY_Conceptos &Conceptos);
-    // Writes the outcome back; every step shows its own failure and the next one still runs.
-    void GrabaComprobante(const RCR_Retorno &Resultado);
+    // Writes the outcome back. A success is recorded whole (answer, invoice row, marks) or not
+    // at all: when a step fails, after its message, the answer row says the voucher could not
+    // be registered and names its files, `sArchivo` being their path without extension.
+    void GrabaComprobante(const RCR_Retorno &Resultado, const QString &sArchivo = QString());
 
 protected:
     QString NombreClase() const override { return QStringLiteral("TGrabaCFDI"); }
@@ -40,11 +42,11 @@ private:
     void LeeCabecera(const QSqlQuery &q, RCR_DatosCFDI &Datos);
     RCR_ConceptoCFDI LeeConcepto(const QSqlQuery &q);
     TCabecera DameCabecera();
-    void GrabaResultado(const TCabecera &Cabecera, const RCR_Retorno &Resultado);
+    bool GrabaResultado(const TCabecera &Cabecera, const RCR_Retorno &Resultado);
     void DameFolioYTipo(const TCabecera &Cabecera, int &lFolio, QString &sTipo);
-    void AgregaFactura(const TCabecera &Cabecera, const RCR_Retorno &Resultado);
-    QList<int> DameTickets();
-    void MarcaOperaciones(const QString &sTabla, const TCabecera &Cabecera, int lFolio, const QString &sTipo);
-    // Runs `paso`; an error it raises is shown with the table's phrase.
-    template <class F> void Paso(const QString &sFraseTabla, F &&paso);
+    bool AgregaFactura(const TCabecera &Cabecera, const RCR_Retorno &Resultado);
+    bool DameTickets(QList<int> &folios);
+    bool MarcaOperaciones(const QString &sTabla, const TCabecera &Cabecera, int lFolio, const QString &sTipo);
+    // Runs `paso`, false when it failed; an error it raises is shown with the table's phrase.
+    template <class F> bool Paso(const QString &sFraseTabla, F &&paso);
 };

@@ -241,7 +241,7 @@ bool TfrmPrincipal::CargaDatosCFDI(RCR_DatosCFDI &Datos, ARRY_Conceptos &Concept
     return ok;
 }
 
-void TfrmPrincipal::GrabaResultadoCFDI(const RCR_Retorno &Resultado)
+void TfrmPrincipal::GrabaResultadoCFDI(const RCR_Retorno &Resultado, const QString &sArchivo)
 {
     if (!ValidaArchivos())
         return;
@@ -250,7 +250,7 @@ void TfrmPrincipal::GrabaResultadoCFDI(const RCR_Retorno &Resultado)
         return;
     _MensajeroForm->MsjEnTx(QStringLiteral("Grabando el Resultado"));
     F_UtileriasForm->HazPausa(F_Pausas.nPasos);
-    TGrabaCFDI(conexion).GrabaComprobante(Resultado);
+    TGrabaCFDI(conexion).GrabaComprobante(Resultado, sArchivo);
 }
 
 void TfrmPrincipal::GeneraFactura()
@@ -265,6 +265,6 @@ void TfrmPrincipal::GeneraFactura()
             TQuelvar quelvar(_MensajeroForm, F_UtileriasForm, QString(), F_Pausas.nPasos);
             quelvar.CreaFactura(datos, conceptos, resultado);
         }
-        GrabaResultadoCFDI(resultado);
+        GrabaResultadoCFDI(resultado, QDir(datos.sRutaXMLDestino).filePath(datos.sNombreArchXLM));
     });
 }

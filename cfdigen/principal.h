@@ -53,7 +53,8 @@ private:
     void ConectaBDPrincipal();
     void GeneraFactura();
     bool CargaDatosCFDI(RCR_DatosCFDI &Datos, ARRY_Conceptos &Conceptos);
-    void GrabaResultadoCFDI(const RCR_Retorno &Resultado);
+    // `sArchivo`: the voucher's files without extension, named when the result cannot be recorded.
+    void GrabaResultadoCFDI(const RCR_Retorno &Resultado, const QString &sArchivo);
     bool DameConexion(QSqlDatabase &Conexion);
     bool PonSecretos(RCR_DatosCFDI &Datos);
 

@@ -28,6 +28,16 @@ void TErroresQuelvar::CargaErrores()
                 "El PAC devolvió un CFDI que no corresponde a la Factura enviada. No se guardó. Llame a Soporte "
                 "Técnico.",
                 true, "El CFDI timbrado no corresponde al enviado.");
+    AgregaError("FE-PAC-104",
+                "El PAC devolvió un folio fiscal (UUID) que no es válido. No se guardó. Llame a Soporte "
+                "Técnico.",
+                true, "El UUID del timbre no tiene la forma del SAT.");
+    AgregaError("FE-PAC-105", "El PAC devolvió un CFDI con más de un timbre. No se guardó. Llame a Soporte Técnico.",
+                true, "El CFDI timbrado trae más de un TimbreFiscalDigital.");
+    AgregaError("FE-PAC-106",
+                "Hay un CFDI con este folio que se envió al PAC sin recibir respuesta y que factura otras operaciones. "
+                "Genere el comprobante de esas operaciones o llame a Soporte Técnico.",
+                true, "CFDI enviado sin respuesta con el mismo nombre y otro contenido.");
     AgregaError("FE-CAN-101", "No se encontró el archivo Xml. Revise que la ruta sea correcta.", true,
                 "No se encontró el archivo Xml.");
     AgregaError("FE-CAN-102", "No fue posible abrir el Xml. Verifique que el archivo indicado sea un CFDI timbrado.",

@@ -13,8 +13,11 @@
 #include "einvoice/validadorcfdi33.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QThread>
 
@@ -387,23 +390,86 @@ bool TQuelvarlect::Guarda(const TXMLIXmlCFDI33 &xml, const QString &sUUID, QStri
     return false;
 }
 
-QString TQuelvarlect::DiferenciaConElEnviado(const TXMLIXmlCFDI33 &timbrado, const TXMLNodo &timbre) const
+QString TQuelvarlect::DiferenciaConElEnviado(const TXMLIXmlCFDI33 &enviado, const TXMLIXmlCFDI33 &timbrado,
+                                             const TXMLNodo &timbre)
 {
     QStringList distintos;
-    const auto compara = [&](const TXMLNodo &enviado, const TXMLNodo &devuelto, const char *sAtributo) {
-        if (enviado.Atributo(sAtributo) != devuelto.Atributo(sAtributo))
-            distintos << QString::fromLatin1(sAtributo);
-    };
-    for (const char *atributo : {"Sello", "NoCertificado", "SubTotal", "Descuento", "Total"})
-        compara(F_Xml, timbrado, atributo);
-    for (const char *atributo : {"TotalImpuestosTrasladados", "TotalImpuestosRetenidos"})
-        compara(F_Xml.Busca_Impuestos(), timbrado.Busca_Impuestos(), atributo);
+    QList<QByteArray> nombres;
+    for (const TXMLIXmlCFDI33 &raiz : {enviado, timbrado}) {
+        for (xmlAttrPtr a = raiz.Nodo()->properties; a; a = a->next) {
+            const QByteArray nombre(reinterpret_cast<const char *>(a->name));
+            if (!a->ns && !nombres.contains(nombre))
+                nombres << nombre;
+        }
+    }
+    for (const QByteArray &nombre : std::as_const(nombres)) {
+        if (enviado.Atributo(nombre.constData()) != timbrado.Atributo(nombre.constData()))
+            distintos << QString::fromLatin1(nombre);
+    }
+    // Only the cadena covers the receiver, the concepts and the complement: the voucher whose
+    // seal the authority keeps is the one the cadena was sealed over.
+    distintos.sort();
+    if (distintos.isEmpty() && TCadenaOriginal(enviado, feVer33).DameCadenaOriginal() !=
+                                   TCadenaOriginal(timbrado, feVer33).DameCadenaOriginal())
+        distintos << QStringLiteral("la cadena original");
     // The stamp is the provider's signature of this seal.
-    if (timbre.Atributo("SelloCFD") != F_Xml.Get_Sello())
+    if (timbre.Atributo("SelloCFD") != enviado.Get_Sello())
         distintos << QStringLiteral("SelloCFD del timbre");
     return distintos.isEmpty() ? QString()
                                : QStringLiteral("El CFDI que devolvió el PAC difiere del enviado en: ") +
                                      distintos.join(QStringLiteral(", ")) + QLatin1Char('.');
+}
+
+QString TQuelvarlect::RutaSinRespuesta() const
+{
+    return F_DatosIni.sRutaXMLDestino + QStringLiteral("EnviadosSinRespuesta/") + F_DatosIni.sNombreArchXML +
+           QStringLiteral(".xml");
+}
+
+bool TQuelvarlect::TomaEnviadoSinRespuesta(QString &sTexto, TXMLIXmlCFDI33 &enviado, QString &sError,
+                                           QString &sMsj) const
+{
+    const QString ruta = RutaSinRespuesta();
+    QFile archivo(ruta);
+    if (!archivo.exists())
+        return true;
+    const QByteArray guardado = archivo.open(QIODevice::ReadOnly) ? archivo.readAll() : QByteArray();
+    const TXMLIXmlCFDI33 anterior = TXMLIXmlCFDI33::Carga(guardado);
+    if (anterior) {
+        // The voucher built now differs from the one sent in its date and seal only when it
+        // invoices the same: its cadena with the earlier date is then the earlier cadena.
+        const QString fecha = F_Xml.Get_Fecha();
+        TXMLIXmlCFDI33 actual = F_Xml;
+        actual.Set_Fecha(anterior.Get_Fecha());
+        const bool mismo = TCadenaOriginal(actual, feVer33).DameCadenaOriginal() ==
+                           TCadenaOriginal(anterior, feVer33).DameCadenaOriginal();
+        actual.Set_Fecha(fecha);
+        if (mismo) {
+            sTexto = QString::fromUtf8(guardado);
+            enviado = anterior;
+            return true;
+        }
+    }
+    sError = QStringLiteral("FE-PAC-106");
+    sMsj = DameErrorMsj(sError, QStringLiteral("Archivo: %1").arg(QDir::toNativeSeparators(ruta)), false);
+    return false;
+}
+
+void TQuelvarlect::GuardaSinRespuesta(const QString &sTexto) const
+{
+    const QString ruta = RutaSinRespuesta();
+    QDir().mkpath(QFileInfo(ruta).absolutePath());
+    QSaveFile archivo(ruta);
+    const QByteArray bytes = sTexto.toUtf8();
+    if (!(archivo.open(QIODevice::WriteOnly) && archivo.write(bytes) == bytes.size() && archivo.commit()))
+        qWarning().noquote() << "Quelvar: no se pudo guardar el CFDI enviado en" << ruta << archivo.errorString();
+}
+
+void TQuelvarlect::BorraSinRespuesta() const
+{
+    const QFileInfo archivo(RutaSinRespuesta());
+    QFile::remove(archivo.filePath());
+    QDir().rmdir(archivo.absolutePath()); // only when no other voucher waits there
 }
 
 bool TQuelvarlect::Timbra(QString &sUUID, QString &sError, QString &sMsj)
@@ -420,21 +486,37 @@ bool TQuelvarlect::Timbra(QString &sUUID, QString &sError, QString &sMsj)
     if (!F_Xml.bCompDivisas())
         texto.remove(QStringLiteral("<divisas:Divisas xmlns:divisas=\"%1\"/>").arg(CFDI33::kNsDivisas),
                      Qt::CaseInsensitive);
+    // A voucher that may have reached the provider without its answer coming back is sent
+    // again as it was: the authority may already hold it, and a new seal of the same series
+    // and folio would be a second valid voucher.
+    TXMLIXmlCFDI33 enviado = F_Xml;
+    if (!TomaEnviadoSinRespuesta(texto, enviado, sError, sMsj))
+        return false;
+    GuardaSinRespuesta(texto);
     MuestraProceso(QStringLiteral("XML a timbrar: ") + texto);
     QString timbrado;
-    if (!F_PAC->Timbra(texto, timbrado, sError, sMsj))
+    if (!F_PAC->Timbra(texto, timbrado, sError, sMsj)) {
+        // A refusal by the provider's own code is final (but "already stamped"); without an
+        // answer the voucher stays to be sent again.
+        if (sError != QLatin1String("PACDF-(ERRD-01)") && sError != QLatin1String("PACDF-(307)"))
+            BorraSinRespuesta();
         return false;
+    }
     ProcesaMensajes();
 
     MuestraProceso(QStringLiteral("Factura timbrada. Revisando Timbre del PAC"));
     QString razon;
     const TXMLIXmlCFDI33 xml = TXMLIXmlCFDI33::Carga(timbrado.toUtf8(), &razon);
     xmlNodePtr timbre = nullptr;
+    int timbres = 0;
     if (xml) {
         xmlNodePtr complemento = nullptr;
         for (xmlNodePtr n = xmlFirstElementChild(xml.Nodo()); n; n = xmlNextElementSibling(n)) {
-            if (xmlStrEqual(n->name, reinterpret_cast<const xmlChar *>("Complemento")))
-                complemento = n;
+            if (!xmlStrEqual(n->name, reinterpret_cast<const xmlChar *>("Complemento")))
+                continue;
+            complemento = n;
+            for (xmlNodePtr t = xmlFirstElementChild(n); t; t = xmlNextElementSibling(t))
+                timbres += xmlStrEqual(t->name, reinterpret_cast<const xmlChar *>("TimbreFiscalDigital"));
         }
         for (xmlNodePtr n = xmlFirstElementChild(complemento); n && !timbre; n = xmlNextElementSibling(n)) {
             if (xmlStrEqual(n->name, reinterpret_cast<const xmlChar *>("TimbreFiscalDigital")))
@@ -443,25 +525,32 @@ bool TQuelvarlect::Timbra(QString &sUUID, QString &sError, QString &sMsj)
     }
     if (timbre)
         sUUID = TXMLNodo(xml.Documento(), timbre).Atributo("UUID").trimmed();
-    // An answer that carries no stamp is not saved as if it were the stamped invoice.
-    if (sUUID.isEmpty()) {
-        sError = QStringLiteral("FE-CER-107");
-        sMsj = DameErrorMsj(sError, xml ? QString() : QStringLiteral("El PAC no devolvió un CFDI legible: ") + razon,
-                            false);
+    const auto falla = [&](const char *codigo, const QString &adicional) {
+        sUUID.clear();
+        sError = QString::fromLatin1(codigo);
+        sMsj = DameErrorMsj(sError, adicional, false);
         return false;
-    }
+    };
+    // An answer that carries no stamp is not saved as if it were the stamped invoice.
+    if (sUUID.isEmpty())
+        return falla("FE-CER-107", xml ? QString() : QStringLiteral("El PAC no devolvió un CFDI legible: ") + razon);
+    // One voucher has one stamp, and its folio fiscal has the authority's shape.
+    if (timbres > 1)
+        return falla("FE-PAC-105", QStringLiteral("El CFDI trae %1 timbres.").arg(timbres));
+    static const QRegularExpression formaUUID(
+        QStringLiteral("^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
+    if (!formaUUID.match(sUUID).hasMatch())
+        return falla("FE-PAC-104", QStringLiteral("Folio fiscal recibido: %1").arg(sUUID.left(60)));
     // Nor is a stamped voucher other than the one sent: its folio fiscal would be recorded for
     // an invoice that is not this one.
-    if (const QString distinto = DiferenciaConElEnviado(xml, TXMLNodo(xml.Documento(), timbre)); !distinto.isEmpty()) {
-        sUUID.clear();
-        sError = QStringLiteral("FE-PAC-103");
-        sMsj = DameErrorMsj(sError, distinto, false);
-        return false;
-    }
+    if (const QString distinto = DiferenciaConElEnviado(enviado, xml, TXMLNodo(xml.Documento(), timbre));
+        !distinto.isEmpty())
+        return falla("FE-PAC-103", distinto);
 
     MuestraProceso(QStringLiteral("Se guardará el XML timbrado"));
     if (!Guarda(xml, sUUID, sError, sMsj))
         return false;
+    BorraSinRespuesta();
 
     F_DatosCC.bTieneComplDiv = F_Xml.bCompDivisas();
     F_DatosCC.sRutaLogoEmp = F_DatosIni.sRutLogo;

@@ -92,9 +92,17 @@ private:
     void LimpiaImpuestos();
     void LimpiaComplemento();
     bool Timbra(QString &sUUID, QString &sError, QString &sMsj);
-    // What makes the provider's stamped voucher another than the one sent (seal, certificate
-    // number, totals, the stamp's seal); empty when it is the same.
-    QString DiferenciaConElEnviado(const TXMLIXmlCFDI33 &timbrado, const TXMLNodo &timbre) const;
+    // What makes the provider's stamped voucher another than the one sent (any attribute of
+    // the voucher, else its cadena original, or the stamp's seal); empty when it is the same.
+    static QString DiferenciaConElEnviado(const TXMLIXmlCFDI33 &enviado, const TXMLIXmlCFDI33 &timbrado,
+                                          const TXMLNodo &timbre);
+    // The voucher as last sent to the provider, kept until its answer is known.
+    QString RutaSinRespuesta() const;
+    // When a voucher of this file name was sent without an answer: the same voucher built again
+    // takes its text and document; another voucher under that name is refused ("FE-PAC-106").
+    bool TomaEnviadoSinRespuesta(QString &sTexto, TXMLIXmlCFDI33 &enviado, QString &sError, QString &sMsj) const;
+    void GuardaSinRespuesta(const QString &sTexto) const;
+    void BorraSinRespuesta() const;
     bool Guarda(const TXMLIXmlCFDI33 &xml, const QString &sUUID, QString &sError, QString &sMsj) const;
     QString RutaDestino(const char *sExtension) const;
 

@@ -1,11 +1,13 @@
 #include "einvoice/reportecfdi33.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <qrencode.h>
@@ -78,6 +80,48 @@ QByteArray MetadatosXmp(const QString &sTitulo, const QString &sAutor)
                        "</rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>")
             .arg(EscapaXml(sTitulo), EscapaXml(sAutor));
     return xmp.toUtf8();
+}
+
+// A PDF text string: UTF-16 with its byte-order mark, in hexadecimal.
+QByteArray TextoPdf(const QString &sTexto)
+{
+    QByteArray utf16("\xFE\xFF", 2);
+    for (const QChar c : sTexto) {
+        utf16 += char(c.unicode() >> 8);
+        utf16 += char(c.unicode() & 0xFF);
+    }
+    return '<' + utf16.toHex().toUpper() + '>';
+}
+
+// The document information with the author, which the writer cannot set, as an update
+// appended to the writer's PDF: a new information dictionary and a trailer naming it over
+// the previous cross-reference table. Empty when the PDF's trailer is not where it should be.
+QByteArray InformacionConAutor(const QByteArray &pdf, const QString &sTitulo, const QString &sAutor)
+{
+    static const QRegularExpression fin(QStringLiteral("startxref\\s+(\\d+)\\s+%%EOF\\s*$"));
+    static const QRegularExpression tamano(QStringLiteral("/Size\\s+(\\d+)"));
+    static const QRegularExpression raiz(QStringLiteral("/Root\\s+(\\d+\\s+\\d+\\s+R)"));
+    const qsizetype trailer = pdf.lastIndexOf("trailer");
+    if (trailer < 0)
+        return {};
+    const QString cola = QString::fromLatin1(pdf.mid(trailer));
+    const auto xref = fin.match(cola);
+    const auto size = tamano.match(cola);
+    const auto root = raiz.match(cola);
+    if (!xref.hasMatch() || !size.hasMatch() || !root.hasMatch())
+        return {};
+    const int objeto = size.captured(1).toInt();
+    QByteArray salida = "\n";
+    const qsizetype inicio = pdf.size() + salida.size();
+    salida += QByteArray::number(objeto) + " 0 obj\n<< /Title " + TextoPdf(sTitulo) + " /Author " + TextoPdf(sAutor) +
+              " /Creator " + TextoPdf(sAutor) + " /Producer " + TextoPdf(QStringLiteral("Quelvar")) + " >>\nendobj\n";
+    const qsizetype tabla = pdf.size() + salida.size();
+    salida += "xref\n0 1\n0000000000 65535 f \n" + QByteArray::number(objeto) + " 1\n" +
+              QByteArray::number(inicio).rightJustified(10, '0') + " 00000 n \ntrailer\n<< /Size " +
+              QByteArray::number(objeto + 1) + " /Root " + root.captured(1).toLatin1() + " /Info " +
+              QByteArray::number(objeto) + " 0 R /Prev " + xref.captured(1).toLatin1() + " >>\nstartxref\n" +
+              QByteArray::number(tabla) + "\n%%EOF\n";
+    return salida;
 }
 
 // Lines of a value without the empty ones at its ends.
@@ -461,13 +505,10 @@ bool ReporteCFDI::ExportaPDF(const QString &sRuta, const QString &sTitulo, const
         sRazon = QStringLiteral("El programa no permite dibujar el PDF (no es una aplicación gráfica de Qt).");
         return false;
     }
-    QSaveFile archivo(sRuta);
-    if (!archivo.open(QIODevice::WriteOnly)) {
-        sRazon = archivo.errorString();
-        return false;
-    }
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
     {
-        QPdfWriter escritor(&archivo);
+        QPdfWriter escritor(&pdf);
         escritor.setPageSize(QPageSize(QPageSize::Letter));
         escritor.setPageMargins(QMarginsF(0, 0, 0, 0));
         escritor.setResolution(300);
@@ -478,13 +519,16 @@ bool ReporteCFDI::ExportaPDF(const QString &sRuta, const QString &sTitulo, const
         QPainter pintor;
         if (!pintor.begin(&escritor)) {
             sRazon = QStringLiteral("No fue posible iniciar el dibujo del PDF.");
-            archivo.cancelWriting();
             return false;
         }
         Pintor(*this, escritor, pintor).Pinta();
         pintor.end();
     }
-    if (!archivo.commit()) {
+    QByteArray bytes = pdf.data();
+    if (!sAutor.isEmpty())
+        bytes += InformacionConAutor(bytes, sTitulo, sAutor);
+    QSaveFile archivo(sRuta);
+    if (!archivo.open(QIODevice::WriteOnly) || archivo.write(bytes) != bytes.size() || !archivo.commit()) {
         sRazon = archivo.errorString();
         return false;
     }

@@ -4,6 +4,7 @@
 #include "cfdigen/grabacfdi.h"
 #include "common/testing/scripteddialogs.h"
 #include "common/testing/testsupport.h"
+#include "core/tests/dbtest.h"
 #include "einvoice/tests/imprimeqt.h"
 #include "tablascfdi.h"
 
@@ -163,6 +164,64 @@ TEST_F(HandOver, SelladoSinTimbrarTambienSeRegistraYMarca)
     EXPECT_EQ(bd.scalar("SELECT NumEmp || Tipo || Folio || '|' || CFDI_UUID FROM tFacturas").toString(), "1C7001|");
     EXPECT_EQ(Marcas(bd), MarcasDeLaFactura());
     EXPECT_TRUE(dialogos.mensajes().isEmpty());
+}
+
+// A database that refuses one write of a success: nothing of it stays, not the invoice row nor
+// a single mark, and the answer row (when it can still be written) says why and names the
+// files and the folio fiscal, on the backend under test.
+TEST(EscrituraRechazada, NiRegistraNiMarca)
+{
+    TV_SKIP_WITHOUT_BACKEND();
+    ScriptedDialogs dialogos;
+    ScopedDialogService servicio{dialogos};
+    const QString uuid = QStringLiteral("6F1A2B3C-0000-4000-8000-000000000001");
+    struct Caso
+    {
+        const char *tabla;
+        const char *operacion;
+        bool resultadoGrabado;
+    };
+    const Caso casos[] = {
+        {"tStrucFact", "UPDATE", false},
+        {"tFacturas", "INSERT", true},
+        {"tMovtos", "UPDATE", true},
+        {"tProces", "UPDATE", true},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.tabla);
+        const QString nombre = QStringLiteral("rechazo%1").arg(QString::fromLatin1(c.tabla));
+        const db::Database bd = db::Database::open(nombre, dbtest::separateSpec(nombre));
+        CreaTablas(bd);
+        SiembraDosEmpresas(bd);
+        const QString tabla = QString::fromLatin1(c.tabla), operacion = QString::fromLatin1(c.operacion);
+        if (bd.backend() == db::Backend::SQLite) {
+            bd.exec(QStringLiteral("CREATE TRIGGER rechaza BEFORE %1 ON %2 BEGIN SELECT RAISE(ABORT, 'escritura "
+                                   "rechazada'); END")
+                        .arg(operacion, tabla));
+        } else {
+            bd.exec(QStringLiteral("CREATE OR REPLACE FUNCTION rechaza() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                                   "RAISE EXCEPTION 'escritura rechazada'; END $$"));
+            bd.exec(QStringLiteral("CREATE TRIGGER rechaza BEFORE %1 ON %2 FOR EACH ROW EXECUTE FUNCTION rechaza()")
+                        .arg(operacion, tabla));
+        }
+        const int cajas = int(dialogos.mensajes().size());
+        TGrabaCFDI(bd.qt()).GrabaComprobante({"1", QString(), true, uuid}, QStringLiteral("/xml/C_7001"));
+
+        EXPECT_GT(dialogos.mensajes().size(), cajas);
+        EXPECT_EQ(bd.scalar("SELECT count(*) FROM tFacturas").toInt(), 0);
+        for (const QString &m : Marcas(bd))
+            EXPECT_EQ(m, "/");
+        const QStringList r = Resultado(bd, 1);
+        ASSERT_EQ(r.size(), 4);
+        if (!c.resultadoGrabado) {
+            EXPECT_EQ(r, QStringList({"(nulo)", "0", "(nulo)", "(nulo)"}));
+            continue;
+        }
+        EXPECT_EQ(r.mid(0, 3), QStringList({"", "0", "BD-101"}));
+        EXPECT_EQ(r[3], "El CFDI se generó pero no se pudo registrar en la base de datos; no se marcó ninguna "
+                        "operación. Folio fiscal: " +
+                            uuid + ". Archivos: /xml/C_7001.xml, /xml/C_7001.pdf.");
+    }
 }
 
 } // namespace

@@ -1,6 +1,9 @@
-// The messenger's blinking of a label for a missing entry, seen at each of its pauses.
+// The messenger's blinking of a label for a missing entry, seen at each of its pauses, and the
+// question window's buttons and answers.
 
 #include "cfdigen/mensajero.h"
+#include "cfdigen/ventanamsj.h"
+#include "common/testing/scripteddialogs.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -65,6 +68,49 @@ TEST(Mensajero, EtiquetaDeEstadoYColorDeAlerta)
     mensajero.MsjTxEspera(QStringLiteral("Grabando el Resultado"), false);
     EXPECT_EQ(estado.text(), "Grabando el Resultado");
     EXPECT_EQ(utilerias->pausas, QList<unsigned int>({1000, 400}));
+}
+
+// Answers a question with a fixed button and keeps the box's title and buttons.
+class PreguntaPrueba : public ScriptedDialogs
+{
+public:
+    int pregunta(const QString &texto, const QStringList &botones) override
+    {
+        vistas << DialogService::tituloPrograma() + u'|' + texto + u'|' + botones.join(u',');
+        return boton;
+    }
+    int boton = -1;
+    QStringList vistas;
+};
+
+TEST(VentanaMsj, BotonesYRespuestas)
+{
+    struct Caso
+    {
+        unsigned tipo;
+        int boton;
+        int respuesta;
+        const char *botones;
+    };
+    const Caso casos[] = {
+        {3, 0, TfrmVentanaMsj::kSi, "Sí,No,Cancelar"},
+        {3, 1, TfrmVentanaMsj::kNo, "Sí,No,Cancelar"},
+        {3, 2, TfrmVentanaMsj::kCancelar, "Sí,No,Cancelar"},
+        {3, -1, TfrmVentanaMsj::kCancelar, "Sí,No,Cancelar"},
+        {1, 0, TfrmVentanaMsj::kSi, "Sí,No"},
+        {1, -1, TfrmVentanaMsj::kNo, "Sí,No"},
+    };
+    DialogService::setTituloPrograma(QStringLiteral("CFDITavrin"));
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(std::to_string(c.tipo) + " " + std::to_string(c.boton));
+        PreguntaPrueba dialogos;
+        ScopedDialogService servicio(dialogos);
+        dialogos.boton = c.boton;
+        EXPECT_EQ(TfrmVentanaMsj().Muestra(c.tipo, QStringLiteral("Título"), QStringLiteral("¿Continuar?"), nullptr),
+                  c.respuesta);
+        EXPECT_EQ(dialogos.vistas, QStringList{QStringLiteral("Título|¿Continuar?|") + QString::fromUtf8(c.botones)});
+        EXPECT_EQ(DialogService::tituloPrograma(), "CFDITavrin");
+    }
 }
 
 } // namespace

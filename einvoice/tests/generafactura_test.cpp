@@ -246,7 +246,8 @@ TEST_F(Timbrado, SinDivisasElXmlEnviadoNoLasDeclara)
 }
 
 // A refusal, an answer without the stamp or without "|", a stamped voucher other than the
-// one sent: no "stamped" file is written and no folio fiscal is handed back.
+// one sent (by an attribute, or only by its cadena), a folio fiscal not of the authority's
+// shape, two stamps: no "stamped" file is written and no folio fiscal is handed back.
 TEST_F(Timbrado, FallasNoEscribenArchivos)
 {
     Concepto();
@@ -275,6 +276,20 @@ TEST_F(Timbrado, FallasNoEscribenArchivos)
          "FE-PAC-103",
          "El PAC devolvió un CFDI que no corresponde a la Factura enviada. No se guardó. Llame a Soporte Técnico. "
          "El CFDI que devolvió el PAC difiere del enviado en: SelloCFD del timbre."},
+        {{{"modo", "timbra"},
+          {"reemplaza", QJsonArray{QJsonArray{R"((<cfdi:Receptor\b[^>]*?\sRfc=")[^"]*")", R"(\g<1>XEXX010101000")"}}}},
+         "FE-PAC-103",
+         "El PAC devolvió un CFDI que no corresponde a la Factura enviada. No se guardó. Llame a Soporte Técnico. "
+         "El CFDI que devolvió el PAC difiere del enviado en: la cadena original."},
+        {{{"modo", "timbra"}, {"uuid", QString(60, u'A')}},
+         "FE-PAC-104",
+         "El PAC devolvió un folio fiscal (UUID) que no es válido. No se guardó. Llame a Soporte Técnico. Folio fiscal "
+         "recibido: AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"},
+        {{{"modo", "timbra"}, {"uuid", "6A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4'"}}, "FE-PAC-104", "El PAC devolvió..."},
+        {{{"modo", "timbra"}, {"timbres", 2}},
+         "FE-PAC-105",
+         "El PAC devolvió un CFDI con más de un timbre. No se guardó. Llame a Soporte Técnico. El CFDI trae 2 "
+         "timbres."},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.sError);
@@ -289,6 +304,48 @@ TEST_F(Timbrado, FallasNoEscribenArchivos)
             EXPECT_EQ(msj, esperado);
         EXPECT_TRUE(Archivos(destino).isEmpty()) << Archivos(destino).join(' ').toStdString();
     }
+}
+
+// A stamping whose answer never came may still have been stamped: the next voucher built for
+// the same (a new run, another date) sends the very text sent before, so the authority holds
+// one voucher; a voucher of other content under that name is refused until then.
+TEST_F(Timbrado, TrasElTiempoAgotadoSeReenviaElMismoCFDI)
+{
+    pac.escribeIni(ini, 1);
+    const auto factura = [&](TQuelvarlect &q, const QString &sFecha, double dValor) {
+        q.setRutaIni(ini);
+        LlenaEncabezado(q);
+        q.Xml().Set_Fecha(sFecha);
+        TDatosIni datos = q.DatosIni();
+        datos.sRutaXMLDestino = destino;
+        datos.sNombreArchXML = "A_1234";
+        q.setDatosIni(datos);
+        q.setDatosPAC({"EKU9003173C9", "usuario.demo", "secreto", tpDigitalFactura});
+        q.AgregaConcepto(cveServFactura, "SRV", 1, cuUnidadDeServicio, "Servicio", "Servicio de facturación", dValor, 1,
+                         impIVA, tfTasa, 0.16);
+        return q.GeneraFactura(uuid, error, msj, true);
+    };
+    pac.ponModo({{"modo", "cuelga"}, {"segundos", 3}});
+    Concepto();
+    EXPECT_FALSE(Genera(true));
+    EXPECT_EQ(error, "PACDF-(ERRD-01)");
+    EXPECT_TRUE(Archivos(destino).isEmpty());
+
+    pac.ponModo({{"modo", "timbra"}});
+    TQuelvarlect otra;
+    EXPECT_FALSE(factura(otra, "2024-03-05T18:20:00", 999));
+    EXPECT_EQ(error, "FE-PAC-106");
+    EXPECT_TRUE(msj.contains("EnviadosSinRespuesta")) << msj.toStdString();
+
+    TQuelvarlect reintento;
+    ASSERT_TRUE(factura(reintento, "2024-03-05T18:30:00", 1000)) << msj.toStdString();
+    const auto peticiones = pac.peticiones();
+    ASSERT_EQ(peticiones.size(), 2);
+    EXPECT_EQ(peticiones[1]["campos"].toObject()["XML"], peticiones[0]["campos"].toObject()["XML"]);
+    EXPECT_TRUE(peticiones[1]["campos"].toObject()["XML"].toString().contains("Fecha=\"2024-03-05T18:03:22\""));
+    EXPECT_EQ(Archivos(destino), (QStringList{"A_1234.pdf", "A_1234.xml"}));
+    EXPECT_FALSE(QFileInfo::exists(destino + "/EnviadosSinRespuesta"));
+    VerificaSelloDelArchivo(destino + "/A_1234.xml");
 }
 
 TEST_F(Timbrado, ReGeneraElPdfDelXmlGuardado)
@@ -307,7 +364,11 @@ TEST_F(Timbrado, ReGeneraElPdfDelXmlGuardado)
     EXPECT_TRUE(QFileInfo::exists(destino + "/A_1234.pdf"));
     EXPECT_TRUE(Ejecuta("pdfinfo", {destino + "/A_1234.pdf"}).contains(QRegularExpression("Creator: *\n")));
     ASSERT_TRUE(otra.ReGenPDFdeXML(xml, QString(), e, m, "CNBV-1", QDateTime(QDate(2010, 1, 2), QTime())));
-    EXPECT_TRUE(Ejecuta("pdfinfo", {destino + "/A_1234.pdf"}).contains(QRegularExpression("Creator: *Tavrin\n")));
+    const QString info = Ejecuta("pdfinfo", {destino + "/A_1234.pdf"});
+    EXPECT_TRUE(info.contains(QRegularExpression("Creator: *Tavrin\n"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression("Author: *Tavrin\n"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression("Title: *Representación Impresa CFDI\n"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression("Pages: *[1-9]"))) << info.toStdString();
 
     EXPECT_FALSE(otra.ReGenPDFdeXML(destino + "/no.xml", QString(), e, m, QString(), QDateTime()));
     EXPECT_EQ(e, "MNJXML-101");

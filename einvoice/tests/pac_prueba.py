@@ -10,6 +10,8 @@ case before each call:
   {"modo": "timbra", "uuid": "..."}      -1|<the XML received with a TFD 1.1 added>
       with "cambia": {"Total": "1.00"}   ... after changing those attributes of the Comprobante
       with "sellocfd": "..."             ... whose SelloCFD is that text, not the voucher's seal
+      with "reemplaza": [[patron, texto]] ... after replacing the first match of each pattern
+      with "timbres": 2                  ... with that many stamps in the complement
   {"modo": "sintimbre"}                  -1|<the XML received, unchanged>
   {"modo": "resultado", "texto": "..."}  the result text as given (codes, no "|", empty)
   {"modo": "html"}                       HTTP 200 with an HTML page
@@ -61,7 +63,14 @@ def cambia(xml, atributos):
     return xml[:inicio] + raiz + xml[fin:]
 
 
-def timbra(xml, uuid, sello_cfd=None):
+def reemplaza(xml, cambios):
+    """The voucher with the first match of each regular expression replaced (\\g<1> names a group)."""
+    for patron, texto in cambios:
+        xml = re.sub(patron, texto, xml, count=1)
+    return xml
+
+
+def timbra(xml, uuid, sello_cfd=None, timbres=1):
     """The received voucher with a digital tax stamp 1.1 in its complement, its bytes otherwise kept."""
     sello = re.search(r'\sSello="([^"]*)"', xml)
     timbre = (
@@ -69,6 +78,7 @@ def timbra(xml, uuid, sello_cfd=None):
         'FechaTimbrado="2024-03-05T18:04:10" RfcProvCertif="SPR190613I52" SelloCFD="%s" '
         'NoCertificadoSAT="30001000000500003456" SelloSAT="U2VsbG9EZWxTQVRkZVBydWViYQ=="/>'
         % (TFD_NS, TFD_NS, TFD_ESQUEMA, uuid, sello_cfd if sello_cfd is not None else (sello.group(1) if sello else "")))
+    timbre *= timbres
     if "</cfdi:Complemento>" in xml:
         return xml.replace("</cfdi:Complemento>", timbre + "</cfdi:Complemento>", 1)
     return xml.replace("</cfdi:Comprobante>", "<cfdi:Complemento>" + timbre + "</cfdi:Complemento></cfdi:Comprobante>", 1)
@@ -127,8 +137,9 @@ class Manejador(BaseHTTPRequestHandler):
             self.responde(500, "text/xml; charset=utf-8", sobre(falla))
             return
         if caso == "timbra":
-            resultado = "-1|" + timbra(cambia(xml, modo.get("cambia", {})),
-                                       modo.get("uuid", "6A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D"), modo.get("sellocfd"))
+            resultado = "-1|" + timbra(reemplaza(cambia(xml, modo.get("cambia", {})), modo.get("reemplaza", [])),
+                                       modo.get("uuid", "6A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D"), modo.get("sellocfd"),
+                                       int(modo.get("timbres", 1)))
         elif caso == "sintimbre":
             resultado = "-1|" + xml
         else:
