@@ -75,6 +75,7 @@
 #include "interchange/confmail.h"
 #include "interchange/correodatamain.h"
 #include "interchange/envmail.h"
+#include "orders/bonifs.h"
 #include "orders/ordenes.h"
 #include "pawn/selcltar.h"
 #include "shell/apoyodialogos.h"
@@ -376,7 +377,7 @@ void registraEfectivo(TfrmMain &ventana, TdmMain &)
     registra<TfrmRevCierreClte>(ventana, "mnuRevCClte");
 }
 
-// The transfer companies' orders.
+// The transfer companies' orders and bonuses.
 void registraOrdenes(TfrmMain &ventana, TdmMain &)
 {
     // An order's beneficiary: select, new and edit, no delete, no central registration, level 1;
@@ -389,6 +390,7 @@ void registraOrdenes(TfrmMain &ventana, TdmMain &)
         TfrmClientes::AbreUsuario(editada, ident, false, true, false, 1, duenio);
     };
     registra<TfrmOrdenes>(ventana, "mnuOrdenes");
+    registra<TfrmBonifs>(ventana, "mnuBonifs");
 }
 
 // The cashier reports and the position, each window on its kind. The position and the
