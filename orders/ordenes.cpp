@@ -529,6 +529,8 @@ void TfrmOrdenes::dejaCambios()
 
 void TfrmOrdenes::recarga(const std::optional<RegistroOrdenes::Clave> &ir)
 {
+    // Moving the grid here is the window's own doing, not the person leaving an order.
+    const bool dejando = FDejando;
     FDejando = true;
     try {
         m_ordenes->refresh();
@@ -541,7 +543,7 @@ void TfrmOrdenes::recarga(const std::optional<RegistroOrdenes::Clave> &ir)
     } catch (const db::DbError &e) {
         dmMain()->MuestraErrorBD(e, e.table());
     }
-    FDejando = false;
+    FDejando = dejando;
 }
 
 void TfrmOrdenes::btNuevoClick()
