@@ -10,8 +10,8 @@
 #include "cash/dotsrets.h"
 #include "cash/entsal.h"
 #include "cash/gastos.h"
-#include "cash/peticiones.h"
 #include "cash/monedas.h"
+#include "cash/peticiones.h"
 #include "cash/repcaja.h"
 #include "cash/repecclte.h"
 #include "cash/repedocta.h"
@@ -25,12 +25,12 @@
 #include "compliance/lists/cliente.h"
 #include "compliance/nivriesgo.h"
 #include "compliance/parampld.h"
+#include "compliance/reports/compquin.h"
 #include "compliance/reports/consmsgint.h"
 #include "compliance/reports/cuestcnbv.h"
 #include "compliance/reports/envmens.h"
 #include "compliance/reports/expalertas.h"
 #include "compliance/reports/exportmsgint.h"
-#include "compliance/reports/compquin.h"
 #include "compliance/reports/montot.h"
 #include "compliance/reports/opsinu.h"
 #include "compliance/reports/opspreoc.h"
@@ -75,6 +75,8 @@
 #include "interchange/confmail.h"
 #include "interchange/correodatamain.h"
 #include "interchange/envmail.h"
+#include "orders/bonifs.h"
+#include "orders/ordenes.h"
 #include "pawn/selcltar.h"
 #include "shell/apoyodialogos.h"
 #include "shell/buscacts.h"
@@ -95,12 +97,12 @@
 #include "shell/wait.h"
 #include "till/canccomprob.h"
 #include "till/compcaja.h"
-#include "till/ventcaja.h"
 #include "till/cribadodocumento.h"
 #include "till/recibos.h"
 #include "till/selopcomprob.h"
 #include "till/selopfactura.h"
 #include "till/setcotiz.h"
+#include "till/ventcaja.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
@@ -375,6 +377,22 @@ void registraEfectivo(TfrmMain &ventana, TdmMain &)
     registra<TfrmRevCierreClte>(ventana, "mnuRevCClte");
 }
 
+// The transfer companies' orders and bonuses.
+void registraOrdenes(TfrmMain &ventana, TdmMain &)
+{
+    // An order's beneficiary: select, new and edit, no delete, no central registration, level 1;
+    // a cashier edits the beneficiary's file the same way.
+    TfrmOrdenes::buscaUsuario() = [](QWidget *duenio, const QString &texto) {
+        return eligeCliente(duenio, texto, true, true, false, 1);
+    };
+    TfrmOrdenes::abreUsuario() = [](QWidget *duenio, const QString &clave) {
+        QString editada = clave, ident;
+        TfrmClientes::AbreUsuario(editada, ident, false, true, false, 1, duenio);
+    };
+    registra<TfrmOrdenes>(ventana, "mnuOrdenes");
+    registra<TfrmBonifs>(ventana, "mnuBonifs");
+}
+
 // The cashier reports and the position, each window on its kind. The position and the
 // existences that do not ask for the date print at once: a routine, no window shown.
 void registraReportesCaja(TfrmMain &ventana, TdmMain &)
@@ -570,11 +588,11 @@ void EnlazaPresentacion(TfrmMain &ventana, TdmMain &dm)
 
 // The purchase and the sale windows: one of each at a time, told of every "Cambio en Divisas"
 // while it is open.
-template <typename Ventana> void registraCaja(TfrmMain &ventana, TdmMain &dm, const QString &comando, Ventana *(*abierta)())
+template <typename Ventana>
+void registraCaja(TfrmMain &ventana, TdmMain &dm, const QString &comando, Ventana *(*abierta)())
 {
-    ventana.RegistraVentana(comando, [abierta](QWidget *duenio) -> QWidget * {
-        return abierta() ? nullptr : new Ventana(duenio);
-    });
+    ventana.RegistraVentana(
+        comando, [abierta](QWidget *duenio) -> QWidget * { return abierta() ? nullptr : new Ventana(duenio); });
     auto antes = dm.receptorAvisos.divisasCambiadas;
     dm.receptorAvisos.divisasCambiadas = [antes, abierta] {
         if (antes)
@@ -633,6 +651,7 @@ void RegistraVentanas(TfrmMain &ventana, TdmMain &dm)
     registraCumplimiento(ventana, dm);
     registraCierre(ventana, dm);
     registraEfectivo(ventana, dm);
+    registraOrdenes(ventana, dm);
     registraReportesCaja(ventana, dm);
     registraReportesDia(ventana, dm);
     registraReportesPeriodo(ventana, dm);

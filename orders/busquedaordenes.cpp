@@ -1,0 +1,125 @@
+#include "orders/busquedaordenes.h"
+
+#include "core/datamain.h"
+#include "core/db/dberror.h"
+#include "core/db/transaction.h"
+
+#include <QDebug>
+#include <QSqlQuery>
+
+namespace BusquedaOrdenes {
+
+namespace {
+
+// The columns copied from the order into the result, in the order of both statements.
+const QString kColumnas = QStringLiteral(
+    "NumEmp, NumeroBanco, Codigo, ClaveCliente, Fecha, NumeroDivisa, Cantidad, Remitente, Pagado, Impreso, "
+    "Cancelado, Procesado, FechaProceso, CdOrigen, CdDestino, Bloqueada");
+constexpr int kNumColumnas = 16;
+
+QString consulta(const db::Dialect &d, const Filtro &f)
+{
+    const auto contiene = [&](const QString &expr) {
+        return d.positionSql(d.lowerFunction() + QStringLiteral("(") + expr + QStringLiteral(")")) +
+               QStringLiteral(" > 0");
+    };
+    QStringList columnas;
+    for (const QString &c : kColumnas.split(QStringLiteral(", ")))
+        columnas << QStringLiteral("o.") + c;
+    // A flag the import left empty counts as not set.
+    QString sql =
+        QStringLiteral("SELECT %1, CASE WHEN %2 THEN 1 WHEN %3 THEN 2 WHEN %4 THEN 3 WHEN %5 THEN 4 WHEN %6 THEN 5 "
+                       "ELSE 0 END AS Campo FROM tOrdenes o LEFT JOIN tCliente c ON c.NumEmp = o.NumEmp AND "
+                       "c.ClaveCliente = o.ClaveCliente LEFT JOIN tCiudad ci ON ci.ClaveCiudad = o.CdOrigen WHERE "
+                       "o.NumEmp = ? AND (o.Procesado = ? OR o.Procesado IS NULL)")
+            .arg(columnas.join(QStringLiteral(", ")),
+                 contiene(QStringLiteral("COALESCE(c.Nombre, '') || ' ' || COALESCE(c.ApellidoPaterno, '') || ' ' "
+                                         "|| COALESCE(c.ApellidoMaterno, '')")),
+                 contiene(QStringLiteral("COALESCE(c.Ident, '')")),
+                 contiene(QStringLiteral("COALESCE(o.Remitente, '')")),
+                 contiene(QStringLiteral("COALESCE(ci.Ciudad, '')")), contiene(QStringLiteral("o.Codigo")));
+    if (!f.incPagadas)
+        sql += QStringLiteral(" AND (o.Pagado = ? OR o.Pagado IS NULL)");
+    if (!f.incCanceladas)
+        sql += QStringLiteral(" AND (o.Cancelado = ? OR o.Cancelado IS NULL)");
+    return QStringLiteral("SELECT * FROM (") + sql +
+           QStringLiteral(") b WHERE Campo > 0 ORDER BY NumEmp, NumeroBanco, Codigo");
+}
+
+} // namespace
+
+QString Aviso(Campo c)
+{
+    switch (c) {
+    case Campo::Beneficiario:
+        return QStringLiteral("Se encontró Beneficiario...");
+    case Campo::Ident:
+        return QStringLiteral("Se encontró Ident. Benef...");
+    case Campo::Remitente:
+        return QStringLiteral("Se encontró Remitente...");
+    case Campo::CiudadOrigen:
+        return QStringLiteral("Se encontró Ciudad Origen...");
+    case Campo::Codigo:
+        return QStringLiteral("Se encontró No. o Código...");
+    }
+    return {};
+}
+
+std::optional<QList<Campo>> Busca(TdmMain &dm, const QString &texto, const Filtro &filtro,
+                                  const std::function<void(Campo)> &encontrada)
+{
+    const db::Database local = dm.dbLocal();
+    try {
+        local.exec(QStringLiteral("DELETE FROM tOrdFound"), {}, QStringLiteral("tOrdFound"));
+    } catch (const db::DbError &e) {
+        qWarning().noquote() << "No se pudo vaciar tOrdFound:" << e.message();
+        return std::nullopt;
+    }
+    const db::Database principal = dm.dbMain();
+    const QString buscado = texto.toLower();
+    QVariantList params;
+    for (int i = 0; i < 5; ++i)
+        params << buscado;
+    params << filtro.empresa << false;
+    if (!filtro.incPagadas)
+        params << false;
+    if (!filtro.incCanceladas)
+        params << false;
+
+    QList<Campo> campos;
+    QStringList marcas;
+    for (int i = 0; i < kNumColumnas; ++i)
+        marcas << QStringLiteral("?");
+    const QString inserta = QStringLiteral("INSERT INTO tOrdFound (%1) VALUES (%2)").arg(kColumnas, marcas.join(u','));
+    db::Transaction t(local);
+    principal.forEach(
+        consulta(principal.dialect(), filtro), params,
+        [&](const QSqlQuery &q) {
+            QVariantList fila;
+            for (int i = 0; i < kNumColumnas; ++i)
+                fila << q.value(i);
+            const auto campo = Campo(q.value(kNumColumnas).toInt());
+            local.exec(inserta, fila, QStringLiteral("tOrdFound"));
+            campos << campo;
+            if (encontrada)
+                encontrada(campo);
+        },
+        QStringLiteral("tOrdenes"));
+    t.commit();
+    return campos;
+}
+
+QString Estado(bool cancelado, bool impreso, bool pagado, bool bloqueada)
+{
+    if (cancelado)
+        return QStringLiteral("CANCELADO");
+    if (impreso)
+        return QStringLiteral("IMPRESO");
+    if (pagado)
+        return QStringLiteral("PAGADO");
+    if (bloqueada)
+        return QStringLiteral("BLOQUEADA");
+    return QStringLiteral("** PEND. PAGO **");
+}
+
+} // namespace BusquedaOrdenes

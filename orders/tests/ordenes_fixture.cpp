@@ -1,0 +1,86 @@
+#include "ordenes_fixture.h"
+
+#include "core/datamain.h"
+#include "orders/ordenes.h"
+#include "shell/main.h"
+
+#include <QApplication>
+#include <QTimer>
+
+namespace ordenestest {
+
+void OrdenesTest::SetUp()
+{
+    EfectivoTest::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    inserta(QStringLiteral("tBancos"),
+            {{"NumeroBanco", 5}, {"Banco", "ENVIOS RAPIDOS"}, {"EsPagoEnvios", true}, {"IdAgencia", "AG-77"}});
+    inserta(QStringLiteral("tBancos"), {{"NumeroBanco", 6}, {"Banco", "DINERO YA"}, {"EsPagoEnvios", true}});
+    inserta(QStringLiteral("tBancos"), {{"NumeroBanco", 9}, {"Banco", "BANCO LOCAL"}, {"EsBanco", true}});
+    cliente(kJuan, QStringLiteral("JUAN"), QStringLiteral("PEREZ"), QStringLiteral("LOPEZ"));
+    cliente(kAna, QStringLiteral("ANA"), QStringLiteral("RUIZ"));
+    dm->dbMain().exec(QStringLiteral("UPDATE tCliente SET Ident = 'IFE-4455' WHERE ClaveCliente = ?"), {kJuan});
+}
+
+void OrdenesTest::orden(const QString &codigo, const QVariantMap &campos)
+{
+    QVariantMap fila{{"NumEmp", 1},
+                     {"Codigo", codigo},
+                     {"ClaveCliente", kJuan},
+                     {"NumeroBanco", 5},
+                     {"Fecha", efectivotest::kOperacion},
+                     {"NumeroDivisa", 0},
+                     {"Cantidad", 1500.0},
+                     {"Remitente", "PEDRO SOLIS"},
+                     {"Pagado", false},
+                     {"Impreso", false},
+                     {"Cancelado", false},
+                     {"Procesado", false},
+                     {"Bloqueada", false},
+                     {"CdOrigen", "0002"},
+                     {"FolioEgr", -1}};
+    for (auto i = campos.cbegin(); i != campos.cend(); ++i)
+        fila.insert(i.key(), i.value());
+    inserta(QStringLiteral("tOrdenes"), fila);
+}
+
+QVariant OrdenesTest::campoOrden(const QString &codigo, const QString &columna, int banco)
+{
+    return dm->dbMain().scalar(
+        QStringLiteral("SELECT %1 FROM tOrdenes WHERE NumEmp = 1 AND NumeroBanco = ? AND Codigo = ?").arg(columna),
+        {banco, codigo});
+}
+
+void OrdenesTest::conVentana(const std::function<void(TfrmOrdenes &)> &prueba)
+{
+    TfrmMain principal;
+    principal.RegistraVentana(QStringLiteral("mnuOrdenes"),
+                              [](QWidget *duenio) -> QWidget * { return new TfrmOrdenes(duenio); });
+    bool corrida = false;
+    QTimer vigia;
+    vigia.setInterval(5);
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *o = qobject_cast<TfrmOrdenes *>(w); o && o->isVisible() && !corrida) {
+                corrida = true;
+                vigia.stop();
+                o->preguntas = preguntas();
+                prueba(*o);
+                o->close();
+            }
+    });
+    vigia.start();
+    principal.EjecutaComando(QStringLiteral("mnuOrdenes"));
+    EXPECT_TRUE(corrida) << dialogos.textos().join(u'|').toStdString();
+}
+
+void OrdenesTest::comoCajero(int nivel, int capOrdCajero)
+{
+    persona(QStringLiteral("CAJ1"), QStringLiteral("CAJERA UNO"), nivel);
+    dm->ClaveEmpActual = QStringLiteral("CAJ1");
+    dm->NivelEmpActual = nivel;
+    dm->Pref.CapOrdCajero = capOrdCajero;
+}
+
+} // namespace ordenestest
