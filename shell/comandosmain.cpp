@@ -104,6 +104,11 @@ void TfrmMain::RegistraAccion(const QString &comando, std::function<void()> acci
     actualizaComando(comando);
 }
 
+bool TfrmMain::VentanaConMuestraPropia(const QString &comando) const
+{
+    return bool(m_aperturas.value(comando).muestra);
+}
+
 bool TfrmMain::ComandoDisponible(const QString &comando) const
 {
     return m_aperturas.contains(comando) || m_accionesComando.contains(comando);

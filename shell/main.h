@@ -179,6 +179,9 @@ public:
     bool ComandoDisponible(const QString &comando) const;
     // The commands behind which a window is registered (not a routine of their own).
     QStringList ComandosConVentana() const;
+    // Whether the command's window is shown by a method of its own (it runs modally there and
+    // the method goes on with it afterwards) rather than by the shell.
+    bool VentanaConMuestraPropia(const QString &comando) const;
     // What the command's menu item or button does; a command that is not available does nothing.
     void EjecutaComando(const QString &comando);
     // The kept window of that name (the command's, or the one several commands share), if alive.

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QMenu>
+#include <QPointer>
 #include <QTableView>
 #include <QTimer>
 
@@ -61,9 +62,10 @@ protected:
         dm->LeePreferencias();
         dm->dbMain().exec(QStringLiteral("INSERT INTO tCiudad (ClaveCiudad, Ciudad, ClaveEstado) VALUES ('0001', "
                                          "'GUADALAJARA', '114')"));
-        dm->dbMain().exec(QStringLiteral("UPDATE tEmpresa SET RFC = 'CCD010101AB1', Direccion1 = 'AV. JUAREZ', NumExt = "
-                                         "'1', Direccion2 = 'CENTRO', ClaveCiudad = '0001', CodigoPostal = '44100', "
-                                         "RegistroCC = '12345', FechaRegistro = '2020-01-15' WHERE NumEmp = 1"));
+        dm->dbMain().exec(
+            QStringLiteral("UPDATE tEmpresa SET RFC = 'CCD010101AB1', Direccion1 = 'AV. JUAREZ', NumExt = "
+                           "'1', Direccion2 = 'CENTRO', ClaveCiudad = '0001', CodigoPostal = '44100', "
+                           "RegistroCC = '12345', FechaRegistro = '2020-01-15' WHERE NumEmp = 1"));
         Procesos::setCarpetaPrograma(programa());
         for (const char *archivo : {"CFDITavrin", "libQuelvar.so"}) {
             QFile f(programa() + QString::fromLatin1(archivo));
@@ -150,6 +152,44 @@ TEST_F(VentanasTest, EveryWindowFitsOverTheMainWindowWithItsGridsAndCaptionWhole
         for (QWidget *w : QApplication::topLevelWidgets())
             if (w != ventana.get() && w->isVisible() && !qobject_cast<QMenu *>(w))
                 w->close();
+    }
+}
+
+// Every window destroyed while it is shown, as when the program quits over it or its owner
+// goes: its members die before its widgets, which still ask their models on the way out, and
+// nothing freed may be read then (the sanitizer build tells when it is).
+TEST_F(VentanasTest, EveryWindowDestroyedWhileShown)
+{
+    QStringList comandos = ventana->ComandosConVentana();
+    comandos.removeAll(QStringLiteral("mnuBuscActs"));
+    // A window shown by a method of its own is still in use by that method when its run ends:
+    // destroyed inside the run it could not be, whatever its members.
+    comandos.removeIf([&](const QString &c) { return ventana->VentanaConMuestraPropia(c); });
+    ASSERT_GE(comandos.size(), 10);
+    for (const QString &comando : comandos) {
+        SCOPED_TRACE(comando.toStdString());
+        QPointer<QWidget> vista;
+        bool vino = false;
+        QTimer vigia;
+        vigia.setInterval(10);
+        QObject::connect(&vigia, &QTimer::timeout, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (w != ventana.get() && !qobject_cast<QMenu *>(w) && w->isVisible() && !w->isMinimized()) {
+                    vigia.stop();
+                    vino = true;
+                    vista = w;
+                    QCoreApplication::processEvents();
+                    delete w;
+                    return;
+                }
+            }
+        });
+        vigia.start();
+        ventana->EjecutaComando(comando);
+        esperaHasta([&] { return !vigia.isActive(); });
+        vigia.stop();
+        EXPECT_TRUE(vino) << "no window came";
+        EXPECT_TRUE(vista.isNull());
     }
 }
 

@@ -144,7 +144,7 @@ Resultado ActualizaONU(TdmMain &dm, const QString &archivo, bool limpia, const L
     const bool vacia = limpia && Listas::DebeLimpiar(dm, kLimpiaONU, faltaba);
     // A file that is not the whole list (a cut download, another document) fails the update,
     // as a failed download does.
-    if (!FormatoXML_ONU::FormateaXMLONU(archivo, avance))
+    if (!FormatoXML_ONU::FormateaXMLONU(archivo, avance, &dm))
         return fallida(Falla::Archivo);
     const Resultado r =
         actualiza(dm, vacia, true, false, confirma, avance, [&](const db::Database &psr, Listas::Recortes &recortes) {

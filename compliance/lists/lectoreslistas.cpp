@@ -338,10 +338,46 @@ int LeeAlias(const db::Database &psr, const QString &ruta, const Listas::Avance 
 
 namespace {
 
+// The reader's own copy of where its errors go, freed with it.
+struct DestinoErrores
+{
+    TdmMain *dm;
+    QString ruta;
+};
+
 struct LiberaLector
 {
-    void operator()(xmlTextReaderPtr r) const { xmlFreeTextReader(r); }
+    void operator()(xmlTextReaderPtr r) const
+    {
+        xmlTextReaderErrorFunc f = nullptr;
+        void *destino = nullptr;
+        xmlTextReaderGetErrorHandler(r, &f, &destino);
+        xmlFreeTextReader(r);
+        delete static_cast<DestinoErrores *>(destino);
+    }
 };
+
+// Without a handler libxml2 prints a malformed file's errors on standard error, where nobody
+// reads them: they go to the error log, with the file's name and line.
+void XMLCALL anotaErrorXml(void *datos, xmlErrorPtr error)
+{
+    const auto *destino = static_cast<const DestinoErrores *>(datos);
+    const QString texto = QStringLiteral("Error en el archivo XML %1, línea %2: %3")
+                              .arg(destino->ruta)
+                              .arg(error ? error->line : 0)
+                              .arg(error && error->message ? QString::fromUtf8(error->message).trimmed() : QString());
+    if (!destino->dm || !destino->dm->GrabaError(texto, QString()))
+        qWarning().noquote() << texto;
+}
+
+std::unique_ptr<xmlTextReader, LiberaLector> abreLector(const QString &ruta, TdmMain *dm)
+{
+    std::unique_ptr<xmlTextReader, LiberaLector> lector(
+        xmlReaderForFile(QFile::encodeName(ruta).constData(), nullptr, XML_PARSE_NONET));
+    if (lector)
+        xmlTextReaderSetStructuredErrorHandler(lector.get(), anotaErrorXml, new DestinoErrores{dm, ruta});
+    return lector;
+}
 
 QString texto(const xmlChar *t)
 {
@@ -372,8 +408,7 @@ int LeeXMLONU(TdmMain &dm, const db::Database &psr, const QString &ruta, const L
 {
     if (QFile(ruta).size() == 0)
         return 0;
-    std::unique_ptr<xmlTextReader, LiberaLector> lector(
-        xmlReaderForFile(QFile::encodeName(ruta).constData(), nullptr, XML_PARSE_NONET));
+    const auto lector = abreLector(ruta, &dm);
     if (!lector)
         return -1;
     Listas::LoteTempPersonas lote(psr, recortes);
@@ -526,11 +561,10 @@ int LeeListaPropia(TdmMain &, const db::Database &psr, const QString &ruta, bool
 
 namespace FormatoXML_ONU {
 
-bool FormateaXMLONU(const QString &ruta, const Listas::Avance &avance)
+bool FormateaXMLONU(const QString &ruta, const Listas::Avance &avance, TdmMain *dm)
 {
     avance.ponEstado(QStringLiteral("Aplicando formato al archivo..."));
-    std::unique_ptr<xmlTextReader, LectoresListas::LiberaLector> lector(
-        xmlReaderForFile(QFile::encodeName(ruta).constData(), nullptr, XML_PARSE_NONET));
+    const auto lector = LectoresListas::abreLector(ruta, dm);
     if (!lector)
         return false;
     bool raiz = false, primero = true;

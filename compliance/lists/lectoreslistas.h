@@ -66,6 +66,7 @@ namespace FormatoXML_ONU {
 
 // The UN file as downloaded: readable, well-formed XML whose root is CONSOLIDATED_LIST. The
 // streaming reader needs no rewrite of its lines, so the file is checked and left as it is.
-bool FormateaXMLONU(const QString &ruta, const Listas::Avance &avance = {});
+// The parser's errors go to the error log of `dm` (to the program's log without one).
+bool FormateaXMLONU(const QString &ruta, const Listas::Avance &avance = {}, TdmMain *dm = nullptr);
 
 } // namespace FormatoXML_ONU

@@ -22,6 +22,7 @@
 #include <QScopedValueRollback>
 #include <QSpinBox>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -49,16 +50,15 @@ QLabel *panel(QWidget *padre, const char *nombre, const char *estilo)
     return l;
 }
 
-const QStringList kCampos{QStringLiteral("NoRelevan"), QStringLiteral("FecDetCalc"), QStringLiteral("Fecha"),
-                          QStringLiteral("Tipo"),      QStringLiteral("Folio"),      QStringLiteral("Divisa"),
-                          QStringLiteral("Cantidad"),  QStringLiteral("FecDict"),    QStringLiteral("EsInusual"),
-                          QStringLiteral("FecReporte"), QStringLiteral("MonTxt"),    QStringLiteral("CalleNumYCP")};
-const QStringList kTitulos{QStringLiteral("No. Alerta"),   QStringLiteral("F. Detec."),
-                           QStringLiteral("F. Oper."),     QStringLiteral("Tipo"),
-                           QStringLiteral("Folio"),        QStringLiteral("Divisa de Refer."),
-                           QStringLiteral("Monto Equiv."), QStringLiteral("F. Dictamen"),
-                           QStringLiteral("Es Inusual"),   QStringLiteral("F. Reporte"),
-                           QStringLiteral("Moneda"),       QStringLiteral("Calle, Núm. y C.P.")};
+const QStringList kCampos{QStringLiteral("NoRelevan"),  QStringLiteral("FecDetCalc"), QStringLiteral("Fecha"),
+                          QStringLiteral("Tipo"),       QStringLiteral("Folio"),      QStringLiteral("Divisa"),
+                          QStringLiteral("Cantidad"),   QStringLiteral("FecDict"),    QStringLiteral("EsInusual"),
+                          QStringLiteral("FecReporte"), QStringLiteral("MonTxt"),     QStringLiteral("CalleNumYCP")};
+const QStringList kTitulos{
+    QStringLiteral("No. Alerta"),   QStringLiteral("F. Detec."),   QStringLiteral("F. Oper."),
+    QStringLiteral("Tipo"),         QStringLiteral("Folio"),       QStringLiteral("Divisa de Refer."),
+    QStringLiteral("Monto Equiv."), QStringLiteral("F. Dictamen"), QStringLiteral("Es Inusual"),
+    QStringLiteral("F. Reporte"),   QStringLiteral("Moneda"),      QStringLiteral("Calle, Núm. y C.P.")};
 
 } // namespace
 
@@ -341,7 +341,7 @@ void TfrmOpsInu::alCambiarDetectada()
 {
     if (FCargando)
         return;
-    if (CambiosDetectada() && actualiza(RevisionInusuales::Lista::Detectadas))
+    if (CambiosDetectada() && actualiza(RevisionInusuales::Lista::Detectadas, true))
         return;
     cargaDetectada();
 }
@@ -350,7 +350,7 @@ void TfrmOpsInu::alCambiarPorReportar()
 {
     if (FCargando)
         return;
-    if (CambiosPorReportar() && actualiza(RevisionInusuales::Lista::PorReportar))
+    if (CambiosPorReportar() && actualiza(RevisionInusuales::Lista::PorReportar, true))
         return;
     cargaPorReportar();
 }
@@ -367,7 +367,7 @@ void TfrmOpsInu::edMotivoReportaExit()
         cargaPorReportar();
 }
 
-bool TfrmOpsInu::actualiza(RevisionInusuales::Lista lista)
+bool TfrmOpsInu::actualiza(RevisionInusuales::Lista lista, bool desdeLaRejilla)
 {
     const bool arriba = lista == RevisionInusuales::Lista::Detectadas;
     bool grabado = false;
@@ -378,8 +378,15 @@ bool TfrmOpsInu::actualiza(RevisionInusuales::Lista lista)
     } catch (const std::exception &e) {
         FDm.MuestraErrorBD(e, QStringLiteral("tRelevan"));
     }
-    if (grabado)
+    if (grabado && desdeLaRejilla) {
+        cargaDetectada();
+        cargaPorReportar();
+        QTimer::singleShot(0, this, [this, detectada = AlertaDetectada(), porReportar = AlertaPorReportar()] {
+            muestraListas(detectada, porReportar);
+        });
+    } else if (grabado) {
         muestraListas(AlertaDetectada(), AlertaPorReportar());
+    }
     return grabado;
 }
 

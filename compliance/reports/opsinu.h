@@ -79,8 +79,10 @@ private:
     // The selected row's saved values into the memos.
     void cargaDetectada();
     void cargaPorReportar();
-    // The save question of a list's pending change; true when it was saved.
-    bool actualiza(RevisionInusuales::Lista lista);
+    // The save question of a list's pending change; true when it was saved, and the lists are
+    // shown again. From the grid's change of row (`desdeLaRejilla`) that waits until the grid's signal has ended: the
+    // models it is still working with must not be destroyed under it.
+    bool actualiza(RevisionInusuales::Lista lista, bool desdeLaRejilla = false);
     void imprime(bool reportadas);
     void alCambiarDetectada();
     void alCambiarPorReportar();

@@ -562,6 +562,11 @@ TEST_F(ListasTest, UNSampleAndFixture)
     const QString cortado = archivo("cortado.xml", codec1252::leeArchivoTexto(xml).left(300));
     EXPECT_FALSE(ImportaListas::ActualizaONU(*dm, cortado, true).correcto);
     EXPECT_EQ(cuenta(psr(), "SELECT COUNT(*) FROM tPersonasRiesgo"), antes);
+    // The parser's complaint is in the error log, naming the file.
+    QFile errores(dm->ArchivoErrores(QDate::currentDate()));
+    ASSERT_TRUE(errores.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromLatin1(errores.readAll()).contains(QStringLiteral("Error en el archivo XML ") + cortado))
+        << errores.fileName().toStdString();
 }
 
 // ---- house file ---------------------------------------------------------------------------

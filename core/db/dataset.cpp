@@ -73,7 +73,23 @@ Dataset::Dataset(const Database &db, const QueryDef &query) : m_db(db), m_isQuer
     m_indexFields = query.keyColumns;
 }
 
-Dataset::~Dataset() = default;
+Dataset::~Dataset()
+{
+    const auto farewells = std::move(m_farewells);
+    for (const auto &[id, farewell] : farewells)
+        farewell();
+}
+
+int Dataset::addFarewell(std::function<void()> farewell)
+{
+    m_farewells.emplace(++m_lastFarewell, std::move(farewell));
+    return m_lastFarewell;
+}
+
+void Dataset::removeFarewell(int id)
+{
+    m_farewells.erase(id);
+}
 
 // ---------------------------------------------------------------------------------------
 // Source, order and filter
@@ -226,7 +242,7 @@ QString Dataset::orderBySql(bool descending) const
 }
 
 QString Dataset::keysetSql(const QVariantList &values, Direction direction, QVariantList &binds, bool inclusive,
-                          bool bindsOnly) const
+                           bool bindsOnly) const
 {
     // Rows strictly after (or before) `values` in the order, nulls sorting first. The
     // longest tail of columns that cannot be null becomes one row-value comparison,

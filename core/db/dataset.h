@@ -16,6 +16,7 @@
 #include <QHash>
 #include <QTime>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -106,6 +107,12 @@ public:
     // The columns of the current index order (without the key added as tie-breaker).
     QStringList indexFields() const { return m_indexFields; }
     void setFetchSize(int rows);
+
+    // What shows the dataset (a grid's model) is told when it is destroyed, before any of its
+    // state goes: a window's members die before its widgets, which may still ask for rows.
+    // Returns an id for removeFarewell.
+    int addFarewell(std::function<void()> farewell);
+    void removeFarewell(int id);
 
     // --- open and close
     void open();
@@ -215,6 +222,9 @@ public:
     std::vector<QVariantList> derivedRows(const std::vector<QVariantList> &rows) const;
 
 private:
+    std::map<int, std::function<void()>> m_farewells;
+    int m_lastFarewell = 0;
+
     struct Column
     {
         ColumnDef def;
@@ -295,8 +305,8 @@ private:
     struct SeekShape
     {
         quint64 generation = ~quint64(0);
-        int counting = 0;   // nothing, a capped count, an exact count
-        quint64 nulls = 0;  // which order values are null
+        int counting = 0;  // nothing, a capped count, an exact count
+        quint64 nulls = 0; // which order values are null
         int limit = 0;
         friend bool operator==(const SeekShape &, const SeekShape &) = default;
     };

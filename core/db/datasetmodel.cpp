@@ -72,28 +72,54 @@ void DatasetModel::setErrorReporter(ErrorReporter reporter)
     reporterSlot() = std::move(reporter);
 }
 
-DatasetModel::DatasetModel(Dataset &dataset, QObject *parent) : QAbstractTableModel(parent), m_ds(dataset)
+DatasetModel::DatasetModel(Dataset &dataset, QObject *parent) : QAbstractTableModel(parent), m_ds(&dataset)
 {
-    setColumns(m_ds.fieldNames());
+    m_farewell = dataset.addFarewell([this] { datasetGone(); });
+    setColumns(m_ds->fieldNames());
+}
+
+DatasetModel::~DatasetModel()
+{
+    if (m_ds)
+        m_ds->removeFarewell(m_farewell);
+}
+
+void DatasetModel::datasetGone()
+{
+    const Changing changing(m_changing);
+    m_ds = nullptr; // what the views ask on the reset is not read from it
+    beginResetModel();
+    m_fields.clear();
+    m_captions.clear();
+    m_stored.clear();
+    m_derived.clear();
+    m_rows.clear();
+    m_anchors.clear();
+    m_shown = 0;
+    m_count = 0;
+    m_floating = false;
+    endResetModel();
 }
 
 void DatasetModel::setColumns(const QStringList &fields, const QStringList &captions)
 {
+    if (!m_ds)
+        return;
     const Changing changing(m_changing);
     beginResetModel();
     m_fields = fields;
     m_captions = captions;
     m_stored.clear();
     m_derived.clear();
-    const QStringList stored = m_ds.fieldNames().mid(0, m_ds.storedColumnCount());
+    const QStringList stored = m_ds->fieldNames().mid(0, m_ds->storedColumnCount());
     for (const QString &f : fields) {
-        m_ds.fieldDef(f); // throws for an unknown field
+        m_ds->fieldDef(f); // throws for an unknown field
         int index = -1;
         for (int i = 0; i < stored.size(); ++i)
             if (stored[i].compare(f, Qt::CaseInsensitive) == 0)
                 index = i;
         m_stored.push_back(index);
-        m_derived.push_back(index < 0 ? m_ds.derivedPosition(f) : -1);
+        m_derived.push_back(index < 0 ? m_ds->derivedPosition(f) : -1);
     }
     // Rows read before hold the derived values of the old columns' dataset state.
     m_rows.clear();
@@ -136,7 +162,7 @@ template <typename F> bool DatasetModel::guarded(F &&work) const
 void DatasetModel::failed(const std::exception &error) const
 {
     m_failed = true;
-    const QString table = m_ds.tableName();
+    const QString table = m_ds ? m_ds->tableName() : QString();
     qCWarning(lcCuadricula).noquote() << "La cuadrícula de" << table << "dejó de leer filas:" << error.what();
     const auto *dbError = dynamic_cast<const DbError *>(&error);
     const DbError copy = dbError ? *dbError : DbError(DbErrorKind::Other, QString::fromUtf8(error.what()), table);
@@ -153,11 +179,11 @@ void DatasetModel::failed(const std::exception &error) const
 
 void DatasetModel::start() const
 {
-    if (m_started || !m_ds.isOpen())
+    if (m_started || !m_ds || !m_ds->isOpen())
         return;
     m_started = true;
     guarded([this] {
-        Dataset::Page page = m_ds.fetchPage(nullptr, Dataset::Direction::Forward, m_pageSize);
+        Dataset::Page page = m_ds->fetchPage(nullptr, Dataset::Direction::Forward, m_pageSize);
         ++m_queries;
         m_shown = qint64(page.rows.size());
         if (page.reachedEnd)
@@ -172,7 +198,7 @@ void DatasetModel::start() const
 
 int DatasetModel::rowCount(const QModelIndex &parent) const
 {
-    if (parent.isValid() || !m_ds.isOpen())
+    if (parent.isValid() || !m_ds || !m_ds->isOpen())
         return 0;
     start();
     return int(std::min<qint64>(m_shown, std::numeric_limits<int>::max()));
@@ -186,7 +212,7 @@ int DatasetModel::columnCount(const QModelIndex &parent) const
 bool DatasetModel::canFetchMore(const QModelIndex &parent) const
 {
     // Not while rows are being added or moved: a view asking then would nest the changes.
-    return !parent.isValid() && m_started && m_count < 0 && !m_failed && !m_changing && m_ds.isOpen();
+    return !parent.isValid() && m_started && m_count < 0 && !m_failed && !m_changing && m_ds && m_ds->isOpen();
 }
 
 void DatasetModel::fetchMore(const QModelIndex &parent)
@@ -209,7 +235,7 @@ void DatasetModel::scheduleSettle() const
 
 void DatasetModel::settle()
 {
-    if (!m_started || m_failed || !m_ds.isOpen())
+    if (!m_started || m_failed || !m_ds || !m_ds->isOpen())
         return;
     if (m_count < 0)
         guarded([this] { countNow(); });
@@ -219,7 +245,7 @@ void DatasetModel::settle()
 
 void DatasetModel::countNow()
 {
-    const qint64 count = m_ds.countRows();
+    const qint64 count = m_ds->countRows();
     ++m_queries;
     m_count = count;
     setShown(count);
@@ -244,7 +270,7 @@ void DatasetModel::setShown(qint64 rows)
 
 void DatasetModel::resolvePosition()
 {
-    const qint64 position = m_ds.countBefore(m_floatProbe);
+    const qint64 position = m_ds->countBefore(m_floatProbe);
     ++m_queries;
     const qint64 delta = position - m_floatFirst;
     m_floating = false;
@@ -281,7 +307,7 @@ void DatasetModel::anchor(qint64 position, const QVariantList &row) const
 void DatasetModel::remember(qint64 first, std::vector<QVariantList> rows) const
 {
     std::vector<QVariantList> derived =
-        m_ds.hasDerivedFields() ? m_ds.derivedRows(rows) : std::vector<QVariantList>(rows.size());
+        m_ds->hasDerivedFields() ? m_ds->derivedRows(rows) : std::vector<QVariantList>(rows.size());
     for (size_t i = 0; i < rows.size(); ++i)
         m_rows[first + qint64(i)] = Row{std::move(rows[i]), std::move(derived[i])};
     keepNearest(m_rows, MaxCachedRows, m_lastRequested);
@@ -332,16 +358,16 @@ void DatasetModel::loadAround(qint64 row) const
     Dataset::Page page;
     switch (how) {
     case FromStart:
-        page = m_ds.fetchPage(nullptr, Dataset::Direction::Forward, limit, bestSkip);
+        page = m_ds->fetchPage(nullptr, Dataset::Direction::Forward, limit, bestSkip);
         break;
     case FromEnd:
-        page = m_ds.fetchPage(nullptr, Dataset::Direction::Backward, limit, bestSkip);
+        page = m_ds->fetchPage(nullptr, Dataset::Direction::Backward, limit, bestSkip);
         break;
     case AfterRow:
-        page = m_ds.fetchPage(from, Dataset::Direction::Forward, limit, bestSkip);
+        page = m_ds->fetchPage(from, Dataset::Direction::Forward, limit, bestSkip);
         break;
     case BeforeRow:
-        page = m_ds.fetchPage(from, Dataset::Direction::Backward, limit, bestSkip);
+        page = m_ds->fetchPage(from, Dataset::Direction::Backward, limit, bestSkip);
         break;
     }
     ++m_queries;
@@ -377,7 +403,7 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
         return {};
     const int stored = m_stored[index.column()];
     const int derived = m_derived[index.column()];
-    const QVariant v = stored >= 0 ? m_ds.storedToValue(stored, row->stored[stored]) : row->derived.value(derived);
+    const QVariant v = stored >= 0 ? m_ds->storedToValue(stored, row->stored[stored]) : row->derived.value(derived);
     if (role == Qt::EditRole || v.isNull())
         return v;
     if (v.typeId() == qMetaTypeId<Money>())
@@ -409,22 +435,24 @@ QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int 
 
 int DatasetModel::rowForOrderValues(const QVariantList &orderValues)
 {
-    const auto &order = m_ds.orderPositions();
+    if (!m_ds)
+        return -1;
+    const auto &order = m_ds->orderPositions();
     if (orderValues.size() != int(order.size()))
         throw DbError(DbErrorKind::Usage,
-                      QStringLiteral("El orden de %1 tiene %2 campos").arg(m_ds.tableName()).arg(order.size()),
-                      m_ds.tableName());
+                      QStringLiteral("El orden de %1 tiene %2 campos").arg(m_ds->tableName()).arg(order.size()),
+                      m_ds->tableName());
     // The keyset compares whole rows: put the stored order values where a row has them.
-    QVariantList probe(m_ds.storedColumnCount());
-    const TableDef &def = m_ds.definition();
+    QVariantList probe(m_ds->storedColumnCount());
+    const TableDef &def = m_ds->definition();
     for (size_t i = 0; i < order.size(); ++i) {
         const ColumnDef &c = def.columns[order[i]];
-        probe[order[i]] = m_ds.isColumnTyped(order[i]) ? toStorage(c, orderValues[int(i)], def.name, false)
-                                                       : toStorageUntyped(orderValues[int(i)]);
+        probe[order[i]] = m_ds->isColumnTyped(order[i]) ? toStorage(c, orderValues[int(i)], def.name, false)
+                                                        : toStorageUntyped(orderValues[int(i)]);
     }
     // The key's page, and with it the rows before it counted when that is cheap.
     const qint64 countUpTo = m_count < 0 ? CountedJump : m_count <= SmallSet ? -1 : 0;
-    auto [position, page] = m_ds.seekPage(probe, m_pageSize, countUpTo);
+    auto [position, page] = m_ds->seekPage(probe, m_pageSize, countUpTo);
     ++m_queries;
     if (position < 0 || page.rows.empty())
         return -1;
@@ -483,17 +511,19 @@ int DatasetModel::rowForOrderValues(const QVariantList &orderValues)
 
 int DatasetModel::rowForKey(const QVariantList &keyValues)
 {
+    if (!m_ds)
+        return -1;
     // With the key as the order the key is the position; otherwise the row's order
     // values are read first.
-    const TableDef &def = m_ds.definition();
-    const auto &order = m_ds.orderPositions();
+    const TableDef &def = m_ds->definition();
+    const auto &order = m_ds->orderPositions();
     QVariantList orderValues;
-    if (m_ds.indexFields().isEmpty() || m_ds.indexFields() == def.primaryKey) {
+    if (m_ds->indexFields().isEmpty() || m_ds->indexFields() == def.primaryKey) {
         orderValues = keyValues;
     } else {
         QStringList conds;
         QVariantList binds;
-        const Dialect &d = m_ds.database().dialect();
+        const Dialect &d = m_ds->database().dialect();
         for (int i = 0; i < def.primaryKey.size(); ++i) {
             const ColumnDef &c = def.column(def.primaryKey[i]);
             conds << d.quote(c.name) + QStringLiteral(" = ?");
@@ -503,14 +533,14 @@ int DatasetModel::rowForKey(const QVariantList &keyValues)
         for (int pos : order)
             cols << d.quote(def.columns[pos].name);
         bool found = false;
-        m_ds.database().forEach(
+        m_ds->database().forEach(
             QStringLiteral("SELECT ") + cols.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + d.quote(def.name) +
                 QStringLiteral(" WHERE ") + conds.join(QStringLiteral(" AND ")),
             binds,
             [&](const QSqlQuery &q) {
                 found = true;
                 for (size_t i = 0; i < order.size(); ++i)
-                    orderValues << m_ds.storedToValue(order[i], q.value(int(i)));
+                    orderValues << m_ds->storedToValue(order[i], q.value(int(i)));
             },
             def.name);
         ++m_queries;
@@ -529,17 +559,17 @@ QVariantList DatasetModel::keyAt(int row) const
     QVariantList out;
     if (!r)
         return out;
-    const std::vector<int> &key = m_ds.keyPositions();
+    const std::vector<int> &key = m_ds->keyPositions();
     out.reserve(qsizetype(key.size()));
     for (const int i : key)
-        out << m_ds.storedToValue(i, r->stored[i]);
+        out << m_ds->storedToValue(i, r->stored[i]);
     return out;
 }
 
 bool DatasetModel::positionDataset(int row)
 {
     const QVariantList key = keyAt(row);
-    return !key.isEmpty() && m_ds.gotoKey(key);
+    return !key.isEmpty() && m_ds->gotoKey(key);
 }
 
 } // namespace db

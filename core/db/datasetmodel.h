@@ -30,9 +30,12 @@ public:
     using ErrorReporter = std::function<void(const std::exception &error, const QString &table)>;
     static void setErrorReporter(ErrorReporter reporter);
 
-    // The dataset must stay alive and open while the model shows it; the model follows its
-    // filter and order as they are when reload() runs.
+    // The model follows the dataset's filter and order as they are when reload() runs. It
+    // shows nothing while the dataset is closed, and nothing at all once the dataset is
+    // destroyed: a view that outlives it (a window's members die before its widgets) then
+    // reads no rows of it.
     explicit DatasetModel(Dataset &dataset, QObject *parent = nullptr);
+    ~DatasetModel() override;
 
     // The fields shown, in order, with their headings (the field names when not given).
     void setColumns(const QStringList &fields, const QStringList &captions = {});
@@ -77,6 +80,8 @@ private:
         QVariantList derived; // calculated and lookup values, computed once when read
     };
 
+    // The dataset is being destroyed: the rows go and nothing is read again.
+    void datasetGone();
     void start() const;
     const Row *rowAt(int row) const;
     void loadAround(qint64 row) const;
@@ -89,7 +94,8 @@ private:
     void failed(const std::exception &error) const;
     template <typename F> bool guarded(F &&work) const;
 
-    Dataset &m_ds;
+    Dataset *m_ds; // null once the dataset is gone
+    int m_farewell = 0;
     QStringList m_fields;
     QStringList m_captions;
     std::vector<int> m_stored;  // stored column of each shown field, -1 for derived ones

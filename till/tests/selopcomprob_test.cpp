@@ -433,6 +433,91 @@ TEST_F(SelOpComprobTest, GeneraTimbraYEnvia)
     EXPECT_TRUE(crudo.contains(nombre + ".pdf"));
 }
 
+// A provider that answers in a hostile way: another voucher than the one sent (one value
+// changed, the seal and totals kept), a folio fiscal not of the authority's shape, two stamps,
+// a server failure, an unreadable answer. Nothing is registered or marked, the operation stays
+// pending, the hand-over tables are empty again, and the officer is told the code.
+TEST_F(SelOpComprobTest, RespuestasHostilesNoRegistranNada)
+{
+    const auto reemplaza = [](const char *patron, const char *texto) {
+        return QJsonObject{{"modo", "timbra"}, {"reemplaza", QJsonArray{QJsonArray{patron, texto}}}};
+    };
+    struct Caso
+    {
+        const char *nombre;
+        QJsonObject modo;
+        const char *codigo;
+    };
+    const Caso casos[] = {
+        {"folio", {{"modo", "timbra"}, {"cambia", QJsonObject{{"Folio", "999"}}}}, "FE-PAC-103"},
+        {"fecha", {{"modo", "timbra"}, {"cambia", QJsonObject{{"Fecha", "2019-01-01T00:00:00"}}}}, "FE-PAC-103"},
+        {"nombre del receptor", reemplaza(R"((<cfdi:Receptor\b[^>]*?\sNombre=")[^"]*")", R"(\g<1>OTRA PERSONA")"),
+         "FE-PAC-103"},
+        {"RFC del receptor", reemplaza(R"((<cfdi:Receptor\b[^>]*?\sRfc=")[^"]*")", R"(\g<1>XEXX010101000")"),
+         "FE-PAC-103"},
+        {"descripción", reemplaza(R"((<cfdi:Concepto\b[^>]*?\sDescripcion=")[^"]*")", R"(\g<1>Otro concepto")"),
+         "FE-PAC-103"},
+        {"cantidad", reemplaza(R"((<cfdi:Concepto\b[^>]*?\sCantidad=")[^"]*")", R"(\g<1>1")"), "FE-PAC-103"},
+        {"tipo de operación", reemplaza(R"(tipoOperacion="compra")", R"(tipoOperacion="venta")"), "FE-PAC-103"},
+        {"UUID de 60", {{"modo", "timbra"}, {"uuid", QString(60, u'A')}}, "FE-PAC-104"},
+        {"UUID de 300", {{"modo", "timbra"}, {"uuid", QString(300, u'B')}}, "FE-PAC-104"},
+        {"UUID con apóstrofo", {{"modo", "timbra"}, {"uuid", "5D6E7F80-1111-4222-8333-9444'5556666"}}, "FE-PAC-104"},
+        {"dos timbres", {{"modo", "timbra"}, {"timbres", 2}}, "FE-PAC-105"},
+        {"HTTP 500", {{"modo", "falla"}, {"texto", "Error interno"}}, "PACDF-(ERRD-01)"},
+        {"respuesta ilegible", {{"modo", "resultado"}, {"texto", "-1|<html><body>Error</body></html>"}}, "FE-CER-107"},
+    };
+    operacion(7, QStringLiteral("00000123"));
+    auto w = abre();
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        pac.ponModo(c.modo);
+        w->ponFecha(kDia);
+        w->edFechaExit();
+        w->btAddClick();
+        dialogos.esperaConfirma(true, QStringLiteral("Se va a generar el Comprobante del Folio: 7 de Compra"));
+        w->btImprimirClick();
+        const QString mensaje = dialogos.mensajes().last();
+        EXPECT_TRUE(mensaje.contains(QStringLiteral("Error ") + QString::fromUtf8(c.codigo) + QStringLiteral(" | ")))
+            << mensaje.toStdString();
+        EXPECT_TRUE(mensaje.endsWith("No se generó el CFDI.")) << mensaje.toStdString();
+        EXPECT_EQ(factura(), "");
+        EXPECT_EQ(cuenta(QStringLiteral("tMovtos"), QStringLiteral("FolioComprob <> 0")), 0);
+        EXPECT_EQ(w->listas().pendientes().recordCount(), 1);
+        EXPECT_EQ(filasEntrega(), 0);
+        EXPECT_FALSE(QFile::exists(dm->RutaArchivosCFDI + QStringLiteral("/CFDI_S1-C_1_Ops_2024-03-05.xml")));
+    }
+}
+
+// The provider stamps but answers after the time-out; the retry of the same operation sends the
+// very voucher sent before, so the provider has received one voucher, which is registered once.
+TEST_F(SelOpComprobTest, TiempoAgotadoYReintentoDanUnSoloComprobante)
+{
+    pac.escribeIni(programa() + QStringLiteral("CFDITavrin.INI"), 1);
+    pac.ponModo({{"modo", "cuelga"}, {"segundos", 3}});
+    operacion(7, QStringLiteral("00000123"));
+    auto w = abre();
+    w->btAddClick();
+    dialogos.esperaConfirma(true);
+    w->btImprimirClick();
+    EXPECT_TRUE(dialogos.mensajes().last().contains("Error PACDF-(ERRD-01) | "))
+        << dialogos.mensajes().last().toStdString();
+    EXPECT_EQ(factura(), "");
+    EXPECT_EQ(w->listas().pendientes().recordCount(), 1);
+
+    pac.ponModo({{"modo", "timbra"}, {"uuid", kUUID}});
+    w->ponFecha(kDia);
+    w->edFechaExit();
+    w->btAddClick();
+    dialogos.esperaConfirma(true);
+    w->btImprimirClick();
+    EXPECT_TRUE(dialogos.mensajes().last().startsWith("Se generó correctamente el CFDI de"))
+        << dialogos.mensajes().last().toStdString();
+    EXPECT_EQ(factura(), "1|C|1|" + kUUID + "|00000123|0|1899-12-30|1750;");
+    const auto peticiones = pac.peticiones();
+    ASSERT_EQ(peticiones.size(), 2);
+    EXPECT_EQ(peticiones[1]["campos"].toObject()["XML"], peticiones[0]["campos"].toObject()["XML"]);
+}
+
 // The customer dialog starts on the operation's customer and the voucher's day; the voucher
 // goes to the customer it returns, and a cancelled dialog stops before anything is written.
 TEST_F(SelOpComprobTest, ElReceptorEsElQueDevuelveElDialogo)
