@@ -38,8 +38,10 @@ inline void inserta(const db::Database &bd, const QString &sql, int filas, const
     q.prepare(sql);
     for (int i = 0; i < filas; ++i) {
         const QVariantList valores = fila(i);
+        // Yes/no columns hold 0 and 1 on both engines; PostgreSQL refuses a bound bool there.
         for (int c = 0; c < valores.size(); ++c)
-            q.bindValue(c, valores.at(c));
+            q.bindValue(c, valores.at(c).typeId() == QMetaType::Bool ? QVariant(int(valores.at(c).toBool()))
+                                                                     : valores.at(c));
         if (!q.exec())
             throw std::runtime_error("no se pudo insertar una fila de prueba");
     }

@@ -32,7 +32,7 @@ db::LookupField busca(const QString &nombre, const QStringList &propios, const Q
 
 } // namespace
 
-TfrmBuscOrd::TfrmBuscOrd(QWidget *parent) : QDialog(parent)
+TfrmBuscOrd::TfrmBuscOrd(const BusquedaOrdenes::Filtro &filtro, QWidget *parent) : QDialog(parent), m_filtro(filtro)
 {
     setObjectName(QStringLiteral("frmBuscOrd"));
     setWindowTitle(QStringLiteral("Búsqueda de Ordenes de Pago de Envío de Dinero"));
@@ -103,9 +103,8 @@ TfrmBuscOrd::~TfrmBuscOrd() = default;
 
 QPair<int, QString> TfrmBuscOrd::BuscaOrden(const QString &texto, const BusquedaOrdenes::Filtro &filtro, QWidget *padre)
 {
-    TfrmBuscOrd w(padre);
+    TfrmBuscOrd w(filtro, padre);
     w.setWindowFlag(Qt::Window);
-    w.m_filtro = filtro;
     w.edBusca->setText(texto);
     w.exec();
     return {w.m_banco, w.m_codigo};

@@ -21,7 +21,8 @@ class TfrmBuscOrd : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TfrmBuscOrd(QWidget *parent = nullptr);
+    // The window over the orders of `filtro`.
+    explicit TfrmBuscOrd(const BusquedaOrdenes::Filtro &filtro, QWidget *parent = nullptr);
     ~TfrmBuscOrd() override;
 
     // Shows the window on `texto` over the orders of `filtro` (the search runs at once when

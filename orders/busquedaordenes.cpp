@@ -3,6 +3,7 @@
 #include "core/datamain.h"
 #include "core/db/dberror.h"
 #include "core/db/transaction.h"
+#include "core/sombrascliente.h"
 
 #include <QDebug>
 #include <QSqlQuery>
@@ -17,36 +18,45 @@ const QString kColumnas = QStringLiteral(
     "Cancelado, Procesado, FechaProceso, CdOrigen, CdDestino, Bloqueada");
 constexpr int kNumColumnas = 16;
 
-QString consulta(const db::Dialect &d, const Filtro &f)
+} // namespace
+
+// The beneficiaries and the cities that hold the text are found once, the first two through the
+// customers' search forms, which are upper-cased already and indexed with the key; each order
+// is then only looked up among them.
+QString Consulta(const db::Dialect &d, const Filtro &f)
 {
-    const auto contiene = [&](const QString &expr) {
-        return d.positionSql(d.lowerFunction() + QStringLiteral("(") + expr + QStringLiteral(")")) +
-               QStringLiteral(" > 0");
-    };
+    const auto contiene = [&](const QString &expr) { return d.positionSql(expr) + QStringLiteral(" > 0"); };
     QStringList columnas;
     for (const QString &c : kColumnas.split(QStringLiteral(", ")))
         columnas << QStringLiteral("o.") + c;
+    const QString clientes =
+        QStringLiteral("o.ClaveCliente IN (SELECT c.ClaveCliente FROM tCliente c WHERE c.NumEmp = ? AND %1)");
     // A flag the import left empty counts as not set.
     QString sql =
-        QStringLiteral("SELECT %1, CASE WHEN %2 THEN 1 WHEN %3 THEN 2 WHEN %4 THEN 3 WHEN %5 THEN 4 WHEN %6 THEN 5 "
-                       "ELSE 0 END AS Campo FROM tOrdenes o LEFT JOIN tCliente c ON c.NumEmp = o.NumEmp AND "
-                       "c.ClaveCliente = o.ClaveCliente LEFT JOIN tCiudad ci ON ci.ClaveCiudad = o.CdOrigen WHERE "
-                       "o.NumEmp = ? AND (o.Procesado = ? OR o.Procesado IS NULL)")
-            .arg(columnas.join(QStringLiteral(", ")),
-                 contiene(QStringLiteral("COALESCE(c.Nombre, '') || ' ' || COALESCE(c.ApellidoPaterno, '') || ' ' "
-                                         "|| COALESCE(c.ApellidoMaterno, '')")),
-                 contiene(QStringLiteral("COALESCE(c.Ident, '')")),
-                 contiene(QStringLiteral("COALESCE(o.Remitente, '')")),
-                 contiene(QStringLiteral("COALESCE(ci.Ciudad, '')")), contiene(QStringLiteral("o.Codigo")));
+        QStringLiteral("SELECT * FROM (SELECT %1, CASE WHEN %2 THEN 1 WHEN %3 THEN 2 WHEN %4 THEN 3 WHEN "
+                       "o.CdOrigen IN (SELECT ci.ClaveCiudad FROM tCiudad ci WHERE %5) THEN 4 WHEN %6 THEN 5 ELSE 0 "
+                       "END AS Campo FROM tOrdenes o WHERE o.NumEmp = ? AND (o.Procesado = ? OR o.Procesado IS NULL)")
+            .arg(columnas.join(QStringLiteral(", ")), clientes.arg(contiene(QStringLiteral("c.BusNombAps"))),
+                 clientes.arg(contiene(QStringLiteral("c.BusIdent"))), contiene(QStringLiteral("UPPER(o.Remitente)")),
+                 contiene(QStringLiteral("UPPER(ci.Ciudad)")), contiene(QStringLiteral("UPPER(o.Codigo)")));
     if (!f.incPagadas)
         sql += QStringLiteral(" AND (o.Pagado = ? OR o.Pagado IS NULL)");
     if (!f.incCanceladas)
         sql += QStringLiteral(" AND (o.Cancelado = ? OR o.Cancelado IS NULL)");
-    return QStringLiteral("SELECT * FROM (") + sql +
-           QStringLiteral(") b WHERE Campo > 0 ORDER BY NumEmp, NumeroBanco, Codigo");
+    // No order: the results table keeps them in key order.
+    return sql + QStringLiteral(") b WHERE Campo > 0");
 }
 
-} // namespace
+QVariantList Parametros(const QString &texto, const Filtro &f)
+{
+    const QString buscado = SombrasCliente::Forma(texto);
+    QVariantList params{f.empresa, buscado, f.empresa, buscado, buscado, buscado, buscado, f.empresa, false};
+    if (!f.incPagadas)
+        params << false;
+    if (!f.incCanceladas)
+        params << false;
+    return params;
+}
 
 QString Aviso(Campo c)
 {
@@ -76,16 +86,6 @@ std::optional<QList<Campo>> Busca(TdmMain &dm, const QString &texto, const Filtr
         return std::nullopt;
     }
     const db::Database principal = dm.dbMain();
-    const QString buscado = texto.toLower();
-    QVariantList params;
-    for (int i = 0; i < 5; ++i)
-        params << buscado;
-    params << filtro.empresa << false;
-    if (!filtro.incPagadas)
-        params << false;
-    if (!filtro.incCanceladas)
-        params << false;
-
     QList<Campo> campos;
     QStringList marcas;
     for (int i = 0; i < kNumColumnas; ++i)
@@ -93,7 +93,7 @@ std::optional<QList<Campo>> Busca(TdmMain &dm, const QString &texto, const Filtr
     const QString inserta = QStringLiteral("INSERT INTO tOrdFound (%1) VALUES (%2)").arg(kColumnas, marcas.join(u','));
     db::Transaction t(local);
     principal.forEach(
-        consulta(principal.dialect(), filtro), params,
+        Consulta(principal.dialect(), filtro), Parametros(texto, filtro),
         [&](const QSqlQuery &q) {
             QVariantList fila;
             for (int i = 0; i < kNumColumnas; ++i)

@@ -7,10 +7,14 @@
 
 #include <QList>
 #include <QString>
+#include <QVariantList>
 #include <functional>
 #include <optional>
 
 class TdmMain;
+namespace db {
+class Dialect;
+}
 
 namespace BusquedaOrdenes {
 
@@ -33,6 +37,10 @@ struct Filtro
 // could not be emptied (another program holds it). Reading the orders throws db::DbError.
 std::optional<QList<Campo>> Busca(TdmMain &dm, const QString &texto, const Filtro &filtro,
                                   const std::function<void(Campo)> &encontrada = {});
+
+// The search's statement and its values in order, as Busca runs it.
+QString Consulta(const db::Dialect &d, const Filtro &filtro);
+QVariantList Parametros(const QString &texto, const Filtro &filtro);
 
 // The list's status text: "CANCELADO", "IMPRESO", "PAGADO", "BLOQUEADA", else "** PEND. PAGO **".
 QString Estado(bool cancelado, bool impreso, bool pagado, bool bloqueada);

@@ -109,7 +109,7 @@ TEST_F(BuscOrdTest, TheOrderWindowGoesToTheOrderChosenAndAnEmptyResultSelectsNot
         EXPECT_EQ(o->codigo, QStringLiteral("A-2"));
     });
 
-    TfrmBuscOrd b;
+    TfrmBuscOrd b(filtro());
     b.edBusca->setText(QStringLiteral("NADIE"));
     b.EjecutaBusqueda();
     b.btSeleccionarClick();

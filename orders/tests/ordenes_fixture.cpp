@@ -1,6 +1,7 @@
 #include "ordenes_fixture.h"
 
 #include "core/datamain.h"
+#include "core/sombrascliente.h"
 #include "orders/ordenes.h"
 #include "shell/main.h"
 
@@ -21,6 +22,9 @@ void OrdenesTest::SetUp()
     cliente(kJuan, QStringLiteral("JUAN"), QStringLiteral("PEREZ"), QStringLiteral("LOPEZ"));
     cliente(kAna, QStringLiteral("ANA"), QStringLiteral("RUIZ"));
     dm->dbMain().exec(QStringLiteral("UPDATE tCliente SET Ident = 'IFE-4455' WHERE ClaveCliente = ?"), {kJuan});
+    // Their search forms, as the customer file writes them.
+    for (const QString &clave : {kJuan, kAna})
+        SombrasCliente::Escribe(dm->dbMain(), 1, clave);
 }
 
 void OrdenesTest::orden(const QString &codigo, const QVariantMap &campos)

@@ -180,6 +180,47 @@ TEST_F(OrdenesVentanaTest, ACashierCapturesUnderCapOrdCajeroButNeverChangesASave
     EXPECT_TRUE(dialogos.mensajes().isEmpty()) << dialogos.mensajes().join(u'|').toStdString();
 }
 
+TEST_F(OrdenesVentanaTest, AfterAChangeOfPersonTheLevelIsAppliedAgainAsCapOrdCajeroSays)
+{
+    persona(QStringLiteral("CAJ2"), QStringLiteral("CAJERO DOS"), 2);
+    for (const int cap : {0, 1}) {
+        dm->Pref.CapOrdCajero = cap;
+        dm->ClaveEmpActual = QStringLiteral("ADMIN");
+        dm->NivelEmpActual = 0;
+        conVentana([&](TfrmOrdenes &w) {
+            w.preguntas.acceso = [](QString &clave, int &nivel, QString &nombre) {
+                clave = QStringLiteral("CAJ2");
+                nivel = 2;
+                nombre = QStringLiteral("CAJERO DOS");
+                return true;
+            };
+            w.btCambUsuarioClick();
+            EXPECT_EQ(dm->ClaveEmpActual, QStringLiteral("CAJ2"));
+            EXPECT_EQ(w.btNuevo->isEnabled(), cap == 1) << cap;
+            EXPECT_TRUE(w.btPagar->isEnabled());
+        });
+    }
+}
+
+TEST_F(OrdenesVentanaTest, LeavingAChangedOrderAsksAndSavesOrDropsTheChange)
+{
+    orden("MT-1");
+    orden("MT-2");
+    for (const bool guarda : {false, true}) {
+        conVentana([&](TfrmOrdenes &w) {
+            ASSERT_TRUE(ir(w, QStringLiteral("MT-1")));
+            w.edRemitente->clear();
+            QTest::keyClicks(w.edRemitente, QStringLiteral("OTRO"));
+            ASSERT_TRUE(w.editando());
+            dialogos.esperaConfirma(guarda, QStringLiteral("Hizo cambios, ¿desea actualizarlos?"));
+            ASSERT_TRUE(ir(w, QStringLiteral("MT-2")));
+            EXPECT_FALSE(w.editando());
+        });
+        EXPECT_EQ(campoOrden("MT-1", "Remitente").toString(),
+                  guarda ? QStringLiteral("OTRO") : QStringLiteral("PEDRO SOLIS"));
+    }
+}
+
 TEST_F(OrdenesVentanaTest, EnterSkipsTheAgencyIdentifiersOfACompanyWithoutThem)
 {
     conVentana([&](TfrmOrdenes &w) {
