@@ -77,7 +77,11 @@
 #include "interchange/envmail.h"
 #include "orders/bonifs.h"
 #include "orders/ordenes.h"
+#include "pawn/grpprods.h"
+#include "pawn/paramempe.h"
+#include "pawn/prods.h"
 #include "pawn/selcltar.h"
+#include "pawn/unidades.h"
 #include "shell/apoyodialogos.h"
 #include "shell/buscacts.h"
 #include "shell/cambpass.h"
@@ -642,6 +646,15 @@ void registraFacturacion(TfrmMain &ventana, TdmMain &dm)
     };
 }
 
+// The pawn shop's settings and catalogues; their menu stays hidden, the commands work.
+void registraEmpenos(TfrmMain &ventana, TdmMain &)
+{
+    registra<TfrmParamEmpe>(ventana, "mnuParamEmpe");
+    registra<TfrmUnidades>(ventana, "mnuUnidades");
+    registra<TfrmGrpProds>(ventana, "mnuGrpProd");
+    registra<TfrmProds>(ventana, "mnuProds");
+}
+
 void RegistraVentanas(TfrmMain &ventana, TdmMain &dm)
 {
     registraAdministracion(ventana, dm);
@@ -658,6 +671,7 @@ void RegistraVentanas(TfrmMain &ventana, TdmMain &dm)
     registraVersiones(ventana, dm);
     registraCompras(ventana, dm);
     registraFacturacion(ventana, dm);
+    registraEmpenos(ventana, dm);
 }
 
 QTranslator *CargaTraduccionesQt()

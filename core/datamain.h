@@ -393,6 +393,13 @@ public:
     // Reading the days may throw db::DbError.
     void CopiaDiasNoConservados(int anio, bool saltaFallidos, const std::function<void()> &entreDias = {});
     bool EsDiaHabilOficial(const QDate &fecha);
+    // Working days of the loans against documents, where every day but Saturday and Sunday is
+    // one and holidays do not count. `inicio` plus `dias` of them, counted from the next day
+    // (`inicio` itself when `dias` is not positive).
+    static QDate SumaDiasHabiles(int dias, const QDate &inicio);
+    // The days after `inicio` up to `fin`: all of them with `naturales`, else the working ones,
+    // one more when `fin` falls on a Saturday or a Sunday. 0 when `fin` is not after `inicio`.
+    static int CuentaDiasHabiles(bool naturales, const QDate &inicio, const QDate &fin);
     bool EsDiaNoLaboralCNBV(const QDate &fecha);
     void DameDiaHabilAnterior(QDateTime &fecha, int dias);
     void DameDiaHabilAnterior(QDate &fecha, int dias);

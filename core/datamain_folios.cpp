@@ -231,6 +231,42 @@ bool TdmMain::EsDiaHabilOficial(const QDate &fecha)
     return !EsDiaNoLaboralCNBV(fecha);
 }
 
+namespace {
+
+bool esFinDeSemana(const QDate &fecha)
+{
+    const int dow = fecha.dayOfWeek();
+    return dow == Qt::Saturday || dow == Qt::Sunday;
+}
+
+} // namespace
+
+QDate TdmMain::SumaDiasHabiles(int dias, const QDate &inicio)
+{
+    QDate fecha = inicio;
+    while (dias > 0) {
+        fecha = fecha.addDays(1);
+        if (!esFinDeSemana(fecha))
+            --dias;
+    }
+    return fecha;
+}
+
+int TdmMain::CuentaDiasHabiles(bool naturales, const QDate &inicio, const QDate &fin)
+{
+    if (!inicio.isValid() || !fin.isValid() || fin <= inicio)
+        return 0;
+    const int dias = static_cast<int>(inicio.daysTo(fin));
+    if (naturales)
+        return dias;
+    // Whole weeks hold five working days each; the days left over are looked at one by one.
+    int habiles = dias / 7 * 5;
+    for (QDate d = inicio.addDays(dias / 7 * 7 + 1); d <= fin; d = d.addDays(1))
+        if (!esFinDeSemana(d))
+            ++habiles;
+    return esFinDeSemana(fin) ? habiles + 1 : habiles;
+}
+
 bool TdmMain::EsDiaNoLaboralCNBV(const QDate &fecha)
 {
     const db::Database db = dbMain();

@@ -2,6 +2,7 @@
 
 #include "common/dialogservice.h"
 #include "core/datamain.h"
+#include "core/db/money.h"
 #include "core/db/transaction.h"
 #include "core/schema/esquema.h"
 #include "platform/reportes/componentereporte.h"
@@ -55,7 +56,9 @@ void VentanaCatalogo::creaControles()
     principal = new QVBoxLayout(this);
     if (m_config.conBusqueda) {
         auto *fila = new QHBoxLayout;
-        fila->addWidget(new QLabel(QStringLiteral("Buscar:"), this));
+        lbBuscar = new QLabel(QStringLiteral("Buscar:"), this);
+        lbBuscar->setObjectName(QStringLiteral("lbBuscar"));
+        fila->addWidget(lbBuscar);
         edBuscar = new QLineEdit(this);
         edBuscar->setObjectName(QStringLiteral("edBuscar"));
         edBuscar->setProperty("tag", -1);
@@ -460,9 +463,12 @@ void VentanaCatalogo::enlaza(QLineEdit *editor, const QString &campo, Formato fo
     editor->installEventFilter(this);
     Enlace e;
     e.campo = campo;
+    const bool importe = col.type == db::FieldType::Currency;
     e.muestra = [editor, formato, decimales](const QVariant &v) {
         if (v.isNull())
             editor->clear();
+        else if (formato == Formato::Numero && v.metaType() == QMetaType::fromType<db::Money>())
+            editor->setText(QString::number(v.value<db::Money>().toDouble(), 'f', decimales));
         else if (formato == Formato::Numero)
             editor->setText(QString::number(v.toDouble(), 'f', decimales));
         else if (formato == Formato::Fecha)
@@ -470,7 +476,7 @@ void VentanaCatalogo::enlaza(QLineEdit *editor, const QString &campo, Formato fo
         else
             editor->setText(v.toString());
     };
-    e.valor = [editor, formato]() -> QVariant {
+    e.valor = [editor, formato, importe]() -> QVariant {
         const QString t = editor->text().trimmed();
         if (t.isEmpty())
             return {};
@@ -487,6 +493,10 @@ void VentanaCatalogo::enlaza(QLineEdit *editor, const QString &campo, Formato fo
             const qint64 n = t.toLongLong(&ok);
             if (ok)
                 return n;
+        } else if (importe) {
+            // A money column takes the amount as typed, never through a double.
+            if (const auto m = db::Money::parse(QString(t).remove(QLatin1Char(','))))
+                return QVariant::fromValue(*m);
         } else {
             const double d = QString(t).remove(QLatin1Char(',')).toDouble(&ok);
             if (ok)

@@ -114,6 +114,7 @@ public:
     QPushButton *btNuevo = nullptr, *btGrabar = nullptr, *btBorrar = nullptr, *btCerrar = nullptr;
     QPushButton *btBuscar = nullptr;
     QLineEdit *edBuscar = nullptr;
+    QLabel *lbBuscar = nullptr; // "Buscar:", or what the window searches by
     QWidget *navegador = nullptr;
 
 protected:

@@ -14,7 +14,11 @@
 #include "customers/selectorescatalogo.h"
 #include "customers/tiposid.h"
 #include "interchange/correodatamain.h"
+#include "pawn/grpprods.h"
+#include "pawn/paramempe.h"
+#include "pawn/prods.h"
 #include "pawn/selcltar.h"
+#include "pawn/unidades.h"
 #include "shell/divisas.h"
 #include "shell/empresa.h"
 #include "shell/grupos.h"
@@ -26,6 +30,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 #include <QTranslator>
 
@@ -113,6 +118,36 @@ TEST_F(EnlacesAppTest, CatalogueOpensModallyAndGoesWhenClosedGroupsStayOpen)
     EXPECT_TRUE(grupos->isVisible()) << "non-modal: still open after the command returned";
     EXPECT_FALSE(grupos->isModal());
     grupos->close();
+}
+
+TEST_F(EnlacesAppTest, ThePawnSettingsAndCataloguesOpenByTheirCommands)
+{
+    const auto abre = [this](const char *comando, auto *tipo) {
+        using Ventana = std::remove_pointer_t<decltype(tipo)>;
+        SCOPED_TRACE(comando);
+        EXPECT_TRUE(ventana->ComandoDisponible(QString::fromLatin1(comando)));
+        // Closed once seen, whether the command waits for it or not.
+        bool vista = false;
+        QTimer vigia;
+        vigia.setInterval(5);
+        QObject::connect(&vigia, &QTimer::timeout, [&] {
+            for (QWidget *w : QApplication::allWidgets())
+                if (auto *v = qobject_cast<Ventana *>(w); v && v->isVisible()) {
+                    vista = true;
+                    v->close();
+                }
+        });
+        vigia.start();
+        ventana->EjecutaComando(QString::fromLatin1(comando));
+        QTRY_VERIFY_WITH_TIMEOUT(vista, 5000);
+        vigia.stop();
+        EXPECT_TRUE(vista);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    abre("mnuParamEmpe", static_cast<TfrmParamEmpe *>(nullptr));
+    abre("mnuUnidades", static_cast<TfrmUnidades *>(nullptr));
+    abre("mnuGrpProd", static_cast<TfrmGrpProds *>(nullptr));
+    abre("mnuProds", static_cast<TfrmProds *>(nullptr));
 }
 
 TEST_F(EnlacesAppTest, TheCompanysCitiesButtonOpensTheCitiesCatalogue)

@@ -190,7 +190,9 @@ void Upgrader::agregaIndicesNuevos()
         {Base::Main, "tCliente", "EmpApsNombKey"},      {Base::Main, "tMovtos", "ClteRelKey"},
         {Base::Main, "tProces", "ClteRelKey"},          {Base::Main, "tDivisas", "GrupoKey"},
         {Base::Main, "tMovtos", "DivisaKey"},           {Base::Main, "tTempMonTot", "PeriodoKey"},
-        {Base::Main, "tMovtos", "TipoFolioKey"}};
+        {Base::Main, "tMovtos", "TipoFolioKey"},        {Base::Main, "tGrpProd", "GrupoMinKey"},
+        {Base::Main, "tProds", "ProductoMinKey"},       {Base::Main, "tProds", "GrupoKey"},
+        {Base::Main, "tGrpProd", "UnidadKey"}};
     for (const auto &[b, nombreTabla, nombreIndice] : indices) {
         const QString t = QString::fromLatin1(nombreTabla), ix = QString::fromLatin1(nombreIndice);
         const auto def = actual(b, t);

@@ -257,3 +257,43 @@ TEST_F(DiasLaborables, DiaHabilOficialYAnterior)
     m_dm->DameFechaLarga(texto, QDate(2024, 1, 5));
     EXPECT_EQ(texto, QStringLiteral("5 de ENERO de 2024"));
 }
+
+TEST(DiasHabiles, SumaDesdeElDiaSiguienteSinSabadosNiDomingos)
+{
+    const QDate viernes(2024, 3, 15); // a holiday of the supervisor's list still counts
+    const struct
+    {
+        int dias;
+        QDate esperada;
+    } casos[] = {
+        {1, QDate(2024, 3, 18)}, {0, viernes}, {-3, viernes}, {5, QDate(2024, 3, 22)}, {6, QDate(2024, 3, 25)}};
+    for (const auto &c : casos)
+        EXPECT_EQ(TdmMain::SumaDiasHabiles(c.dias, viernes), c.esperada) << c.dias;
+    EXPECT_EQ(TdmMain::SumaDiasHabiles(1, QDate(2024, 3, 16)), QDate(2024, 3, 18)); // from a Saturday
+}
+
+TEST(DiasHabiles, CuentaLosDiasDespuesDelInicio)
+{
+    const QDate viernes(2024, 3, 15);
+    const struct
+    {
+        bool naturales;
+        QDate fin;
+        int esperados;
+    } casos[] = {
+        {false, QDate(2024, 3, 16), 1}, // Saturday: no working day, one for ending on it
+        {false, QDate(2024, 3, 17), 1}, // Sunday
+        {false, QDate(2024, 3, 18), 1}, // Monday
+        {false, QDate(2024, 3, 19), 2}, // Tuesday
+        {false, viernes, 0},
+        {false, QDate(2024, 3, 10), 0}, // the end before the start
+        {false, QDate(2024, 3, 22), 5}, // a whole week
+        {false, QDate(2024, 4, 6), 16}, // three weeks and a Saturday
+        {true, QDate(2024, 3, 18), 3},
+        {true, viernes, 0},
+        {true, QDate(2024, 3, 1), 0},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(TdmMain::CuentaDiasHabiles(c.naturales, viernes, c.fin), c.esperados)
+            << c.naturales << " " << c.fin.toString(Qt::ISODate).toStdString();
+}
