@@ -75,6 +75,8 @@
 #include "interchange/confmail.h"
 #include "interchange/correodatamain.h"
 #include "interchange/envmail.h"
+#include "interchange/exportcltes.h"
+#include "interchange/importcltes.h"
 #include "pawn/selcltar.h"
 #include "shell/apoyodialogos.h"
 #include "shell/buscacts.h"
@@ -624,6 +626,13 @@ void registraFacturacion(TfrmMain &ventana, TdmMain &dm)
     };
 }
 
+// The customer files between sites and for the supervisor.
+void registraArchivosClientes(TfrmMain &ventana, TdmMain &)
+{
+    registra<TfrmExportCltes>(ventana, "mnuExportCltes");
+    registra<TfrmImportCltes>(ventana, "mnuImportCltes");
+}
+
 void RegistraVentanas(TfrmMain &ventana, TdmMain &dm)
 {
     registraAdministracion(ventana, dm);
@@ -639,6 +648,7 @@ void RegistraVentanas(TfrmMain &ventana, TdmMain &dm)
     registraVersiones(ventana, dm);
     registraCompras(ventana, dm);
     registraFacturacion(ventana, dm);
+    registraArchivosClientes(ventana, dm);
 }
 
 QTranslator *CargaTraduccionesQt()
