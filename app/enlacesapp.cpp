@@ -80,6 +80,8 @@
 #include "pawn/grpprods.h"
 #include "pawn/paramempe.h"
 #include "pawn/prods.h"
+#include "interchange/exportcltes.h"
+#include "interchange/importcltes.h"
 #include "pawn/selcltar.h"
 #include "pawn/unidades.h"
 #include "shell/apoyodialogos.h"
@@ -653,6 +655,11 @@ void registraEmpenos(TfrmMain &ventana, TdmMain &)
     registra<TfrmUnidades>(ventana, "mnuUnidades");
     registra<TfrmGrpProds>(ventana, "mnuGrpProd");
     registra<TfrmProds>(ventana, "mnuProds");
+// The customer files between sites and for the supervisor.
+void registraArchivosClientes(TfrmMain &ventana, TdmMain &)
+{
+    registra<TfrmExportCltes>(ventana, "mnuExportCltes");
+    registra<TfrmImportCltes>(ventana, "mnuImportCltes");
 }
 
 void RegistraVentanas(TfrmMain &ventana, TdmMain &dm)
@@ -672,6 +679,7 @@ void RegistraVentanas(TfrmMain &ventana, TdmMain &dm)
     registraCompras(ventana, dm);
     registraFacturacion(ventana, dm);
     registraEmpenos(ventana, dm);
+    registraArchivosClientes(ventana, dm);
 }
 
 QTranslator *CargaTraduccionesQt()

@@ -614,7 +614,8 @@ public:
                               bool personaMoral, int rol, bool &agregaInusual24);
     bool EvaluaRiesgoCliente(const QString &nombre, const QString &paterno, const QString &materno, const QString &rfc,
                              const QString &identificacion, bool actividadRiesgo, const QString &claveActividad,
-                             bool paisRiesgo, bool personaMoral, bool muestraProgreso, QString &motivo, bool &esPEP);
+                             bool paisRiesgo, bool personaMoral, bool muestraProgreso, QString &motivo, bool &esPEP,
+                             int *codigoLista = nullptr);
     int BuscaAlertasPrevias(const QString &claveCliente, QString &motivo);
     // The list of a hit code ("Lista desconocida" for any other), the text of a negative one.
     static void DameNombreLista(int codigo, QString &nombre);

@@ -87,15 +87,23 @@ int TdmMain::ValidaUsuarioEnListas(const QString &nombre, const QString &paterno
 bool TdmMain::EvaluaRiesgoCliente(const QString &nombre, const QString &paterno, const QString &materno,
                                   const QString &rfc, const QString &identificacion, bool actividadRiesgo,
                                   const QString &claveActividad, bool paisRiesgo, bool personaMoral,
-                                  bool muestraProgreso, QString &motivo, bool &esPEP)
+                                  bool muestraProgreso, QString &motivo, bool &esPEP, int *codigoLista)
 {
     esPEP = false;
-    if (m_listas)
-        return m_listas->EvaluaRiesgoCliente(*this, nombre, paterno, materno, rfc, identificacion, actividadRiesgo,
-                                             claveActividad, paisRiesgo, personaMoral, muestraProgreso, motivo, esPEP);
-    sinCribado("EvaluaRiesgoCliente");
-    motivo = textoError(kSinCribado);
-    return true;
+    int codigo = 0;
+    bool riesgo = true;
+    if (m_listas) {
+        riesgo = m_listas->EvaluaRiesgoClienteConCodigo(*this, nombre, paterno, materno, rfc, identificacion,
+                                                        actividadRiesgo, claveActividad, paisRiesgo, personaMoral,
+                                                        muestraProgreso, motivo, esPEP, codigo);
+    } else {
+        sinCribado("EvaluaRiesgoCliente");
+        codigo = kSinCribado;
+        motivo = textoError(kSinCribado);
+    }
+    if (codigoLista)
+        *codigoLista = codigo;
+    return riesgo;
 }
 
 int TdmMain::BuscaAlertasPrevias(const QString &claveCliente, QString &motivo)

@@ -41,6 +41,19 @@ public:
                                      const QString &rfc, const QString &identificacion, bool actividadRiesgo,
                                      const QString &claveActividad, bool paisRiesgo, bool personaMoral,
                                      bool muestraProgreso, QString &motivo, bool &esPEP) = 0;
+    // EvaluaRiesgoCliente with the screening's code in `codigo`: below 0 when a list could not be
+    // read, so a caller tells an unscreened customer from a clean one. The default screens through
+    // EvaluaRiesgoCliente and gives 0.
+    virtual bool EvaluaRiesgoClienteConCodigo(TdmMain &dm, const QString &nombre, const QString &paterno,
+                                              const QString &materno, const QString &rfc, const QString &identificacion,
+                                              bool actividadRiesgo, const QString &claveActividad, bool paisRiesgo,
+                                              bool personaMoral, bool muestraProgreso, QString &motivo, bool &esPEP,
+                                              int &codigo)
+    {
+        codigo = 0;
+        return EvaluaRiesgoCliente(dm, nombre, paterno, materno, rfc, identificacion, actividadRiesgo, claveActividad,
+                                   paisRiesgo, personaMoral, muestraProgreso, motivo, esPEP);
+    }
     // Earlier alerts (14) or detections (15) of the customer, 0, or -7 when they could not be read.
     virtual int BuscaAlertasPrevias(TdmMain &dm, const QString &claveCliente, QString &motivo) = 0;
 };

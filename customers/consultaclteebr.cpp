@@ -447,11 +447,14 @@ void LlenaRegistroEBRUsuario(RCR_EBR_USR &r, const QSqlQuery &q, ContextoEBR &ct
         ctx.claveCribada = llave;
         ctx.riesgo = ctx.pep = false;
         ctx.motivo.clear();
+        ctx.codigoLista = 0;
         if (r.ClaveCliente != u"10000000") {
             ++ctx.cribados;
             ctx.riesgo = ctx.dm.EvaluaRiesgoCliente(r.Nombre, r.ApellidoPaterno, r.ApellidoMaterno, QString(),
                                                     QString(), r.EsSectorRiesgo, r.CveActividad, r.EsPaisNacRiesgo,
-                                                    r.PM, false, ctx.motivo, ctx.pep);
+                                                    r.PM, false, ctx.motivo, ctx.pep, &ctx.codigoLista);
+            if (ctx.codigoLista < 0 && ctx.motivo.isEmpty())
+                TdmMain::DameErrorLista(ctx.codigoLista, ctx.motivo);
             if (ctx.pep && !r.Extranjero)
                 ctx.riesgo = false;
         }

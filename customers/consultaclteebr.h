@@ -83,6 +83,9 @@ public:
     QString claveCribada;
     bool riesgo = false, pep = false;
     QString motivo;
+    // Below 0 when a list could not be read for the last customer screened (the screening's code,
+    // its text in `motivo`): that customer's risk and PEP columns would not be true, so a writer stops.
+    int codigoLista = 0;
     int cribados = 0; // screenings made (for tests and the benchmark)
 };
 

@@ -13,6 +13,7 @@
 #include "platform/rutas.h"
 #include "shell/apoyodialogos.h"
 #include "shell/calendar.h"
+#include "shell/carpetaexportacion.h"
 
 #include <QDebug>
 #include <QDir>
@@ -152,19 +153,7 @@ bool TfrmUsrRiesgo::Prepara(const QDate &hoy)
 
 void TfrmUsrRiesgo::leeCarpeta()
 {
-    TdmMain &dm = *dmMain();
-    QString carpeta = rutas::aLocal(dm.Pref.CopyTarget.trimmed());
-    if (carpeta.isEmpty()) {
-        carpeta = UsrRiesgo::CarpetaPredeterminada(documentos, dm.RutaBaseDatos);
-        dm.Pref.CopyTarget = rutas::aGuardada(carpeta);
-        try {
-            TIniFile(dm.RutaIni)
-                .WriteString(QStringLiteral("Control"), QStringLiteral("CopyTarget"), dm.Pref.CopyTarget);
-        } catch (const IniFileError &e) {
-            qWarning().noquote() << "CopyTarget cannot be written:" << e.what();
-        }
-    }
-    m_carpeta = QDir::cleanPath(carpeta);
+    m_carpeta = CarpetaExportacion::Actual(*dmMain(), documentos);
     m_nombre = UsrRiesgo::NombreArchivo(m_hoy);
     muestraDestino();
 }
@@ -239,19 +228,13 @@ void TfrmUsrRiesgo::btSeleccionarClick()
     if (fi.suffix().isEmpty())
         fi.setFile(ruta + QStringLiteral(".csv"));
     const QString carpeta = fi.absolutePath();
-    const QString rechazo = UsrRiesgo::RechazoCarpeta(carpeta, dm.RutaAplicacion, dm.RutaBitacora);
+    const QString rechazo = CarpetaExportacion::Cambia(dm, carpeta);
     if (!rechazo.isEmpty()) {
         apoyo::advierte(rechazo);
         return;
     }
     m_carpeta = QDir::cleanPath(carpeta);
     m_nombre = fi.fileName();
-    dm.Pref.CopyTarget = rutas::aGuardada(m_carpeta);
-    try {
-        TIniFile(dm.RutaIni).WriteString(QStringLiteral("Control"), QStringLiteral("CopyTarget"), dm.Pref.CopyTarget);
-    } catch (const IniFileError &e) {
-        qWarning().noquote() << "CopyTarget cannot be written:" << e.what();
-    }
     muestraDestino();
 }
 

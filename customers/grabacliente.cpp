@@ -111,13 +111,11 @@ Catalogos LeeCatalogos(const Registro &r)
     return c;
 }
 
-namespace {
-
 // The draw of a customer key. Keys at or below 9,999,999 (leading zeros) do not count: the first
 // customer is 10000001. A key above that has 8 digits, and 8-digit keys sort in text order as in
 // number order, so the highest one is found walking the key index down from "99999999" past the
 // few shorter or non-numeric keys in between; the draw then reads only the keys from it up.
-db::NumberDraw sorteoClave(int empresa)
+db::NumberDraw SorteoClave(int empresa)
 {
     db::NumberDraw draw;
     draw.atLeast = 10000000;
@@ -141,11 +139,9 @@ db::NumberDraw sorteoClave(int empresa)
     return draw;
 }
 
-} // namespace
-
 QString NuevaClave(int empresa)
 {
-    const db::NumberDraw draw = sorteoClave(empresa);
+    const db::NumberDraw draw = SorteoClave(empresa);
     return QString::number(std::max(db::highestNumber(dm().dbMain(), draw), draw.atLeast) + 1);
 }
 
@@ -596,7 +592,7 @@ void escribeFila(Registro &r, bool nuevo)
     }
     const bool identEsClave =
         booleano(r, "PersonaMoral") && texto(r, "Ident") == provisional && texto(r, "ClaveId") == QStringLiteral("100");
-    db::insertWithNextNumber(dm().dbMain(), sorteoClave(dm().EmpresaActiva), [&](qint64 n) {
+    db::insertWithNextNumber(dm().dbMain(), SorteoClave(dm().EmpresaActiva), [&](qint64 n) {
         const QString clave = QString::number(n);
         if (identEsClave)
             r[QStringLiteral("Ident")] = clave;

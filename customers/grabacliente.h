@@ -14,6 +14,7 @@
 // as a refusal; nothing here throws to the window.
 
 #include "core/datamain.h"
+#include "core/db/nextnumber.h"
 
 #include <QDate>
 #include <QString>
@@ -83,6 +84,9 @@ struct Rechazo
 // The next key of a new customer of the company: 10000001 unless the highest key, read as a
 // number, is above 9,999,999, then that plus one.
 QString NuevaClave(int empresa);
+// The draw behind it, for db::insertWithNextNumber inside the transaction that inserts the
+// customer. Throws db::DbError.
+db::NumberDraw SorteoClave(int empresa);
 
 // The names joined as the window shows them: name, then each non-empty surname.
 QString NombYApellidos(const QString &nombre, const QString &paterno, const QString &materno);

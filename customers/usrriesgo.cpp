@@ -147,33 +147,6 @@ QString NombreArchivo(const QDate &hoy)
     return QStringLiteral("Usrs_Riesgo_al_") + hoy.toString(QStringLiteral("ddMMyyyy")) + QStringLiteral(".csv");
 }
 
-QString CarpetaPredeterminada(const QString &documentos, const QString &rutaBaseDatos)
-{
-    if (!documentos.isEmpty() && QFileInfo(documentos).isDir())
-        return QDir::cleanPath(documentos);
-    return QDir::cleanPath(rutaBaseDatos + QStringLiteral("/ArchTexto"));
-}
-
-namespace {
-// The canonical form of a folder; a folder that does not exist keeps its cleaned absolute form.
-QString canonica(const QString &carpeta)
-{
-    const QFileInfo fi(carpeta);
-    const QString c = fi.canonicalFilePath();
-    return c.isEmpty() ? QDir::cleanPath(fi.absoluteFilePath()) : c;
-}
-} // namespace
-
-QString RechazoCarpeta(const QString &carpeta, const QString &rutaAplicacion, const QString &rutaBitacora)
-{
-    const QString elegida = canonica(carpeta);
-    if (QString::compare(elegida, canonica(rutaAplicacion), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("No es posible utilizar la carpeta del Tavrin,\rIntentelo en otro directorio.");
-    if (QString::compare(elegida, canonica(rutaBitacora), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("No es posible utilizar la carpeta Bitacora,\rIntentelo en otro directorio.");
-    return {};
-}
-
 QString MensajeFinal(int escritos)
 {
     const QString base = QStringLiteral("El archivo se generó correctamente.");

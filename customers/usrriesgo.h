@@ -54,14 +54,6 @@ bool SeEscribe(const QString &claveRiesgo, bool riesgoso, bool matrizAlta);
 QString Sucursal(int numEmp, const QString &nomComercial);
 // The default file name for the day.
 QString NombreArchivo(const QDate &hoy);
-// The target folder when the setting CopyTarget is empty: the user's documents folder when it
-// exists, else the database folder's "ArchTexto".
-QString CarpetaPredeterminada(const QString &documentos, const QString &rutaBaseDatos);
-// The refusal of a chosen folder, empty when it may be used: the program's folder and the
-// journal folder are compared by canonical path (letter case aside), so "..", a link or a
-// trailing separator does not slip past.
-QString RechazoCarpeta(const QString &carpeta, const QString &rutaAplicacion, const QString &rutaBitacora);
-
 // Which customers are examined: all, or those with purchases or sales between the two dates.
 struct Alcance
 {

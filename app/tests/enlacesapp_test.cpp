@@ -17,6 +17,8 @@
 #include "pawn/grpprods.h"
 #include "pawn/paramempe.h"
 #include "pawn/prods.h"
+#include "interchange/exportcltes.h"
+#include "interchange/importcltes.h"
 #include "pawn/selcltar.h"
 #include "pawn/unidades.h"
 #include "shell/divisas.h"
@@ -324,4 +326,36 @@ TEST(TraduccionesQt, LosDialogosDeQtHablanEspanol)
     EXPECT_NE(QCoreApplication::translate("QFileDialog", "File &name:"), QStringLiteral("File &name:"));
     QCoreApplication::removeTranslator(traductor);
     delete traductor;
+}
+
+// The customer files: refused below the supervisor's level, opened modally above it; the import
+// is reachable by its command only.
+TEST_F(EnlacesAppTest, TheCustomerFilesOpenForSupervisorsAndTheImportStaysOffTheMenu)
+{
+    EXPECT_FALSE(ventana->accion(QStringLiteral("mnuImportCltes"))->isVisible());
+    for (const char *comando : {"mnuExportCltes", "mnuImportCltes"}) {
+        dm->NivelEmpActual = 2;
+        ventana->EjecutaComando(QString::fromLatin1(comando));
+        EXPECT_EQ(dialogos.mensajes().value(dialogos.mensajes().size() - 1),
+                  "Esta opción solo está disponible\rpara Personas con Nivel Responsable o Acceso Total.")
+            << comando;
+        dm->NivelEmpActual = 1;
+        QString abierta;
+        QTimer vigia;
+        vigia.setInterval(5);
+        QObject::connect(&vigia, &QTimer::timeout, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if ((qobject_cast<TfrmExportCltes *>(w) || qobject_cast<TfrmImportCltes *>(w)) && w->isVisible()) {
+                    abierta = w->windowTitle();
+                    w->close();
+                }
+        });
+        vigia.start();
+        ventana->EjecutaComando(QString::fromLatin1(comando));
+        vigia.stop();
+        EXPECT_EQ(abierta, QString::fromLatin1(comando) == u"mnuExportCltes"
+                               ? "Exportación de Información de Usuarios y Proveedores"
+                               : "Importación de Información de Usuarios")
+            << comando;
+    }
 }

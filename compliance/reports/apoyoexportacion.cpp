@@ -3,14 +3,11 @@
 #include "common/codec1252.h"
 #include "common/csv.h"
 #include "shell/apoyodialogos.h"
-#include "shell/confirma.h"
 
-#include <QDesktopServices>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QUrl>
 
 namespace apoyoexportacion {
 
@@ -107,17 +104,6 @@ bool EligeFecha(QLineEdit *caja, const QDate &hoy, const std::function<std::opti
 QString NumeroGeneral(double v)
 {
     return QString::number(v, 'g', 15);
-}
-
-void OfreceAbrirCarpeta(const QString &texto, const QString &carpeta, const std::function<void(const QString &)> &abre)
-{
-    if (!frmConfirma()->MuestraAviso(QStringLiteral("Confirmación"), texto, QStringLiteral("¿ Abrir carpeta ?"), true,
-                                     true, kBlanco, kMarino, kAmarillo))
-        return;
-    if (abre)
-        abre(carpeta);
-    else
-        QDesktopServices::openUrl(QUrl::fromLocalFile(carpeta));
 }
 
 } // namespace apoyoexportacion

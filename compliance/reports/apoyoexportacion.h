@@ -1,7 +1,7 @@
 #pragma once
 // What the officer's export windows share (anonymous messages, alerts, statistics): the
-// delimited line in Windows-1252, the typed date boxes with their messages, and the closing
-// question that offers to open the folder of the file.
+// delimited line in Windows-1252 and the typed date boxes with their messages. The closing
+// question that offers to open the folder is CarpetaExportacion::OfreceAbrir.
 
 #include <QByteArray>
 #include <QDate>
@@ -48,10 +48,5 @@ QGridLayout *FilaFechas(QWidget *padre, QLineEdit *ini, QPushButton *calIni, QLi
                         bool enDosRenglones = false);
 // Puts the picker's choice in the box (today when it is blank): true when a date was chosen.
 bool EligeFecha(QLineEdit *caja, const QDate &hoy, const std::function<std::optional<QDate>(const QDate &)> &pideFecha);
-
-// The coloured "Confirmación" (yellow title, navy on white, "¿ Abrir carpeta ?") with `texto`;
-// on Yes the folder is opened with `abre`, or with the desktop's file manager when empty.
-void OfreceAbrirCarpeta(const QString &texto, const QString &carpeta,
-                        const std::function<void(const QString &)> &abre = {});
 
 } // namespace apoyoexportacion

@@ -17,6 +17,7 @@
 #include "customers/apoyolistados.h"
 #include "platform/reportes/componentereporte.h"
 #include "platform/reportes/rowsource.h"
+#include "shell/carpetaexportacion.h"
 #include "shell/confirma.h"
 #include "shell/mensaje.h"
 
@@ -827,10 +828,10 @@ bool GeneraPaso(TdmMain &dm, const DatosEmpresa &e, int trimestre, int anio, con
         return false;
     }
     cierraProgreso(dm);
-    apoyoexportacion::OfreceAbrirCarpeta(QStringLiteral("El Archivo Temporal se grabó correctamente.\r\rUbicación: ") +
-                                             carpeta +
-                                             QStringLiteral("\r\r¿ Desea abrir la carpeta donde se grabó el Archivo ?"),
-                                         carpeta, abreCarpeta);
+    CarpetaExportacion::OfreceAbrir(QStringLiteral("El Archivo Temporal se grabó correctamente.\r\rUbicación: ") +
+                                        carpeta +
+                                        QStringLiteral("\r\r¿ Desea abrir la carpeta donde se grabó el Archivo ?"),
+                                    carpeta, abreCarpeta);
     return true;
 }
 
@@ -1019,10 +1020,10 @@ bool GeneraXml(TdmMain &dm, const DatosEmpresa &e, int trimestre, int anio, cons
               true);
         return false;
     }
-    apoyoexportacion::OfreceAbrirCarpeta(QStringLiteral("El Archivo XML:\r\r") + nombre +
-                                             QStringLiteral("\r\rse generó correctamente.\r\rUbicación: ") + carpeta +
-                                             QStringLiteral("\r\r¿ Desea abrir la carpeta donde se grabó el Archivo ?"),
-                                         carpeta, abreCarpeta);
+    CarpetaExportacion::OfreceAbrir(QStringLiteral("El Archivo XML:\r\r") + nombre +
+                                        QStringLiteral("\r\rse generó correctamente.\r\rUbicación: ") + carpeta +
+                                        QStringLiteral("\r\r¿ Desea abrir la carpeta donde se grabó el Archivo ?"),
+                                    carpeta, abreCarpeta);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/rutas.h"
 #include "shell/apoyodialogos.h"
 #include "shell/calendar.h"
+#include "shell/carpetaexportacion.h"
 
 #include <QDir>
 #include <QEvent>
@@ -99,7 +100,7 @@ void TfrmExpAlertas::AplicaFechas()
     const auto primero = fechaDe(edFecIni, false);
     const auto ultimo = fechaDe(edFecFin, false);
     try {
-        FCarpeta = ExportaAlertas::CarpetaDestino(FDm, documentos);
+        FCarpeta = CarpetaExportacion::Actual(FDm, documentos);
     } catch (const std::exception &e) {
         qWarning() << "alerts export: no target folder:" << e.what();
     }
@@ -173,7 +174,7 @@ void TfrmExpAlertas::btSelecClick()
     if (fi.suffix().isEmpty())
         fi.setFile(ruta + QStringLiteral(".csv"));
     FNombre = fi.fileName();
-    const QString rechazo = ExportaAlertas::CambiaCarpeta(FDm, fi.absolutePath());
+    const QString rechazo = CarpetaExportacion::Cambia(FDm, fi.absolutePath());
     if (!rechazo.isEmpty()) {
         apoyo::advierte(rechazo);
         btSelec->setFocus();

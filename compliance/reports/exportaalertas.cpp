@@ -6,10 +6,11 @@
 #include "compliance/screening/instrumentos.h"
 #include "core/datamain.h"
 #include "core/db/fieldtype.h"
+#include "core/idusuario.h"
 #include "customers/apoyolistados.h"
-#include "customers/usrriesgo.h"
 #include "platform/rutas.h"
 #include "shell/apoyodialogos.h"
+#include "shell/carpetaexportacion.h"
 
 #include <QDir>
 #include <QSaveFile>
@@ -25,16 +26,6 @@ const QString kRelevan = QStringLiteral("tRelevan");
 QString fecha(const QDate &d)
 {
     return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
-}
-
-void guardaCopyTarget(TdmMain &dm, const QString &carpeta)
-{
-    dm.Pref.CopyTarget = rutas::aGuardada(carpeta);
-    try {
-        TIniFile(dm.RutaIni).WriteString(QStringLiteral("Control"), QStringLiteral("CopyTarget"), dm.Pref.CopyTarget);
-    } catch (const IniFileError &e) {
-        qWarning().noquote() << "CopyTarget cannot be written:" << e.what();
-    }
 }
 
 QDate fechaDe(const QVariant &v)
@@ -53,24 +44,6 @@ QString NombreArchivo(int empresa, const QDate &primero, const QDate &ultimo)
     return QStringLiteral("BD_Alertas_%1_%2_%3.csv")
         .arg(empresa)
         .arg(primero.toString(QStringLiteral("yyyyMMdd")), ultimo.toString(QStringLiteral("yyyyMMdd")));
-}
-
-QString CarpetaDestino(TdmMain &dm, const QString &documentos)
-{
-    QString carpeta = rutas::aLocal(dm.Pref.CopyTarget.trimmed());
-    if (carpeta.isEmpty()) {
-        carpeta = UsrRiesgo::CarpetaPredeterminada(documentos, dm.RutaBaseDatos);
-        guardaCopyTarget(dm, carpeta);
-    }
-    return QDir::cleanPath(carpeta);
-}
-
-QString CambiaCarpeta(TdmMain &dm, const QString &carpeta)
-{
-    const QString rechazo = UsrRiesgo::RechazoCarpeta(carpeta, dm.RutaAplicacion, dm.RutaBitacora);
-    if (rechazo.isEmpty())
-        guardaCopyTarget(dm, QDir::cleanPath(carpeta));
-    return rechazo;
 }
 
 db::Filter Filtro(const QDate &primero, const QDate &ultimo)
@@ -151,20 +124,10 @@ QList<Alerta> Lee(TdmMain &dm, const QDate &primero, const QDate &ultimo)
 
 QString IdUsuario(TdmMain &dm, const Alerta &a)
 {
-    if (dm.Pref.UseSQL != 1)
-        return a.ClaveCliente;
-    if (a.GblPersonId >= 1)
-        return QString::number(a.GblPersonId);
-    if (!a.ClienteEncontrado)
-        return a.ClaveCliente;
-    QString n, p, m;
-    const int id = dm.RegistraClienteCentral(a.ClaveCliente, a.Nombre, a.ApellidoPaterno, a.ApellidoMaterno, a.Ident,
-                                             a.ClaveId, a.RFC, a.PersonaMoral, false, 0, n, p, m);
-    if (id < 1)
-        return a.ClaveCliente; // the export goes on with the customer's own key
-    dm.dbMain().exec(QStringLiteral("UPDATE tCliente SET GblPersonId = ? WHERE NumEmp = ? AND ClaveCliente = ?"),
-                     {id, a.NumEmp, a.ClaveCliente}, QStringLiteral("tCliente"));
-    return QString::number(id);
+    if (dm.Pref.UseSQL == 1 && a.GblPersonId < 1 && !a.ClienteEncontrado)
+        return a.ClaveCliente; // no customer row to register
+    return ::IdUsuario::Central(dm, {a.NumEmp, a.ClaveCliente, a.Nombre, a.ApellidoPaterno, a.ApellidoMaterno, a.Ident,
+                                     a.ClaveId, a.RFC, a.PersonaMoral, a.GblPersonId});
 }
 
 QByteArray LineaEncabezado()
@@ -244,10 +207,10 @@ Resultado Exporta(TdmMain &dm, const QString &carpeta, const QString &nombre, co
         d.mensaje(QStringLiteral("El archivo se generó indicando que\rno se presentaron Alertas en el período."));
         return Resultado::EnBlanco;
     }
-    apoyoexportacion::OfreceAbrirCarpeta(QStringLiteral("El Archivo se generó correctamente.\rUbicación: ") + carpeta +
-                                             QStringLiteral("\r\r¿ Desea abrir la carpeta donde se grabó el "
-                                                            "Archivo ?"),
-                                         carpeta, abreCarpeta);
+    CarpetaExportacion::OfreceAbrir(QStringLiteral("El Archivo se generó correctamente.\rUbicación: ") + carpeta +
+                                        QStringLiteral("\r\r¿ Desea abrir la carpeta donde se grabó el "
+                                                       "Archivo ?"),
+                                    carpeta, abreCarpeta);
     return Resultado::Exportado;
 }
 

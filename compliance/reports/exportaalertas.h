@@ -1,6 +1,6 @@
 #pragma once
 // ExportaAlertas: the rules behind the alerts export (TfrmExpAlertas), without widgets: the
-// target folder and name, the unusual alerts of a range, the 15 fields of each line with the
+// target name, the unusual alerts of a range, the 15 fields of each line with the
 // customer's central number, and the export's steps with their questions.
 //
 // Routines that read or write the database throw db::DbError.
@@ -19,13 +19,6 @@ namespace ExportaAlertas {
 
 // "BD_Alertas_" + company + "_" + first "yyyymmdd" + "_" + last "yyyymmdd" + ".csv".
 QString NombreArchivo(int empresa, const QDate &primero, const QDate &ultimo);
-// The folder of the setting CopyTarget; when it is empty the documents folder `documentos`
-// when it exists, else ArchTexto, written back to the setting.
-QString CarpetaDestino(TdmMain &dm, const QString &documentos);
-// A folder the officer chose: its refusal (the program's folder, the journal folder, compared
-// as canonical paths), or empty once it is the setting CopyTarget.
-QString CambiaCarpeta(TdmMain &dm, const QString &carpeta);
-
 // The unusual alerts of every company with `Fecha` in the range, not superseded.
 db::Filter Filtro(const QDate &primero, const QDate &ultimo);
 // The alerts with the customer's full name (NomComp) and the currency's name (Divisa), in
@@ -54,8 +47,8 @@ struct Alerta
 
 QList<Alerta> Lee(TdmMain &dm, const QDate &primero, const QDate &ultimo);
 
-// Field 7: the customer's central number with the central database in use (registering the
-// customer there when it has none yet, and keeping the number given), else its own key.
+// Field 7: IdUsuario::Central of the alert's customer; an alert whose customer row is gone
+// keeps its key.
 QString IdUsuario(TdmMain &dm, const Alerta &a);
 
 QByteArray LineaEncabezado();

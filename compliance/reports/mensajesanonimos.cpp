@@ -13,6 +13,7 @@
 #include "core/db/transaction.h"
 #include "core/schema/esquema.h"
 #include "customers/apoyolistados.h"
+#include "shell/carpetaexportacion.h"
 
 #include <QDir>
 #include <QFile>
@@ -214,10 +215,10 @@ ResultadoExporta Exporta(TdmMain &dm, const QString &carpeta, const QDate &prime
             QStringLiteral("No se encontraron registros para exportar .\r\rSeleccione otro rango de Fechas."));
         return r;
     }
-    apoyoexportacion::OfreceAbrirCarpeta(QStringLiteral("El Proceso terminó correctamente.\rUbicación: ") +
-                                             QDir::toNativeSeparators(archivo) +
-                                             QStringLiteral("\r\r¿ Desea abrir la carpeta donde se grabó el Archivo ?"),
-                                         carpeta, abreCarpeta);
+    CarpetaExportacion::OfreceAbrir(QStringLiteral("El Proceso terminó correctamente.\rUbicación: ") +
+                                        QDir::toNativeSeparators(archivo) +
+                                        QStringLiteral("\r\r¿ Desea abrir la carpeta donde se grabó el Archivo ?"),
+                                    carpeta, abreCarpeta);
     return r;
 }
 

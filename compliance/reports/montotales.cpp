@@ -15,6 +15,7 @@
 #include "core/db/transaction.h"
 #include "core/operacionesperiodo.h"
 #include "core/schema/esquema.h"
+#include "shell/carpetaexportacion.h"
 #include "shell/confirma.h"
 
 #include <QDir>
@@ -549,11 +550,12 @@ ResultadoXML GeneraXML(TdmMain &dm, Orbanel &orbanel, const Generacion &g, bool 
               kRojo);
         return ResultadoXML::Fallido;
     }
-    apoyoexportacion::OfreceAbrirCarpeta(QStringLiteral("El Archivo XML:\r\r") + g.nombre +
-                      QStringLiteral("\r\rse generó correctamente.\r\r"
-                                     "Ubicación: ") +
-                      g.carpeta + QStringLiteral("\r\r¿ Desea abrir la carpeta donde se grabó el Archivo ?"),
-                  g.carpeta, abreCarpeta);
+    CarpetaExportacion::OfreceAbrir(QStringLiteral("El Archivo XML:\r\r") + g.nombre +
+                                        QStringLiteral("\r\rse generó correctamente.\r\r"
+                                                       "Ubicación: ") +
+                                        g.carpeta +
+                                        QStringLiteral("\r\r¿ Desea abrir la carpeta donde se grabó el Archivo ?"),
+                                    g.carpeta, abreCarpeta);
     return ResultadoXML::Generado;
 }
 
@@ -663,9 +665,10 @@ ResultadoPaso GeneraPaso(TdmMain &dm, const Generacion &g, const QString &nombre
         return ResultadoPaso::NoCreado;
     }
     cierra(progreso);
-    apoyoexportacion::OfreceAbrirCarpeta(QStringLiteral("El Archivo Temporal se grabó correctamente.\r\rUbicación: ") + g.carpeta +
-                      QStringLiteral("\r\r¿ Desea abrir la carpeta donde se grabó el Archivo ?"),
-                  g.carpeta, abreCarpeta);
+    CarpetaExportacion::OfreceAbrir(QStringLiteral("El Archivo Temporal se grabó correctamente.\r\rUbicación: ") +
+                                        g.carpeta +
+                                        QStringLiteral("\r\r¿ Desea abrir la carpeta donde se grabó el Archivo ?"),
+                                    g.carpeta, abreCarpeta);
     return ResultadoPaso::Generado;
 }
 

@@ -514,9 +514,21 @@ bool CribadoListas::EvaluaRiesgoCliente(TdmMain &dm, const QString &nombre, cons
                                         bool actividadRiesgo, const QString &claveActividad, bool paisRiesgo,
                                         bool personaMoral, bool muestraProgreso, QString &motivo, bool &esPEP)
 {
+    int codigo = 0;
+    return EvaluaRiesgoClienteConCodigo(dm, nombre, paterno, materno, rfc, identificacion, actividadRiesgo,
+                                        claveActividad, paisRiesgo, personaMoral, muestraProgreso, motivo, esPEP,
+                                        codigo);
+}
+
+bool CribadoListas::EvaluaRiesgoClienteConCodigo(TdmMain &dm, const QString &nombre, const QString &paterno,
+                                                 const QString &materno, const QString &rfc,
+                                                 const QString &identificacion, bool actividadRiesgo,
+                                                 const QString &claveActividad, bool paisRiesgo, bool personaMoral,
+                                                 bool muestraProgreso, QString &motivo, bool &esPEP, int &codigo)
+{
     motivo.clear();
     esPEP = false;
-    const int codigo =
+    codigo =
         BuscaEnListas(dm, nombre, paterno, materno, rfc, personaMoral, identificacion, 0, {}, muestraProgreso, motivo);
     if (codigo == 0) {
         if (nombre.isEmpty())

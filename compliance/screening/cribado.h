@@ -33,6 +33,11 @@ public:
                              const QString &rfc, const QString &identificacion, bool actividadRiesgo,
                              const QString &claveActividad, bool paisRiesgo, bool personaMoral, bool muestraProgreso,
                              QString &motivo, bool &esPEP) override;
+    bool EvaluaRiesgoClienteConCodigo(TdmMain &dm, const QString &nombre, const QString &paterno,
+                                      const QString &materno, const QString &rfc, const QString &identificacion,
+                                      bool actividadRiesgo, const QString &claveActividad, bool paisRiesgo,
+                                      bool personaMoral, bool muestraProgreso, QString &motivo, bool &esPEP,
+                                      int &codigo) override;
     int BuscaAlertasPrevias(TdmMain &dm, const QString &claveCliente, QString &motivo) override;
 
     // ---- the steps ----

@@ -5,6 +5,7 @@
 #include "core/centralsql.h"
 #include "core/tests/basecentral.h"
 #include "cumplimiento_fixture.h"
+#include "shell/carpetaexportacion.h"
 
 #include <QDir>
 #include <QFile>
@@ -153,7 +154,7 @@ TEST_F(ExpAlertasTest, LaCarpetaDestinoYLasCarpetasRechazadas)
     EXPECT_TRUE(ini.readAll().contains("CopyTarget=")) << "the choice is kept in the computer's settings";
     // Without the documents folder: ArchTexto.
     dm->Pref.CopyTarget.clear();
-    EXPECT_EQ(ExportaAlertas::CarpetaDestino(*dm, carpeta.archivo(QStringLiteral("no-existe"))),
+    EXPECT_EQ(CarpetaExportacion::Actual(*dm, carpeta.archivo(QStringLiteral("no-existe"))),
               QDir::cleanPath(dm->RutaArchTexto));
 
     // The program's folder, however it is written, and the journal folder are refused.
