@@ -72,8 +72,11 @@
 #include "dayclose/rever.h"
 #include "dayclose/rptcortegral.h"
 #include "dayclose/rptopsdocto.h"
+#include "interchange/actciudsycp.h"
+#include "interchange/actpaises.h"
 #include "interchange/confmail.h"
 #include "interchange/correodatamain.h"
+#include "interchange/diasnocnbv.h"
 #include "interchange/envmail.h"
 #include "orders/bonifs.h"
 #include "orders/ordenes.h"
@@ -258,6 +261,18 @@ void registraUtilerias(TfrmMain &ventana, TdmMain &)
         seleccion->enlaces.muestraUsuario = [&ventana] { ventana.MuestraUsuario(); };
         return seleccion;
     });
+}
+
+// The official catalogues that arrive as files: the postal codes and the non-business days
+// from the menu, the country keys and the non-business days at start-up.
+void registraCatalogosOficiales(TfrmMain &ventana, TdmMain &)
+{
+    ventana.RegistraAccion(QStringLiteral("mnuActCiudsYCp"), [&ventana] { abreModal<TfrmActCiudsYCp>(&ventana); });
+    ventana.RegistraAccion(QStringLiteral("mnuDiasNoCNBV"), [&ventana] { TfrmDiasNoCBNV::MuestraDias(&ventana); });
+    ventana.enlaces.actualizaPaises = [&ventana] { abreModal<TfrmActPaises>(&ventana); };
+    ventana.enlaces.actualizaDiasNoCNBV = [&ventana](const QString &archivo) {
+        TfrmActDiasNoCNBV::ActualizaDesdeArchivo(archivo, &ventana);
+    };
 }
 
 // The money-laundering prevention's list windows.
@@ -668,6 +683,7 @@ void RegistraVentanas(TfrmMain &ventana, TdmMain &dm)
     registraCatalogos(ventana, dm);
     registraCatalogosClientes(ventana, dm);
     registraUtilerias(ventana, dm);
+    registraCatalogosOficiales(ventana, dm);
     registraCumplimiento(ventana, dm);
     registraCierre(ventana, dm);
     registraEfectivo(ventana, dm);

@@ -45,6 +45,17 @@ QVariantList almacenables(const QVariantList &params)
     return out;
 }
 
+// The data module's databases open through it, so a list or the postal-code catalogue not
+// yet used in this run (or lost since) is opened, or made, rather than refused.
+db::Database laBase(const QString &conexion)
+{
+    static const QStringList delModulo{db::names::Local,     db::names::Trans,    db::names::ListaPSR,
+                                       db::names::ListaPEPs, db::names::ListaSAT, db::names::ListaCPs};
+    if (db::Database::isOpen(conexion) || !dmMain() || !delModulo.contains(conexion))
+        return db::Database::get(conexion);
+    return dmMain()->baseDatos(conexion);
+}
+
 // The base routines work on a query the caller made.
 Consulta &requiere(ConsultaPtr &consulta)
 {
@@ -131,7 +142,7 @@ void Consulta::open()
     def.params = m_params;
     def.tableForErrors = m_tabla;
     def.keyColumns = m_columnasLlave;
-    m_datos = std::make_unique<db::Dataset>(db::Database::get(m_conexion), def);
+    m_datos = std::make_unique<db::Dataset>(laBase(m_conexion), def);
     m_datos->open();
 }
 
@@ -143,7 +154,7 @@ void Consulta::execSql()
         ejecutaEnCentral();
         return;
     }
-    db::Statement st(db::Database::get(m_conexion), m_sql, m_tabla);
+    db::Statement st(laBase(m_conexion), m_sql, m_tabla);
     st.exec(m_params);
     m_filasAfectadas = st.rowsAffected();
     if (st.query().isSelect() && st.next())

@@ -78,13 +78,16 @@ public:
     // Each opened under its connection name (db::names); dbMain() throws DbError(Usage)
     // when it is not open.
     db::Database dbMain() const { return db::Database::get(db::names::Main); }
-    // The others open on first use from their alias once the data module was created.
+    // The others open from their alias once the data module was created (the start opens
+    // them all, making those that are missing).
     db::Database dbLocal() const { return abreBase(db::names::Local); }
     db::Database dbTrans() const { return abreBase(db::names::Trans); }
-    db::Database dbListaPSR() const { return db::Database::get(db::names::ListaPSR); }
+    db::Database dbListaPSR() const { return abreBase(db::names::ListaPSR); }
     db::Database dbListaPEPs() const { return abreBase(db::names::ListaPEPs); }
     db::Database dbListaSAT() const { return abreBase(db::names::ListaSAT); }
     db::Database dbListaCPs() const { return abreBase(db::names::ListaCPs); }
+    // Any of the above by its connection name (db::names).
+    db::Database baseDatos(const QString &conexion) const { return abreBase(conexion); }
 
     // ---- change journal and error log ----
     // Daily files of the active company in RutaBitacora: "Bitacora_<company>_<ddmmyyyy>.CSV"
@@ -502,6 +505,14 @@ public:
                             bool aceptaGrupo2, int &clase);
     bool BuscaCodigoPostal(const QString &codigoPostal, QString &ciudad, QString &claveEstado, QString &estado,
                            QString &claveMunicipio, QString &municipio, QString &claveUIF);
+    // The refusal of a domestic postal code the catalogue does not hold; while the catalogue
+    // holds no row at all (or cannot be read) it also says so and names the command that
+    // loads it.
+    QString TextoCodigoPostalNoEncontrado(const QString &codigoPostal) const;
+    // While the per-computer catalogue of localities is empty, fills it from
+    // "Localidades.csv" beside the program (Clave, Localidad, Estado; first line the heads)
+    // in one transaction. The count added.
+    int ImportaLocalidades();
     bool DameDesglose(double &totalDivisa, double &totalPesos, bool documentos, QString &desglosePesos,
                       QString &desgloseDivisa);
     void MuestraReporteIdentificaciones();
@@ -620,6 +631,10 @@ public:
     // The list of a hit code ("Lista desconocida" for any other), the text of a negative one.
     static void DameNombreLista(int codigo, QString &nombre);
     static void DameErrorLista(int codigo, QString &texto);
+    // Of a negative code: the list that could not be checked, and the notice that says so
+    // after the person's name ("no pudo ser verificado en la Lista SAT." and why).
+    static void DameListaNoVerificada(int codigo, QString &nombre);
+    static QString DameAvisoListaNoVerificada(int codigo);
     // In a web-service reason: 5 when it holds "VENC" or "FUNC", else 4 when it holds "PPE",
     // else 0; above 0, where (from 1) the text after the list word begins.
     static int DamePosTextoPEP(const QString &motivo);

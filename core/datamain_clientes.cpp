@@ -496,6 +496,25 @@ bool TdmMain::BuscaCodigoPostal(const QString &codigoPostal, QString &ciudad, QS
     return hay;
 }
 
+QString TdmMain::TextoCodigoPostalNoEncontrado(const QString &codigoPostal) const
+{
+    QString texto = QStringLiteral("El Código Postal: ") + codigoPostal +
+                    QStringLiteral(" no se encuentra en el Catálogo de SEPOMEX.");
+    bool vacio = true;
+    try {
+        const db::Database db = dbListaCPs();
+        db.forEach(
+            QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(Sql(db)("tCodigosPostales")), {},
+            [&](const QSqlQuery &) { vacio = false; }, QStringLiteral("tCodigosPostales"));
+    } catch (const db::DbError &e) {
+        qWarning().noquote() << "No se pudo leer el catálogo de códigos postales:" << e.message();
+    }
+    if (vacio)
+        texto += QStringLiteral("\r\rEl Catálogo de Códigos Postales no ha sido cargado.\rCárguelo desde el menú "
+                                "Archivo, \"E. Actualizar Códigos Postales desde el Catálogo SEPOMEX...\"");
+    return texto;
+}
+
 bool TdmMain::DameDesglose(double &totalDivisa, double &totalPesos, bool documentos, QString &desglosePesos,
                            QString &desgloseDivisa)
 {

@@ -30,27 +30,26 @@ namespace {
 
 const QString kControl = QStringLiteral("Control");
 
-// One database of the data module: its connection, alias, file and whether one found
-// without its tables is made (the lists never are: an empty list would screen as "not
-// found" where the truth is "could not check").
+// One database of the data module: its connection, alias and file. One found missing or
+// without its tables is made with them; an empty list screens as "could not check", never
+// as "not found".
 struct BaseDatos
 {
     QString conexion;
     QString alias;
     QString archivo;
-    bool seConstruye = false;
 };
 
 const QList<BaseDatos> &bases()
 {
     static const QList<BaseDatos> lista = {
-        {db::names::Main, QStringLiteral("TavrinDb"), QStringLiteral("Tavrin.db"), true},
-        {db::names::Local, QStringLiteral("KeltLocDb"), QStringLiteral("KeltLoc.db"), true},
-        {db::names::Trans, QStringLiteral("KeltTransDb"), QStringLiteral("KeltTrans.db"), true},
-        {db::names::ListaPSR, QStringLiteral("ListaPSRDb"), QStringLiteral("ListaPSR.db"), false},
-        {db::names::ListaPEPs, QStringLiteral("ListaPEPs"), QStringLiteral("ListaPEPs.db"), false},
-        {db::names::ListaSAT, QStringLiteral("ListaSAT"), QStringLiteral("ListaSAT.db"), false},
-        {db::names::ListaCPs, QStringLiteral("ListaCPsDb"), QStringLiteral("ListaCPs.db"), false},
+        {db::names::Main, QStringLiteral("TavrinDb"), QStringLiteral("Tavrin.db")},
+        {db::names::Local, QStringLiteral("KeltLocDb"), QStringLiteral("KeltLoc.db")},
+        {db::names::Trans, QStringLiteral("KeltTransDb"), QStringLiteral("KeltTrans.db")},
+        {db::names::ListaPSR, QStringLiteral("ListaPSRDb"), QStringLiteral("ListaPSR.db")},
+        {db::names::ListaPEPs, QStringLiteral("ListaPEPs"), QStringLiteral("ListaPEPs.db")},
+        {db::names::ListaSAT, QStringLiteral("ListaSAT"), QStringLiteral("ListaSAT.db")},
+        {db::names::ListaCPs, QStringLiteral("ListaCPsDb"), QStringLiteral("ListaCPs.db")},
     };
     return lista;
 }
@@ -271,12 +270,12 @@ db::Database TdmMain::abreBase(const QString &conexion) const
     } catch (const AliasError &e) {
         throw db::DbError(db::DbErrorKind::CannotOpen, e.mensaje(), conexion);
     }
-    const bool puedeCrear = b.seConstruye;
     // A database without tables gets them all, with their seed rows, in one transaction;
     // for the main one that is a fresh install.
     const auto construye = [&](const db::Database &bd) {
-        if (!puedeCrear || !esquema::sinTablas(bd, conexion))
+        if (!esquema::sinTablas(bd, conexion))
             return;
+        qCInfo(lcInicio).noquote() << "Se crean las tablas de" << b.archivo << "en" << bd.name();
         std::function<void()> marcas;
         if (conexion == db::names::Main) {
             // The marks go to the shared settings file, whose folder a server database
@@ -310,9 +309,9 @@ db::Database TdmMain::abreBase(const QString &conexion) const
     }
 
     const bool nueva = !QFileInfo::exists(d.ruta);
-    if (nueva && puedeCrear)
+    if (nueva)
         QDir().mkpath(QFileInfo(d.ruta).path());
-    db::Database bd = db::Database::open(conexion, db::ConnectionSpec::sqlite(d.ruta, nueva && puedeCrear));
+    db::Database bd = db::Database::open(conexion, db::ConnectionSpec::sqlite(d.ruta, nueva));
     try {
         construye(bd);
     } catch (...) {
@@ -429,13 +428,23 @@ void TdmMain::secuenciaInicio(const QString &archivoPrograma)
         ListaPSRDisponible = false;
     }
 
-    // 9 to 11. The other lists open on first use.
+    // 9 to 11. The other lists.
     reglaAliasLista(QStringLiteral("DataBaseListaPEPs"), QStringLiteral("/ListaPEPs"), &TdmMain::PonAliasListaPEPs,
                     base(db::names::ListaPEPs).alias, true);
     reglaAliasLista(QStringLiteral("DataBaseListaSAT"), QStringLiteral("/ListaSAT"), &TdmMain::PonAliasListaSAT,
                     base(db::names::ListaSAT).alias, false);
     reglaAliasLista(QStringLiteral("DBListaCPs"), QStringLiteral("/ListaCPsDb"), &TdmMain::PonAliasListaCPs,
                     base(db::names::ListaCPs).alias, false);
+    // Every database of the installation is there from the first start on, and one lost
+    // since is made again; one that cannot be opened now is tried again on first use.
+    for (const QString &conexion :
+         {db::names::Local, db::names::Trans, db::names::ListaPEPs, db::names::ListaSAT, db::names::ListaCPs}) {
+        try {
+            abreBase(conexion);
+        } catch (const std::exception &e) {
+            qCWarning(lcInicio).noquote() << "No se abrió" << base(conexion).archivo << ":" << e.what();
+        }
+    }
 
     // 12.
     RutaImagenes = RutaBaseDatos + QStringLiteral("/Imagenes");
@@ -456,6 +465,13 @@ void TdmMain::secuenciaInicio(const QString &archivoPrograma)
         MuestraErrorBD(e, e.table().isEmpty() ? QStringLiteral("Base de Datos") : e.table());
         InicioFallido = true;
         return;
+    }
+
+    // The official localities, when they came as a file and the catalogue is still empty.
+    try {
+        ImportaLocalidades();
+    } catch (const std::exception &e) {
+        qCWarning(lcInicio).noquote() << "No se leyeron las localidades:" << e.what();
     }
 
     // 14. Only the last level of each folder is made.

@@ -179,6 +179,45 @@ void TdmMain::DameErrorLista(int codigo, QString &texto)
     }
 }
 
+void TdmMain::DameListaNoVerificada(int codigo, QString &nombre)
+{
+    switch (codigo) {
+    case -2:
+        nombre = QStringLiteral("Lista de Personas Bloqueadas, SDN/OFAC y ONU");
+        break;
+    case -3:
+    case -4:
+        nombre = QStringLiteral("Lista PEPS KorvelDB");
+        break;
+    case -5:
+        nombre = QStringLiteral("Lista PEPS");
+        break;
+    case -6:
+        nombre = QStringLiteral("Lista de Boletinados");
+        break;
+    case -7:
+        nombre = QStringLiteral("Lista SAT");
+        break;
+    case -8:
+        nombre = QStringLiteral("Lista Quién es Quién");
+        break;
+    default:
+        nombre = QStringLiteral("Lista desconocida");
+    }
+}
+
+QString TdmMain::DameAvisoListaNoVerificada(int codigo)
+{
+    QString lista, causa;
+    DameListaNoVerificada(codigo, lista);
+    // The downloaded lists of a new installation are there but empty until their first update.
+    if (codigo == -2 || codigo == -5 || codigo == -7)
+        causa = QStringLiteral("La lista no existe o aún no ha sido cargada.");
+    else
+        DameErrorLista(codigo, causa);
+    return QStringLiteral("no pudo ser verificado en la ") + lista + QStringLiteral(".\r") + causa;
+}
+
 int TdmMain::DamePosTextoPEP(const QString &motivo)
 {
     if (motivo.contains(QLatin1String("VENC")) || motivo.contains(QLatin1String("FUNC")))

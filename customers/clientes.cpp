@@ -1790,7 +1790,14 @@ void TfrmClientes::btActualizaClick()
 {
     if (m_insertando || m_estado.modificado)
         leeEntradas();
-    const G::Resultado r = m_grabacion.Graba(m_registro, m_estado);
+    G::Resultado r;
+    try {
+        r = m_grabacion.Graba(m_registro, m_estado);
+    } catch (const std::exception &e) {
+        // A failure half way through a save must not close the window on what was typed.
+        dmMain()->MuestraErrorBD(e, QStringLiteral("tCliente"));
+        return;
+    }
     aplicaResultado(r);
 }
 

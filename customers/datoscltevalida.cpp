@@ -249,8 +249,7 @@ bool ValidaCodigoPostal(QString &mensaje)
         mensaje.clear();
         return false;
     }
-    return falla(mensaje, QStringLiteral("El Código Postal: ") + d.CP.str() +
-                              QStringLiteral(" no se encuentra en el Catálogo de SEPOMEX."));
+    return falla(mensaje, dmMain()->TextoCodigoPostalNoEncontrado(d.CP.str()));
 }
 
 bool ValidaColonia(QString &mensaje)

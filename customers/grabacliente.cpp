@@ -350,11 +350,15 @@ bool ValidaDatos(const Registro &r, const Catalogos &cat, const ContextoValida &
                        basicos, Foco::CP);
     if (!extranjero) {
         QString ciudad, claveEstado, estado, claveMunicipio, municipio, claveUIF;
-        if (!dm().BuscaCodigoPostal(cp, ciudad, claveEstado, estado, claveMunicipio, municipio, claveUIF))
-            return rechaza(rechazo,
-                           QStringLiteral("El Código Postal: ") + cp +
-                               QStringLiteral(" no se encuentra en el Catálogo de SEPOMEX."),
-                           Pestana::Ninguna, Foco::CP);
+        bool hallado = false;
+        try {
+            hallado = dm().BuscaCodigoPostal(cp, ciudad, claveEstado, estado, claveMunicipio, municipio, claveUIF);
+        } catch (const db::DbError &e) {
+            // A catalogue that cannot be read holds no code: the save stops here with all it has.
+            qWarning().noquote() << "No se pudo buscar el código postal" << cp << ":" << e.message();
+        }
+        if (!hallado)
+            return rechaza(rechazo, dm().TextoCodigoPostalNoEncontrado(cp), Pestana::Ninguna, Foco::CP);
     }
     if (texto(r, "ClaveCiudad").isEmpty())
         return rechaza(rechazo, QStringLiteral("Debe indicar la Ciudad del domicilio."), Pestana::Ninguna,

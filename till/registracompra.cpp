@@ -89,6 +89,11 @@ bool AutorizacionRelevante(bool pedirAutoriz, bool proveedor, bool personaMoral,
 
 QString TextoLista(int codigo, const QString &g)
 {
+    if (codigo < 0) {
+        QString lista;
+        TdmMain::DameListaNoVerificada(codigo, lista);
+        return QStringLiteral("OPERACION CON USUARIO NO VERIFICADO EN ") + lista.toUpper();
+    }
     if (g.isEmpty())
         return QStringLiteral("OPERACION CON USUARIO POSIBLE RIESGO");
     QString etiqueta, parte = g;
@@ -226,6 +231,9 @@ std::optional<ValidaCompra::Resultado> RegistraCompra::aplicaReglas(DatosGrabaci
             }
             texto += QStringLiteral("se encuentra en ") + lista + QStringLiteral("\rPor el Motivo o Programa: ") +
                      descripcion + u'\r';
+        } else if (k < 0) {
+            // A list that could not be read says so; the person is on no list for it.
+            texto += TdmMain::DameAvisoListaNoVerificada(k) + QStringLiteral("\r\r");
         } else if (!g.isEmpty()) {
             switch (k) {
             case 10:

@@ -104,6 +104,13 @@ std::unique_ptr<db::Dataset> primera(const db::Database &bd, const QString &cone
     return ds;
 }
 
+// A downloaded list without a single row has never been loaded (a new installation before
+// its first update): it could not be checked, which is not "not found".
+bool sinCargar(const db::Database &bd, const QString &conexion, const QString &tabla)
+{
+    return primera(bd, conexion, tabla, db::Filter())->eof();
+}
+
 QString motivoBoletin(const db::Dataset &fila)
 {
     const QString motivo = fila.text(QStringLiteral("Motivo"));
@@ -226,7 +233,7 @@ int CribadoListas::BuscaNombreEnListaPSR(TdmMain &dm, const QString &nombre, QSt
                 elegida = f;
         }
         if (!elegida)
-            return 0;
+            return sinCargar(ds.database(), db::names::ListaPSR, QStringLiteral("tPersonasRiesgo")) ? kErrPSR : 0;
         if (!elegida->programa.isEmpty()) {
             motivo = elegida->programa;
             return elegida->tipo == u"PPE" ? 9 : elegida->listaBlq ? 10 : 6;
@@ -303,7 +310,7 @@ int CribadoListas::buscaEnListaPEPs(TdmMain &dm, const QString &nombreCompleto, 
             primera(dm.dbListaPEPs(), db::names::ListaPEPs, QStringLiteral("tPEPsLocal"),
                     db::Filter::equalsText(QStringLiteral("NombrePEPs"), nombreCompleto, CaseSensitivity::Insensitive));
         if (fila->eof())
-            return 0;
+            return sinCargar(dm.dbListaPEPs(), db::names::ListaPEPs, QStringLiteral("tPEPsLocal")) ? kErrPEPs : 0;
         const QString cargo = fila->text(QStringLiteral("Cargo"));
         motivo = cargo.isEmpty() ? sinCargo : cargo;
         return 9;
@@ -336,8 +343,14 @@ int CribadoListas::buscaEnListaSAT(TdmMain &dm, const QString &nombre, const QSt
     std::unique_ptr<db::Dataset> fila;
     if (!ConsultaSAT::BuscaContribuyente(dm, n, rfc, fila))
         return kErrSAT;
-    if (!fila)
-        return 0;
+    if (!fila) {
+        try {
+            return sinCargar(dm.dbListaSAT(), db::names::ListaSAT, QStringLiteral("tContribuyentes")) ? kErrSAT : 0;
+        } catch (const db::DbError &e) {
+            registraFalla(QStringLiteral("tContribuyentes"), e);
+            return kErrSAT;
+        }
+    }
     const QString observaciones = fila->text(QStringLiteral("Observaciones"));
     const QString estatus = fila->text(QStringLiteral("Estatus"));
     if (observaciones.isEmpty())
@@ -419,7 +432,7 @@ int CribadoListas::BuscaEnListaBloqueados(TdmMain &dm, const QString &nombre, bo
     QString texto = rol >= 1 && rol <= 5 ? u'\r' + PrefijoRol(rol) : PrefijoRol(rol);
     texto += nombre + u'\r';
     if (codigo < 0) {
-        texto += errorLista(codigo) + QStringLiteral("\r\r");
+        texto += TdmMain::DameAvisoListaNoVerificada(codigo) + QStringLiteral("\r\r");
     } else {
         texto += QStringLiteral("se encuentra en la ") +
                  (codigo == 11 ? QStringLiteral("Lista ONU") : QStringLiteral("Lista de Personas Bloqueadas")) +
@@ -448,7 +461,7 @@ int CribadoListas::ValidaUsuarioEnListas(TdmMain &dm, const QString &nombre, con
     QString texto = u'\r' + PrefijoRol(rol) + nombreAviso + u'\r';
     if (codigo < 0) {
         // The lists could not all be read: the person is saved only when the user says so.
-        texto += errorLista(codigo) + u'\r';
+        texto += TdmMain::DameAvisoListaNoVerificada(codigo) + u'\r';
         motivo.clear();
     } else if (codigo == 6 || codigo == 10) {
         titulo = QStringLiteral("Alerta Crítica");

@@ -70,6 +70,12 @@ void CribadoTest::SetUp()
     dm->Pref.UseSATdb = 1;
     dm->PonServicioListas(&cribado);
     servicio = std::make_unique<ScopedDialogService>(dialogos);
+    // The downloaded lists as after their first update: one row each, of nobody the tests look for.
+    if (!conListasCargadas())
+        return;
+    persona(kFilaDeListaCargada, QStringLiteral("SDNT"), true, false);
+    pep(kFilaDeListaCargada, QStringLiteral("CARGO"));
+    contribuyente(kFilaDeListaCargada, kRfcDeListaCargada, QStringLiteral("DEFINITIVO"), {});
 }
 
 void CribadoTest::TearDown()

@@ -28,11 +28,17 @@ struct Persona
     QString docto;
 };
 
+// The one row each downloaded list holds from the start of every test.
+inline const QString kFilaDeListaCargada = QStringLiteral("FILA DE LISTA YA CARGADA");
+inline const QString kRfcDeListaCargada = QStringLiteral("ZZZZ991231ZZ9");
+
 class CribadoTest : public ::testing::Test
 {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // Whether the downloaded lists start with their one row (the list updates' tests start empty).
+    virtual bool conListasCargadas() const { return true; }
 
     // ---- list rows ----
     // A row of tPersonasRiesgo: downloaded (sistema) or the house's, blocked side or SDN side.

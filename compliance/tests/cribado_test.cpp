@@ -149,6 +149,40 @@ TEST_F(CribadoTest, SinPoderLeerUnaListaNuncaDiceNoEncontrado)
     EXPECT_EQ(busca({"Nadie"}, motivo), -2);
 }
 
+TEST_F(CribadoTest, UnaListaQueNuncaSeCargoNoSeDaPorRevisada)
+{
+    // A new installation before the first update of a list: its table is there, without rows.
+    const struct
+    {
+        QString conexion, tabla;
+        int codigo;
+        std::function<void()> recarga;
+    } vacias[] = {{db::names::ListaPSR, "tPersonasRiesgo", -2,
+                   [this] { persona(crtest::kFilaDeListaCargada, "SDNT", true, false); }},
+                  {db::names::ListaPEPs, "tPEPsLocal", -5, [this] { pep(crtest::kFilaDeListaCargada, "CARGO"); }},
+                  {db::names::ListaSAT, "tContribuyentes", -7, [this] {
+                       contribuyente(crtest::kFilaDeListaCargada, crtest::kRfcDeListaCargada, "DEFINITIVO", {});
+                   }}};
+    for (const auto &v : vacias) {
+        SCOPED_TRACE(v.tabla.toStdString());
+        db::Database::get(v.conexion).exec("DELETE FROM " + v.tabla);
+        QString motivo;
+        EXPECT_EQ(busca({"Nadie"}, motivo), v.codigo);
+        EXPECT_EQ(buscaNombre({"Nadie"}, motivo), v.codigo);
+        EXPECT_EQ(motivo, [&] {
+            QString t;
+            TdmMain::DameErrorLista(v.codigo, t);
+            return t;
+        }());
+        v.recarga();
+        EXPECT_EQ(busca({"Nadie"}, motivo), 0);
+    }
+    // The person's own hit still wins over a list that could not be checked.
+    boletin("ROSA NEGRA");
+    QString motivo;
+    EXPECT_EQ(busca({"Rosa", "Negra"}, motivo), 1);
+}
+
 TEST_F(CribadoTest, UnNombreSeLimpiaComoLasListasLoGuardan)
 {
     const std::pair<QString, QString> casos[] = {
@@ -202,7 +236,8 @@ TEST_F(CribadoTest, AlGrabarConOtraCoincidenciaSePregunta)
 
     // A list that could not be read is told, and the user decides.
     dm->ListaPSRDisponible = false;
-    dialogos.esperaConfirma(false, "El Usuario: ANA RUIZ\rEl archivo de la Lista PSR no existe.\r\rDeberá seguir");
+    dialogos.esperaConfirma(false, "El Usuario: ANA RUIZ\rno pudo ser verificado en la Lista de Personas Bloqueadas, "
+                                   "SDN/OFAC y ONU.\rLa lista no existe o aún no ha sido cargada.\r\rDeberá seguir");
     EXPECT_EQ(dm->ValidaUsuarioEnListas("Ana", "Ruiz", "", "ANA RUIZ", "", "", false, 0, inusual), 1);
     dialogos.verifica();
     EXPECT_TRUE(dialogos.registros().last().texto.endsWith("¿ Desea Grabar al Usuario ?"));
@@ -220,8 +255,9 @@ TEST_F(CribadoTest, UnRelacionadoEnListaDeBloqueadosNoCambiaDeNombre)
                                       "Social.");
     dm->ListaPSRDisponible = false;
     EXPECT_EQ(dm->BuscaEnListaBloqueados("Nadie", false, 0), 1);
-    EXPECT_EQ(dialogos.mensajes()[1], "Alerta Crítica\r\rEl Usuario: Nadie\rEl archivo de la Lista PSR no "
-                                      "existe.\r\rNo es posible cambiar su Nombre o Apellidos.");
+    EXPECT_EQ(dialogos.mensajes()[1], "Alerta Crítica\r\rEl Usuario: Nadie\rno pudo ser verificado en la Lista de "
+                                      "Personas Bloqueadas, SDN/OFAC y ONU.\rLa lista no existe o aún no ha sido "
+                                      "cargada.\r\rNo es posible cambiar su Nombre o Apellidos.");
 }
 
 TEST_F(CribadoTest, ElRiesgoDeUnClienteSaleDeLasListasOSuActividadYPais)

@@ -48,6 +48,7 @@ public:
 class ListasTest : public crtest::CribadoTest
 {
 protected:
+    bool conListasCargadas() const override { return false; }
     void SetUp() override
     {
         CribadoTest::SetUp();

@@ -1,9 +1,10 @@
 #pragma once
-// The postal-code catalogue, which a fresh install does not bring, holding one postal code with
+// The postal-code catalogue, which a fresh install brings empty, holding one postal code with
 // its state and municipality: for the windows and rules that check a code against it.
 
 #include "core/db/database.h"
 #include "core/schema/esquema.h"
+#include "core/schema/instalacion.h"
 
 #include <QDir>
 
@@ -16,7 +17,9 @@ inline db::Database creaCatalogoCP(const QString &carpetaDatos, const QString &c
     const db::Database cps =
         db::Database::open(db::names::ListaCPs,
                            db::ConnectionSpec::sqlite(carpetaDatos + QStringLiteral("/ListaCPsDb/ListaCPs.db"), true));
-    esquema::creaTablas(cps, db::names::ListaCPs);
+    // The start makes the catalogue's tables; a test that opens it before the start makes them.
+    if (esquema::sinTablas(cps, db::names::ListaCPs))
+        esquema::creaTablas(cps, db::names::ListaCPs);
     cps.exec(QStringLiteral("INSERT INTO tEstados (ClaveEstado, Estado) VALUES (?, ?)"), {claveEstado, estado});
     cps.exec(QStringLiteral("INSERT INTO tMunicipios (ClaveEstado, ClaveMunicipio, Municipio, ClaveUIF) VALUES (?, ?, "
                             "?, ?)"),

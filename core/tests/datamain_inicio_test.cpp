@@ -69,8 +69,8 @@ TEST_F(InicioTest, DataFolderEmptyGoesBesideTheProgramAndTheStartMakesItsFolders
     EXPECT_FALSE(QFileInfo::exists(dm->RutaImagenes));
     EXPECT_EQ(dm->RutaArchivosCFDI, datos() + QStringLiteral("/Archivos CFDI"));
 
-    // The blocked-persons list is not there: the start goes on without it, and says nothing.
-    EXPECT_FALSE(dm->ListaPSRDisponible);
+    // Every database of the installation is made, silently.
+    EXPECT_TRUE(dm->ListaPSRDisponible);
     EXPECT_TRUE(dialogos.textos().isEmpty()) << dialogos.textos().join(u'|').toStdString();
     // Nor is the PEP-list library: the entry stays empty.
     EXPECT_EQ(dm->F01BuscaPEP, nullptr);
@@ -80,13 +80,48 @@ TEST_F(InicioTest, DataFolderEmptyGoesBesideTheProgramAndTheStartMakesItsFolders
     EXPECT_EQ(dm->MesesAbrev.value(8), QStringLiteral("Ago"));
     EXPECT_EQ(leeIni(ini(), kControl, QStringLiteral("VerTipo")), QStringLiteral("1"));
 
-    // The per-computer database is made on first use.
-    EXPECT_TRUE(dm->dbLocal().tableExists(QStringLiteral("tRecibos")));
-    EXPECT_TRUE(QFileInfo::exists(programa() + QStringLiteral("KeltLoc.db")));
     EXPECT_EQ(instalaciones, 1);
-    // The lists are never made: an empty list would answer "not found" for "could not check".
-    EXPECT_THROW(dm->dbListaSAT(), db::DbError);
-    EXPECT_FALSE(QFileInfo::exists(datos() + QStringLiteral("/ListaSAT/ListaSAT.db")));
+    const struct
+    {
+        QString conexion, archivo, tabla;
+    } hechas[] = {
+        {db::names::Local, programa() + QStringLiteral("KeltLoc.db"), QStringLiteral("tRecibos")},
+        {db::names::Trans, programa() + QStringLiteral("KeltTrans.db"), QStringLiteral("tEnvioInfo")},
+        {db::names::ListaPSR, datos() + QStringLiteral("/ListaPSRDb/ListaPSR.db"), QStringLiteral("tPersonasRiesgo")},
+        {db::names::ListaPEPs, datos() + QStringLiteral("/ListaPEPs/ListaPEPs.db"), QStringLiteral("tPEPsLocal")},
+        {db::names::ListaSAT, datos() + QStringLiteral("/ListaSAT/ListaSAT.db"), QStringLiteral("tContribuyentes")},
+        {db::names::ListaCPs, datos() + QStringLiteral("/ListaCPsDb/ListaCPs.db"), QStringLiteral("tCodigosPostales")},
+    };
+    for (const auto &h : hechas) {
+        EXPECT_TRUE(QFileInfo::exists(h.archivo)) << h.archivo.toStdString();
+        EXPECT_TRUE(db::Database::isOpen(h.conexion)) << h.conexion.toStdString();
+        EXPECT_TRUE(dm->baseDatos(h.conexion).tableExists(h.tabla)) << h.tabla.toStdString();
+    }
+}
+
+TEST_F(InicioTest, ListDatabaseLostOrLeftWithoutTablesIsMadeAgainAtTheNextStart)
+{
+    if (esPostgres())
+        GTEST_SKIP() << "the lists are files beside the main database";
+    arranca();
+    const QString psr = datos() + QStringLiteral("/ListaPSRDb/ListaPSR.db");
+    const QString sat = datos() + QStringLiteral("/ListaSAT/ListaSAT.db");
+    dm.reset();
+    db::Database::closeAll();
+    for (const QString &sufijo : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        QFile::remove(psr + sufijo);
+    QFile::remove(sat);
+    db::Database::open(QStringLiteral("vacia"), db::ConnectionSpec::sqlite(sat, true));
+    db::Database::close(QStringLiteral("vacia"));
+
+    dm = std::make_unique<TdmMain>();
+    SetUp();
+    arranca();
+    EXPECT_FALSE(dm->InicioFallido);
+    EXPECT_TRUE(dm->ListaPSRDisponible);
+    EXPECT_TRUE(dm->dbListaPSR().tableExists(QStringLiteral("tPersonasRiesgo")));
+    EXPECT_TRUE(dm->dbListaSAT().tableExists(QStringLiteral("tContribuyentes")));
+    EXPECT_EQ(instalaciones, 1) << "the main database is not installed again";
 }
 
 TEST_F(InicioTest, MainDatabaseOnAServerKeepsItsAliasAndIsInstalledThere)

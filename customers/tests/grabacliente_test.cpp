@@ -2,6 +2,7 @@
 // duplicates refused, the screening, the central link, the all-or-nothing write and the notices.
 
 #include "clientesfixture.h"
+#include "core/tests/dbtest.h"
 
 using namespace clientestest;
 
@@ -475,4 +476,45 @@ TEST_F(GrabaClienteTest, UnaEmpresaDeRiesgoMedioSinEstructuraLaPide)
     e = estadoNuevo();
     ASSERT_EQ(graba(r, e).final, G::Final::Grabado);
     EXPECT_EQ(abiertas.size(), 1);
+}
+
+TEST_F(GrabaClienteTest, UnCodigoPostalNacionalSoloPasaSiElCatalogoLoTieneYSinCatalogoSeDiceComoCargarlo)
+{
+    G::Catalogos nacional;
+    nacional.ClavePaisDomic = "100";
+    nacional.ClavePaisUIF = "MX";
+    const G::ContextoValida completa{-1, false, QDate(2026, 12, 17)};
+    G::Registro r = completo();
+    r["CP"] = "44100";
+    const QString noEsta = "El Código Postal: 44100 no se encuentra en el Catálogo de SEPOMEX.";
+    const QString sinCargar = noEsta + "\r\rEl Catálogo de Códigos Postales no ha sido cargado.\rCárguelo desde el "
+                                       "menú Archivo, \"E. Actualizar Códigos Postales desde el Catálogo SEPOMEX...\"";
+    G::Rechazo rechazo;
+
+    // No catalogue at all: refused, never thrown.
+    db::Database::close(db::names::ListaCPs);
+    EXPECT_FALSE(G::ValidaDatos(r, nacional, completa, rechazo));
+    EXPECT_EQ(rechazo.mensaje, sinCargar);
+    EXPECT_EQ(rechazo.foco, G::Foco::CP);
+
+    const db::Database cps = db::Database::open(
+        db::names::ListaCPs, dbtest::backend() == db::Backend::PostgreSQL
+                                 ? dbtest::separateSpec(QStringLiteral("grabacps"))
+                                 : db::ConnectionSpec::sqlite(m_carpeta.filePath(QStringLiteral("ListaCPs.db")), true));
+    for (const db::TableDef &t : esquema::tablas(db::names::ListaCPs))
+        cps.dropTable(t.name);
+    esquema::creaTablas(cps, db::names::ListaCPs);
+    EXPECT_FALSE(G::ValidaDatos(r, nacional, completa, rechazo));
+    EXPECT_EQ(rechazo.mensaje, sinCargar);
+
+    cps.exec("INSERT INTO tEstados (ClaveEstado, Estado) VALUES ('14', 'JALISCO')");
+    cps.exec("INSERT INTO tMunicipios (ClaveEstado, ClaveMunicipio, Municipio) VALUES ('14', '039', 'GUADALAJARA')");
+    cps.exec("INSERT INTO tCodigosPostales (CodigoPostal, Asentamiento, Ciudad, ClaveEstado, ClaveMunicipio) VALUES "
+             "('44110', 'AMERICANA', 'GUADALAJARA', '14', '039')");
+    EXPECT_FALSE(G::ValidaDatos(r, nacional, completa, rechazo));
+    EXPECT_EQ(rechazo.mensaje, noEsta) << "a loaded catalogue without the code gives no hint";
+
+    r["CP"] = "44110";
+    EXPECT_TRUE(G::ValidaDatos(r, nacional, completa, rechazo)) << rechazo.mensaje.toStdString();
+    db::Database::close(db::names::ListaCPs);
 }

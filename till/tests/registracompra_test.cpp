@@ -292,6 +292,11 @@ TEST_F(RegistraCompraTest, ElAcertoDeListasSeAvisaEnSuEstiloSeAutorizaYDejaSuFil
          "I3 OPERACION CON USUARIO BOLETINADO FRAUDE 03"},
         {3, "", "Alerta Crítica\r\rEl Usuario: JUAN PEREZ\rse encuentra en Listas de Riesgo, SDN/OFAC, PEPS, etc.", "c",
          "I3 OPERACION CON USUARIO POSIBLE RIESGO 03"},
+        // A list that could not be checked is never told as a hit, and still needs the officer.
+        {-2, "El archivo de la Lista PSR no existe.",
+         "Alerta\r\rEl Usuario: JUAN PEREZ\rno pudo ser verificado en la Lista de Personas Bloqueadas, SDN/OFAC y "
+         "ONU.\rLa lista no existe o aún no ha sido cargada.\r\r\rSi Acepta la Compra",
+         "l", "I3 OPERACION CON USUARIO NO VERIFICADO EN LISTA DE PERSONAS BLOQUEADAS, SDN/OFAC Y ONU 03"},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.k);
