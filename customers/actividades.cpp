@@ -87,6 +87,29 @@ void TfrmActividades::btSectoresClick()
         SelectoresCatalogo::Sectores, [this] { llenaSectores(); }, cbActividad);
 }
 
+void TfrmActividades::btBuscarClick()
+{
+    const QString texto = edBuscar->text();
+    if (texto.isEmpty()) {
+        edBuscar->setFocus();
+        return;
+    }
+    // The box only says whether to look: the occupation looked for is the one of the list.
+    leeEntradas();
+    bool numero = false;
+    texto.toLongLong(&numero);
+    if (!numero) {
+        advierte(QStringLiteral("El ClaveSector con la descripcion: \r") + texto +
+                 QStringLiteral("\rno se encuentra registrado."));
+        edBuscar->setFocus();
+        return;
+    }
+    if (!localiza(QStringLiteral("ClaveSector"), FRegistro.ClaveSector.str())) {
+        advierte(QStringLiteral("La Actividad no se encuentra registrada."));
+        edBuscar->setFocus();
+    }
+}
+
 bool TfrmActividades::abreLista(Consultas::ConsultaPtr &lista)
 {
     return C::AbreActividades(lista, FClaveCliente);
