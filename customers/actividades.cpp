@@ -94,8 +94,10 @@ void TfrmActividades::btBuscarClick()
         edBuscar->setFocus();
         return;
     }
-    // The box only says whether to look: the occupation looked for is the one of the list.
-    leeEntradas();
+    // The box only says whether to look: the occupation looked for is the one the list shows,
+    // read from its item even while the list is closed to input.
+    const QString item = cbActividad->currentText();
+    const QString sector = item.startsWith(u'(') ? item.mid(1, item.indexOf(u')') - 1) : QString();
     bool numero = false;
     texto.toLongLong(&numero);
     if (!numero) {
@@ -104,7 +106,7 @@ void TfrmActividades::btBuscarClick()
         edBuscar->setFocus();
         return;
     }
-    if (!localiza(QStringLiteral("ClaveSector"), FRegistro.ClaveSector.str())) {
+    if (sector.isEmpty() || !localiza(QStringLiteral("ClaveSector"), sector)) {
         advierte(QStringLiteral("La Actividad no se encuentra registrada."));
         edBuscar->setFocus();
     }
