@@ -14,6 +14,7 @@
 #include "core/schema/actualizaesquema.h"
 #include "platform/procesos.h"
 #include "platform/qtdialogs.h"
+#include "platform/teclado.h"
 #include "shell/buscacts.h"
 #include "shell/instanciaunica.h"
 
@@ -29,6 +30,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Tavrin"));
     QApplication::setApplicationVersion(QStringLiteral(TAVRIN_VERSION));
     enlacesapp::CargaTraduccionesQt();
+    teclado::instala(&app);
 
     QCommandLineParser opciones;
     opciones.setApplicationDescription(QStringLiteral("Tavrin: sistema para casas de cambio."));

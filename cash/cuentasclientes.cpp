@@ -202,8 +202,13 @@ QString FallaAplicar()
                           "se encuentre ocupada.\r\rPor favor intentelo mas tarde.");
 }
 
-bool Aplica(TdmMain &dm, Entrada &e, const Cliente &c, const QTime &hora)
+bool Aplica(TdmMain &dm, Entrada &e, const Cliente &c, const QTime &hora,
+            const std::function<void(const QString &)> &avance)
 {
+    const auto paso = [&avance](const QString &texto) {
+        if (avance)
+            avance(texto);
+    };
     try {
         const QString concepto = textoConcepto(dm);
         db::Transaction t(dm.dbMain());
@@ -213,10 +218,12 @@ bool Aplica(TdmMain &dm, Entrada &e, const Cliente &c, const QTime &hora)
         const int folioCuenta = graba(dm, e, tipoCuenta, c.grupo, false, concepto, hora, folioCaja, tipoCaja);
         if (folioCaja <= 0 || folioCuenta <= 0)
             return false;
+        paso(QStringLiteral("Relacionando Movimientos..."));
         dm.dbMain().exec(QStringLiteral("UPDATE tMovtos SET FolioCompl = ?, TipoCompl = ? WHERE NumEmp = ? AND "
                                         "Tipo = ? AND Folio = ?"),
                          {folioCuenta, tipoCuenta, dm.EmpresaActiva, tipoCaja, folioCaja});
 
+        paso(QStringLiteral("Actualizando Operación..."));
         db::Dataset entrada(dm.dbMain(), esquema::tabla(kEntradas));
         entrada.setFilter(db::Filter::eq(QStringLiteral("NumEmp"), dm.EmpresaActiva) &&
                           db::Filter::eq(QStringLiteral("Folio"), -1));
@@ -304,7 +311,7 @@ Rechazo RechazoCancelar(TdmMain &dm, const Entrada &e)
     return {};
 }
 
-void Cancela(TdmMain &dm, const Entrada &e, const QString &motivo)
+void Cancela(TdmMain &dm, const Entrada &e, const QString &motivo, const std::function<void(const QString &)> &avance)
 {
     db::Transaction t(dm.dbMain());
     if (e.folMovto > 0 && !e.tipoMovto.isEmpty()) {
@@ -322,6 +329,8 @@ void Cancela(TdmMain &dm, const Entrada &e, const QString &motivo)
         if (folioCompl > 0 && !tipoCompl.isEmpty())
             cancelaMovimiento(dm, tipoCompl, folioCompl, motivo);
     }
+    if (avance)
+        avance(QStringLiteral("Actualizando Operación..."));
     dm.dbMain().exec(QStringLiteral("UPDATE tIngEgrCltes SET Cancelado = ? WHERE NumEmp = ? AND Folio = ?"),
                      {true, dm.EmpresaActiva, e.folio});
     t.commit();

@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QString>
 #include <QTime>
+#include <functional>
 #include <optional>
 
 class TdmMain;
@@ -89,8 +90,9 @@ QString FallaAplicar();
 // Writes the entry (given its folio), its cash movement on currency 0 and the counterpart on
 // the customer's group, linked both ways, and marks the customer as one with an account, all
 // in one transaction; `hora` is the movements' time. True with `e` applied and its folio; false
-// when nothing could be written (the reason logged).
-bool Aplica(TdmMain &dm, Entrada &e, const Cliente &c, const QTime &hora);
+// when nothing could be written (the reason logged). `avance` hears the name of each step.
+bool Aplica(TdmMain &dm, Entrada &e, const Cliente &c, const QTime &hora,
+            const std::function<void(const QString &)> &avance = {});
 
 // The active company's entry `folio`; nothing when there is none. Throws db::DbError.
 std::optional<Entrada> Lee(TdmMain &dm, int folio);
@@ -100,8 +102,9 @@ std::optional<Entrada> Lee(TdmMain &dm, int folio);
 Rechazo RechazoCancelar(TdmMain &dm, const Entrada &e);
 
 // Marks the entry, its cash movement and that movement's complement cancelled with the reason
-// (40 characters) in one transaction. Throws db::DbError.
-void Cancela(TdmMain &dm, const Entrada &e, const QString &motivo);
+// (40 characters) in one transaction; `avance` hears the name of each step. Throws db::DbError.
+void Cancela(TdmMain &dm, const Entrada &e, const QString &motivo,
+             const std::function<void(const QString &)> &avance = {});
 
 // The entry's voucher: this computer's form 5 or "RCLTE100.RPT". True when every copy printed.
 bool ImprimeComprobante(TdmMain &dm, const Entrada &e, const QString &empresa);

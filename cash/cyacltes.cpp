@@ -353,7 +353,8 @@ bool TfrmCyACltes::btActualizaClick()
         return false;
     TfrmMensaje *progreso = frmMensaje();
     progreso->MuestraMensaje(QStringLiteral("Generando Movimientos..."));
-    const bool aplicada = CuentasClientes::Aplica(dm, e, *FCliente, QTime::currentTime());
+    const bool aplicada = CuentasClientes::Aplica(dm, e, *FCliente, QTime::currentTime(),
+                                                  [progreso](const QString &paso) { progreso->PonPaso(paso); });
     progreso->close();
     if (!aplicada) {
         Peticiones::AvisoControl(CuentasClientes::FallaAplicar());
@@ -400,7 +401,7 @@ void TfrmCyACltes::btCancelarClick()
             return;
         TfrmMensaje *progreso = frmMensaje();
         progreso->MuestraMensaje(QStringLiteral("Cancelando Movimientos..."));
-        CuentasClientes::Cancela(dm, *e, *motivo);
+        CuentasClientes::Cancela(dm, *e, *motivo, [progreso](const QString &paso) { progreso->PonPaso(paso); });
         progreso->close();
     } catch (const db::DbError &ex) {
         frmMensaje()->close();

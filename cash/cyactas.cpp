@@ -193,20 +193,8 @@ TfrmCyACtas::TfrmCyACtas(QWidget *parent) : QDialog(parent)
                         (divisas.isEmpty() ? db::Filter::eq(QStringLiteral("NumeroDivisa"), -1)
                                            : db::Filter::in(QStringLiteral("NumeroDivisa"), divisas)));
     // The account number is its currency row's name; the type shows as a deposit or withdrawal.
-    db::LookupField cuenta;
-    cuenta.name = QStringLiteral("CuentaCheques");
-    cuenta.keyFields = {QStringLiteral("NumeroDivisa")};
-    cuenta.lookupTable = esquema::tabla(QStringLiteral("tDivisas"));
-    cuenta.lookupKeys = {QStringLiteral("NumeroDivisa")};
-    cuenta.resultField = QStringLiteral("Divisa");
-    m_movtos->addLookupField(cuenta);
-    db::LookupField tipo;
-    tipo.name = QStringLiteral("DescCargAbon");
-    tipo.keyFields = {QStringLiteral("Tipo")};
-    tipo.lookupTable = esquema::tabla(QStringLiteral("tTipos"));
-    tipo.lookupKeys = {QStringLiteral("Tipo")};
-    tipo.resultField = QStringLiteral("DescCargAbon");
-    m_movtos->addLookupField(tipo);
+    ListaOperaciones::AgregaNombres(dm, *m_movtos, QStringLiteral("CuentaCheques"), QStringLiteral("DescCargAbon"),
+                                    QStringLiteral("DescCargAbon"));
     m_movtos->addCalcField(db::ColumnDef::of(QStringLiteral("Importe"), db::FieldType::Double));
     m_movtos->events.calcFields = [](db::Dataset &d) {
         d.setValue(QStringLiteral("Importe"),
@@ -486,9 +474,12 @@ bool TfrmCyACtas::btAplicarClick()
                                                         "NumeroDivisa = ?"),
                                          {dm.EmpresaActiva, op.divisa}, QStringLiteral("tCuentas"))
                                  .toInt());
-        const QString rechazo = FechaOperacion::Rechazo(dm, op.fecha);
+        QString rechazo = FechaOperacion::Rechazo(dm, op.fecha);
         if (!rechazo.isEmpty()) {
-            Peticiones::AvisoControl(rechazo);
+            // Here each refusal says the row goes; the closed day's sentence runs on into it.
+            if (rechazo == FechaOperacion::DiaCerrado())
+                rechazo.back() = u',';
+            Peticiones::AvisoControl(rechazo + QStringLiteral("\r\rEl registro será eliminado."));
             descarta();
             return false;
         }

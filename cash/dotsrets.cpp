@@ -187,9 +187,10 @@ void TfrmDotsRets::AbreTablas()
         m_dotsRets->setFilter(
             (db::Filter::eq(QStringLiteral("Procesado"), false) || db::Filter::isNull(QStringLiteral("Procesado"))) &&
             db::Filter::eq(QStringLiteral("NumEmp"), dm.EmpresaActiva));
+        ListaOperaciones::AgregaNombres(dm, *m_dotsRets);
         m_dotsRets->open();
         m_modelo = std::make_unique<db::DatasetModel>(*m_dotsRets);
-        m_modelo->setColumns({"Folio", "Fecha", "Cantidad", "NumeroDivisa", "Tipo", "EmpRecibe"},
+        m_modelo->setColumns({"Folio", "Fecha", "Cantidad", "NomDivisa", "DescTipo", "EmpRecibe"},
                              {"Folio", "Fecha", "Cantidad", "Divisa", "Tipo", "Recibe"});
         grid->setModel(m_modelo.get());
         connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { MuestraEstado(); });

@@ -20,6 +20,19 @@ void PreparaRejilla(QTableView *grid)
     grid->verticalHeader()->hide();
 }
 
+void AgregaNombres(TdmMain &dm, db::Dataset &filas, const QString &divisa, const QString &tipo,
+                   const QString &textoTipo)
+{
+    dm.AgregaCampoDivisa(filas, divisa, QStringLiteral("Divisa"));
+    db::LookupField descripcion;
+    descripcion.name = tipo;
+    descripcion.keyFields = {QStringLiteral("Tipo")};
+    descripcion.lookupTable = esquema::tabla(QStringLiteral("tTipos"));
+    descripcion.lookupKeys = {QStringLiteral("Tipo")};
+    descripcion.resultField = textoTipo;
+    filas.addLookupField(descripcion);
+}
+
 std::unique_ptr<db::Dataset> Fila(TdmMain &dm, const QString &tabla, const QString &tipo, int folio)
 {
     auto ds = std::make_unique<db::Dataset>(dm.dbMain(), esquema::tabla(tabla));

@@ -20,6 +20,12 @@ namespace ListaOperaciones {
 // A grid that selects whole rows and edits nothing.
 void PreparaRejilla(QTableView *grid);
 
+// The currency's name (field `divisa`) and the type's text of tTipos `textoTipo` (field
+// `tipo`) of each row, for the grid; before open.
+void AgregaNombres(TdmMain &dm, db::Dataset &filas, const QString &divisa = QStringLiteral("NomDivisa"),
+                   const QString &tipo = QStringLiteral("DescTipo"),
+                   const QString &textoTipo = QStringLiteral("Descripcion"));
+
 // The active company's row `tipo`/`folio` of `tabla` (main database), open; eof when none.
 std::unique_ptr<db::Dataset> Fila(TdmMain &dm, const QString &tabla, const QString &tipo, int folio);
 // `tabla` opened on no row, ready for an append.

@@ -25,6 +25,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -183,6 +184,8 @@ void VentanaMovtosCaja::creaControles()
     principal->addLayout(botones);
 
     edCantidad->installEventFilter(this);
+    for (QLineEdit *e : {edCantidad, edCotizacion})
+        connect(e, &QLineEdit::textEdited, this, &VentanaMovtosCaja::MuestraEstado);
     connect(cbDivisas, &QComboBox::activated, this, [this] {
         AjustaCotizacion();
         MuestraEstado();
@@ -208,9 +211,10 @@ void VentanaMovtosCaja::abreDatos()
         cargaListas();
         m_movtos = std::make_unique<db::Dataset>(dm.dbMain(), esquema::tabla(QStringLiteral("tMovtos")));
         m_movtos->setFilter(filtroLista());
+        ListaOperaciones::AgregaNombres(dm, *m_movtos);
         m_movtos->open();
         m_modelo = std::make_unique<db::DatasetModel>(*m_movtos);
-        m_modelo->setColumns({"Folio", "NumeroDivisa", "Tipo", "Cantidad", "Cotizacion", "Fecha", "Concepto",
+        m_modelo->setColumns({"Folio", "NomDivisa", "DescTipo", "Cantidad", "Cotizacion", "Fecha", "Concepto",
                               "ImporteCaptura", "Sistema", "Observaciones", "ClaveCliente"},
                              {"Folio", "Divisa", "Tipo", "Cantidad", "Cotización", "Fecha", "Concepto", "Importe M.N.",
                               "Sistema", "Observaciones", "Cliente"});
@@ -340,8 +344,13 @@ void VentanaMovtosCaja::MuestraEstado()
 {
     btDesg->hide();
     lbConcepto->hide();
+    double importe = 0;
+    bool salida = false;
     if (FNueva) {
         pnEstado->setText(QStringLiteral("NUEVA"));
+        const MovtosCaja::Movimiento m = capturado();
+        salida = !F_Config.gastos && m.tipo == u"E";
+        importe = std::isnan(m.cotizacion) ? 0 : m.cantidad * m.cotizacion;
     } else {
         const auto [tipo, folio] = seleccion();
         std::optional<MovtosCaja::Movimiento> m;
@@ -367,12 +376,22 @@ void VentanaMovtosCaja::MuestraEstado()
             }
         }
         pnEstado->setText(estado);
+        importe = m ? m->cantidad * m->cotizacion : 0;
+        salida = m && m->tipo == u"E";
     }
+    txImporte->setText(importe > 0 ? QStringLiteral("$ ") + dosDecimales(importe) : QString());
     const int nivel = dmMain()->NivelEmpActual;
     const bool editable = cbDivisas->property("tag").toInt() >= nivel;
     for (QWidget *w : std::initializer_list<QWidget *>{cbDivisas, cbTipos, cbConceptos, edCantidad, edCotizacion,
                                                        edFecha, btFecha, edObservaciones})
         w->setEnabled(editable && FNueva);
+    // An exit has no rate of its own: its inputs stay in place, disabled, so that nothing
+    // moves under the cashier's next click when the type changes.
+    for (QWidget *w : std::initializer_list<QWidget *>{edCotizacion, lbCotizacion, lbImporte, txImporte})
+        if (salida)
+            w->setEnabled(false);
+        else if (w != edCotizacion)
+            w->setEnabled(true);
     if (FNueva && !F_Config.gastos && divisaCapturada() == 1 && tipoCapturado() == u"I") {
         const auto divisa = MovtosCaja::LeeDivisa(*dmMain(), 1);
         if (divisa && !divisa->pagare && !divisa->esProducto)
@@ -393,8 +412,6 @@ void VentanaMovtosCaja::AjustaCotizacion()
         return;
     }
     const bool salida = tipo == u"E";
-    for (QWidget *w : std::initializer_list<QWidget *>{edCotizacion, lbCotizacion, lbImporte, txImporte})
-        w->setVisible(!salida);
     if (divisa != 0 && !salida) {
         edCotizacion->setReadOnly(false);
         if (FNueva) {

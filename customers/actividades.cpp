@@ -87,6 +87,31 @@ void TfrmActividades::btSectoresClick()
         SelectoresCatalogo::Sectores, [this] { llenaSectores(); }, cbActividad);
 }
 
+void TfrmActividades::btBuscarClick()
+{
+    const QString texto = edBuscar->text();
+    if (texto.isEmpty()) {
+        edBuscar->setFocus();
+        return;
+    }
+    // The box only says whether to look: the occupation looked for is the one the list shows,
+    // read from its item even while the list is closed to input.
+    const QString item = cbActividad->currentText();
+    const QString sector = item.startsWith(u'(') ? item.mid(1, item.indexOf(u')') - 1) : QString();
+    bool numero = false;
+    texto.toLongLong(&numero);
+    if (!numero) {
+        advierte(QStringLiteral("El ClaveSector con la descripcion: \r") + texto +
+                 QStringLiteral("\rno se encuentra registrado."));
+        edBuscar->setFocus();
+        return;
+    }
+    if (sector.isEmpty() || !localiza(QStringLiteral("ClaveSector"), sector)) {
+        advierte(QStringLiteral("La Actividad no se encuentra registrada."));
+        edBuscar->setFocus();
+    }
+}
+
 bool TfrmActividades::abreLista(Consultas::ConsultaPtr &lista)
 {
     return C::AbreActividades(lista, FClaveCliente);

@@ -32,6 +32,8 @@ public:
 
 public slots:
     void btSectoresClick();
+    // With text in the box: the customer's row of the occupation chosen in the list.
+    void btBuscarClick() override;
 
 protected:
     QString tabla() const override { return QStringLiteral("tActividades"); }

@@ -12,16 +12,16 @@
 #include "customers/actividades.h"
 #include "customers/boletinclte.h"
 #include "customers/buscacodpos.h"
+#include "customers/captura.h"
+#include "customers/cedulaclte.h"
 #include "customers/codigospostales.h"
 #include "customers/consultaclte.h"
+#include "customers/credencial.h"
 #include "customers/datoscltevalida.h"
 #include "customers/detencont.h"
 #include "customers/domicilios.h"
 #include "customers/estructuracorp.h"
 #include "customers/evidenciaclte.h"
-#include "customers/captura.h"
-#include "customers/cedulaclte.h"
-#include "customers/credencial.h"
 #include "customers/fotoscliente.h"
 #include "customers/frmcredencial.h"
 #include "customers/geografia.h"
@@ -492,8 +492,8 @@ void TfrmClientes::creaPerfil()
     pgDatos->addTab(tsPerfil, QStringLiteral("Perfil y Conocimiento"));
     auto *g = new QGridLayout(tsPerfil);
     QWidget *p = tsPerfil;
-    g->addWidget(etiqueta(p, QStringLiteral("Nivel de Riesgo Asignado Directamente:"), QStringLiteral("lbRiesgo")),
-                 0, 0);
+    g->addWidget(etiqueta(p, QStringLiteral("Nivel de Riesgo Asignado Directamente:"), QStringLiteral("lbRiesgo")), 0,
+                 0);
     cbRiesgo = combo(p, QStringLiteral("cbRiesgo"));
     lbComentRiesgo = etiqueta(p, QString(), QStringLiteral("lbComentRiesgo"));
     auto *riesgo = new QHBoxLayout;
@@ -895,11 +895,15 @@ void TfrmClientes::conectaEntradas()
                 DialogService::actual().mensaje(SelectoresCatalogo::NoDisponible(), TipoMensaje::Advertencia);
                 return;
             }
+            const QString antes = claveDe(c);
             const std::optional<QString> clave = (*selector)(this);
             rellena();
             if (clave) {
                 entraEnEdicion();
                 eligeClave(c, *clave);
+            } else {
+                // Closed without a pick: the list was filled again, the choice stays.
+                eligeClave(c, antes);
             }
             if (c->isEnabled())
                 c->setFocus();
@@ -993,20 +997,27 @@ void TfrmClientes::conectaEntradas()
                 G::NombYApellidos(edNombre->text(), edApPaterno->text(), edApMaterno->text()));
         });
     });
-    // The three windows of the people a company's file names, each on the file's key and name.
+    // The three windows of the people a company's file names, each on the file's key and name
+    // and on the grid's row; afterwards the grids are read again and the row it returns shown.
     using MuestraPersonas = bool (*)(int &, const QString &, const QString &, QWidget *);
-    const auto personas = [this](QPushButton *b, const QString &que, MuestraPersonas muestra) {
-        connect(b, &QPushButton::clicked, this, [this, que, muestra] {
-            subregistro(que, [this, muestra] {
-                int id = 0;
+    const auto personas = [this](QPushButton *b, const QString &que, MuestraPersonas muestra, Grid &g,
+                                 QTableView *vista, const QString &campoId) {
+        connect(b, &QPushButton::clicked, this, [this, que, muestra, &g, vista, campoId] {
+            int id = idActual(g, vista, campoId);
+            subregistro(que, [this, muestra, &id] {
                 return muestra(id, m_estado.claveUsuario,
                                G::NombYApellidos(edNombre->text(), edApPaterno->text(), edApMaterno->text()), this);
             });
+            abreRelaciones();
+            muestraId(g, vista, campoId, id);
         });
     };
-    personas(btInfoSocios, QStringLiteral("Socios"), &TfrmSocios::MuestraSocios);
-    personas(btInfoCargos, QStringLiteral("Estructura Corporativa"), &TfrmEstructuraCorp::MuestraEstructuraCorp);
-    personas(btInfoPropReal, QStringLiteral("Propietarios Reales"), &TfrmDetenCont::MuestraPropReales);
+    personas(btInfoSocios, QStringLiteral("Socios"), &TfrmSocios::MuestraSocios, m_socios, grSocios,
+             QStringLiteral("IdSocio"));
+    personas(btInfoCargos, QStringLiteral("Estructura Corporativa"), &TfrmEstructuraCorp::MuestraEstructuraCorp,
+             m_estructura, grEstructura, QStringLiteral("idEstrucCorp"));
+    personas(btInfoPropReal, QStringLiteral("Propietarios Reales"), &TfrmDetenCont::MuestraPropReales, m_propReal,
+             grPropReal, QStringLiteral("IdDetenCont"));
     connect(grSocios, &QTableView::doubleClicked, btInfoSocios, &QPushButton::click);
     connect(grEstructura, &QTableView::doubleClicked, btInfoCargos, &QPushButton::click);
     connect(grPropReal, &QTableView::doubleClicked, btInfoPropReal, &QPushButton::click);
@@ -1224,8 +1235,13 @@ void TfrmClientes::leeEntradas()
         const QDate d = QDate::fromString((this->*edit)->text(), kFormatoFecha);
         r[QString::fromLatin1(columna)] = d.isValid() ? QVariant(d) : QVariant(QMetaType(QMetaType::QDate));
     }
-    for (const auto &[c, columna] : kCombos)
+    for (const auto &[c, columna] : kCombos) {
+        // A list closed to the person's level reads as empty: the file keeps its value there,
+        // a new one the default (the risk level a cashier may not choose).
+        if ((this->*c)->property("tag").toInt() < dm().NivelEmpActual)
+            continue;
         r[QString::fromLatin1(columna)] = claveDe(this->*c);
+    }
     if (cbGenero->currentIndex() >= 0)
         r[QStringLiteral("Genero")] = cbGenero->currentIndex() + 1;
     // The customer group is a currency row of its own group key.
@@ -1324,8 +1340,9 @@ void TfrmClientes::abreRelaciones()
     muestraFoto();
     abrePerfiles();
     const QString clave = m_estado.claveUsuario;
-    const auto abre = [&clave](Grid &g, QTableView *vista,
-                               bool (*consulta)(Consultas::ConsultaPtr &, const QString &)) {
+    std::pair<QStringList, QStringList> columnas;
+    const auto abre = [&clave, &columnas](Grid &g, QTableView *vista,
+                                          bool (*consulta)(Consultas::ConsultaPtr &, const QString &)) {
         vista->setModel(nullptr);
         delete g.modelo;
         g.modelo = nullptr;
@@ -1333,15 +1350,54 @@ void TfrmClientes::abreRelaciones()
         if (clave.isEmpty() || !consulta(g.consulta, clave))
             return 0;
         g.modelo = new db::DatasetModel(g.consulta->datos(), vista);
+        g.modelo->setColumns(columnas.first, columnas.second);
         vista->setModel(g.modelo);
         return g.modelo->rowCount();
     };
     const bool hayReportes = static_cast<bool>(enlaces().reporteRelacionados);
+    const QStringList persona{QStringLiteral("ApellidoPaterno"), QStringLiteral("ApellidoMaterno"),
+                              QStringLiteral("Nombre")};
+    const QStringList titulosPersona{QStringLiteral("Apellido Paterno"), QStringLiteral("Apellido Materno"),
+                                     QStringLiteral("Nombre")};
+    columnas = {persona + QStringList{QStringLiteral("Control"), QStringLiteral("Observaciones")},
+                titulosPersona + QStringList{QStringLiteral("Control"), QStringLiteral("Observaciones")}};
     const int duenios = abre(m_propReal, grPropReal, ConsultaClte::AbrePropietariosReales);
     btInfoPropReal->setEnabled(duenios > 0);
     btDeclaracionPR->setEnabled(hayReportes && duenios > 0);
+    columnas = {persona + QStringList{QStringLiteral("RFC"), QStringLiteral("Capital"), QStringLiteral("Porcentaje")},
+                titulosPersona + QStringList{QStringLiteral("RFC"), QStringLiteral("Capital"), QStringLiteral("%")}};
     btRepSocios->setEnabled(hayReportes && abre(m_socios, grSocios, ConsultaClte::AbreSocios) > 0);
+    columnas = {persona + QStringList{QStringLiteral("Cargo")}, titulosPersona + QStringList{QStringLiteral("Cargo")}};
     btRepCargos->setEnabled(hayReportes && abre(m_estructura, grEstructura, ConsultaClte::AbreEstructuraCorp) > 0);
+}
+
+int TfrmClientes::idActual(Grid &g, QTableView *vista, const QString &campo)
+{
+    if (!g.modelo || !vista->currentIndex().isValid())
+        return 0;
+    try {
+        if (g.modelo->positionDataset(vista->currentIndex().row()))
+            return int(g.consulta->datos().integer(campo));
+    } catch (const db::DbError &e) {
+        dm().GrabaError(e.message(), e.table());
+    }
+    return 0;
+}
+
+void TfrmClientes::muestraId(Grid &g, QTableView *vista, const QString &campo, int id)
+{
+    if (!g.modelo || id <= 0)
+        return;
+    try {
+        db::Dataset &datos = g.consulta->datos();
+        if (!datos.locate(campo, id))
+            return;
+        const int fila = g.modelo->rowForKey(datos.keyValues());
+        if (fila >= 0)
+            vista->setCurrentIndex(g.modelo->index(fila, 0));
+    } catch (const db::DbError &e) {
+        dm().GrabaError(e.message(), e.table());
+    }
 }
 
 bool TfrmClientes::PuedeAgregar(const QString &que)

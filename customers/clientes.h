@@ -197,4 +197,7 @@ private:
         db::DatasetModel *modelo = nullptr;
     };
     Grid m_propReal, m_socios, m_estructura;
+    // The id of the grid's current row (0 when none), and the row of an id made current.
+    int idActual(Grid &g, QTableView *vista, const QString &campo);
+    void muestraId(Grid &g, QTableView *vista, const QString &campo, int id);
 };

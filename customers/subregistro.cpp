@@ -321,12 +321,13 @@ void TfrmSubregistro::reabre(int id)
     cargaActual();
 }
 
-void TfrmSubregistro::localiza(const QString &campo, const QVariant &valor)
+bool TfrmSubregistro::localiza(const QString &campo, const QVariant &valor)
 {
     if (!m_lista || !m_lista->isOpen() || !preguntaCambios())
-        return;
+        return false;
+    bool encontrado = false;
     try {
-        m_lista->datos().locate(campo, valor);
+        encontrado = m_lista->datos().locate(campo, valor);
     } catch (const db::DbError &e) {
         dmMain()->GrabaError(e.message(), m_lista->sql());
         dmMain()->MuestraErrorBD(e, tabla());
@@ -334,6 +335,7 @@ void TfrmSubregistro::localiza(const QString &campo, const QVariant &valor)
     cargaActual();
     FNuevo = FEdita = false;
     aplicaModo();
+    return encontrado;
 }
 
 int TfrmSubregistro::cuentaRegistros() const

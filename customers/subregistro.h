@@ -150,7 +150,8 @@ protected:
     void reabre(int id);
     // Moves the list to the first row whose field holds the value (stays put without one),
     // loads it and goes back to browse.
-    void localiza(const QString &campo, const QVariant &valor);
+    // False when no row holds the value (or the unsaved input was kept).
+    bool localiza(const QString &campo, const QVariant &valor);
     // The rows of the customer, -1 when they cannot be counted.
     virtual int cuentaRegistros() const;
     void ponColorEntrada(QWidget *entrada, bool habilitada);

@@ -37,6 +37,8 @@ TfrmRelCxV::TfrmRelCxV(QWidget *parent)
     agregaBotones();
     connect(rbFolio, &QRadioButton::toggled, this, &TfrmRelCxV::habilita);
     connect(btImprimir, &QPushButton::clicked, this, &TfrmRelCxV::btImprimirClick);
+    enterLleva(edFecIni, {chCotizacion});
+    enterLleva(chCotizacion, {btImprimir});
 }
 
 void TfrmRelCxV::showEvent(QShowEvent *event)

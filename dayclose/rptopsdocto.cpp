@@ -54,6 +54,10 @@ TfrmRptOpsDocto::TfrmRptOpsDocto(QWidget *parent)
     });
     connect(btImprimir, &QPushButton::clicked, this, &TfrmRptOpsDocto::btImprimirClick);
     corren << edFecIni;
+    enterLleva(cbDivisas, {edFecIni});
+    enterLleva(chTabular, {chCobrados, chNoCobrados, edFecIni});
+    enterLleva(chCobrados, {chNoCobrados, edFecIni});
+    enterLleva(chNoCobrados, {edFecIni});
     PonClase(0);
 }
 

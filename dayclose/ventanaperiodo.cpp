@@ -148,6 +148,14 @@ void TfrmVentanaPeriodo::showEvent(QShowEvent *event)
 bool TfrmVentanaPeriodo::eventFilter(QObject *objeto, QEvent *evento)
 {
     if (evento->type() == QEvent::KeyPress && apoyo::esEnter(evento)) {
+        if (const auto destinos = FLlevan.constFind(objeto); destinos != FLlevan.constEnd()) {
+            for (QWidget *w : *destinos)
+                if (w->isVisible() && w->isEnabled()) {
+                    w->setFocus();
+                    break;
+                }
+            return true;
+        }
         if (objeto == edBusca) {
             if (edBusca->text().trimmed().isEmpty())
                 QApplication::beep();
@@ -171,6 +179,12 @@ bool TfrmVentanaPeriodo::eventFilter(QObject *objeto, QEvent *evento)
         apoyo::dejaElControl(evento, btCerrar) && !VentanaDia::Valida(static_cast<QLineEdit *>(objeto), cual))
         static_cast<QWidget *>(objeto)->setFocus();
     return QDialog::eventFilter(objeto, evento);
+}
+
+void TfrmVentanaPeriodo::enterLleva(QWidget *desde, const QList<QWidget *> &a)
+{
+    FLlevan.insert(desde, a);
+    desde->installEventFilter(this);
 }
 
 void TfrmVentanaPeriodo::eligeFecha(QLineEdit *edFecha, QWidget *siguiente)

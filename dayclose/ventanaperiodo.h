@@ -8,6 +8,7 @@
 #include "dayclose/ventanadia.h"
 
 #include <QDialog>
+#include <QHash>
 #include <functional>
 
 class QGridLayout;
@@ -70,9 +71,12 @@ protected:
     QGridLayout *datos;
     // Enter on these runs the report.
     QList<QWidget *> corren;
+    // Enter on `desde` moves to the first of `a` that is visible and enabled.
+    void enterLleva(QWidget *desde, const QList<QWidget *> &a);
 
 private:
     void eligeFecha(QLineEdit *edFecha, QWidget *siguiente);
+    QHash<QObject *, QList<QWidget *>> FLlevan;
     bool FPeriodo;
     bool FHayClientes = false;
 };

@@ -541,7 +541,18 @@ void TfrmMain::IniciaSistema()
             enlaces.actualizaTipoCambioOficial();
         else
             dm->DescargaTipoCambioOficial();
-        const bool cotizada = hoy <= dm->Pref.FecUltCotiza && enlaces.hayCotizOficial && enlaces.hayCotizOficial(hoy);
+        const auto hayOficial = [&] {
+            if (enlaces.hayCotizOficial)
+                return enlaces.hayCotizOficial(hoy);
+            double oficial = 0;
+            try {
+                return dm->DameCotizOficial(oficial, hoy);
+            } catch (const std::exception &e) {
+                qCWarning(lcMain).noquote() << "DameCotizOficial:" << e.what();
+                return false;
+            }
+        };
+        const bool cotizada = hoy <= dm->Pref.FecUltCotiza && hayOficial();
         if (!cotizada)
             PostMensaje(WM_PideCotizaciones);
         PostMensaje(WM_AvisosInicio);
@@ -881,6 +892,15 @@ void TfrmMain::ProcesaTecla(int tecla, bool conShift)
     TdmMain *dm = dmMain();
     if (!dm || dm->EmpresaActiva <= 0)
         return;
+    // A key pressed over a dialog or a preview belongs to it: acting on it would stack another
+    // window behind the one that waits for an answer.
+    if (QWidget *modal = QApplication::activeModalWidget()) {
+        bool deCaja = false;
+        for (int codigo : ventanasCaja())
+            deCaja = deCaja || m_ventanas.value(codigo) == modal;
+        if (!deCaja)
+            return;
+    }
     if (tecla == Qt::Key_Shift) {
         m_shift = true;
         return;

@@ -71,7 +71,7 @@ public:
         std::function<void()> revisaAvisos;                                    // empty: RevisaAvisos
         std::function<void()> actualizaDatosSistema;                           // empty: ActualizaDatosSistema
         std::function<bool()> actualizaTipoCambioOficial;                      // empty: DescargaTipoCambioOficial
-        std::function<bool(const QDate &dia)> hayCotizOficial;                 // empty: none found
+        std::function<bool(const QDate &dia)> hayCotizOficial;                 // empty: DameCotizOficial
         std::function<bool()> reenviaPendientes;                               // empty: ReenviaPendientes
         // Common dialogs, unless a test puts its own in their place: the red notice of a
         // failed re-send (empty: TfrmConfirma); the message window shown while a long step

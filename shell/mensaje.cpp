@@ -30,6 +30,14 @@ void TfrmMensaje::PonMensaje(const QString &texto)
     QApplication::processEvents();
 }
 
+void TfrmMensaje::PonPaso(const QString &texto)
+{
+    setWindowTitle(DialogService::tituloPrograma());
+    pnMensaje->setText(texto);
+    show();
+    repaint();
+}
+
 void TfrmMensaje::MuestraMensaje(const QString &texto)
 {
     setWindowTitle(DialogService::tituloPrograma());

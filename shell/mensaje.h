@@ -17,6 +17,9 @@ public:
     void PonMensaje(const QString &texto);
     // The same, showing the window first.
     void MuestraMensaje(const QString &texto);
+    // The step of a write whose transaction is open: the window is shown and repainted but no
+    // pending event is handled, since a timer's statement would then run inside the transaction.
+    void PonPaso(const QString &texto);
 
     QLabel *pnMensaje;
 

@@ -703,6 +703,10 @@ void TfrmCompCaja::AbreMovimientos()
                  "ShowCveEmp"},
                 {"Folio", "Fecha", "Hora", "Divisa", "Cantidad", "Cotización", "Importe", "Usuario", "Empleado"});
             grdMovtos->setModel(m_modelo.get());
+            // Quantities and amounts with thousands and cents, rates with their four decimals.
+            apoyo::columnaNumerica(grdMovtos, 4);
+            apoyo::columnaNumerica(grdMovtos, 5, 4);
+            apoyo::columnaNumerica(grdMovtos, 6);
             connect(grdMovtos->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
                     [this] { alCambiarFila(); });
         } else {
@@ -1167,6 +1171,8 @@ void TfrmCompCaja::registraNueva()
         r.foco = ValidaCompra::Foco::Imprime;
     }
     btImprime->setEnabled(true);
+    if (r.fin == ValidaCompra::Fin::Impresa)
+        muestraGrabada();
     muestraRenglon();
     if (r.fin == ValidaCompra::Fin::Impresa) {
         PonEstado();
@@ -1184,6 +1190,23 @@ void TfrmCompCaja::registraNueva()
     for (const auto &[foco, w] : focos)
         if (foco == r.foco)
             enfoca({w});
+}
+
+void TfrmCompCaja::muestraGrabada()
+{
+    if (!m_modelo)
+        return;
+    try {
+        // The list reads the saved row and stands on it: the panel, a reprint and a
+        // cancellation then speak of it.
+        const QVariantList clave = captura.movtos().keyValues();
+        m_modelo->reload();
+        m_modelo->settle();
+        const int fila = clave.isEmpty() ? -1 : m_modelo->rowForKey(clave);
+        vaA(fila >= 0 ? fila : m_modelo->rowCount() - 1);
+    } catch (const db::DbError &e) {
+        dmMain()->MuestraErrorBD(e, e.table());
+    }
 }
 
 void TfrmCompCaja::imprimeDesdeTeclado()

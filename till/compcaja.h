@@ -154,6 +154,8 @@ private:
     void alCambiarFila();
     bool tecla(QWidget *campo, QKeyEvent *evento);
     void enfoca(std::initializer_list<QWidget *> candidatos);
+    // The list read again after a save, standing on the saved row.
+    void muestraGrabada();
     void imprimeDesdeTeclado();
     void aviso(const QString &texto);
     bool usable(const QWidget *w) const;

@@ -117,16 +117,25 @@ std::vector<Documento> Aplicados(TdmMain &dm)
 }
 
 int Relaciona(TdmMain &dm, const std::vector<Documento> &documentos, const QString &tipoVenta, int folioVenta,
-              qint64 divisa)
+              qint64 divisa, const std::function<void(const QString &)> &avance)
 {
+    const auto paso = [&avance](const QString &texto) {
+        if (avance)
+            avance(texto);
+    };
+    if (!documentos.empty())
+        paso(QStringLiteral("Actualizando Compras o Ingresos..."));
     int relacionados = 0;
-    for (const Documento &d : documentos)
+    for (const Documento &d : documentos) {
+        paso(QStringLiteral("Relacionando la Operación; T:") + d.tipo + QStringLiteral(", F:") +
+             QString::number(d.folio));
         relacionados += dm.dbMain().exec(
             QStringLiteral("UPDATE tMovtos SET TipoVtaEgr = ?, FolioVtaEgr = ? WHERE NumEmp = ? AND Tipo = ? AND "
                            "Folio = ? AND NumeroDivisa = ? AND (TipoVtaEgr IS NULL OR TipoVtaEgr = '') AND "
                            "(Cancelado IS NULL OR Cancelado = ?)"),
             {tipoVenta, folioVenta, d.numEmp, d.tipo, d.folio, divisa, db::toStorageUntyped(false)},
             QStringLiteral("tMovtos"));
+    }
     return relacionados;
 }
 

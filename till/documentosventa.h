@@ -9,6 +9,7 @@
 #include "core/db/filter.h"
 
 #include <QString>
+#include <functional>
 #include <vector>
 
 class TdmMain;
@@ -42,9 +43,10 @@ double Total(TdmMain &dm, bool aplica);
 std::vector<Documento> Aplicados(TdmMain &dm);
 
 // Inside the sale's transaction: each document still pending of `divisa` gets the sale's type
-// and folio; one already taken is skipped. The documents related.
+// and folio; one already taken is skipped. The documents related. `avance` hears the step and
+// each document related.
 int Relaciona(TdmMain &dm, const std::vector<Documento> &documentos, const QString &tipoVenta, int folioVenta,
-              qint64 divisa);
+              qint64 divisa, const std::function<void(const QString &)> &avance = {});
 // The picks removed from the work table once the sale is committed.
 void Borra(TdmMain &dm, const std::vector<Documento> &documentos);
 

@@ -4,6 +4,7 @@
 #include "core/db/dberror.h"
 #include "shell/main.h"
 #include "shell/marquesina.h"
+#include "shell/mensaje.h"
 #include "till/desgdocto.h"
 #include "till/documentosventa.h"
 
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <memory>
 
 namespace {
@@ -105,7 +107,10 @@ void TfrmVentCaja::preparaRegistro(RegistraCompra &registro)
     registro.documentosVendidos = [&dm, divisa, tipo](GrabaOperacion::Renglon &renglon) {
         auto documentos = std::make_shared<std::vector<DocumentosVenta::Documento>>(DocumentosVenta::Aplicados(dm));
         renglon.enTransaccion = [&dm, documentos, divisa, tipo](int folio) {
-            DocumentosVenta::Relaciona(dm, *documentos, tipo, folio, divisa);
+            TfrmMensaje *progreso = frmMensaje();
+            const auto cierra = qScopeGuard([progreso] { progreso->close(); });
+            DocumentosVenta::Relaciona(dm, *documentos, tipo, folio, divisa,
+                                       [progreso](const QString &paso) { progreso->PonPaso(paso); });
         };
         renglon.trasConfirmar = [&dm, documentos](int) { DocumentosVenta::Borra(dm, *documentos); };
     };

@@ -334,3 +334,35 @@ TEST_F(DepositosRetirosTest, LaVentanaSeMaximizaEnPantallasChicas)
 }
 
 } // namespace
+
+TEST_F(DepositosRetirosTest, UnaFechaRehusadaDiceQueElRegistroSeEliminaYLoDescarta)
+{
+    fechas(kInicio, kCierre);
+    dm->NivelEmpActual = 0;
+    TfrmCyACtas w;
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    w.preguntas = preguntas();
+    w.show();
+    const std::pair<QDate, QString> casos[] = {
+        {kInicio.addDays(-1), "anterior al Día de Inicio de Operaciones (01/03/2024).\r\rEl registro será eliminado."},
+        {kCierre, "No es posible registrar Información en un día ya cerrado,\r\rEl registro será eliminado."},
+        {kOperacion.addDays(1), "(Esta Fecha es controlada por el Inicio de Operaciones y el proceso de Cierre del "
+                                "Día).\r\rEl registro será eliminado."},
+    };
+    const auto filas = [this] { return dm->dbMain().scalar(QStringLiteral("SELECT COUNT(*) FROM tMovtos")).toInt(); };
+    const int antes = filas();
+    for (const auto &[fecha, final] : casos) {
+        SCOPED_TRACE(fecha.toString(Qt::ISODate).toStdString());
+        w.btNuevoClick();
+        ASSERT_TRUE(elige(w.cbCuenta, pesos));
+        ASSERT_TRUE(elige(w.cbTipo, QStringLiteral("E")));
+        ASSERT_TRUE(elige(w.cbConcepto, kConcepto));
+        w.edCantidad->setText(QStringLiteral("40"));
+        w.edFecha->setText(fecha.toString(QStringLiteral("dd/MM/yyyy")));
+        EXPECT_FALSE(w.btAplicarClick());
+        ASSERT_FALSE(dialogos.mensajes().isEmpty());
+        EXPECT_TRUE(dialogos.mensajes().last().endsWith(final)) << dialogos.mensajes().last().toStdString();
+        EXPECT_NE(w.lbEstado->text(), u"NUEVA");
+    }
+    EXPECT_EQ(filas(), antes);
+}

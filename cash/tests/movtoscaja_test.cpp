@@ -9,10 +9,14 @@
 #include "cash/gastos.h"
 #include "cash/movtoscaja.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QTableView>
+#include <QTest>
 
 namespace {
 
@@ -413,6 +417,39 @@ TEST_F(MovtosCajaTest, UnaEntradaSinCotizacionNoSeGraba)
     const auto f = fila(QStringLiteral("I"), 1);
     ASSERT_TRUE(f);
     EXPECT_NEAR(f->importe, 1725.0, 1e-6);
+}
+
+TEST_F(MovtosCajaTest, LaRejillaNombraDivisaYTipoYUnaSalidaDeshabilitaLaCotizacionSinMoverNada)
+{
+    registra({{"Folio", 3}, {"Tipo", "I"}, {"NumeroDivisa", 1}, {"Cantidad", 100.0}, {"Cotizacion", 17.5}});
+    const QString dolar =
+        dm->dbMain().scalar(QStringLiteral("SELECT Divisa FROM tDivisas WHERE NumeroDivisa = 1")).toString();
+    auto w = abre<TfrmEntSal>();
+    ASSERT_TRUE(w->irA(QStringLiteral("I"), 3));
+    const QModelIndex actual = w->grid->currentIndex();
+    EXPECT_EQ(actual.siblingAtColumn(1).data().toString(), dolar);
+    EXPECT_EQ(actual.siblingAtColumn(2).data().toString(), QStringLiteral("Ingreso"));
+    EXPECT_EQ(w->txImporte->text(), QStringLiteral("$ 1,750.00"));
+
+    captura(*w, QStringLiteral("I"), 1, 100);
+    w->edCotizacion->setText(QStringLiteral("17.40"));
+    w->edCantidad->clear();
+    QTest::keyClicks(w->edCantidad, QStringLiteral("1000"));
+    EXPECT_EQ(w->txImporte->text(), QStringLiteral("$ 17,400.00"));
+    const QRect fecha = w->edFecha->geometry(), cantidad = w->edCantidad->geometry();
+    const auto eligeTipo = [&](const QString &tipo) {
+        ASSERT_TRUE(elige(w->cbTipos, tipo));
+        emit w->cbTipos->activated(w->cbTipos->currentIndex());
+    };
+    eligeTipo(QStringLiteral("E"));
+    EXPECT_TRUE(w->edCotizacion->isVisible());
+    EXPECT_FALSE(w->edCotizacion->isEnabled());
+    EXPECT_FALSE(w->txImporte->isEnabled());
+    EXPECT_EQ(w->edFecha->geometry(), fecha);
+    EXPECT_EQ(w->edCantidad->geometry(), cantidad);
+    eligeTipo(QStringLiteral("I"));
+    EXPECT_TRUE(w->edCotizacion->isEnabled());
+    EXPECT_TRUE(w->txImporte->isEnabled());
 }
 
 } // namespace

@@ -129,3 +129,34 @@ TEST_F(Actividades, GrabaPrincipalConNoAplicaYVariasActividades)
 
     EXPECT_TRUE(m_dialogos.registros().isEmpty());
 }
+
+TEST_F(Actividades, BuscarLocalizaLaOcupacionDeLaListaOLoAvisa)
+{
+    abre();
+    nueva("2001");
+    nueva("3001", true);
+    ASSERT_EQ(m_ventana->Registro().ClaveSector.str(), "3001");
+    // The occupation looked for is the list's; choosing another there is an unsaved input.
+    struct Caso
+    {
+        const char *texto, *sector, *queda, *aviso;
+    };
+    const Caso casos[] = {
+        {"1", "2001", "2001", ""},
+        {"9", "1000", "2001", "La Actividad no se encuentra registrada."},
+        {"COMERCIO", "2001", "2001", "El ClaveSector con la descripcion: \rCOMERCIO\rno se encuentra registrado."},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.texto);
+        const qsizetype avisos = m_dialogos.mensajes().size();
+        m_ventana->edBuscar->setText(QString::fromLatin1(c.texto));
+        if (m_ventana->Registro().ClaveSector.str() != QLatin1String(c.sector))
+            m_dialogos.esperaConfirma(false, "Hizo cambios, ¿desea actualizarlos?");
+        ASSERT_TRUE(m_ventana->EligeSector(QString::fromLatin1(c.sector)));
+        m_ventana->btBuscar->click();
+        m_dialogos.verifica();
+        EXPECT_EQ(m_ventana->Registro().ClaveSector.str(), QString::fromLatin1(c.queda));
+        EXPECT_EQ(m_dialogos.mensajes().size() > avisos ? m_dialogos.mensajes().last() : QString(),
+                  QString::fromUtf8(c.aviso));
+    }
+}

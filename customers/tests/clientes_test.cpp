@@ -4,6 +4,7 @@
 
 #include "clientesfixture.h"
 #include "customers/clientes.h"
+#include "customers/selectorescatalogo.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -193,14 +194,20 @@ TEST_F(ClientesVentana, ElTamanoSigueElAreaDeTrabajo)
 
 TEST_F(ClientesVentana, GrabarDaDeAltaYQuedaEnEdicion)
 {
+    // A cashier cannot touch the risk level: the new customer still gets the low one.
+    m_dm.NivelEmpActual = 2;
     auto v = abre("", true, false, 0);
+    m_dm.AplicaNivelAcceso(v.get(), m_dm.NivelEmpActual);
+    EXPECT_FALSE(v->cbRiesgo->isEnabled());
     QTest::keyClicks(v->edNombre, "Rosa");
     QTest::keyClicks(v->edApPaterno, "Diaz");
     QTest::keyClicks(v->edApMaterno, "Mora");
     QTest::keyClicks(v->edTel, "5512345678");
     v->btActualiza->click();
-    EXPECT_EQ(filas("SELECT ClaveCliente, Nombre, Tel FROM tCliente"),
-              (QList<QVariantList>{{"10000001", "Rosa", "5512345678"}}));
+    EXPECT_EQ(filas("SELECT ClaveCliente, Nombre, Tel, ClaveRiesgo FROM tCliente"),
+              (QList<QVariantList>{{"10000001", "Rosa", "5512345678", "100"}}))
+        << m_dialogos.mensajes().join(u'|').toStdString();
+    m_dm.NivelEmpActual = 0;
     EXPECT_EQ(filas("SELECT Tel FROM tTelefonos"), (QList<QVariantList>{{"5512345678"}}));
     EXPECT_FALSE(v->Estado().modoNuevo);
     EXPECT_TRUE(v->Estado().modoEdicion);
@@ -302,5 +309,29 @@ TEST_F(ClientesVentana, ElCampoConElFocoResaltaSuEtiqueta)
         v->edNumInt->setFocus();
         EXPECT_EQ(color(v->lbTel), verde);
         EXPECT_EQ(color(v->lbNumInt), marino);
+    }
+}
+
+TEST_F(ClientesVentana, UnCatalogoCerradoSinElegirConservaLaEleccion)
+{
+    auto v = abre("", true, false, 0);
+    struct Caso
+    {
+        QPushButton *boton;
+        QComboBox *lista;
+        SelectoresCatalogo::Selector *selector;
+    };
+    const Caso casos[] = {{v->btCiudad, v->cbCiudad, &SelectoresCatalogo::Ciudades},
+                          {v->btSector, v->cbSector, &SelectoresCatalogo::Sectores},
+                          {v->btTipoId, v->cbTipoId, &SelectoresCatalogo::TiposId}};
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.boton->objectName().toStdString());
+        ASSERT_GT(c.lista->count(), 1);
+        c.lista->setCurrentIndex(c.lista->count() - 1);
+        const QString elegida = c.lista->currentText();
+        *c.selector = [](QWidget *) -> std::optional<QString> { return std::nullopt; };
+        c.boton->click();
+        *c.selector = nullptr;
+        EXPECT_EQ(c.lista->currentText(), elegida);
     }
 }

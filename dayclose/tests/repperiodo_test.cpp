@@ -10,13 +10,16 @@
 #include "dayclose/repperiodo.h"
 #include "dayclose/rptopsdocto.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 namespace {
 
@@ -369,3 +372,37 @@ TEST_F(RepPeriodoTest, DocumentosYCheques)
 }
 
 } // namespace
+
+TEST_F(RepPeriodoTest, EnterLlevaDeLaListaALaFechaYDeLaFechaALaCasilla)
+{
+    inserta(QStringLiteral("tDivisas"), {{"NumeroDivisa", 17},
+                                         {"Divisa", QStringLiteral("CHEQUES EN DÓLARES")},
+                                         {"ClaveGrupo", "1000"},
+                                         {"ClaveInterna", "17"},
+                                         {"Pagare", true},
+                                         {"Activa", true}});
+    TfrmRptOpsDocto documentos;
+    documentos.setAttribute(Qt::WA_DeleteOnClose, false);
+    documentos.PonClase(1);
+    documentos.show();
+    documentos.rbUna->setChecked(true);
+    documentos.chTabular->setChecked(true);
+    TfrmRelCxV procedencia;
+    procedencia.setAttribute(Qt::WA_DeleteOnClose, false);
+    procedencia.show();
+    const std::pair<QWidget *, QWidget *> casos[] = {
+        {documentos.cbDivisas, documentos.edFecIni},        {documentos.chTabular, documentos.chCobrados},
+        {documentos.chNoCobrados, documentos.edFecIni},     {procedencia.edFecIni, procedencia.chCotizacion},
+        {procedencia.chCotizacion, procedencia.btImprimir},
+    };
+    for (const auto &[desde, hacia] : casos) {
+        SCOPED_TRACE(desde->objectName().toStdString());
+        desde->window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(desde->window()));
+        desde->setFocus();
+        QTest::keyClick(desde, Qt::Key_Return);
+        EXPECT_TRUE(hacia->hasFocus()) << (QApplication::focusWidget()
+                                               ? QApplication::focusWidget()->objectName().toStdString()
+                                               : "");
+    }
+}

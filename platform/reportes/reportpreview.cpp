@@ -4,6 +4,7 @@
 #include "platform/reportes/reportengine.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
 #include <QPrintDialog>
@@ -13,7 +14,21 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-ReportPreview::ReportPreview(const reportes::ReportDocument &doc, QWidget *padre) : QDialog(padre), F_Doc(doc)
+namespace {
+
+QWidget *ventanaQuePide(QWidget *padre)
+{
+    if (padre)
+        return padre;
+    if (QWidget *modal = QApplication::activeModalWidget())
+        return modal;
+    return QApplication::activeWindow();
+}
+
+} // namespace
+
+ReportPreview::ReportPreview(const reportes::ReportDocument &doc, QWidget *padre)
+    : QDialog(ventanaQuePide(padre)), F_Doc(doc)
 {
     setObjectName(QStringLiteral("ReportPreview"));
     setWindowTitle(doc.titulo().isEmpty() ? DialogService::tituloPrograma() : doc.titulo());

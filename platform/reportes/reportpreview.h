@@ -17,6 +17,9 @@ class ReportPreview : public QDialog
 {
     Q_OBJECT
 public:
+    // Without a parent the preview opens over the window that asked for it (the active modal
+    // window, else the active one): a parentless one could open behind the main window, where
+    // under a window manager the program looked frozen.
     explicit ReportPreview(const reportes::ReportDocument &doc, QWidget *padre = nullptr);
     ~ReportPreview() override;
 

@@ -20,6 +20,7 @@
 #include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -741,13 +742,26 @@ TEST_F(ReportesTest, VistaPreviaPaginaYExporta)
     EXPECT_EQ(paginasPdf(pdf), 3);
     EXPECT_TRUE(textoPdf(pdf, 2).contains(QStringLiteral("Página 2 de 3")));
 
-    // The engine shows the window modally and returns once it closes.
-    QTimer::singleShot(50, [] {
-        if (QWidget *w = QApplication::activeModalWidget())
-            w->close();
+    // The engine shows the window over the one that asked, modal, and returns once Escape
+    // closes it.
+    QWidget caller;
+    caller.show();
+    caller.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&caller));
+    bool mostrada = false;
+    QWidget *duenio = nullptr;
+    QTimer::singleShot(50, [&] {
+        if (QWidget *w = QApplication::activeModalWidget()) {
+            mostrada = true;
+            duenio = w->parentWidget();
+            QTest::keyClick(w, Qt::Key_Escape);
+        }
     });
     SqlRowSource otra = base.catalogo();
     EXPECT_TRUE(motor.muestra(otra));
+    ASSERT_TRUE(mostrada);
+    EXPECT_EQ(duenio, &caller);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST_F(ReportesTest, TextoAlPuertoDeLaImpresora)

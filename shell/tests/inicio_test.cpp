@@ -5,6 +5,7 @@
 #include "shell_fixture.h"
 
 #include "common/inifile.h"
+#include "core/db/fieldtype.h"
 #include "shell/contrasenas.h"
 
 #include <QAction>
@@ -293,4 +294,21 @@ TEST_F(InicioTfrmMainTest, DecemberCopiesTheKeptHolidaysToNextYear)
     EXPECT_EQ(siguientes, QStringList{QStringLiteral("2029-12-25|Navidad|1")});
     EXPECT_EQ(dialogos.mensajes(),
               QStringList{QStringLiteral("Recuerde capturar en Enero\rlos Días Festivos que cambian cada Año.")});
+}
+
+TEST_F(InicioTfrmMainTest, TheDaysRatesAreNotAskedForWhenTodaysOfficialRateIsThere)
+{
+    carpetaEnUso();
+    TIniFile(pravedb()).WriteString(QStringLiteral("Control"), QStringLiteral("FecUltCotiza"),
+                                    hoy.date().toString(QStringLiteral("dd/MM/yyyy")));
+    dm->LeePreferencias();
+    // The rate published on any of the days before: the one today's rate is read from is there.
+    for (int dias = 1; dias <= 7; ++dias)
+        dm->dbMain().exec(
+            QStringLiteral("INSERT INTO tCotizOficial (NumeroDivisa, Fecha, CotizOfic) VALUES (1, ?, 17.2)"),
+            {db::toStorageUntyped(hoy.date().addDays(-dias))});
+    tecleaAcceso(QStringLiteral("ADMIN"), QStringLiteral("clave"));
+    muestraVentana();
+    ASSERT_TRUE(ventana->TeclasInstaladas()) << dialogos.textos().join(u'|').toStdString();
+    EXPECT_FALSE(llamadas.contains(QStringLiteral("setCotizaciones"))) << llamadas.join(u',').toStdString();
 }

@@ -18,6 +18,7 @@
 #include <QScopeGuard>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -457,10 +458,18 @@ TEST_F(CompCajaTest, ElDatasetDeLaVentanaBuscaYCalculaSusCampos)
                                          {"ClaveSector", "1000"},
                                          {"ClaveRiesgo", "101"}});
     const QDate abierto = kCierre.addDays(1);
-    registra({{"Folio", 1}, {"Fecha", abierto}, {"NumeroDivisa", 2}, {"ClaveCliente", "00000042"},
-              {"ClteRel", "00000043"}, {"Recibido", 90.0}});
-    registra({{"Folio", 2}, {"Fecha", abierto}, {"ClaveCliente", "00000044"}, {"Recibido", 150.0},
-              {"Cotizacion", 17.125}, {"Cantidad", 3.0}});
+    registra({{"Folio", 1},
+              {"Fecha", abierto},
+              {"NumeroDivisa", 2},
+              {"ClaveCliente", "00000042"},
+              {"ClteRel", "00000043"},
+              {"Recibido", 90.0}});
+    registra({{"Folio", 2},
+              {"Fecha", abierto},
+              {"ClaveCliente", "00000044"},
+              {"Recibido", 150.0},
+              {"Cotizacion", 17.125},
+              {"Cantidad", 3.0}});
     auto ds = RenglonOperacion::DatasetVentana(*dm);
     ds->setIndex(QStringLiteral("CalculaKey"));
     ds->open();
@@ -641,8 +650,8 @@ TEST_F(CompCajaTest, FormaDePagoEInformacionDelDocumentoRechazanLoQueNoAplica)
         w.edFolioBusc->setText(QString::number(c.folio));
         w.btBuscarClick();
         ASSERT_EQ(w.txFolio->text(), QString::number(c.folio));
-        for (const auto &[accion, texto] : {std::pair{&TfrmCompCaja::btPagoClick, c.pago},
-                                            std::pair{&TfrmCompCaja::btInfoDoctoClick, c.documento}}) {
+        for (const auto &[accion, texto] :
+             {std::pair{&TfrmCompCaja::btPagoClick, c.pago}, std::pair{&TfrmCompCaja::btInfoDoctoClick, c.documento}}) {
             const qsizetype antes = dialogos.mensajes().size();
             (w.*accion)();
             if (texto.isEmpty())
@@ -822,35 +831,53 @@ TEST_F(ImprimeCompraTest, LosRechazosDeFechaYCamposEnSuOrdenConSuFoco)
     };
     const QString debe;
     const Caso casos[] = {
-        {"antes del inicio", {{"Fecha", QDate(2024, 2, 29)}},
+        {"antes del inicio",
+         {{"Fecha", QDate(2024, 2, 29)}},
          kControl + QStringLiteral("No es posible registrar información con Fecha\ranterior al Día de Inicio de "
                                    "Operaciones (01/03/2024)."),
          "edFecha"},
-        {"no laborable", {{"Fecha", kDomingo}}, QStringLiteral("La fecha capturada es un día no laborable,\r\r"),
-         "edFecha", true},
-        {"cerrado", {{"Fecha", kLunes.addDays(-2)}},
-         kControl + QStringLiteral("No es posible registrar Información en un día ya cerrado."), "edFecha"},
-        {"posterior", {{"Fecha", kLunes.addDays(1)}},
+        {"no laborable",
+         {{"Fecha", kDomingo}},
+         QStringLiteral("La fecha capturada es un día no laborable,\r\r"),
+         "edFecha",
+         true},
+        {"cerrado",
+         {{"Fecha", kLunes.addDays(-2)}},
+         kControl + QStringLiteral("No es posible registrar Información en un día ya cerrado."),
+         "edFecha"},
+        {"posterior",
+         {{"Fecha", kLunes.addDays(1)}},
          kControl + QStringLiteral("No es posible registrar Información\ren días posteriores a la Fecha de Operación: "
                                    "11/03/2024\r\r(Esta Fecha es controlada por el Inicio de Operaciones y el proceso "
                                    "de Cierre del Día)."),
          "edFecha"},
         {"divisa", {{"NumeroDivisa", 0}}, QStringLiteral("Debe indicar la Divisa."), "cbDivisa"},
         {"cantidad", {{"Cantidad", 0.0}}, QStringLiteral("Debe dar una Cantidad mayor que cero."), "edCantidad"},
-        {"cantidad de 0.00 a dos decimales", {{"Cantidad", 0.004}},
-         QStringLiteral("Debe dar una Cantidad mayor que cero."), "edCantidad"},
-        {"cotizacion", {{"Cotizacion", 0.0}}, QStringLiteral("Debe dar una Cotización mayor que cero."),
+        {"cantidad de 0.00 a dos decimales",
+         {{"Cantidad", 0.004}},
+         QStringLiteral("Debe dar una Cantidad mayor que cero."),
+         "edCantidad"},
+        {"cotizacion",
+         {{"Cotizacion", 0.0}},
+         QStringLiteral("Debe dar una Cotización mayor que cero."),
          "edCotizacion"},
         {"documento", {{"NumeroDivisa", 5}}, QStringLiteral("Debe escribir el No. del Documento."), "edNumCheque"},
-        {"tipo", {{"NumeroDivisa", 5}, {"NumeroCheque", "77"}}, QStringLiteral("Debe Indicar el Tipo de Documento."),
+        {"tipo",
+         {{"NumeroDivisa", 5}, {"NumeroCheque", "77"}},
+         QStringLiteral("Debe Indicar el Tipo de Documento."),
          "cbTipoDocto"},
-        {"remitente", {{"NumeroDivisa", 5}, {"NumeroCheque", "77"}, {"TipoDocto", 1}},
-         QStringLiteral("Debe escribir el Remitente o Girador del Documento."), "edRemitente"},
-        {"banco", {{"NumeroDivisa", 5}, {"NumeroCheque", "77"}, {"TipoDocto", 1}, {"RemiteCheque", "JUAN"}},
-         QStringLiteral("Debe registrar el Banco del Documento."), "cbBanco"},
+        {"remitente",
+         {{"NumeroDivisa", 5}, {"NumeroCheque", "77"}, {"TipoDocto", 1}},
+         QStringLiteral("Debe escribir el Remitente o Girador del Documento."),
+         "edRemitente"},
+        {"banco",
+         {{"NumeroDivisa", 5}, {"NumeroCheque", "77"}, {"TipoDocto", 1}, {"RemiteCheque", "JUAN"}},
+         QStringLiteral("Debe registrar el Banco del Documento."),
+         "cbBanco"},
         {"cuenta",
          {{"NumeroDivisa", 5}, {"NumeroCheque", "77"}, {"TipoDocto", 1}, {"RemiteCheque", "JUAN"}, {"NumeroBanco", 3}},
-         QStringLiteral("Debe escribir el No. de Cuenta del Documento."), "edCuenta"},
+         QStringLiteral("Debe escribir el No. de Cuenta del Documento."),
+         "edCuenta"},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -901,7 +928,8 @@ TEST_F(ImprimeCompraTest, ElCajeroMueveLaCotizacionDentroDeMaxAutYLaCompraMasCar
         {0, 19.51, true, {}, false},
     };
     for (const Caso &c : casos) {
-        SCOPED_TRACE(testing::Message() << c.maxAut << " " << c.cotizacion << " " << c.autorizacion.clave.toStdString());
+        SCOPED_TRACE(testing::Message() << c.maxAut << " " << c.cotizacion << " "
+                                        << c.autorizacion.clave.toStdString());
         dm->dbMain().exec(QStringLiteral("UPDATE tDivisas SET MaxAut = ? WHERE NumeroDivisa = 1"), {c.maxAut});
         ventana.reset();
         motivosAutorizacion.clear();
@@ -913,11 +941,13 @@ TEST_F(ImprimeCompraTest, ElCajeroMueveLaCotizacionDentroDeMaxAutYLaCompraMasCar
         EXPECT_EQ(motivosAutorizacion, c.pide ? QStringList{QStringLiteral("Modificar Cotización.")} : QStringList{});
         EXPECT_EQ(registradas - antes, c.registra ? 1 : 0);
         if (!c.registra) {
-            EXPECT_EQ(ultimo(), kControl + QStringLiteral("Requiere Autorización para modificar\rla Cotización "
-                                                          "pre-establecida\rpara la Divisa: Dólar Americano.\r") +
-                                    (c.maxAut > 0 ? QStringLiteral("Solo se le permite un máximo de 0.05\r") : QString()) +
-                                    QStringLiteral("\rLa Compra no puede ser registrada,\rcambie la Cotización para "
-                                                   "poder Imprimr."));
+            EXPECT_EQ(ultimo(),
+                      kControl +
+                          QStringLiteral("Requiere Autorización para modificar\rla Cotización "
+                                         "pre-establecida\rpara la Divisa: Dólar Americano.\r") +
+                          (c.maxAut > 0 ? QStringLiteral("Solo se le permite un máximo de 0.05\r") : QString()) +
+                          QStringLiteral("\rLa Compra no puede ser registrada,\rcambie la Cotización para "
+                                         "poder Imprimr."));
             EXPECT_EQ(foco(), QStringLiteral("edCotizacion"));
         }
         w.btCancelaInsercionClick();
@@ -964,9 +994,10 @@ TEST_F(ImprimeCompraTest, ElPublicoEnGeneralPideClienteAntesDelLimiteMaximoYElCe
     TfrmCompCaja &v = nueva(10000);
     elegido.clear();
     v.btImprimeClick();
-    EXPECT_EQ(ultimo(), QStringLiteral("Notificación\r\r\r¡ Es necesario registrar la información del Usuario !\r\rLa "
-                                       "Cantidad capturada de Dólar Americano\res igual o superior al \"Límite para Exigir "
-                                       "Identificación\" de: 1,000.00"));
+    EXPECT_EQ(ultimo(),
+              QStringLiteral("Notificación\r\r\r¡ Es necesario registrar la información del Usuario !\r\rLa "
+                             "Cantidad capturada de Dólar Americano\res igual o superior al \"Límite para Exigir "
+                             "Identificación\" de: 1,000.00"));
     EXPECT_EQ(niveles, QList<int>{1});
     EXPECT_EQ(foco(), QStringLiteral("btImprime"));
     EXPECT_TRUE(movtos().text(QStringLiteral("ClaveCliente")).isEmpty());
@@ -1010,7 +1041,12 @@ public:
     bool ExigePerfilInicial(TdmMain &, const QString &clave, const QString &tipo, int estado, bool noProveedor,
                             double x, double, int persona) override
     {
-        llamadas << QStringLiteral("exige|%1|%2|%3|%4|%5|%6").arg(clave, tipo).arg(estado).arg(int(noProveedor)).arg(x).arg(persona);
+        llamadas << QStringLiteral("exige|%1|%2|%3|%4|%5|%6")
+                        .arg(clave, tipo)
+                        .arg(estado)
+                        .arg(int(noProveedor))
+                        .arg(x)
+                        .arg(persona);
         return exigePerfil;
     }
     bool ValidaExpedienteParaAlerta(TdmMain &, const QString &clave, const QString &, int modoIdent, int, int, int,
@@ -1153,17 +1189,22 @@ TEST_F(CancelaCompraTest, LosRechazosEnSuOrdenDejanLaCompraActiva)
     };
     const Caso casos[] = {
         {"cancelada", {{"Cancelado", true}, {"Sistema", true}}, QStringLiteral("La Operación ya está Cancelada.")},
-        {"sistema", {{"Sistema", true}, {"FolioComprob", 15}},
+        {"sistema",
+         {{"Sistema", true}, {"FolioComprob", 15}},
          QStringLiteral("No es posible cancelar una Operación\rgenerada por el Sistema.")},
-        {"cfdi", {{"FolioComprob", 15}, {"FolioCompl", 3}},
+        {"cfdi",
+         {{"FolioComprob", 15}, {"FolioCompl", 3}},
          QStringLiteral("No es posible cancelar la Operación\rporque ya fué agregada al CFDI No. 15.\r\rDeberá primero "
                         "cancelar dicho Comprobante.")},
-        {"forma de pago", {{"FolioCompl", 3}, {"TipoVtaEgr", "V"}},
+        {"forma de pago",
+         {{"FolioCompl", 3}, {"TipoVtaEgr", "V"}},
          QStringLiteral("No es posible cancelar la Compra\rporque se generó una \"Forma de Pago\".\r\rDebe Cancelar "
                         "primero la Operación Relacionada.")},
-        {"vendido", {{"TipoVtaEgr", "V"}, {"FolioVtaEgr", 8}},
+        {"vendido",
+         {{"TipoVtaEgr", "V"}, {"FolioVtaEgr", 8}},
          QStringLiteral("No es posible Cancelar una Compra de Documento\rque ya se Vendió en la Operación: T:V, F:8")},
-        {"salido", {{"TipoVtaEgr", "E"}, {"FolioVtaEgr", 4}},
+        {"salido",
+         {{"TipoVtaEgr", "E"}, {"FolioVtaEgr", 4}},
          QStringLiteral("No es posible Cancelar una Compra de Documento\rque ya Salió Directamente en la Operación: "
                         "T:E, F:4")},
     };
@@ -1248,7 +1289,13 @@ TEST_F(CancelaCompraTest, LaAutorizacionDependeDelNivelYNoVieneDelPropioCajero)
         {2, 0, autoriza(1, QStringLiteral("CAJ1")), {}, true, false, false, cajero},
         {2, 0, autoriza(2, QStringLiteral("CAJ2")), {}, true, false, false, cajero},
         {2, 0, autoriza(1, QStringLiteral("SUP1")), {}, true, false, true, {}},
-        {1, 0, {}, std::nullopt, false, true, false,
+        {1,
+         0,
+         {},
+         std::nullopt,
+         false,
+         true,
+         false,
          QStringLiteral("No indicó el Motivo de la Cancelación\r\rLa Operación continuará Activa.")},
         {1, 0, {}, QStringLiteral("DUPLICADA"), false, true, true, {}},
         {1, 1, {}, {}, true, false, false, responsable},
@@ -1304,8 +1351,8 @@ TEST_F(CancelaCompraTest, CancelarMarcaElRenglonYQuitaSusAlertasYDesglosesEnUnaS
     EXPECT_EQ(cuenta(QStringLiteral("tRelevan"), QStringLiteral("Folio = 9")), 1);
     EXPECT_EQ(cuenta(QStringLiteral("tDesglose"), QStringLiteral("Folio = 1")), 0);
     EXPECT_EQ(cuenta(QStringLiteral("tDesglose"), QStringLiteral("Folio = 9")), 1);
-    EXPECT_EQ(pld.llamadas, (QStringList{QStringLiteral("recalcula|00000042|2024-03-11"),
-                                         QStringLiteral("reactiva|00000042")}));
+    EXPECT_EQ(pld.llamadas,
+              (QStringList{QStringLiteral("recalcula|00000042|2024-03-11"), QStringLiteral("reactiva|00000042")}));
     const int sello = dm->CalculaSello(1, QStringLiteral("00000042"), 100, 17.5, kLunes, QTime(10, 30));
     EXPECT_EQ(dm->dbMain().scalar(QStringLiteral("SELECT FolCen FROM tMovtos WHERE Folio = 1")).toInt(), sello);
     EXPECT_EQ(foco(), QStringLiteral("btNuevo"));
@@ -1364,7 +1411,8 @@ TEST_F(CancelaCompraTest, LaFormaDePagoConChequeGeneraSuSalidaYLaLigaEnUnaTransa
     EXPECT_EQ(salida[7].toInt(), 1);
     EXPECT_EQ(salida[8].toString(), QStringLiteral("C"));
     EXPECT_EQ(salida[9].toString(), QStringLiteral("B"));
-    const QVariantList liga = fila(QStringLiteral("C"), 1, QStringLiteral("AfectaCaja, FolioCompl, TipoCompl, FormaCompl"));
+    const QVariantList liga =
+        fila(QStringLiteral("C"), 1, QStringLiteral("AfectaCaja, FolioCompl, TipoCompl, FormaCompl"));
     EXPECT_FALSE(liga[0].toBool());
     EXPECT_EQ(liga[1].toInt(), 1);
     EXPECT_EQ(liga[2].toString(), QStringLiteral("E"));
@@ -1387,9 +1435,11 @@ TEST_F(CancelaCompraTest, LaFormaDePagoConChequeGeneraSuSalidaYLaLigaEnUnaTransa
     motivoTecleado = QStringLiteral("PAGO EN EFECTIVO");
     w.btPagoClick();
     EXPECT_EQ(fila(QStringLiteral("E"), 1, QStringLiteral("Cancelado, MotCancel")),
-              (QVariantList{fila(QStringLiteral("E"), 1, QStringLiteral("Cancelado"))[0], QStringLiteral("PAGO EN EFECTIVO")}));
+              (QVariantList{fila(QStringLiteral("E"), 1, QStringLiteral("Cancelado"))[0],
+                            QStringLiteral("PAGO EN EFECTIVO")}));
     EXPECT_TRUE(fila(QStringLiteral("E"), 1, QStringLiteral("Cancelado"))[0].toBool());
-    const QVariantList limpia = fila(QStringLiteral("C"), 1, QStringLiteral("AfectaCaja, FolioCompl, TipoCompl, FormaCompl"));
+    const QVariantList limpia =
+        fila(QStringLiteral("C"), 1, QStringLiteral("AfectaCaja, FolioCompl, TipoCompl, FormaCompl"));
     EXPECT_TRUE(limpia[0].toBool());
     EXPECT_TRUE(limpia[1].isNull());
     EXPECT_TRUE(limpia[3].isNull());
@@ -1433,8 +1483,7 @@ TEST_F(ImprimeCompraTest, LosDesglosesSeNumeranAlGrabarseYLaAlertaInusualSeAvisa
               2);
     const int inusual =
         dm->dbMain().scalar(QStringLiteral("SELECT NoRelevan FROM tRelevan WHERE TipoRelev = 'I'")).toInt();
-    EXPECT_EQ(pld.correos,
-              QStringList{QStringLiteral("Tavrin - Deteccion Operacion.|%1|00000042|JUAN").arg(inusual)});
+    EXPECT_EQ(pld.correos, QStringList{QStringLiteral("Tavrin - Deteccion Operacion.|%1|00000042|JUAN").arg(inusual)});
     db::Dataset &d = w.captura.desglose();
     d.setFilter(db::Filter::eq(QStringLiteral("NumEmp"), 1));
     d.open();
@@ -1518,11 +1567,13 @@ TEST_F(ImprimeCompraTest, TrasGrabarOAbandonarLaCapturaNingunaEtiquetaQuedaResal
 TEST_F(ImprimeCompraTest, UnDesgloseDelImporteQueNoCoincideLlevaAlImporteVisibleOAlBoton)
 {
     // Four notes of 500 pesos counted: 2,000.00 against the 1,750.00 of 100 dollars.
-    dm->dbMain().exec(QStringLiteral("INSERT INTO tDenomin (NumeroDivisa, NumDenomin, Denominacion) VALUES (0, 99, 500)"));
+    dm->dbMain().exec(
+        QStringLiteral("INSERT INTO tDenomin (NumeroDivisa, NumDenomin, Denominacion) VALUES (0, 99, 500)"));
     dm->dbLocal().exec(QStringLiteral("DELETE FROM tTempDgDivisa"));
-    dm->dbLocal().exec(QStringLiteral("INSERT INTO tTempDgDivisa (Numero, NumeroDivisa, NumDenomin, Cantidad, Aplicado) "
-                                      "VALUES (1, 0, 99, 4, ?)"),
-                       {db::toStorageUntyped(true)});
+    dm->dbLocal().exec(
+        QStringLiteral("INSERT INTO tTempDgDivisa (Numero, NumeroDivisa, NumDenomin, Cantidad, Aplicado) "
+                       "VALUES (1, 0, 99, 4, ?)"),
+        {db::toStorageUntyped(true)});
     const std::pair<int, const char *> casos[] = {{1, "edImporte"}, {0, "btDesgImporte"}};
     for (const auto &[impCapComp, destino] : casos) {
         SCOPED_TRACE(impCapComp);
@@ -1531,9 +1582,10 @@ TEST_F(ImprimeCompraTest, UnDesgloseDelImporteQueNoCoincideLlevaAlImporteVisible
         TfrmCompCaja &w = nueva(100);
         w.captura.FDesgImpTomado = true;
         w.btImprimeClick();
-        EXPECT_EQ(ultimo(), kControl + QStringLiteral("Usted agregó el Desglose del Importe\ry no coincide con el valor "
-                                                      "registrado.\r\rCambie dicho Importe o el Desglose "
-                                                      "correspondiente\rpara poder Imprimr."));
+        EXPECT_EQ(ultimo(),
+                  kControl + QStringLiteral("Usted agregó el Desglose del Importe\ry no coincide con el valor "
+                                            "registrado.\r\rCambie dicho Importe o el Desglose "
+                                            "correspondiente\rpara poder Imprimr."));
         EXPECT_EQ(foco(), QString::fromLatin1(destino));
         EXPECT_EQ(registradas, 0);
         // Within a peso of the count it goes on.
@@ -1572,10 +1624,23 @@ TEST_F(ImprimeCompraTest, UnProductoNoPasaPorLosLimitesNiElDesgloseNiPideCliente
 TEST_F(CancelaCompraTest, UnaCuentaPorPagarSeMuestraConSuClienteYSeCancelaConSuMovimientoDeCuenta)
 {
     dm->dbMain().exec(QStringLiteral("UPDATE tCliente SET Ident = 'INE42' WHERE ClaveCliente = '00000042'"));
-    registra({{"Folio", 1}, {"Fecha", kLunes}, {"FolioCompl", 7}, {"TipoCompl", "E"}, {"FormaCompl", "P"},
-              {"AfectaCaja", false}, {"ClaveCliente", "00000042"}});
-    registra({{"Folio", 7}, {"Tipo", "E"}, {"Fecha", kLunes}, {"ClaveCliente", "00000042"}, {"Sistema", true},
-              {"EsCompl", true}, {"FormaCompl", "P"}, {"FolioCompl", 1}, {"TipoCompl", "C"}, {"Impreso", false}});
+    registra({{"Folio", 1},
+              {"Fecha", kLunes},
+              {"FolioCompl", 7},
+              {"TipoCompl", "E"},
+              {"FormaCompl", "P"},
+              {"AfectaCaja", false},
+              {"ClaveCliente", "00000042"}});
+    registra({{"Folio", 7},
+              {"Tipo", "E"},
+              {"Fecha", kLunes},
+              {"ClaveCliente", "00000042"},
+              {"Sistema", true},
+              {"EsCompl", true},
+              {"FormaCompl", "P"},
+              {"FolioCompl", 1},
+              {"TipoCompl", "C"},
+              {"Impreso", false}});
     for (const auto &[folio, clave] : {std::pair{3, "00000042"}, std::pair{4, "00000043"}})
         inserta(QStringLiteral("tIngEgrCltes"), {{"NumEmp", 1},
                                                  {"ClaveCliente", clave},
@@ -1609,13 +1674,14 @@ TEST_F(CancelaCompraTest, UnaCuentaPorPagarSeMuestraConSuClienteYSeCancelaConSuM
     EXPECT_FALSE(grupo);
     EXPECT_EQ(ligas, (QList<int>{-1, -1}));
     EXPECT_EQ(textosPedidos, QStringList{QStringLiteral("Registrar Motivo|Motivo de la Cancelación: ")});
-    EXPECT_EQ(cuenta(QStringLiteral("tMovtos"), QStringLiteral("Tipo = 'E' AND Folio = 7 AND Cancelado = ? AND MotCancel = ?"),
+    EXPECT_EQ(cuenta(QStringLiteral("tMovtos"),
+                     QStringLiteral("Tipo = 'E' AND Folio = 7 AND Cancelado = ? AND MotCancel = ?"),
                      {true, *motivoTecleado}),
               1);
     EXPECT_EQ(cuenta(QStringLiteral("tIngEgrCltes"), QStringLiteral("Cancelado = ?"), {true}), 1);
-    EXPECT_EQ(cuenta(QStringLiteral("tIngEgrCltes"), QStringLiteral("ClaveCliente = '00000042' AND Cancelado = ?"),
-                     {true}),
-              1);
+    EXPECT_EQ(
+        cuenta(QStringLiteral("tIngEgrCltes"), QStringLiteral("ClaveCliente = '00000042' AND Cancelado = ?"), {true}),
+        1);
 }
 
 TEST_F(CancelaCompraTest, LaVentanaDeFormaDePagoSeAjustaALoQueMuestraYEnterEnLaCuentaLlevaAGenerar)
@@ -1670,4 +1736,58 @@ TEST_F(ImprimeCompraTest, UnNoALaReglaDelPerfilInicialDejaElFocoEnLaBusquedaDelC
     EXPECT_TRUE(w.captura.insertando());
     EXPECT_TRUE(w.btImprime->isEnabled());
     EXPECT_EQ(cuenta(QStringLiteral("tMovtos")), 0);
+}
+
+TEST_F(ImprimeCompraTest, ElTecladoLlevaLaCompraAlReciboYDejaLaVentanaListaConElFolioNuevo)
+{
+    registra({{"Folio", 1}, {"Fecha", kLunes}});
+    TfrmCompCaja &w = abre();
+    w.registra = nullptr;
+    ASSERT_EQ(foco(), QStringLiteral("btNuevo"));
+    // Enter presses the focused button; what is typed replaces the quantity shown.
+    QTest::keyClick(w.btNuevo, Qt::Key_Return);
+    ASSERT_TRUE(w.captura.insertando());
+    ASSERT_EQ(foco(), QStringLiteral("edCantidad"));
+    QTest::keyClicks(w.edCantidad, QStringLiteral("100"));
+    EXPECT_EQ(movtos().number(QStringLiteral("Cantidad")), 100);
+    EXPECT_EQ(movtos().number(QStringLiteral("ImporteCaptura")), 1750);
+    EXPECT_EQ(w.txImporte->text(), QStringLiteral("$ 1,750.00"));
+    for (const char *siguiente : {"edRecibido", "btImprime"}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ASSERT_EQ(foco(), QString::fromLatin1(siguiente));
+    }
+    QTest::keyClick(w.btImprime, Qt::Key_Return);
+    EXPECT_EQ(impresora.recibos, QStringList{QStringLiteral("C|2||1|1")});
+
+    // Ready for the next one, the new folio listed, current and shown.
+    EXPECT_FALSE(w.captura.insertando());
+    EXPECT_TRUE(w.btNuevo->isEnabled());
+    EXPECT_TRUE(w.btPago->isEnabled());
+    EXPECT_EQ(foco(), QStringLiteral("btNuevo"));
+    EXPECT_EQ(w.Estado(), QStringLiteral("IMPRESO"));
+    EXPECT_EQ(w.txFolio->text(), QStringLiteral("2"));
+    const QAbstractItemModel *lista = w.grdMovtos->model();
+    ASSERT_EQ(lista->rowCount(), 2);
+    const int nueva = w.grdMovtos->currentIndex().row();
+    ASSERT_GE(nueva, 0);
+    // Its numbers as the till writes them.
+    const auto celda = [&](int fila, int columna) {
+        const QModelIndex i = lista->index(fila, columna);
+        const auto *d = qobject_cast<const QStyledItemDelegate *>(w.grdMovtos->itemDelegateForIndex(i));
+        return d ? d->displayText(i.data(), QLocale()) : QString();
+    };
+    EXPECT_EQ((QStringList{celda(nueva, 0), celda(nueva, 4), celda(nueva, 5), celda(nueva, 6)}),
+              (QStringList{"2", "100.00", "17.5000", "1,750.00"}));
+
+    // A click on the other row moves the panel, and so what a reprint would print.
+    const QRect otra = w.grdMovtos->visualRect(lista->index(1 - nueva, 1));
+    QTest::mouseClick(w.grdMovtos->viewport(), Qt::LeftButton, {}, otra.center());
+    EXPECT_EQ(w.txFolio->text(), QStringLiteral("1"));
+    EXPECT_EQ(movtos().integer(QStringLiteral("Folio")), 1);
+    dialogos.esperaConfirma(false, QStringLiteral("El Folio No. 1 de Compra"));
+    w.btImprimeClick();
+    dialogos.verifica();
+    const QRect suya = w.grdMovtos->visualRect(lista->index(nueva, 1));
+    QTest::mouseClick(w.grdMovtos->viewport(), Qt::LeftButton, {}, suya.center());
+    EXPECT_EQ(w.txFolio->text(), QStringLiteral("2"));
 }

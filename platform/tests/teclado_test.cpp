@@ -1,0 +1,84 @@
+#include "platform/teclado.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A window of two edits and two buttons; the second button's Enter is taken by
+// the window, as the Enter walks of some windows do.
+class Ventana : public QWidget
+{
+public:
+    Ventana()
+    {
+        auto *capas = new QVBoxLayout(this);
+        for (QWidget *w : std::initializer_list<QWidget *>{uno, dos, boton, propio})
+            capas->addWidget(w);
+        propio->installEventFilter(this);
+        QObject::connect(boton, &QPushButton::clicked, [this] { ++pulsado; });
+        QObject::connect(propio, &QPushButton::clicked, [this] { ++pulsadoPropio; });
+        teclado::instala(QApplication::instance());
+        show();
+        activateWindow();
+    }
+    bool eventFilter(QObject *obj, QEvent *event) override
+    {
+        if (obj == propio && event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent *>(event)->key() == Qt::Key_Return) {
+            uno->setFocus();
+            return true;
+        }
+        return false;
+    }
+
+    QLineEdit *uno = new QLineEdit(QStringLiteral("0.00"), this);
+    QLineEdit *dos = new QLineEdit(QStringLiteral("abc"), this);
+    QPushButton *boton = new QPushButton(QStringLiteral("&Imprimir"), this);
+    QPushButton *propio = new QPushButton(QStringLiteral("&Grabar"), this);
+    int pulsado = 0, pulsadoPropio = 0;
+};
+
+TEST(TecladoTest, UnEditEntradoSinElRatonSeleccionaTodoYTeclearLoReemplaza)
+{
+    Ventana v;
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&v));
+    v.dos->setFocus();
+    v.uno->setFocus();
+    QTest::keyClicks(v.uno, QStringLiteral("100"));
+    EXPECT_EQ(v.uno->text(), QStringLiteral("100"));
+
+    QTest::keyClick(v.uno, Qt::Key_Tab);
+    EXPECT_TRUE(v.dos->hasFocus());
+    EXPECT_EQ(v.dos->selectedText(), QStringLiteral("abc"));
+
+    // A click leaves the cursor where it fell.
+    v.boton->setFocus();
+    QTest::mouseClick(v.dos, Qt::LeftButton, {}, QPoint(2, v.dos->height() / 2));
+    EXPECT_TRUE(v.dos->hasFocus());
+    EXPECT_TRUE(v.dos->selectedText().isEmpty());
+}
+
+TEST(TecladoTest, EnterEnUnBotonLoPulsaSalvoQueElBotonOSuVentanaLoTomen)
+{
+    Ventana v;
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&v));
+    v.boton->setFocus();
+    QTest::keyClick(v.boton, Qt::Key_Return);
+    QTest::keyClick(v.boton, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(v.pulsado, 2);
+    // Shift+Enter walks back in the windows that have a walk; it presses nothing.
+    QTest::keyClick(v.boton, Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(v.pulsado, 2);
+
+    v.propio->setFocus();
+    QTest::keyClick(v.propio, Qt::Key_Return);
+    EXPECT_EQ(v.pulsadoPropio, 0);
+    EXPECT_TRUE(v.uno->hasFocus());
+}
+
+} // namespace
