@@ -447,7 +447,11 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     bool ok = true;
     std::map<std::pair<QString, int>, Medida> medidas;
-    for (const int procesados : {1000000, 100000}) {
+    // TAVRIN_BENCH_PROCESADAS=100000 runs one size only (a machine short of disk).
+    QList<int> tamanos{1000000, 100000};
+    if (const int solo = qEnvironmentVariableIntValue("TAVRIN_BENCH_PROCESADAS"); solo > 0)
+        tamanos = {solo};
+    for (const int procesados : std::as_const(tamanos)) {
         BasesBench bases(QStringLiteral("Tavrin%1.db").arg(procesados),
                          QStringLiteral("tv_cierredia_%1").arg(procesados));
         for (const auto &[label, spec] : bases.bases) {

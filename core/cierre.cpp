@@ -13,15 +13,19 @@ namespace {
 const QString kMovtos = QStringLiteral("tMovtos");
 const QString kProces = QStringLiteral("tProces");
 
-// Open operation rows of the active company, every column as stored, with their concept's
-// profit-and-loss flag, in the order of the close.
+// Open operation rows of the active company, the columns the matching and the totals look at
+// as stored, with their concept's profit-and-loss flag, in the order of the close. The rows
+// themselves are copied by the database (Movimientos), never through here.
 class FilasAbiertas
 {
 public:
-    explicit FilasAbiertas(const db::Database &db) : m_db(db), m_q(db)
+    explicit FilasAbiertas(const db::Database &db)
+        : m_db(db),
+          m_q(db), m_columnas{"NumEmp",    "Tipo",       "Folio",       "Fecha",      "Cotizacion", "Cantidad",
+                              "Cancelado", "TipoVtaEgr", "FolioVtaEgr", "AfectaCaja", "Concepto"}
     {
         for (const db::ColumnDef &c : esquema::tabla(kMovtos).columns)
-            m_columnas << c.name;
+            m_todas << c.name;
     }
 
     struct Fila
@@ -86,7 +90,8 @@ public:
         return r;
     }
 
-    const QStringList &columnas() const { return m_columnas; }
+    // Every column of an operation row, for its copy.
+    const QStringList &columnas() const { return m_todas; }
 
     const db::Database &db() const { return m_db; }
     const Sql &q() const { return m_q; }
@@ -94,7 +99,7 @@ public:
 private:
     db::Database m_db;
     Sql m_q;
-    QStringList m_columnas;
+    QStringList m_columnas, m_todas;
 };
 
 // What a close does to open rows, written as sets once the matching is known: the moved parts
