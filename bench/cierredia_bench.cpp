@@ -161,7 +161,7 @@ QString valores(int columnas, int filas)
 
 void insertaEnBloques(const Database &db, const QString &cabeza, int columnas, const QVariantList &todos)
 {
-    const int porSentencia = 4000 / columnas * columnas;
+    const int porSentencia = 500 / columnas * columnas;
     for (qsizetype i = 0; i < todos.size(); i += porSentencia) {
         const QVariantList parte = todos.mid(i, porSentencia);
         db.exec(cabeza + valores(columnas, int(parte.size() / columnas)), parte);

@@ -153,7 +153,7 @@ public:
         }
         const int iEmpresa = int(columnas.indexOf(QStringLiteral("NumEmp")));
         const int iDivisa = int(columnas.indexOf(QStringLiteral("NumeroDivisa")));
-        constexpr int kPorSentencia = 1000;
+        constexpr int kPorSentencia = 250;
         for (auto it = m_partes.cbegin(); it != m_partes.cend(); ++it) {
             const QVariantList &partes = it.value();
             for (qsizetype desde = 0; desde < partes.size(); desde += 2 * kPorSentencia) {

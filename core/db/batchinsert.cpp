@@ -8,9 +8,10 @@ namespace db {
 
 namespace {
 
-// Bound values per statement: SQLite takes 32,766 and PostgreSQL 65,535; past a few thousand a
-// larger statement only costs more to parse.
-constexpr int kValoresPorSentencia = 4000;
+// Bound values per statement: both engines take tens of thousands, but Qt's SQLite driver looks
+// each one's name up through the whole list, so the cost of a statement grows with the square
+// of its values; a few hundred keep that small beside the statement's own work.
+constexpr int kValoresPorSentencia = 500;
 
 QString marcas(int n)
 {

@@ -1,7 +1,7 @@
 #pragma once
 // Rows written many at a time: a routine that writes thousands of rows gives them one by one
-// and they go in multi-row INSERT statements, each holding as many rows as a few thousand bound
-// values allow (both engines take far more), so a shared database is not asked once per row.
+// and they go in multi-row INSERT statements, each holding as many rows as a few hundred bound
+// values allow, so a shared database is not asked once per row.
 // Nothing is sent before a statement is full or finish() is called; the caller keeps the
 // transaction the rows belong to. Failures throw DbError, as Database::exec does.
 //
