@@ -60,8 +60,8 @@ void procesadas(const Database &db)
 bool planPorFechaProceso(const Database &db, const QString &etiqueta, const QString &fecha)
 {
     const QString sql = "SELECT folio, cantidad FROM tproces WHERE fechaproceso >= '" + fecha +
-                        "' AND numemp + 0 = 1 AND fecha <= '" + fecha + "' AND NOT (numerodivisa = 0 AND fecha < '" +
-                        fecha + "')";
+                        "' AND numemp + 0 = 1 AND fecha || '' <= '" + fecha +
+                        "' AND NOT (numerodivisa = 0 AND fecha < '" + fecha + "')";
     QStringList plan;
     db.forEach((db.backend() == Backend::SQLite ? "EXPLAIN QUERY PLAN " : "EXPLAIN ") + sql, {},
                [&](const QSqlQuery &q) { plan << q.value(q.record().count() - 1).toString(); });

@@ -3,8 +3,9 @@
 // locate by key, find-key, filtered iteration of 10,000 rows; and the grid: its first page
 // (before the count), a jump to a key in the middle and to the last key against a raw keyset
 // seek, a positional jump to the middle and to the last row against the raw OFFSET query.
-// Each pair is reported beside its raw figure, as a ratio with its goal. Then two processes draw and insert 1,000
-// numbers each at the same time, and the result is checked for duplicates and losses.
+// Each pair is reported by its median over five repetitions beside its raw figure, as a ratio
+// with its goal. Then two processes draw and insert 1,000 numbers each at the same time, and
+// the result is checked for duplicates and losses.
 // SQLite always; PostgreSQL when TAVRIN_TEST_PG_HOST/PORT name a server (scripts/bench
 // starts one).
 #include "basesbench.h"
@@ -21,10 +22,12 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <string_view>
 
 using namespace db;
 
@@ -455,7 +458,15 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     if (app.arguments().value(1) == "--child-draw")
         return childDraw(app.arguments());
-    benchmark::Initialize(&argc, argv);
+    // Each pair is compared by its median over repetitions: one run of a few milliseconds
+    // moves by more than the goals allow on a loaded machine.
+    std::vector<char *> args(argv, argv + argc);
+    static char repeticiones[] = "--benchmark_repetitions=5";
+    if (std::none_of(args.begin(), args.end(),
+                     [](const char *a) { return std::string_view(a).starts_with("--benchmark_repetitions"); }))
+        args.push_back(repeticiones);
+    int nargs = int(args.size());
+    benchmark::Initialize(&nargs, args.data());
 
     BasesBench bench("bench.db", "tv_bench");
     const auto &backends = bench.bases;
@@ -474,18 +485,18 @@ int main(int argc, char **argv)
         Database::close(names::Main);
     }
 
-    // Each pair with its goal: at most 2 for the cursor's work; the grid's jumps to a key
-    // within 1.3 of the raw keyset seek; a positional jump no slower than the raw OFFSET
+    // Each pair with its goal: within 1.3 of the raw statements for the cursor's work and for
+    // the grid's jumps to a key; a positional jump no slower than the raw OFFSET
     // (1.05 allows for noise); the first page as fast as the raw page, its count not waited for.
     struct Goal
     {
         const char *work;
         double most;
     };
-    const Goal goals[] = {{"locate", 2.0},           {"findkey", 2.0},         {"filtered-10000", 2.0},
+    const Goal goals[] = {{"locate", 1.3},           {"findkey", 1.3},         {"filtered-10000", 1.3},
                           {"grid-first-page", 1.3},  {"grid-key-middle", 1.3}, {"grid-key-last", 1.3},
                           {"grid-middle-row", 1.05}, {"grid-last-row", 1.05}};
-    std::printf("\nThe data layer against the raw statements of the same run (ms per call, ratio, goal):\n");
+    std::printf("\nThe data layer against the raw statements of the same run (medians, ms per call, ratio, goal):\n");
     for (const auto &[label, times] : results) {
         for (const Goal &g : goals) {
             const std::string base = label.toStdString() + "/" + g.work;

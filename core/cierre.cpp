@@ -2,6 +2,7 @@
 
 #include "core/datamain.h"
 #include "core/datamain_p.h"
+#include "core/db/batchinsert.h"
 #include "core/db/transaction.h"
 #include "core/emparejafifo.h"
 
@@ -12,15 +13,19 @@ namespace {
 const QString kMovtos = QStringLiteral("tMovtos");
 const QString kProces = QStringLiteral("tProces");
 
-// Open operation rows of the active company, every column as stored, with their concept's
-// profit-and-loss flag, in the order of the close.
+// Open operation rows of the active company, the columns the matching and the totals look at
+// as stored, with their concept's profit-and-loss flag, in the order of the close. The rows
+// themselves are copied by the database (Movimientos), never through here.
 class FilasAbiertas
 {
 public:
-    explicit FilasAbiertas(const db::Database &db) : m_db(db), m_q(db)
+    explicit FilasAbiertas(const db::Database &db)
+        : m_db(db),
+          m_q(db), m_columnas{"NumEmp",    "Tipo",       "Folio",       "Fecha",      "Cotizacion", "Cantidad",
+                              "Cancelado", "TipoVtaEgr", "FolioVtaEgr", "AfectaCaja", "Concepto"}
     {
         for (const db::ColumnDef &c : esquema::tabla(kMovtos).columns)
-            m_columnas << c.name;
+            m_todas << c.name;
     }
 
     struct Fila
@@ -32,6 +37,9 @@ public:
     int indice(const QString &columna) const { return int(m_columnas.indexOf(columna)); }
     QVariant valor(const Fila &f, const QString &columna) const { return f.valores.at(indice(columna)); }
 
+    // Read by the currency's index (DivisaKey) and sorted, not in the order of the company's
+    // dates, whose index walks every currency: "|| ''" keeps the date's range and order from
+    // choosing that one.
     std::vector<Fila> lee(int empresa, int divisa, const QStringList &tipos, const QDate &dia) const
     {
         QStringList sel;
@@ -41,8 +49,9 @@ public:
         for (int i = 0; i < tipos.size(); ++i)
             tiposSql << QStringLiteral("m.%1 = ?").arg(m_q("Tipo"));
         const QString sql =
-            QStringLiteral("SELECT %1, (SELECT c.%2 FROM %3 c WHERE c.%4 = m.%4) FROM %5 m "
-                           "WHERE m.%6 = ? AND (%7) AND m.%8 <= ? AND m.%9 = ? ORDER BY m.%8, m.%10, m.%11, m.%12")
+            QStringLiteral(
+                "SELECT %1, (SELECT c.%2 FROM %3 c WHERE c.%4 = m.%4) FROM %5 m "
+                "WHERE m.%6 = ? AND (%7) AND m.%8 || '' <= ? AND m.%9 = ? ORDER BY m.%8 || '', m.%10, m.%11, m.%12")
                 .arg(sel.join(QStringLiteral(", ")), m_q("Resultados"), m_q("tConcep"), m_q("ClaveConcepto"),
                      m_q(kMovtos), m_q("NumEmp"), tiposSql.join(QStringLiteral(" OR ")), m_q("Fecha"),
                      m_q("NumeroDivisa"), m_q("Hora"))
@@ -81,54 +90,8 @@ public:
         return r;
     }
 
-    // A copy of the row in tProces: the active company, the currency being closed, the part
-    // moved and the close date.
-    void copiaAProcesados(const Fila &f, int empresa, int divisa, const QVariant &cantidad, const QDate &dia) const
-    {
-        QStringList marcas;
-        for (int i = 0; i <= m_columnas.size(); ++i)
-            marcas << QStringLiteral("?");
-        QVariantList valores = f.valores;
-        valores[indice("NumEmp")] = empresa;
-        valores[indice("NumeroDivisa")] = divisa;
-        valores[indice("Cantidad")] = cantidad;
-        valores << v(dia);
-        m_db.exec(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (%4)")
-                      .arg(m_q(kProces), m_q.lista(m_columnas), m_q("FechaProceso"), marcas.join(u',')),
-                  valores, kProces);
-    }
-
-    void borra(const Fila &f) const
-    {
-        m_db.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %3 = ? AND %4 = ?")
-                      .arg(m_q(kMovtos), m_q("NumEmp"), m_q("Tipo"), m_q("Folio")),
-                  {valor(f, "NumEmp"), valor(f, "Tipo"), valor(f, "Folio")}, kMovtos);
-    }
-
-    void dejaAbierta(const Fila &f, qint64 centavos) const
-    {
-        m_db.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ? AND %4 = ? AND %5 = ?")
-                      .arg(m_q(kMovtos), m_q("Cantidad"), m_q("NumEmp"), m_q("Tipo"), m_q("Folio")),
-                  {pesosDeCentavos(centavos), valor(f, "NumEmp"), valor(f, "Tipo"), valor(f, "Folio")}, kMovtos);
-    }
-
-    // What the matching did to one row: moved (a part or, cancelled, whole), reduced or deleted.
-    void aplica(const Fila &f, bool cancelado, qint64 procesado, qint64 resto, int empresa, int divisa,
-                const QDate &dia) const
-    {
-        if (cancelado) {
-            copiaAProcesados(f, empresa, divisa, valor(f, "Cantidad"), dia);
-            borra(f);
-            return;
-        }
-        if (procesado <= 0)
-            return;
-        copiaAProcesados(f, empresa, divisa, pesosDeCentavos(procesado), dia);
-        if (resto > 0)
-            dejaAbierta(f, resto);
-        else
-            borra(f);
-    }
+    // Every column of an operation row, for its copy.
+    const QStringList &columnas() const { return m_todas; }
 
     const db::Database &db() const { return m_db; }
     const Sql &q() const { return m_q; }
@@ -136,7 +99,115 @@ public:
 private:
     db::Database m_db;
     Sql m_q;
-    QStringList m_columnas;
+    QStringList m_columnas, m_todas;
+};
+
+// What a close does to open rows, written as sets once the matching is known: the moved parts
+// copied into tProces by INSERT ... SELECT joined to the keys and quantities bound as rows of
+// values, the rows left empty deleted by their keys, the rows left with a remainder updated one
+// by one (a few per currency). Only keys and quantities travel; the rows stay in the database.
+class Movimientos
+{
+public:
+    Movimientos(const FilasAbiertas &abiertas, int empresa, int divisa, const QDate &dia)
+        : m_abiertas(abiertas), m_empresa(empresa), m_divisa(divisa), m_dia(dia)
+    {
+    }
+
+    // The row moved whole and deleted.
+    void mueve(const FilasAbiertas::Fila &f)
+    {
+        parte(f, m_abiertas.valor(f, "Cantidad"));
+        borra(f);
+    }
+
+    // What the matching did to one row: moved (a part or, cancelled, whole), reduced or deleted.
+    void aplica(const FilasAbiertas::Fila &f, bool cancelado, qint64 procesado, qint64 resto)
+    {
+        if (cancelado) {
+            mueve(f);
+            return;
+        }
+        if (procesado <= 0)
+            return;
+        parte(f, pesosDeCentavos(procesado));
+        if (resto > 0)
+            m_restos.push_back({m_abiertas.valor(f, "Tipo"), m_abiertas.valor(f, "Folio"), pesosDeCentavos(resto)});
+        else
+            borra(f);
+    }
+
+    void escribe()
+    {
+        const db::Database &db = m_abiertas.db();
+        const Sql &q = m_abiertas.q();
+        const QStringList columnas = m_abiertas.columnas();
+        QStringList sel;
+        for (const QString &c : columnas) {
+            if (c == QLatin1String("NumEmp") || c == QLatin1String("NumeroDivisa"))
+                sel << QStringLiteral("CAST(? AS INTEGER)");
+            else if (c == QLatin1String("Cantidad"))
+                sel << QStringLiteral("x.column2");
+            else
+                sel << QStringLiteral("m.") + q(c);
+        }
+        const int iEmpresa = int(columnas.indexOf(QStringLiteral("NumEmp")));
+        const int iDivisa = int(columnas.indexOf(QStringLiteral("NumeroDivisa")));
+        constexpr int kPorSentencia = 250;
+        for (auto it = m_partes.cbegin(); it != m_partes.cend(); ++it) {
+            const QVariantList &partes = it.value();
+            for (qsizetype desde = 0; desde < partes.size(); desde += 2 * kPorSentencia) {
+                const QVariantList lote = partes.mid(desde, 2 * kPorSentencia);
+                QVariantList params;
+                params << (iEmpresa < iDivisa ? m_empresa : m_divisa) << (iEmpresa < iDivisa ? m_divisa : m_empresa)
+                       << v(m_dia);
+                params += lote;
+                params << m_empresa << it.key();
+                db.exec(QStringLiteral("INSERT INTO %1 (%2, %3) SELECT %4, CAST(? AS VARCHAR(10)) FROM %5 x JOIN %6 m "
+                                       "ON m.%7 = ? AND m.%8 = ? AND m.%9 = x.column1")
+                            .arg(q(kProces), q.lista(columnas), q("FechaProceso"), sel.join(QStringLiteral(", ")),
+                                 db::valuesTable(int(lote.size() / 2),
+                                                 {QStringLiteral("INTEGER"), QStringLiteral("DOUBLE PRECISION")}),
+                                 q(kMovtos), q("NumEmp"), q("Tipo"), q("Folio")),
+                        params, kProces);
+            }
+        }
+        m_partes.clear();
+        for (auto it = m_borradas.cbegin(); it != m_borradas.cend(); ++it)
+            db::inBatches(db,
+                          QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %3 = ? AND %4 IN (%5)")
+                              .arg(q(kMovtos), q("NumEmp"), q("Tipo"), q("Folio"), QStringLiteral("%1")),
+                          {m_empresa, it.key()}, it.value(), kMovtos);
+        m_borradas.clear();
+        for (const Resto &r : m_restos)
+            db.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ? AND %4 = ? AND %5 = ?")
+                        .arg(q(kMovtos), q("Cantidad"), q("NumEmp"), q("Tipo"), q("Folio")),
+                    {r.cantidad, m_empresa, r.tipo, r.folio}, kMovtos);
+        m_restos.clear();
+    }
+
+private:
+    // The part of the row that goes to tProces: its key and the quantity moved.
+    void parte(const FilasAbiertas::Fila &f, const QVariant &cantidad)
+    {
+        m_partes[m_abiertas.valor(f, "Tipo").toString()] << m_abiertas.valor(f, "Folio") << cantidad;
+    }
+    void borra(const FilasAbiertas::Fila &f)
+    {
+        m_borradas[m_abiertas.valor(f, "Tipo").toString()] << m_abiertas.valor(f, "Folio");
+    }
+
+    struct Resto
+    {
+        QVariant tipo, folio;
+        double cantidad;
+    };
+    const FilasAbiertas &m_abiertas;
+    QMap<QString, QVariantList> m_partes;   // folio and quantity moved, by type
+    QMap<QString, QVariantList> m_borradas; // folios by type
+    std::vector<Resto> m_restos;
+    int m_empresa, m_divisa;
+    QDate m_dia;
 };
 
 struct DatosDivisa
@@ -209,27 +280,26 @@ void CierreDia::ProcesaDivisa(int divisa, const QDate &dia)
 
     db::Transaction tx(db, db::Transaction::Nesting::Join);
     const Sql &q = abiertas.q();
+    Movimientos movimientos(abiertas, empresa, divisa, dia);
     for (size_t j = 0; j < filasC.size(); ++j)
-        abiertas.aplica(filasC[j], compras[j].cancelado, r.procesadoCompras[j], r.restoCompras[j], empresa, divisa,
-                        dia);
+        movimientos.aplica(filasC[j], compras[j].cancelado, r.procesadoCompras[j], r.restoCompras[j]);
     for (size_t i = 0; i < filasV.size(); ++i)
-        abiertas.aplica(filasV[i], ventas[i].cancelado, r.procesadoVentas[i], r.restoVentas[i], empresa, divisa, dia);
+        movimientos.aplica(filasV[i], ventas[i].cancelado, r.procesadoVentas[i], r.restoVentas[i]);
+    movimientos.escribe();
 
     if (!datos.modulo) {
-        const QString sql =
-            QStringLiteral("INSERT INTO %1 (%2) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                .arg(q("tBalance"), q.lista({"FechaBalance", "NumEmp", "NumeroDivisa", "FolioVenta", "FechaVenta",
-                                             "CotVenta", "CantVenta", "CantidadDivisa", "FolioCompra", "FechaCompra",
-                                             "CotCompra", "CantCompra", "TipoCompIngr", "TipoVentEgr"}));
+        db::BatchInsert balances(db, QStringLiteral("tBalance"),
+                                 {"FechaBalance", "NumEmp", "NumeroDivisa", "FolioVenta", "FechaVenta", "CotVenta",
+                                  "CantVenta", "CantidadDivisa", "FolioCompra", "FechaCompra", "CotCompra",
+                                  "CantCompra", "TipoCompIngr", "TipoVentEgr"});
         for (const EmparejaFifo::Pareja &p : r.parejas) {
             const EmparejaFifo::Renglon &v_ = ventas[p.venta];
             const EmparejaFifo::Renglon &c = compras[p.compra];
-            db.exec(sql,
-                    {v(dia), empresa, divisa, v_.folio, v(v_.fecha), v_.cotizacion, pesosDeCentavos(p.cantVenta),
-                     pesosDeCentavos(p.emparejado), c.folio, v(c.fecha), c.cotizacion, pesosDeCentavos(p.cantCompra),
-                     c.tipo, v_.tipo},
-                    QStringLiteral("tBalance"));
+            balances.add({v(dia), empresa, divisa, v_.folio, v(v_.fecha), v_.cotizacion, pesosDeCentavos(p.cantVenta),
+                          pesosDeCentavos(p.emparejado), c.folio, v(c.fecha), c.cotizacion,
+                          pesosDeCentavos(p.cantCompra), c.tipo, v_.tipo});
         }
+        balances.finish();
     }
 
     if (tc.total > 0)
@@ -255,6 +325,7 @@ void CierreDia::ProcesaEntradasSalidas(const QDate &dia)
     const FilasAbiertas abiertas(db);
     const auto filas = abiertas.lee(empresa, 0, {"E", "I"}, dia);
     db::Transaction tx(db, db::Transaction::Nesting::Join);
+    Movimientos movimientos(abiertas, empresa, 0, dia);
     for (const auto &f : filas) {
         espera(QStringLiteral("Procesando Entradas y Salidas en ") + m_dm.DivisaMN + QStringLiteral("..."));
         const EmparejaFifo::Renglon r = abiertas.renglon(f);
@@ -268,9 +339,9 @@ void CierreDia::ProcesaEntradasSalidas(const QDate &dia)
                 GananciaNeta += r.cantidad;
             }
         }
-        abiertas.copiaAProcesados(f, empresa, 0, abiertas.valor(f, "Cantidad"), dia);
-        abiertas.borra(f);
+        movimientos.mueve(f);
     }
+    movimientos.escribe();
     tx.commit();
 }
 
@@ -317,6 +388,7 @@ void CierreDia::GeneraTraspasosIniciales(const QDate &dia, const QDate &siguient
     };
 
     db::Transaction tx(db, db::Transaction::Nesting::Join);
+    const auto tenencias = m_dm.TenenciasCajeros(dia);
     for (const QString &persona : personas) {
         const bool admin = persona == QLatin1String("ADMIN");
         qint64 pesosTotal = 0;
@@ -324,11 +396,12 @@ void CierreDia::GeneraTraspasosIniciales(const QDate &dia, const QDate &siguient
             if (admin && d.numero == 0)
                 continue;
             espera(QStringLiteral("Generando Traspasos Iniciales en: ") + d.nombre + QStringLiteral("..."));
-            double pesos = 0, cantidad = 0;
-            m_dm.SumaTraspasosCajero(d.numero, persona, dia, d.grupo, false, pesos, cantidad);
-            pesosTotal += centavos(pesos);
-            if (d.numero != 0 && centavos(cantidad) != 0)
-                traspasa(d.numero, cantidad, persona, QString(""));
+            const auto t = tenencias.find({persona, d.numero});
+            if (t == tenencias.end())
+                continue;
+            pesosTotal += centavos(t->second.pesos);
+            if (d.numero != 0 && centavos(t->second.cantidad) != 0)
+                traspasa(d.numero, t->second.cantidad, persona, QString(""));
         }
         if (pesosTotal != 0 && !admin)
             traspasa(0, pesosDeCentavos(pesosTotal), persona, QStringLiteral("ADMIN"));

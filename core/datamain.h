@@ -429,6 +429,13 @@ public:
     // moved: the active company's transfers and operations only.
     void SumaTraspasosCajero(int divisa, const QString &cajero, const QDate &fecha, const QString &claveGrupo,
                              bool bancos, double &pesos, double &cantidad);
+    // The same for every person and currency at once (no bank account), read in one pass over
+    // the day: keyed by person and currency, a pair not there held nothing.
+    struct Tenencia
+    {
+        double pesos = 0, cantidad = 0;
+    };
+    std::map<std::pair<QString, int>, Tenencia> TenenciasCajeros(const QDate &fecha);
 
     // ---- central server link and its re-send queue (datamain_central.cpp) ----
     // The central link's settings are those of Pref; its password is kept here as the settings

@@ -3,6 +3,7 @@
 
 #include "core/datamain.h"
 #include "core/datamain_p.h"
+#include "core/db/batchinsert.h"
 #include "core/db/fieldtype.h"
 #include "core/db/lease.h"
 #include "core/db/transaction.h"
@@ -96,36 +97,13 @@ DataMain::Lotes calculaLotes(const db::Database &db, int divisa, const QDate &fe
     db::Transaction tx(db, db::Transaction::Nesting::Join);
     db.exec(QStringLiteral("DELETE FROM %1").arg(q(kTempExist)), {}, kTempExist);
     // Many batches may remain: they go in blocks of rows per statement, not one by one.
-    constexpr int kBloque = 100;
-    auto sentencia = [&](int filas) {
-        QStringList grupos;
-        for (int i = 0; i < filas; ++i)
-            grupos << QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-        return std::make_unique<db::Statement>(
-            db, QStringLiteral("INSERT INTO %1 (%2) VALUES %3").arg(q(kTempExist), columnas, grupos.join(u',')),
-            kTempExist);
-    };
-    std::unique_ptr<db::Statement> bloque;
-    QVariantList valores;
-    int enBloque = 0;
-    auto vuelca = [&]() {
-        if (enBloque == kBloque) {
-            if (!bloque)
-                bloque = sentencia(kBloque);
-            bloque->exec(valores);
-        } else if (enBloque > 0) {
-            sentencia(enBloque)->exec(valores);
-        }
-        valores.clear();
-        enBloque = 0;
-    };
-    for (const auto &[llave, l] : lotes.lotes()) {
-        valores << l.numEmp << v(l.fecha) << v(l.hora) << l.tipo << l.folio << l.numeroDivisa << l.cotizacion
-                << pesosDeCentavos(l.centavos) << l.claveEmp << l.claveCliente;
-        if (++enBloque == kBloque)
-            vuelca();
-    }
-    vuelca();
+    db::BatchInsert inserta(db, kTempExist,
+                            {"NumEmp", "Fecha", "Hora", "Tipo", "Folio", "NumeroDivisa", "Cotizacion", "Cantidad",
+                             "ClaveEmp", "ClaveCliente"});
+    for (const auto &[llave, l] : lotes.lotes())
+        inserta.add({l.numEmp, v(l.fecha), v(l.hora), l.tipo, l.folio, l.numeroDivisa, l.cotizacion,
+                     pesosDeCentavos(l.centavos), l.claveEmp, l.claveCliente});
+    inserta.finish();
     tx.commit();
     return lotes;
 }
@@ -267,67 +245,127 @@ int TdmMain::CalculaCotizSalida(int &folio, int divisa, const QString &claveConc
     return folio > 0 ? 1 : 3;
 }
 
+namespace {
+
+// The running sums of one person and currency at the end of a day, fed row by row: transfers
+// count in pesos for the national currency, else in the currency.
+struct SumaCajero
+{
+    int divisa = 0;
+    qint64 pesos = 0, cantidad = 0;
+
+    qint64 &monto() { return divisa == 0 ? pesos : cantidad; }
+    // A transfer the person received (an assignment adds, a withdrawal takes away) or gave.
+    void recibe(bool asignacion, double cant) { monto() += asignacion ? centavos(cant) : -centavos(cant); }
+    void entrega(bool asignacion, double cant) { monto() += asignacion ? -centavos(cant) : centavos(cant); }
+
+    void operacion(const QString &tipo, double cant, double cotizacion, bool afecta, bool bancos,
+                   const QString &claveGrupo)
+    {
+        const qint64 c = centavos(cant);
+        const qint64 p = centavos(cant * cotizacion);
+        if (bancos) {
+            if (claveGrupo != QLatin1String("1003") && esCompraVenta(tipo) && afecta)
+                pesos += tipo == QLatin1String("V") ? p : -p;
+            return;
+        }
+        if (divisa != 0 || afecta) {
+            const bool entra = tipo == QLatin1String("C") || tipo == QLatin1String("I");
+            cantidad += entra ? c : -c;
+        }
+        if (divisa == 0 && afecta) {
+            // the peso row itself, and (below) the pesos of a purchase or sale
+            if (tipo == QLatin1String("I"))
+                pesos += c;
+            else if (tipo == QLatin1String("E"))
+                pesos -= c;
+        }
+        if (esCompraVenta(tipo) && afecta)
+            pesos += tipo == QLatin1String("V") ? p : -p;
+    }
+};
+
+const QStringList kColumnasTraspaso{"Tipo", "Cantidad", "EmpRecibe", "ClaveEmp", "NumeroDivisa"};
+const QStringList kColumnasOperacion{"Tipo", "Cantidad", "Cotizacion", "AfectaCaja", "ClaveEmp", "NumeroDivisa"};
+const QStringList kTablasOperacion{QStringLiteral("tMovtos"), QStringLiteral("tProces")};
+
+} // namespace
+
 void TdmMain::SumaTraspasosCajero(int divisa, const QString &cajero, const QDate &fecha, const QString &claveGrupo,
                                   bool bancos, double &pesos, double &cantidad)
 {
-    pesos = cantidad = 0;
-    qint64 sumaPesos = 0, sumaCantidad = 0;
-    // A transfer's amount counts in pesos for the national currency, else in the currency.
-    qint64 &monto = divisa == 0 ? sumaPesos : sumaCantidad;
+    SumaCajero suma;
+    suma.divisa = divisa;
     const db::Database db = dbMain();
     const Sql q(db);
 
     db.forEach(
         QStringLiteral(
             "SELECT %1 FROM %2 WHERE %3 = ? AND %4 = ? AND COALESCE(%5, ?) = ? AND (%6 = ? OR %7 = ?) AND %8 = ?")
-            .arg(q.lista({"Tipo", "Cantidad", "EmpRecibe", "ClaveEmp"}), q("tDotsRets"), q("NumeroDivisa"), q("Fecha"),
-                 q("Cancelado"), q("EmpRecibe"), q("ClaveEmp"), q("NumEmp")),
+            .arg(q.lista(kColumnasTraspaso), q("tDotsRets"), q("NumeroDivisa"), q("Fecha"), q("Cancelado"),
+                 q("EmpRecibe"), q("ClaveEmp"), q("NumEmp")),
         {divisa, v(fecha), v(false), v(false), cajero, cajero, EmpresaActiva},
         [&](const QSqlQuery &r) {
             const bool asignacion = r.value(0).toString() == QLatin1String("D");
-            const qint64 c = centavos(r.value(1).toDouble());
             if (r.value(2).toString() == cajero)
-                monto += asignacion ? c : -c;
+                suma.recibe(asignacion, r.value(1).toDouble());
             if (r.value(3).toString() == cajero)
-                monto += asignacion ? -c : c;
+                suma.entrega(asignacion, r.value(1).toDouble());
         },
         QStringLiteral("tDotsRets"));
 
-    for (const QString &tabla : {QStringLiteral("tMovtos"), QStringLiteral("tProces")}) {
+    for (const QString &tabla : kTablasOperacion) {
         db.forEach(
             QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? AND %4 = ? AND %5 = ? AND %6 = ? AND %7 = ?")
-                .arg(q.lista({"Tipo", "Cantidad", "Cotizacion", "AfectaCaja"}), q(tabla), q("NumeroDivisa"), q("Fecha"),
-                     q("Cancelado"), q("ClaveEmp"), q("NumEmp")),
+                .arg(q.lista(kColumnasOperacion), q(tabla), q("NumeroDivisa"), q("Fecha"), q("Cancelado"),
+                     q("ClaveEmp"), q("NumEmp")),
             {divisa, v(fecha), v(false), cajero, EmpresaActiva},
             [&](const QSqlQuery &r) {
-                const QString tipo = r.value(0).toString();
-                const double cant = r.value(1).toDouble();
-                const bool afecta = campo(r, 3, db::FieldType::Boolean).toBool();
-                const qint64 c = centavos(cant);
-                const qint64 p = centavos(cant * r.value(2).toDouble());
-                if (bancos) {
-                    if (claveGrupo != QLatin1String("1003") && esCompraVenta(tipo) && afecta)
-                        sumaPesos += tipo == QLatin1String("V") ? p : -p;
-                    return;
-                }
-                if (divisa != 0 || afecta) {
-                    const bool entra = tipo == QLatin1String("C") || tipo == QLatin1String("I");
-                    sumaCantidad += entra ? c : -c;
-                }
-                if (divisa == 0 && afecta) {
-                    // the peso row itself, and (below) the pesos of a purchase or sale
-                    if (tipo == QLatin1String("I"))
-                        sumaPesos += c;
-                    else if (tipo == QLatin1String("E"))
-                        sumaPesos -= c;
-                }
-                if (esCompraVenta(tipo) && afecta)
-                    sumaPesos += tipo == QLatin1String("V") ? p : -p;
+                suma.operacion(r.value(0).toString(), r.value(1).toDouble(), r.value(2).toDouble(),
+                               campo(r, 3, db::FieldType::Boolean).toBool(), bancos, claveGrupo);
             },
             tabla);
     }
-    pesos = pesosDeCentavos(sumaPesos);
-    cantidad = pesosDeCentavos(sumaCantidad);
+    pesos = pesosDeCentavos(suma.pesos);
+    cantidad = pesosDeCentavos(suma.cantidad);
+}
+
+std::map<std::pair<QString, int>, TdmMain::Tenencia> TdmMain::TenenciasCajeros(const QDate &fecha)
+{
+    std::map<std::pair<QString, int>, SumaCajero> sumas;
+    auto de = [&](const QString &persona, int divisa) -> SumaCajero & {
+        SumaCajero &s = sumas[{persona, divisa}];
+        s.divisa = divisa;
+        return s;
+    };
+    const db::Database db = dbMain();
+    const Sql q(db);
+    db.forEach(
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? AND COALESCE(%4, ?) = ? AND %5 = ?")
+            .arg(q.lista(kColumnasTraspaso), q("tDotsRets"), q("Fecha"), q("Cancelado"), q("NumEmp")),
+        {v(fecha), v(false), v(false), EmpresaActiva},
+        [&](const QSqlQuery &r) {
+            const bool asignacion = r.value(0).toString() == QLatin1String("D");
+            const int divisa = r.value(4).toInt();
+            de(r.value(2).toString(), divisa).recibe(asignacion, r.value(1).toDouble());
+            de(r.value(3).toString(), divisa).entrega(asignacion, r.value(1).toDouble());
+        },
+        QStringLiteral("tDotsRets"));
+    for (const QString &tabla : kTablasOperacion)
+        db.forEach(
+            QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? AND %4 = ? AND %5 = ?")
+                .arg(q.lista(kColumnasOperacion), q(tabla), q("NumEmp"), q("Fecha"), q("Cancelado")),
+            {EmpresaActiva, v(fecha), v(false)},
+            [&](const QSqlQuery &r) {
+                de(r.value(4).toString(), r.value(5).toInt())
+                    .operacion(r.value(0).toString(), r.value(1).toDouble(), r.value(2).toDouble(),
+                               campo(r, 3, db::FieldType::Boolean).toBool(), false, QString());
+            },
+            tabla);
+    std::map<std::pair<QString, int>, Tenencia> tenencias;
+    for (const auto &[llave, s] : sumas)
+        tenencias[llave] = {pesosDeCentavos(s.pesos), pesosDeCentavos(s.cantidad)};
+    return tenencias;
 }
 
 bool TdmMain::TomaTablaTrabajo(const QString &tabla)

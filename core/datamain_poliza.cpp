@@ -260,10 +260,11 @@ int TdmMain::CargaMovimientosPoliza(bool utilidad, bool contrapartidas, const QD
     }
 
     // What was open at some moment of the day and a close has processed since; the close date
-    // leads the search (FechaProcesoKey).
+    // leads the search (FechaProcesoKey): "|| ''" keeps the operation date's index, which would
+    // read every row up to the day, from being taken instead.
     const std::vector<Fila> procesadas =
-        lee(db, QStringLiteral("tProces"), QStringLiteral("%1 >= ? AND %2 <= ?").arg(q("FechaProceso"), q("Fecha")),
-            {v(dia), v(dia)});
+        lee(db, QStringLiteral("tProces"),
+            QStringLiteral("%1 >= ? AND %2 || '' <= ?").arg(q("FechaProceso"), q("Fecha")), {v(dia), v(dia)});
     for (const Fila &original : procesadas) {
         const QString concepto = original.texto(QStringLiteral("Concepto"));
         if (concepto == kGananciaInicial)
@@ -326,10 +327,10 @@ int TdmMain::CargaDeterminacionUtilidad(int divisa, bool enDivisa, const QDate &
         escribe.copia(f, 2);
     }
 
-    const std::vector<Fila> procesadas =
-        lee(db, QStringLiteral("tProces"),
-            QStringLiteral("%1 >= ? AND %2 = ? AND %3 <= ?").arg(q("FechaProceso"), q("NumeroDivisa"), q("Fecha")),
-            {v(dia), divisa, v(dia)});
+    const std::vector<Fila> procesadas = lee(
+        db, QStringLiteral("tProces"),
+        QStringLiteral("%1 >= ? AND %2 = ? AND %3 || '' <= ?").arg(q("FechaProceso"), q("NumeroDivisa"), q("Fecha")),
+        {v(dia), divisa, v(dia)});
     for (const Fila &f : procesadas) {
         if (f.fecha() < dia && conInicial) {
             if (enDivisa)

@@ -71,77 +71,78 @@ int TdmMain::CargaMovimientosTotales(bool vaciar, const QDate &fecha)
     if (vaciar)
         vacia(db, kTempMovtos);
 
+    // Each source row is copied as it stands, then the pesos that each purchase or sale of the
+    // date paid or received as a peso row beside it: two statements per table, no row read here.
     const QStringList &columnas = DataMain::ColumnasCopiaEstandar();
-    const int iTipo = int(columnas.indexOf(QStringLiteral("Tipo")));
-    const int iFolio = int(columnas.indexOf(QStringLiteral("Folio")));
-    const int iDivisa = int(columnas.indexOf(QStringLiteral("NumeroDivisa")));
-    const int iFecha = int(columnas.indexOf(QStringLiteral("Fecha")));
-    const int iConcepto = int(columnas.indexOf(QStringLiteral("Concepto")));
-    const int iSistema = int(columnas.indexOf(QStringLiteral("Sistema")));
-    const int iAfecta = int(columnas.indexOf(QStringLiteral("AfectaCaja")));
     QStringList destino = columnas;
     destino << QStringLiteral("NumEmp") << QStringLiteral("Cantidad") << QStringLiteral("LugarEnRpt")
             << QStringLiteral("FechaProceso");
-    QStringList marcas;
-    for (int i = 0; i < destino.size(); ++i)
-        marcas << QStringLiteral("?");
-    db::Statement inserta(
-        db, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(q(kTempMovtos), q.lista(destino), marcas.join(u',')),
-        kTempMovtos);
-    const QString fechaTexto = v(fecha).toString();
-
+    const QString empresa = QStringLiteral("CAST(? AS INTEGER)");
+    QStringList pesos;
+    for (const QString &c : columnas) {
+        if (c == QLatin1String("NumeroDivisa"))
+            pesos << QStringLiteral("0");
+        else if (c == QLatin1String("Tipo"))
+            pesos << QStringLiteral("CASE WHEN %1 = 'C' THEN 'E' ELSE 'I' END").arg(q(c));
+        else if (c == QLatin1String("Sistema"))
+            pesos << QStringLiteral("0");
+        else
+            pesos << q(c);
+    }
+    const QString delDia = QStringLiteral("%1 = ?").arg(q("Fecha"));
+    const QString movidos = QStringLiteral(" AND %1 = ? AND %2 IN ('C', 'V') AND %3 <> 0 AND COALESCE(%4, 0) = 0 AND "
+                                           "%5 = 1")
+                                .arg(q("Fecha"), q("Tipo"), q("NumeroDivisa"), q("Sistema"), q("AfectaCaja"));
     auto copia = [&](const QString &tabla, const QString &donde, const QVariantList &params, bool procesadas) {
-        QStringList sel = columnas;
-        sel << QStringLiteral("Cantidad");
-        if (procesadas)
-            sel << QStringLiteral("FechaProceso");
-        std::vector<QVariantList> filas;
-        db.forEach(
-            QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(q.lista(sel), q(tabla), donde), params,
-            [&](const QSqlQuery &r) {
-                QVariantList f;
-                for (int i = 0; i < sel.size(); ++i)
-                    f << r.value(i);
-                filas.push_back(std::move(f));
-            },
-            tabla);
-        for (const QVariantList &f : filas) {
-            DataMain::escribeProgreso(QStringLiteral("Agregando la Operación: ") + f.at(iTipo).toString() +
-                                      QStringLiteral(":") + f.at(iFolio).toString() + QStringLiteral("..."));
-            const bool delDia = f.at(iFecha).toString() == fechaTexto;
-            const bool capital = delDia && f.at(iConcepto).toString() == kCapitalInicial;
-            const double cantidad = pesosDeCentavos(centavos(f.at(int(columnas.size())).toDouble()));
-            const QVariant proceso = procesadas ? f.at(int(columnas.size()) + 1) : QVariant();
-            QVariantList valores = f.mid(0, columnas.size());
-            valores << EmpresaActiva << cantidad << ((delDia && !capital) ? 1 : 0) << proceso;
-            inserta.exec(valores);
-            // The pesos a purchase or sale of the date paid or received.
-            const QString tipo = f.at(iTipo).toString();
-            if (delDia && (tipo == QLatin1String("C") || tipo == QLatin1String("V")) && f.at(iDivisa).toInt() != 0 &&
-                !db::fromStorage(db::FieldType::Boolean, f.at(iSistema)).toBool() &&
-                db::fromStorage(db::FieldType::Boolean, f.at(iAfecta)).toBool()) {
-                valores[iDivisa] = 0;
-                valores[iTipo] = tipo == QLatin1String("C") ? QStringLiteral("E") : QStringLiteral("I");
-                valores[iSistema] = v(false);
-                valores[int(columnas.size()) + 2] = 1;
-                inserta.exec(valores);
-            }
-        }
-        return !filas.empty();
+        const QString proceso = procesadas ? q("FechaProceso") : QStringLiteral("NULL");
+        // A row of the date is in the report's body, but for the day's own initial capital.
+        const int copiadas = db.exec(
+            QStringLiteral("INSERT INTO %1 (%2) SELECT %3, %4, %5, CASE WHEN %6 AND COALESCE(%7, '') <> ? THEN 1 ELSE "
+                           "0 END, %8 FROM %9 WHERE %10")
+                .arg(q(kTempMovtos), q.lista(destino), q.lista(columnas), empresa, q("Cantidad"), delDia, q("Concepto"),
+                     proceso, q(tabla))
+                .arg(donde),
+            QVariantList{EmpresaActiva, v(fecha), kCapitalInicial} + params, kTempMovtos);
+        db.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %3, %4, %5, 1, %6 FROM %7 WHERE %8%9")
+                    .arg(q(kTempMovtos), q.lista(destino), pesos.join(QStringLiteral(", ")), empresa, q("Cantidad"),
+                         proceso, q(tabla), donde, movidos),
+                QVariantList{EmpresaActiva} + params + QVariantList{v(fecha)}, kTempMovtos);
+        return copiadas > 0;
     };
 
+    const qint64 desde =
+        db.scalar(QStringLiteral("SELECT COALESCE(MAX(%1), 0) FROM %2").arg(q("IdRenglon"), q(kTempMovtos)), {},
+                  kTempMovtos)
+            .toLongLong();
     const bool abiertas =
         copia(QStringLiteral("tMovtos"), QStringLiteral("%1 = ? AND %2 <= ?").arg(q("NumEmp"), q("Fecha")),
               {EmpresaActiva, v(fecha)}, false);
     // Parts that this date's close or a later one processed were open at the close of the date;
     // the peso rows of earlier days are in the date's initial capital already.
-    const bool procesadas =
-        copia(QStringLiteral("tProces"),
-              // The close date leads the search (FechaProcesoKey): "+ 0" keeps the company's part of
-              // the primary key from being taken instead, which would read every row of the company.
-              QStringLiteral("%1 >= ? AND %2 + 0 = ? AND %3 <= ? AND NOT (%4 = 0 AND %3 < ?)")
-                  .arg(q("FechaProceso"), q("NumEmp"), q("Fecha"), q("NumeroDivisa")),
-              {v(fecha), EmpresaActiva, v(fecha), v(fecha)}, true);
+    const bool procesadas = copia(QStringLiteral("tProces"),
+                                  // The close date leads the search (FechaProcesoKey): "+ 0" and "|| ''" keep the
+                                  // company's part of the primary key and the operation date's index from being taken
+                                  // instead, which would read every row of the company, or every row up to the date.
+                                  QStringLiteral("%1 >= ? AND %2 + 0 = ? AND %3 || '' <= ? AND NOT (%4 = 0 AND %3 < ?)")
+                                      .arg(q("FechaProceso"), q("NumEmp"), q("Fecha"), q("NumeroDivisa")),
+                                  {v(fecha), EmpresaActiva, v(fecha), v(fecha)}, true);
+    // The quantities go in whole cents, by the house's rule; a quantity with a part of a cent
+    // is rare, so only those rows are read back.
+    std::vector<std::pair<qint64, double>> redondeadas;
+    db.forEach(
+        QStringLiteral("SELECT %1, %2 FROM %3 WHERE %1 > ? AND %2 * 100 <> ROUND(%2 * 100)")
+            .arg(q("IdRenglon"), q("Cantidad"), q(kTempMovtos)),
+        {desde},
+        [&](const QSqlQuery &r) {
+            const double cantidad = r.value(1).toDouble();
+            const double enCentavos = pesosDeCentavos(centavos(cantidad));
+            if (enCentavos != cantidad)
+                redondeadas.emplace_back(r.value(0).toLongLong(), enCentavos);
+        },
+        kTempMovtos);
+    for (const auto &[id, cantidad] : redondeadas)
+        db.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?").arg(q(kTempMovtos), q("Cantidad"), q("IdRenglon")),
+                {cantidad, id}, kTempMovtos);
     tx.commit();
     return (abiertas || procesadas) ? 1 : 0;
 }
@@ -210,9 +211,11 @@ int TdmMain::GeneraTotalesDivisas(bool exportar, const QString &nombreArchivo, c
 
     // One order for the close and the replay; an operation's parts go in the order the closes
     // consumed them, its open rest last, so the replay matches the same quantities the close did.
+    // Every currency in one read, currency by currency: the work table has no index to read
+    // one currency by, and one sort costs less than a walk of it for each.
     const QString selecciona =
-        QStringLiteral("SELECT t.%1, (SELECT c.%2 FROM %3 c WHERE c.%4 = t.%4) FROM %5 t WHERE t.%6 = ? AND t.%7 = ? "
-                       "AND t.%8 = ? ORDER BY t.%9, t.%10, t.%11, t.%12, "
+        QStringLiteral("SELECT t.%1, (SELECT c.%2 FROM %3 c WHERE c.%4 = t.%4), t.%7 FROM %5 t WHERE t.%6 = ? "
+                       "AND t.%8 = ? ORDER BY t.%7, t.%9, t.%10, t.%11, t.%12, "
                        "CASE WHEN t.%13 IS NULL THEN 1 ELSE 0 END, t.%13")
             .arg(QStringList{q("Tipo"), q("Folio"), q("Cotizacion"), q("Cantidad"), q("Fecha"), q("Concepto"),
                              q("AfectaCaja"), q("TipoVtaEgr"), q("FolioVtaEgr"), q("LugarEnRpt")}
@@ -220,6 +223,25 @@ int TdmMain::GeneraTotalesDivisas(bool exportar, const QString &nombreArchivo, c
                  q("Resultados"), q("tConcep"), q("ClaveConcepto"), q(kTempMovtos), q("NumEmp"), q("NumeroDivisa"),
                  q("Cancelado"), q("Fecha"))
             .arg(q("Hora"), q("Folio"), q("Tipo"), q("FechaProceso"));
+    std::map<int, std::vector<Copia>> porDivisa;
+    db.forEach(
+        selecciona, {EmpresaActiva, v(false)},
+        [&](const QSqlQuery &r) {
+            Copia c;
+            c.renglon.tipo = r.value(0).toString();
+            c.renglon.folio = r.value(1).toInt();
+            c.renglon.cotizacion = r.value(2).toDouble();
+            c.renglon.cantidad = r.value(3).toDouble();
+            c.renglon.fecha = campo(r, 4, db::FieldType::Date).toDate();
+            c.concepto = r.value(5).toString();
+            c.renglon.afectaCaja = campo(r, 6, db::FieldType::Boolean).toBool();
+            c.renglon.tipoVtaEgr = r.value(7).toString();
+            c.renglon.folioVtaEgr = r.value(8).toInt();
+            c.lugar = r.value(9).toInt();
+            c.renglon.resultados = campo(r, 10, db::FieldType::Boolean).toBool();
+            porDivisa[r.value(11).toInt()].push_back(std::move(c));
+        },
+        kTempMovtos);
     const QString insertaPosicion =
         QStringLiteral("INSERT INTO %1 (%2) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
             .arg(q(kTempPosicion), q.lista({"NumEmp", "Fecha", "NumeroDivisa", "Inicial", "EqInicial", "Entradas",
@@ -229,25 +251,7 @@ int TdmMain::GeneraTotalesDivisas(bool exportar, const QString &nombreArchivo, c
     db::Transaction tx(db, db::Transaction::Nesting::Join);
     for (const Divisa &d : divisas) {
         DataMain::escribeProgreso(QStringLiteral("Calculando Totales de: ") + d.nombre + QStringLiteral("..."));
-        std::vector<Copia> filas;
-        db.forEach(
-            selecciona, {EmpresaActiva, d.numero, v(false)},
-            [&](const QSqlQuery &r) {
-                Copia c;
-                c.renglon.tipo = r.value(0).toString();
-                c.renglon.folio = r.value(1).toInt();
-                c.renglon.cotizacion = r.value(2).toDouble();
-                c.renglon.cantidad = r.value(3).toDouble();
-                c.renglon.fecha = campo(r, 4, db::FieldType::Date).toDate();
-                c.concepto = r.value(5).toString();
-                c.renglon.afectaCaja = campo(r, 6, db::FieldType::Boolean).toBool();
-                c.renglon.tipoVtaEgr = r.value(7).toString();
-                c.renglon.folioVtaEgr = r.value(8).toInt();
-                c.lugar = r.value(9).toInt();
-                c.renglon.resultados = campo(r, 10, db::FieldType::Boolean).toBool();
-                filas.push_back(std::move(c));
-            },
-            kTempMovtos);
+        const std::vector<Copia> &filas = porDivisa[d.numero];
         if (filas.empty())
             continue;
 

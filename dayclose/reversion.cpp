@@ -1,6 +1,7 @@
 #include "dayclose/reversion.h"
 
 #include "core/datamain.h"
+#include "core/db/batchinsert.h"
 #include "core/db/fieldtype.h"
 #include "core/db/transaction.h"
 #include "core/redondeo.h"
@@ -33,47 +34,45 @@ void regresaProcesados(TdmMain &dm, const QDate &dia, const std::function<void(c
     QStringList columnas;
     for (const db::ColumnDef &c : esquema::tabla(db::names::Main, QStringLiteral("tMovtos")).columns)
         columnas << c.name;
-    const int iTipo = int(columnas.indexOf(QStringLiteral("Tipo")));
-    const int iFolio = int(columnas.indexOf(QStringLiteral("Folio")));
-    const int iCantidad = int(columnas.indexOf(QStringLiteral("Cantidad")));
-    const int iNumEmp = int(columnas.indexOf(QStringLiteral("NumEmp")));
-    QList<QVariantList> partes;
+    struct Parte
+    {
+        QString tipo;
+        int folio;
+        double cantidad, abierta;
+    };
+    QList<Parte> aSumar;
     // The close date leads the search (FechaProcesoKey): "+ 0" keeps the company's part of the
     // primary key from being taken instead, which would read every processed row of the company.
+    // The open row of the same operation comes along, found by its key.
     db.forEach(
-        QStringLiteral("SELECT %1 FROM tProces WHERE FechaProceso = ? AND NumEmp + 0 = ? ORDER BY Tipo, Folio")
-            .arg(columnas.join(QStringLiteral(", "))),
-        {v(dia), dm.EmpresaActiva},
+        QStringLiteral("SELECT p.Tipo, p.Folio, p.Cantidad, m.Cantidad FROM tProces p LEFT JOIN tMovtos m ON m.NumEmp "
+                       "= ? AND m.Tipo = p.Tipo AND m.Folio = p.Folio WHERE p.FechaProceso = ? AND p.NumEmp + 0 = ? "
+                       "ORDER BY p.Tipo, p.Folio"),
+        {dm.EmpresaActiva, v(dia), dm.EmpresaActiva},
         [&](const QSqlQuery &q) {
-            QVariantList fila;
-            for (int i = 0; i < columnas.size(); ++i)
-                fila << q.value(i);
-            partes << fila;
+            const QString tipo = q.value(0).toString();
+            const int folio = q.value(1).toInt();
+            if (espera)
+                espera(QStringLiteral("Operación T:") + tipo + QStringLiteral(", F:") + QString::number(folio) +
+                       QStringLiteral("..."));
+            if (!q.value(3).isNull())
+                aSumar.append({tipo, folio, q.value(2).toDouble(), q.value(3).toDouble()});
         },
         QStringLiteral("tProces"));
-    QStringList marcas;
-    for (int i = 0; i < columnas.size(); ++i)
-        marcas << QStringLiteral("?");
-    const QString inserta = QStringLiteral("INSERT INTO tMovtos (%1) VALUES (%2)")
-                                .arg(columnas.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", ")));
-    for (QVariantList &parte : partes) {
-        const QString tipo = parte[iTipo].toString();
-        const int folio = parte[iFolio].toInt();
-        if (espera)
-            espera(QStringLiteral("Operación T:") + tipo + QStringLiteral(", F:") + QString::number(folio) +
-                   QStringLiteral("..."));
-        const QVariant abierta =
-            db.scalar(QStringLiteral("SELECT Cantidad FROM tMovtos WHERE NumEmp = ? AND Tipo = ? AND Folio = ?"),
-                      {dm.EmpresaActiva, tipo, folio}, QStringLiteral("tMovtos"));
-        if (abierta.isValid()) {
-            // Added in whole cents, as the close split it, so the row gets back the very quantity it had.
-            const qint64 suma = centavos(abierta.toDouble()) + centavos(parte[iCantidad].toDouble());
-            db.exec(QStringLiteral("UPDATE tMovtos SET Cantidad = ? WHERE NumEmp = ? AND Tipo = ? AND Folio = ?"),
-                    {double(suma) / 100.0, dm.EmpresaActiva, tipo, folio}, QStringLiteral("tMovtos"));
-        } else {
-            parte[iNumEmp] = dm.EmpresaActiva;
-            db.exec(inserta, parte, QStringLiteral("tMovtos"));
-        }
+    // The parts whose row is gone come back as the row, in one statement.
+    QStringList sel;
+    for (const QString &c : columnas)
+        sel << (c == QLatin1String("NumEmp") ? QStringLiteral("CAST(? AS INTEGER)") : QStringLiteral("p.") + c);
+    db.exec(QStringLiteral("INSERT INTO tMovtos (%1) SELECT %2 FROM tProces p WHERE p.FechaProceso = ? AND p.NumEmp "
+                           "+ 0 = ? AND NOT EXISTS (SELECT 1 FROM tMovtos m WHERE m.NumEmp = ? AND m.Tipo = p.Tipo AND "
+                           "m.Folio = p.Folio)")
+                .arg(columnas.join(QStringLiteral(", ")), sel.join(QStringLiteral(", "))),
+            {dm.EmpresaActiva, v(dia), dm.EmpresaActiva, dm.EmpresaActiva}, QStringLiteral("tMovtos"));
+    for (const Parte &p : aSumar) {
+        // Added in whole cents, as the close split it, so the row gets back the very quantity it had.
+        const qint64 suma = centavos(p.abierta) + centavos(p.cantidad);
+        db.exec(QStringLiteral("UPDATE tMovtos SET Cantidad = ? WHERE NumEmp = ? AND Tipo = ? AND Folio = ?"),
+                {double(suma) / 100.0, dm.EmpresaActiva, p.tipo, p.folio}, QStringLiteral("tMovtos"));
     }
     db.exec(QStringLiteral("DELETE FROM tProces WHERE FechaProceso = ? AND NumEmp + 0 = ?"), {v(dia), dm.EmpresaActiva},
             QStringLiteral("tProces"));
@@ -82,9 +81,11 @@ void regresaProcesados(TdmMain &dm, const QDate &dia, const std::function<void(c
 void borraFolios(const db::Database &db, const QString &tabla, const QString &tipo, int empresa,
                  const QList<int> &folios)
 {
+    QVariantList claves;
     for (const int folio : folios)
-        db.exec(QStringLiteral("DELETE FROM %1 WHERE NumEmp = ? AND Tipo = ? AND Folio = ?").arg(tabla),
-                {empresa, tipo, folio}, tabla);
+        claves << folio;
+    db::inBatches(db, QStringLiteral("DELETE FROM %1 WHERE NumEmp = ? AND Tipo = ? AND Folio IN (%2)").arg(tabla),
+                  {empresa, tipo}, claves, tabla);
 }
 
 // Steps 8 to 10: the processed marks of the close cleared, its date emptied as before it.

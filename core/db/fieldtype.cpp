@@ -6,7 +6,9 @@
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 namespace db {
@@ -212,6 +214,25 @@ QVariant toStorageUntyped(const QVariant &value)
     return value;
 }
 
+namespace {
+
+// A stored date, "yyyy-MM-dd", read without Qt's general date parser, which costs more than the
+// rest of reading a row; anything of another shape goes through it and is refused as before.
+QDate fechaGuardada(const QString &s)
+{
+    const auto digito = [&](int i) { return s[i] >= u'0' && s[i] <= u'9' ? s[i].unicode() - u'0' : -1; };
+    if (s.size() == 10 && s[4] == u'-' && s[7] == u'-') {
+        int n[8], k = 0;
+        for (int i : {0, 1, 2, 3, 5, 6, 8, 9})
+            n[k++] = digito(i);
+        if (std::all_of(std::begin(n), std::end(n), [](int d) { return d >= 0; }))
+            return QDate(n[0] * 1000 + n[1] * 100 + n[2] * 10 + n[3], n[4] * 10 + n[5], n[6] * 10 + n[7]);
+    }
+    return QDate::fromString(s, QLatin1String(DateFormat));
+}
+
+} // namespace
+
 QVariant fromStorage(FieldType type, const QVariant &stored)
 {
     if (stored.isNull() || !stored.isValid())
@@ -229,7 +250,7 @@ QVariant fromStorage(FieldType type, const QVariant &stored)
     case FieldType::Currency:
         return QVariant::fromValue(Money::fromRaw(stored.toLongLong()));
     case FieldType::Date:
-        return QDate::fromString(stored.toString(), QLatin1String(DateFormat));
+        return fechaGuardada(stored.toString());
     case FieldType::Time:
         return QTime::fromString(stored.toString(), QLatin1String(TimeFormat));
     case FieldType::DateTime:

@@ -113,6 +113,31 @@ TEST(FieldValues, StorageRefusesWrongTypesRangesAndLengthsNamingTheField)
     EXPECT_TRUE(toStorage(ColumnDef::text("Tipo", 1), QVariant()).isNull());
 }
 
+TEST(FieldValues, StoredDatesReadBackOnlyWhenTheyAreRealDays)
+{
+    const struct
+    {
+        const char *stored;
+        QDate date;
+    } cases[] = {{"2024-03-05", QDate(2024, 3, 5)},
+                 {"2024-02-29", QDate(2024, 2, 29)},
+                 {"2023-02-29", QDate()},
+                 {"2024-13-01", QDate()},
+                 {"2024-00-10", QDate()},
+                 {"0000-01-01", QDate()},
+                 {"2024-3-05", QDate()},
+                 {"2024-03-0a", QDate()},
+                 {"2024/03/05", QDate()},
+                 {"2024-03-05T10:00:00", QDate()},
+                 {"", QDate()}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stored);
+        const QVariant read = fromStorage(FieldType::Date, QString::fromLatin1(c.stored));
+        EXPECT_EQ(read.toDate(), c.date);
+        EXPECT_EQ(read.toDate().isValid(), c.date.isValid());
+    }
+}
+
 TEST(ConnectionSpec, ReadsTheAliasValue)
 {
     const ConnectionSpec file = ConnectionSpec::fromAlias("/datos/DataBase/Tavrin.db");
