@@ -3,12 +3,17 @@
 // interest at maturity and the minimum rate, a failed write that leaves nothing, and the
 // cancellation's refusals.
 
+#include "pawn/artxempe.h"
 #include "pawn/boletaempeno.h"
 #include "shell/tests/catalogo_fixture.h"
 
+#include "core/db/datasetmodel.h"
 #include "core/db/money.h"
 
+#include <QLabel>
+#include <QPushButton>
 #include <QSqlQuery>
+#include <QTableView>
 
 namespace {
 
@@ -224,6 +229,23 @@ TEST_F(BoletaEmpenoTest, LaCancelacionSeNiegaConPagosYMarcaAmbasFilas)
     EXPECT_EQ(status(n), Cancelado);
     EXPECT_EQ(cuenta(QStringLiteral("tMovtos"), QStringLiteral("Cancelado = 1")), 2);
     EXPECT_EQ(*RevisaCancelacion(*dm, n), QStringLiteral("El Empeño ya esta Cancelado."));
+}
+
+TEST_F(BoletaEmpenoTest, LaVentanaDeArticulosMuestraLasPartidasDeLaBoleta)
+{
+    const int n = boleta(1050);
+    AgregaPartida(*dm, n, {QStringLiteral("1000"), QStringLiteral("CADENA"), 125, 2.5, 312, 2.5});
+    boleta(99);
+    TfrmArtXEmpe w(n, QStringLiteral("(ABC123) PEÑA LUNA"));
+    EXPECT_EQ(w.lblNumero->text(), QStringLiteral("1"));
+    EXPECT_EQ(w.lblUsuario->text(), QStringLiteral("(ABC123) PEÑA LUNA"));
+    ASSERT_EQ(w.modelo()->rowCount(), 2);
+    EXPECT_EQ(w.modelo()->index(0, 0).data().toString(), QStringLiteral("(1000) ANILLO"));
+    EXPECT_EQ(w.modelo()->index(1, 2).data().toString(), QStringLiteral("CADENA"));
+    w.btUltimo->click();
+    EXPECT_EQ(w.grdArticulos->currentIndex().row(), 1);
+    w.btAnterior->click();
+    EXPECT_EQ(w.grdArticulos->currentIndex().row(), 0);
 }
 
 } // namespace
