@@ -159,6 +159,11 @@ TEST_F(BoletaEmpenoTest, LaEmisionEscribeLaSalidaYSuEntradaEnlazadasConLosIntere
     EXPECT_EQ(filas,
               QStringList({QStringLiteral("E|%1|0|1234|1|1|%2|I|1|F|10007|Préstamo por el Empeño No. 1").arg(e1, i1),
                            QStringLiteral("I|%1|5|1234|0|0|%2|E|0|F|10007|Préstamo por el Empeño No. 1").arg(i1, e1)}));
+    Bitacora(*dm, n, true);
+    const QStringList lineas = bitacora();
+    ASSERT_EQ(lineas.size(), 2);
+    EXPECT_TRUE(lineas.at(0).contains(u"tEmpenos", Qt::CaseInsensitive)) << lineas.at(0).toStdString();
+    EXPECT_TRUE(lineas.at(1).contains(u"tPartidasEmpeno", Qt::CaseInsensitive)) << lineas.at(1).toStdString();
     EXPECT_EQ(Emite(*dm, n, QTime(10, 31), e), Resultado::NoPendiente);
     const int vacia = Nueva(*dm, {0, hoy, QStringLiteral("00000001"), QStringLiteral("100"), 7, 0.25, false});
     EXPECT_EQ(Emite(*dm, vacia, QTime(10, 31), e), Resultado::SinPartidas);
