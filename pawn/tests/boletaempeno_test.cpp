@@ -3,12 +3,17 @@
 // interest at maturity and the minimum rate, a failed write that leaves nothing, and the
 // cancellation's refusals.
 
+#include "pawn/artxempe.h"
 #include "pawn/boletaempeno.h"
 #include "shell/tests/catalogo_fixture.h"
 
+#include "core/db/datasetmodel.h"
 #include "core/db/money.h"
 
+#include <QLabel>
+#include <QPushButton>
 #include <QSqlQuery>
+#include <QTableView>
 
 namespace {
 
@@ -154,6 +159,11 @@ TEST_F(BoletaEmpenoTest, LaEmisionEscribeLaSalidaYSuEntradaEnlazadasConLosIntere
     EXPECT_EQ(filas,
               QStringList({QStringLiteral("E|%1|0|1234|1|1|%2|I|1|F|10007|Préstamo por el Empeño No. 1").arg(e1, i1),
                            QStringLiteral("I|%1|5|1234|0|0|%2|E|0|F|10007|Préstamo por el Empeño No. 1").arg(i1, e1)}));
+    Bitacora(*dm, n, true);
+    const QStringList lineas = bitacora();
+    ASSERT_EQ(lineas.size(), 2);
+    EXPECT_TRUE(lineas.at(0).contains(u"tEmpenos", Qt::CaseInsensitive)) << lineas.at(0).toStdString();
+    EXPECT_TRUE(lineas.at(1).contains(u"tPartidasEmpeno", Qt::CaseInsensitive)) << lineas.at(1).toStdString();
     EXPECT_EQ(Emite(*dm, n, QTime(10, 31), e), Resultado::NoPendiente);
     const int vacia = Nueva(*dm, {0, hoy, QStringLiteral("00000001"), QStringLiteral("100"), 7, 0.25, false});
     EXPECT_EQ(Emite(*dm, vacia, QTime(10, 31), e), Resultado::SinPartidas);
@@ -224,6 +234,23 @@ TEST_F(BoletaEmpenoTest, LaCancelacionSeNiegaConPagosYMarcaAmbasFilas)
     EXPECT_EQ(status(n), Cancelado);
     EXPECT_EQ(cuenta(QStringLiteral("tMovtos"), QStringLiteral("Cancelado = 1")), 2);
     EXPECT_EQ(*RevisaCancelacion(*dm, n), QStringLiteral("El Empeño ya esta Cancelado."));
+}
+
+TEST_F(BoletaEmpenoTest, LaVentanaDeArticulosMuestraLasPartidasDeLaBoleta)
+{
+    const int n = boleta(1050);
+    AgregaPartida(*dm, n, {QStringLiteral("1000"), QStringLiteral("CADENA"), 125, 2.5, 312, 2.5});
+    boleta(99);
+    TfrmArtXEmpe w(n, QStringLiteral("(ABC123) PEÑA LUNA"));
+    EXPECT_EQ(w.lblNumero->text(), QStringLiteral("1"));
+    EXPECT_EQ(w.lblUsuario->text(), QStringLiteral("(ABC123) PEÑA LUNA"));
+    ASSERT_EQ(w.modelo()->rowCount(), 2);
+    EXPECT_EQ(w.modelo()->index(0, 0).data().toString(), QStringLiteral("(1000) ANILLO"));
+    EXPECT_EQ(w.modelo()->index(1, 2).data().toString(), QStringLiteral("CADENA"));
+    w.btUltimo->click();
+    EXPECT_EQ(w.grdArticulos->currentIndex().row(), 1);
+    w.btAnterior->click();
+    EXPECT_EQ(w.grdArticulos->currentIndex().row(), 0);
 }
 
 } // namespace
