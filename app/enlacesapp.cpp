@@ -77,6 +77,7 @@
 #include "interchange/envmail.h"
 #include "orders/bonifs.h"
 #include "orders/ordenes.h"
+#include "orders/servs.h"
 #include "pawn/selcltar.h"
 #include "shell/apoyodialogos.h"
 #include "shell/buscacts.h"
@@ -85,6 +86,7 @@
 #include "shell/company.h"
 #include "shell/conceptos.h"
 #include "shell/confirma.h"
+#include "shell/darcambio.h"
 #include "shell/diasno.h"
 #include "shell/divisas.h"
 #include "shell/empresa.h"
@@ -391,6 +393,15 @@ void registraOrdenes(TfrmMain &ventana, TdmMain &)
     };
     registra<TfrmOrdenes>(ventana, "mnuOrdenes");
     registra<TfrmBonifs>(ventana, "mnuBonifs");
+    // The services' customer: select, new and edit, no delete, no central registration, level 1.
+    TfrmServs::buscaUsuario() = [](QWidget *duenio, const QString &texto) {
+        return eligeCliente(duenio, texto, true, true, false, 1);
+    };
+    TfrmServs::darCambio() = [](QWidget *duenio, double importe, const QString &divisa) {
+        double recibido = 0, cambio = 0;
+        (new TfrmDarCambio(duenio))->PideCantidadRecibida(recibido, cambio, importe, false, divisa);
+    };
+    registra<TfrmServs>(ventana, "mnuRecServs");
 }
 
 // The cashier reports and the position, each window on its kind. The position and the
