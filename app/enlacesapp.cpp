@@ -78,13 +78,14 @@
 #include "interchange/correodatamain.h"
 #include "interchange/diasnocnbv.h"
 #include "interchange/envmail.h"
+#include "interchange/exportcltes.h"
+#include "interchange/importcltes.h"
 #include "orders/bonifs.h"
 #include "orders/ordenes.h"
+#include "orders/servs.h"
 #include "pawn/grpprods.h"
 #include "pawn/paramempe.h"
 #include "pawn/prods.h"
-#include "interchange/exportcltes.h"
-#include "interchange/importcltes.h"
 #include "pawn/selcltar.h"
 #include "pawn/unidades.h"
 #include "shell/apoyodialogos.h"
@@ -94,6 +95,7 @@
 #include "shell/company.h"
 #include "shell/conceptos.h"
 #include "shell/confirma.h"
+#include "shell/darcambio.h"
 #include "shell/diasno.h"
 #include "shell/divisas.h"
 #include "shell/empresa.h"
@@ -412,6 +414,15 @@ void registraOrdenes(TfrmMain &ventana, TdmMain &)
     };
     registra<TfrmOrdenes>(ventana, "mnuOrdenes");
     registra<TfrmBonifs>(ventana, "mnuBonifs");
+    // The services' customer: select, new and edit, no delete, no central registration, level 1.
+    TfrmServs::buscaUsuario() = [](QWidget *duenio, const QString &texto) {
+        return eligeCliente(duenio, texto, true, true, false, 1);
+    };
+    TfrmServs::darCambio() = [](QWidget *duenio, double importe, const QString &divisa) {
+        double recibido = 0, cambio = 0;
+        (new TfrmDarCambio(duenio))->PideCantidadRecibida(recibido, cambio, importe, false, divisa);
+    };
+    registra<TfrmServs>(ventana, "mnuRecServs");
 }
 
 // The cashier reports and the position, each window on its kind. The position and the
