@@ -153,11 +153,11 @@ public:
         }
         const int iEmpresa = int(columnas.indexOf(QStringLiteral("NumEmp")));
         const int iDivisa = int(columnas.indexOf(QStringLiteral("NumeroDivisa")));
-        constexpr int kPorSentencia = 250;
+        const int porSentencia = db::valuesPerStatement(db) / 2;
         for (auto it = m_partes.cbegin(); it != m_partes.cend(); ++it) {
             const QVariantList &partes = it.value();
-            for (qsizetype desde = 0; desde < partes.size(); desde += 2 * kPorSentencia) {
-                const QVariantList lote = partes.mid(desde, 2 * kPorSentencia);
+            for (qsizetype desde = 0; desde < partes.size(); desde += 2 * porSentencia) {
+                const QVariantList lote = partes.mid(desde, 2 * porSentencia);
                 QVariantList params;
                 params << (iEmpresa < iDivisa ? m_empresa : m_divisa) << (iEmpresa < iDivisa ? m_divisa : m_empresa)
                        << v(m_dia);

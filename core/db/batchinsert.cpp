@@ -8,11 +8,6 @@ namespace db {
 
 namespace {
 
-// Bound values per statement: both engines take tens of thousands, but Qt's SQLite driver looks
-// each one's name up through the whole list, so the cost of a statement grows with the square
-// of its values; a few hundred keep that small beside the statement's own work.
-constexpr int kValoresPorSentencia = 500;
-
 QString marcas(int n)
 {
     QString s;
@@ -27,6 +22,15 @@ QString marcas(int n)
 
 } // namespace
 
+int valuesPerStatement(const Database &db)
+{
+    // Both engines take tens of thousands, but Qt's SQLite driver looks each value's name up
+    // through the whole list, so there a statement's cost grows with the square of its values
+    // and a few hundred keep that small. PostgreSQL gets them as one text, and each statement
+    // that joins them to a table may read the table once: thousands there.
+    return db.backend() == Backend::SQLite ? 500 : 8000;
+}
+
 BatchInsert::BatchInsert(const Database &db, const QString &table, const QStringList &columns)
     : m_db(db), m_table(table), m_columnas(int(columns.size()))
 {
@@ -35,7 +39,7 @@ BatchInsert::BatchInsert(const Database &db, const QString &table, const QString
         q << db.dialect().quote(c);
     m_head = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(db.dialect().quote(table), q.join(QStringLiteral(", ")));
     m_group = u'(' + marcas(m_columnas) + u')';
-    m_porSentencia = std::max(1, kValoresPorSentencia / std::max(1, m_columnas));
+    m_porSentencia = std::max(1, valuesPerStatement(db) / std::max(1, m_columnas));
 }
 
 BatchInsert::~BatchInsert() = default;
@@ -91,7 +95,7 @@ QString valuesTable(int rows, const QStringList &types)
 int inBatches(const Database &db, const QString &sql, const QVariantList &before, const QVariantList &keys,
               const QString &table)
 {
-    const int porSentencia = std::max(1, kValoresPorSentencia - int(before.size()));
+    const int porSentencia = std::max(1, valuesPerStatement(db) - int(before.size()));
     int cambiadas = 0;
     for (qsizetype desde = 0; desde < keys.size(); desde += porSentencia) {
         const QVariantList parte = keys.mid(desde, porSentencia);

@@ -1,7 +1,7 @@
 #pragma once
 // Rows written many at a time: a routine that writes thousands of rows gives them one by one
-// and they go in multi-row INSERT statements, each holding as many rows as a few hundred bound
-// values allow, so a shared database is not asked once per row.
+// and they go in multi-row INSERT statements, each holding as many rows as valuesPerStatement()
+// allows, so a shared database is not asked once per row.
 // Nothing is sent before a statement is full or finish() is called; the caller keeps the
 // transaction the rows belong to. Failures throw DbError, as Database::exec does.
 //
@@ -39,6 +39,9 @@ private:
     QVariantList m_valores;
     std::unique_ptr<Statement> m_llena;
 };
+
+// How many bound values one multi-row statement holds on this engine.
+int valuesPerStatement(const Database &db);
 
 // "(VALUES (CAST(? AS a), CAST(? AS b)), (?, ?), ...)" for `rows` rows of the SQL types given,
 // to join a statement to many bound rows: both engines name its columns column1, column2, ...
