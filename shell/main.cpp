@@ -894,13 +894,16 @@ void TfrmMain::ProcesaTecla(int tecla, bool conShift)
         return;
     // A key pressed over a dialog or a preview belongs to it: acting on it would stack another
     // window behind the one that waits for an answer.
-    if (QWidget *modal = QApplication::activeModalWidget()) {
-        bool deCaja = false;
-        for (int codigo : ventanasCaja())
-            deCaja = deCaja || m_ventanas.value(codigo) == modal;
-        if (!deCaja)
-            return;
+    bool modalDeCaja = false, ocupada = false;
+    QWidget *modal = QApplication::activeModalWidget();
+    for (int codigo : ventanasCaja()) {
+        const QWidget *caja = m_ventanas.value(codigo);
+        modalDeCaja = modalDeCaja || (caja && caja == modal);
+        // A till window that is saving an operation marks itself busy until it is done.
+        ocupada = ocupada || (caja && caja->property("ocupada").toBool());
     }
+    if ((modal && !modalDeCaja) || ocupada)
+        return;
     if (tecla == Qt::Key_Shift) {
         m_shift = true;
         return;

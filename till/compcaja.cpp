@@ -1161,6 +1161,10 @@ void TfrmCompCaja::registraNueva()
 {
     TdmMain &dm = *dmMain();
     ValidaCompra::Resultado r;
+    // The receipt's pauses let events through: a second Enter or click must not print again,
+    // nor a function key close the window, while the operation is being saved.
+    btImprime->setEnabled(false);
+    setProperty("ocupada", true);
     try {
         RegistraCompra registro(dm, captura, preguntas);
         preparaRegistro(registro);
@@ -1170,6 +1174,7 @@ void TfrmCompCaja::registraNueva()
         r.fin = ValidaCompra::Fin::Rechazada;
         r.foco = ValidaCompra::Foco::Imprime;
     }
+    setProperty("ocupada", false);
     btImprime->setEnabled(true);
     if (r.fin == ValidaCompra::Fin::Impresa)
         muestraGrabada();

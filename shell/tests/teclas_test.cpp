@@ -285,20 +285,24 @@ TEST_F(TeclasTest, WhileADialogOrPreviewWaitsTheKeysOpenNothing)
 {
     // The purchase window, modal itself: its keys still move between the till's windows.
     QWidget *compra = abre(1);
+    compra->hide();
     compra->setWindowModality(Qt::ApplicationModal);
     compra->show();
+    compra->setProperty("ocupada", true);
+    EXPECT_EQ(pulsa(Qt::Key_F4, false), QList<int>{}) << "nor while it saves an operation";
+    compra->setProperty("ocupada", false);
     EXPECT_EQ(pulsa(Qt::Key_F4, false), QList<int>{2});
     compra->show();
     // A preview over it: Shift+F3 again would stack a second one.
-    QDialog vista(compra);
-    vista.setModal(true);
-    vista.show();
-    ASSERT_EQ(QApplication::activeModalWidget(), &vista);
+    auto *vista = new QDialog(compra);
+    vista->setModal(true);
+    vista->show();
+    ASSERT_EQ(QApplication::activeModalWidget(), vista);
     llamadas.clear();
     for (const auto &[tecla, shift] : {std::pair{Qt::Key_F3, true}, {Qt::Key_F4, false}, {Qt::Key_F2, true}})
         EXPECT_EQ(pulsa(tecla, shift), QList<int>{}) << tecla;
     EXPECT_TRUE(llamadas.isEmpty()) << llamadas.join(u',').toStdString();
-    vista.close();
+    vista->close();
     EXPECT_EQ(pulsa(Qt::Key_F3, true), QList<int>{});
     EXPECT_EQ(llamadas, QStringList{QStringLiteral("existenciasGenerales")});
     delete compra;
