@@ -105,6 +105,8 @@ double importa(TdmMain &dm, const QString &archivo, int &agregados)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    // Each engine's line as soon as it is measured, also when a run is cut short.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QTemporaryDir carpeta;
     const QString archivo = carpeta.filePath(QStringLiteral("CPdescarga.txt"));
     escribeArchivo(archivo);

@@ -234,11 +234,11 @@ class LoteCP
 public:
     LoteCP(const db::Database &bd, const std::function<void()> &rechazada) : m_bd(bd), m_rechazada(rechazada) {}
 
-    void agrega(FilaCP fila)
+    // The count added when the batch was full and went in.
+    int agrega(FilaCP fila)
     {
         m_filas.push_back(std::move(fila));
-        if (m_filas.size() >= kLote)
-            vacia();
+        return m_filas.size() >= kLote ? vacia() : 0;
     }
 
     int vacia()
@@ -396,12 +396,9 @@ CodigosPostales ImportaCodigosPostales(TdmMain &dm, const QString &archivo,
             ultTipo = f.tipo;
         }
         const QString asentamiento = f.asentamiento;
-        lote.agrega(std::move(f));
-        if (++leidas % kLote == 0) {
-            r.agregados += lote.vacia();
-            if (avance)
-                avance(r.agregados, asentamiento);
-        }
+        r.agregados += lote.agrega(std::move(f));
+        if (++leidas % kLote == 0 && avance)
+            avance(r.agregados, asentamiento);
     }
     r.agregados += lote.vacia();
     tx.commit();

@@ -183,6 +183,28 @@ TEST_F(CatalogosTest, PostalCodesAreAddedOnceWithTheirStatesMunicipalitiesAndTyp
     EXPECT_EQ(cuenta(cps, QStringLiteral("tCodigosPostales")), 3);
 }
 
+TEST_F(CatalogosTest, AWholeFileIsCountedAcrossItsBatchesAndASecondRunAddsNothing)
+{
+    const QString archivo = carpeta.archivo(QStringLiteral("CPdescarga.txt"));
+    QString texto = kTitulo + kCabeza;
+    const int lineas = 1001;
+    for (int i = 0; i < lineas; ++i)
+        texto += QStringLiteral("%1|Colonia %2|Colonia|Zapopan|Jalisco|Zapopan|45011|14|45011||09|120|%3|Urbano|03\r\n")
+                     .arg(45000 + i / 5)
+                     .arg(i)
+                     .arg(i % 10000, 4, 10, QLatin1Char('0'));
+    escribe(archivo, texto);
+    QList<int> cuentas;
+    EXPECT_EQ(
+        ImportaCodigosPostales(*dm, archivo, [&](int agregados, const QString &) { cuentas << agregados; }).agregados,
+        lineas);
+    EXPECT_EQ(cuenta(dm->dbListaCPs(), QStringLiteral("tCodigosPostales")), lineas);
+    EXPECT_EQ(cuentas.last(), lineas);
+    EXPECT_TRUE(std::is_sorted(cuentas.begin(), cuentas.end()));
+    EXPECT_EQ(ImportaCodigosPostales(*dm, archivo).agregados, 0);
+    EXPECT_EQ(cuenta(dm->dbListaCPs(), QStringLiteral("tCodigosPostales")), lineas);
+}
+
 TEST_F(CatalogosTest, PostalCodeTheDatabaseRefusesIsLeftOutAloneAndABadFileAddsNothing)
 {
     const QString archivo = carpeta.archivo(QStringLiteral("CPdescarga.txt"));
