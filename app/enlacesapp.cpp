@@ -681,6 +681,8 @@ void registraEmpenos(TfrmMain &ventana, TdmMain &)
     registra<TfrmUnidades>(ventana, "mnuUnidades");
     registra<TfrmGrpProds>(ventana, "mnuGrpProd");
     registra<TfrmProds>(ventana, "mnuProds");
+}
+
 // The customer files between sites and for the supervisor.
 void registraArchivosClientes(TfrmMain &ventana, TdmMain &)
 {
