@@ -103,13 +103,16 @@ int main(int argc, char **argv)
         dm.EmpresaActiva = 1;
         dm.NivelEmpActual = 0;
         setDmMain(&dm);
-        QVariantList valores;
+        // PostgreSQL explains no prepared statement: the plan is read with the values written in.
+        QString explicada = BusquedaOrdenes::Consulta(bd.dialect(), kFiltro);
         for (const QVariant &v : BusquedaOrdenes::Parametros(QStringLiteral("PEREZ"), kFiltro))
-            valores << (v.typeId() == QMetaType::Bool ? QVariant(int(v.toBool())) : v);
+            explicada.replace(explicada.indexOf(u'?'), 1,
+                              v.typeId() == QMetaType::QString ? u'\'' + v.toString() + u'\''
+                                                               : QString::number(v.toInt()));
         bd.forEach(
             (bd.backend() == db::Backend::SQLite ? QStringLiteral("EXPLAIN QUERY PLAN ") : QStringLiteral("EXPLAIN ")) +
-                BusquedaOrdenes::Consulta(bd.dialect(), kFiltro),
-            valores, [](const QSqlQuery &q) {
+                explicada,
+            {}, [](const QSqlQuery &q) {
                 std::printf("  plan: %s\n", qPrintable(q.value(q.record().count() - 1).toString()));
             });
         std::printf("%s: %d orders found by the plain statements\n", qPrintable(nombre),
