@@ -140,7 +140,7 @@ bool empresa()
     for (int i = 0; i < w.cbCiudad->count(); ++i)
         if (w.cbCiudad->itemText(i).toUpper().contains(QStringLiteral("GUADALAJARA")))
             w.cbCiudad->setCurrentIndex(i);
-    w.edFecIniOps->setText(QDate::currentDate().addDays(-1).toString(QStringLiteral("dd/MM/yyyy")));
+    w.edFecIniOps->setText(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
     for (int i = 0; i < 7; ++i)
         w.chDia[i]->setChecked(false);
     const bool hecho = w.Graba(false);
