@@ -219,7 +219,9 @@ TEST_F(SelDBTest, ElCambioLlevaTodoAlaNuevaCarpetaYPideOtroAcceso)
     EXPECT_EQ(AliasStore(ini()).destino(QStringLiteral("TavrinDb")).ruta, otra + QStringLiteral("/Tavrin.db"));
     EXPECT_EQ(AliasStore(ini()).destino(QStringLiteral("ListaPSRDb")).ruta,
               otra + QStringLiteral("/ListaPSRDb/ListaPSR.db"));
-    EXPECT_FALSE(dm->ListaPSRDisponible); // the new folder has no list: screening against it is off
+    // The new folder had no list database: it is made, empty, so its screening answers that it could not check.
+    EXPECT_TRUE(dm->ListaPSRDisponible);
+    EXPECT_TRUE(QFileInfo::exists(otra + QStringLiteral("/ListaPSRDb/ListaPSR.db")));
     // Working folders: made where the program needs them, the monthly ones not.
     EXPECT_EQ(dm->RutaImagenes, otra + QStringLiteral("/Imagenes"));
     for (const char *c : {"Bitacora", "ArchTexto", "Archivos CFDI", "Archivos CFDI/Cancelados"})
