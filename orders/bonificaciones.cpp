@@ -7,6 +7,7 @@
 #include "core/db/dberror.h"
 #include "core/db/transaction.h"
 #include "core/redondeo.h"
+#include "orders/renglonesmovtos.h"
 
 #include <QDebug>
 #include <QSqlQuery>
@@ -70,20 +71,6 @@ int escribe(TdmMain &dm, const EdoCompany::Movimiento &m, const Renglon &r, cons
             throw;
         }
     });
-}
-
-// Links a row to its complement.
-void enlaza(TdmMain &dm, const QString &tipo, int folio, const QString &tipoCompl, int folioCompl, bool esCompl)
-{
-    dm.dbMain().exec(QStringLiteral("UPDATE tMovtos SET FolioCompl = ?, TipoCompl = ?, EsCompl = ? WHERE NumEmp = ? "
-                                    "AND Tipo = ? AND Folio = ?"),
-                     {folioCompl, tipoCompl, esCompl, dm.EmpresaActiva, tipo, folio}, kMovtos);
-}
-
-void marca(TdmMain &dm, const QString &tipo, int folio)
-{
-    dm.dbMain().exec(QStringLiteral("UPDATE tMovtos SET Cancelado = ? WHERE NumEmp = ? AND Tipo = ? AND Folio = ?"),
-                     {true, dm.EmpresaActiva, tipo, folio}, kMovtos);
 }
 
 QString opuesto(const QString &tipo)
@@ -209,8 +196,8 @@ bool Aplica(TdmMain &dm, EdoCompany::Movimiento &m, const QTime &hora)
             const Renglon contra{opuesto(m.tipo), kDivisaCompanias, EdoCompany::ConceptoEnvios,
                                  false,           m.observaciones,  QStringLiteral("F")};
             folioCompl = escribe(dm, m, contra, concepto, importe, hora);
-            enlaza(dm, primero.tipo, folio, contra.tipo, folioCompl, false);
-            enlaza(dm, contra.tipo, folioCompl, primero.tipo, folio, true);
+            RenglonesMovtos::Enlaza(dm, primero.tipo, folio, contra.tipo, folioCompl, false);
+            RenglonesMovtos::Enlaza(dm, contra.tipo, folioCompl, primero.tipo, folio, true);
         }
         if (clase == Clase::DiferenciaCambiaria) {
             const Renglon resultado{QStringLiteral("I"), 0,        EdoCompany::ConceptoDifCambio, true,
@@ -260,12 +247,12 @@ void Cancela(TdmMain &dm, const EdoCompany::Movimiento &m)
         const int folioCompl =
             primero->isNull(QStringLiteral("FolioCompl")) ? -1 : int(primero->integer(QStringLiteral("FolioCompl")));
         const QString tipoCompl = primero->text(QStringLiteral("TipoCompl"));
-        marca(dm, m.tipo, m.folio);
+        RenglonesMovtos::MarcaCancelado(dm, m.tipo, m.folio);
         if (clase != Clase::Comision && folioCompl > 0)
-            marca(dm, tipoCompl, folioCompl);
+            RenglonesMovtos::MarcaCancelado(dm, tipoCompl, folioCompl);
     }
     if (clase == Clase::DiferenciaCambiaria && m.folDif.value_or(-1) > 0)
-        marca(dm, m.tipoDif, *m.folDif);
+        RenglonesMovtos::MarcaCancelado(dm, m.tipoDif, *m.folDif);
     EdoCompany::Cancela(dm, m.numero);
     t.commit();
     EdoCompany::Anota(dm, m.numero);

@@ -9,6 +9,7 @@
 #include "core/db/transaction.h"
 #include "core/schema/esquema.h"
 #include "orders/edocompany.h"
+#include "orders/renglonesmovtos.h"
 
 #include <QDebug>
 #include <QSqlQuery>
@@ -80,19 +81,6 @@ int escribe(TdmMain &dm, const Servicio &s, const Renglon &r, const QTime &hora)
     if (folio <= 0)
         throw db::DbError(db::DbErrorKind::Other, QStringLiteral("Folio no válido"), kMovtos);
     return folio;
-}
-
-void enlaza(TdmMain &dm, const QString &tipo, int folio, const QString &tipoCompl, int folioCompl, bool esCompl)
-{
-    dm.dbMain().exec(QStringLiteral("UPDATE tMovtos SET FolioCompl = ?, TipoCompl = ?, EsCompl = ? WHERE NumEmp = ? "
-                                    "AND Tipo = ? AND Folio = ?"),
-                     {folioCompl, tipoCompl, esCompl, dm.EmpresaActiva, tipo, folio}, kMovtos);
-}
-
-void marca(TdmMain &dm, const QString &tipo, int folio)
-{
-    dm.dbMain().exec(QStringLiteral("UPDATE tMovtos SET Cancelado = ? WHERE NumEmp = ? AND Tipo = ? AND Folio = ?"),
-                     {true, dm.EmpresaActiva, tipo, folio}, kMovtos);
 }
 
 Servicio desde(const QSqlQuery &q)
@@ -256,8 +244,8 @@ bool Aplica(TdmMain &dm, Servicio &s, const QTime &hora)
         const Renglon contra{QStringLiteral("E"), DivisaServicios, EdoCompany::ConceptoServicios, textoConcepto,
                              s.cantidad,          false,           QStringLiteral("F"),           texto};
         const int folioCompl = escribe(dm, s, contra, hora);
-        enlaza(dm, QStringLiteral("I"), folio, QStringLiteral("E"), folioCompl, false);
-        enlaza(dm, QStringLiteral("E"), folioCompl, QStringLiteral("I"), folio, true);
+        RenglonesMovtos::Enlaza(dm, QStringLiteral("I"), folio, QStringLiteral("E"), folioCompl, false);
+        RenglonesMovtos::Enlaza(dm, QStringLiteral("E"), folioCompl, QStringLiteral("I"), folio, true);
         int folioComis = -1;
         if (comision > 0) {
             const Renglon comis{QStringLiteral("I"),
@@ -357,17 +345,17 @@ void Cancela(TdmMain &dm, Servicio &s)
         db::Transaction t(dm.dbMain());
         const auto entrada = ListaOperaciones::Fila(dm, kMovtos, QStringLiteral("I"), s.folio);
         if (!entrada->eof()) {
-            marca(dm, QStringLiteral("I"), s.folio);
+            RenglonesMovtos::MarcaCancelado(dm, QStringLiteral("I"), s.folio);
             if (!entrada->isNull(QStringLiteral("FolioCompl")))
-                marca(dm, entrada->text(QStringLiteral("TipoCompl")),
-                      int(entrada->integer(QStringLiteral("FolioCompl"))));
+                RenglonesMovtos::MarcaCancelado(dm, entrada->text(QStringLiteral("TipoCompl")),
+                                                int(entrada->integer(QStringLiteral("FolioCompl"))));
             if (const auto m = EdoCompany::LeePorFolio(dm, QStringLiteral("I"), s.folio)) {
                 EdoCompany::Cancela(dm, m->numero);
                 ledger = m->numero;
             }
         }
         if (s.folioComis > 0)
-            marca(dm, QStringLiteral("I"), s.folioComis);
+            RenglonesMovtos::MarcaCancelado(dm, QStringLiteral("I"), s.folioComis);
         dm.dbMain().exec(QStringLiteral("UPDATE tServicios SET Cancelado = ? WHERE NumEmp = ? AND Numero = ?"),
                          {true, dm.EmpresaActiva, s.numero}, kTabla);
         t.commit();
