@@ -2,10 +2,11 @@
 // among the 200,000 customers of bench/datosbench.h, searched for "PEREZ" from the search
 // button to the filled list (the window's search with its message window, the results
 // written to this computer's found orders and the grid read again), against its floor: the
-// same joined statement and the same inserts as plain prepared statements. SQLite always;
+// same joined statement and the same multi-row inserts as plain prepared statements. SQLite always;
 // PostgreSQL when TAVRIN_TEST_PG_HOST/PORT name a server (scripts/bench starts one).
 #include "basesbench.h"
 #include "core/datamain.h"
+#include "core/db/batchinsert.h"
 #include "core/db/datasetmodel.h"
 #include "core/db/transaction.h"
 #include "core/schema/esquema.h"
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 
@@ -66,19 +68,39 @@ int piso(const db::Database &principal, const db::Database &local, const QString
     q.exec();
     QSqlQuery borra(local.qt());
     borra.exec(QStringLiteral("DELETE FROM tOrdFound"));
-    QSqlQuery agrega(local.qt());
-    agrega.prepare(
-        QStringLiteral("INSERT INTO tOrdFound (NumEmp, NumeroBanco, Codigo, ClaveCliente, Fecha, "
-                       "NumeroDivisa, Cantidad, Remitente, Pagado, Impreso, Cancelado, Procesado, "
-                       "FechaProceso, CdOrigen, CdDestino, Bloqueada) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                       "?, ?, ?, ?, ?)"));
+    // As many rows a statement as the engine takes bound values, like the program.
+    const int porSentencia = std::max(1, db::valuesPerStatement(local) / 16);
+    const QString fila = QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    const auto sentencia = [&](int filas) {
+        QStringList grupos;
+        for (int i = 0; i < filas; ++i)
+            grupos << fila;
+        return QStringLiteral("INSERT INTO tOrdFound (NumEmp, NumeroBanco, Codigo, ClaveCliente, Fecha, "
+                              "NumeroDivisa, Cantidad, Remitente, Pagado, Impreso, Cancelado, Procesado, "
+                              "FechaProceso, CdOrigen, CdDestino, Bloqueada) VALUES ") +
+               grupos.join(u',');
+    };
+    QSqlQuery llena(local.qt());
+    llena.prepare(sentencia(porSentencia));
+    QVariantList valores;
+    const auto envia = [&](QSqlQuery &qq) {
+        for (int i = 0; i < valores.size(); ++i)
+            qq.bindValue(i, valores[i]);
+        qq.exec();
+        valores.clear();
+    };
     db::Transaction t(local);
     int filas = 0;
     while (q.next()) {
         for (int i = 0; i < 16; ++i)
-            agrega.bindValue(i, q.value(i));
-        agrega.exec();
-        ++filas;
+            valores << q.value(i);
+        if (++filas % porSentencia == 0)
+            envia(llena);
+    }
+    if (!valores.isEmpty()) {
+        QSqlQuery resto(local.qt());
+        resto.prepare(sentencia(int(valores.size() / 16)));
+        envia(resto);
     }
     t.commit();
     return filas;
@@ -135,7 +157,10 @@ int main(int argc, char **argv)
                                              benchmark::DoNotOptimize(piso(bd, local, QStringLiteral("PEREZ")));
                                      })
             ->Unit(benchmark::kMillisecond);
-        benchmark::RunSpecifiedBenchmarks();
+        // A second run through the library's own default reporter calls a reporter it has
+        // already destroyed: each backend gets its own.
+        benchmark::ConsoleReporter informe;
+        benchmark::RunSpecifiedBenchmarks(&informe);
         benchmark::ClearRegisteredBenchmarks();
         setDmMain(nullptr);
         db::Database::close(db::names::Main);

@@ -1,6 +1,7 @@
 #include "orders/busquedaordenes.h"
 
 #include "core/datamain.h"
+#include "core/db/batchinsert.h"
 #include "core/db/dberror.h"
 #include "core/db/transaction.h"
 #include "core/sombrascliente.h"
@@ -87,24 +88,24 @@ std::optional<QList<Campo>> Busca(TdmMain &dm, const QString &texto, const Filtr
     }
     const db::Database principal = dm.dbMain();
     QList<Campo> campos;
-    QStringList marcas;
-    for (int i = 0; i < kNumColumnas; ++i)
-        marcas << QStringLiteral("?");
-    const QString inserta = QStringLiteral("INSERT INTO tOrdFound (%1) VALUES (%2)").arg(kColumnas, marcas.join(u','));
+    // The found orders go in many rows a statement: a common name finds thousands.
     db::Transaction t(local);
+    db::BatchInsert inserta(local, QStringLiteral("tOrdFound"), kColumnas.split(QStringLiteral(", ")));
     principal.forEach(
         Consulta(principal.dialect(), filtro), Parametros(texto, filtro),
         [&](const QSqlQuery &q) {
             QVariantList fila;
+            fila.reserve(kNumColumnas);
             for (int i = 0; i < kNumColumnas; ++i)
                 fila << q.value(i);
             const auto campo = Campo(q.value(kNumColumnas).toInt());
-            local.exec(inserta, fila, QStringLiteral("tOrdFound"));
+            inserta.add(fila);
             campos << campo;
             if (encontrada)
                 encontrada(campo);
         },
         QStringLiteral("tOrdenes"));
+    inserta.finish();
     t.commit();
     return campos;
 }
