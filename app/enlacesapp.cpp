@@ -99,6 +99,7 @@
 #include "shell/diasno.h"
 #include "shell/divisas.h"
 #include "shell/empresa.h"
+#include "shell/geometria.h"
 #include "shell/grupos.h"
 #include "shell/main.h"
 #include "shell/mensaje.h"
@@ -138,6 +139,8 @@ template <class Ventana> void abreModal(QWidget *duenio)
     auto *w = new Ventana(duenio);
     w->setWindowFlag(Qt::Window);
     w->setAttribute(Qt::WA_DeleteOnClose);
+    // Sized to its grid's headings and centred over the caller, as a command's window is.
+    geometria::alMostrarse(w, duenio);
     apoyo::muestraModal(w);
 }
 
@@ -209,8 +212,8 @@ void registraCatalogosClientes(TfrmMain &ventana, TdmMain &)
 
     // The sub-record windows' catalogue buttons open the catalogue over the window; on return the
     // window fills its list again from the table, so no key needs handing back.
-    SelectoresCatalogo::Ciudades = [](QWidget *) -> std::optional<QString> {
-        TfrmCiudades::Muestra();
+    SelectoresCatalogo::Ciudades = [](QWidget *duenio) -> std::optional<QString> {
+        abreModal<TfrmCiudades>(duenio);
         return std::nullopt;
     };
     SelectoresCatalogo::TiposId = [](QWidget *duenio) -> std::optional<QString> {

@@ -5,6 +5,7 @@
 #include "core/schema/esquema.h"
 #include "customers/catalogooficial.h"
 #include "shell/apoyodialogos.h"
+#include "shell/geometria.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -434,6 +435,7 @@ void TfrmCiudades::Muestra()
 {
     auto *w = new TfrmCiudades;
     w->setAttribute(Qt::WA_DeleteOnClose);
+    geometria::alMostrarse(w);
     apoyo::muestraModal(w);
 }
 

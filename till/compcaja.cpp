@@ -398,8 +398,14 @@ void TfrmCompCaja::creaDatos(QWidget *area)
         pnEstado->setFont(f);
     }
     txCveEmp = etiqueta({}, "txCveEmp");
+    // The folio holds its own room, so an empty one (a new operation) does not run "Folio:"
+    // into "Fecha:".
+    txFolio->setMinimumWidth(txFolio->fontMetrics().horizontalAdvance(QStringLiteral("00000000")));
     auto *encabezado = new QHBoxLayout;
-    for (QWidget *w : std::initializer_list<QWidget *>{lbFolio, txFolio, lbFecha, edFecha, btCalendario})
+    for (QWidget *w : std::initializer_list<QWidget *>{lbFolio, txFolio})
+        encabezado->addWidget(w);
+    encabezado->addSpacing(12);
+    for (QWidget *w : std::initializer_list<QWidget *>{lbFecha, edFecha, btCalendario})
         encabezado->addWidget(w);
     encabezado->addWidget(pnEstado, 1);
     encabezado->addWidget(txCveEmp);

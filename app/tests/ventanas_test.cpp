@@ -6,6 +6,7 @@
 #include "common/inifile.h"
 #include "core/db/fieldtype.h"
 #include "core/tests/catalogocp.h"
+#include "customers/selectorescatalogo.h"
 #include "platform/procesos.h"
 #include "shell/geometria.h"
 #include "shell_fixture.h"
@@ -86,8 +87,39 @@ protected:
         Procesos::setCarpetaPrograma({});
         VentanaMainTest::TearDown();
     }
+    // On the main window's 1280x720, centred, its content and caption whole, its grids eight rows
+    // tall under headings shown whole.
+    static void revisa(const QRect &principal, QWidget &w)
+    {
+        const QRect marco = w.frameGeometry();
+        const QSize pide = w.minimumSizeHint();
+        EXPECT_TRUE(principal.contains(marco))
+            << w.metaObject()->className() << " at " << marco.x() << "," << marco.y() << " " << marco.width() << "x"
+            << marco.height() << ", asks at least " << pide.width() << "x" << pide.height();
+        EXPECT_FALSE(w.isMaximized());
+        // Centred, unless it had to move to stay inside.
+        EXPECT_LE((marco.center() - principal.center()).manhattanLength(), 4);
+        // Its content asks no more than it got.
+        EXPECT_GE(w.width(), w.minimumSizeHint().width());
+        EXPECT_GE(w.height(), w.minimumSizeHint().height());
+        EXPECT_GE(w.width(), geometria::anchoTitulo(&w)) << w.windowTitle().toStdString();
+        for (QTableView *grid : w.findChildren<QTableView *>()) {
+            if (!grid->isVisible())
+                continue;
+            EXPECT_GE(grid->viewport()->height(), geometria::FilasGrid * grid->verticalHeader()->defaultSectionSize())
+                << grid->objectName().toStdString();
+            const QHeaderView *cabeza = grid->horizontalHeader();
+            for (int i = 0; i < cabeza->count(); ++i)
+                EXPECT_GE(cabeza->sectionSize(i), cabeza->sectionSizeHint(i))
+                    << grid->model()->headerData(i, Qt::Horizontal).toString().toStdString();
+        }
+    }
     // The window the command opened, once it is on screen (then closed); null when none came.
     QWidget *abre(const QString &comando, const std::function<void(QWidget &)> &revisa)
+    {
+        return abre([&] { ventana->EjecutaComando(comando); }, revisa);
+    }
+    QWidget *abre(const std::function<void()> &lanza, const std::function<void(QWidget &)> &revisa)
     {
         QWidget *vista = nullptr;
         QTimer vigia;
@@ -107,7 +139,7 @@ protected:
             }
         });
         vigia.start();
-        ventana->EjecutaComando(comando);
+        lanza();
         esperaHasta([&] { return vista != nullptr; });
         return vista;
     }
@@ -123,35 +155,28 @@ TEST_F(VentanasTest, EveryWindowFitsOverTheMainWindowWithItsGridsAndCaptionWhole
     ASSERT_GE(comandos.size(), 10);
     for (const QString &comando : comandos) {
         SCOPED_TRACE(comando.toStdString());
-        QWidget *vista = abre(comando, [&](QWidget &w) {
-            const QRect marco = w.frameGeometry();
-            const QSize pide = w.minimumSizeHint();
-            EXPECT_TRUE(principal.contains(marco))
-                << w.metaObject()->className() << " at " << marco.x() << "," << marco.y() << " " << marco.width() << "x"
-                << marco.height() << ", asks at least " << pide.width() << "x" << pide.height();
-            EXPECT_FALSE(w.isMaximized());
-            // Centred, unless it had to move to stay inside.
-            EXPECT_LE((marco.center() - principal.center()).manhattanLength(), 4);
-            // Its content asks no more than it got.
-            EXPECT_GE(w.width(), w.minimumSizeHint().width());
-            EXPECT_GE(w.height(), w.minimumSizeHint().height());
-            EXPECT_GE(w.width(), geometria::anchoTitulo(&w)) << w.windowTitle().toStdString();
-            for (QTableView *grid : w.findChildren<QTableView *>()) {
-                if (!grid->isVisible())
-                    continue;
-                EXPECT_GE(grid->viewport()->height(),
-                          geometria::FilasGrid * grid->verticalHeader()->defaultSectionSize())
-                    << grid->objectName().toStdString();
-                const QHeaderView *cabeza = grid->horizontalHeader();
-                for (int i = 0; i < cabeza->count(); ++i)
-                    EXPECT_GE(cabeza->sectionSize(i), cabeza->sectionSizeHint(i))
-                        << grid->model()->headerData(i, Qt::Horizontal).toString().toStdString();
-            }
-        });
+        QWidget *vista = abre(comando, [&](QWidget &w) { revisa(principal, w); });
         EXPECT_NE(vista, nullptr) << "no window came";
         for (QWidget *w : QApplication::topLevelWidgets())
             if (w != ventana.get() && w->isVisible() && !qobject_cast<QMenu *>(w))
                 w->close();
+    }
+}
+
+// The catalogues a window's buttons open (the customer file's "Ciudad...", "Actividad..." and
+// "Tipo Id..."), held to the same measure as a command's window.
+TEST_F(VentanasTest, CataloguesOpenedFromAWindowFitOverItWithTheirHeadingsWhole)
+{
+    const QRect principal = ventana->frameGeometry();
+    const std::pair<const char *, const SelectoresCatalogo::Selector *> catalogos[] = {
+        {"Ciudades", &SelectoresCatalogo::Ciudades},
+        {"Sectores", &SelectoresCatalogo::Sectores},
+        {"TiposId", &SelectoresCatalogo::TiposId}};
+    for (const auto &[nombre, selector] : catalogos) {
+        SCOPED_TRACE(nombre);
+        ASSERT_TRUE(bool(*selector));
+        QWidget *vista = abre([&] { (*selector)(ventana.get()); }, [&](QWidget &w) { revisa(principal, w); });
+        EXPECT_NE(vista, nullptr) << "no window came";
     }
 }
 
