@@ -97,6 +97,11 @@ public:
     // Appends the dataset's current row to today's journal: operation 0 the row was posted,
     // 1 it is being deleted. False when the line could not be written.
     bool GrabaBitacora(db::Dataset &tabla, int operacion, const QString &usuario);
+    // The line GrabaBitacora writes for the current row, unwritten (empty when it cannot be
+    // formed), and many such lines appended to today's journal in one write: a routine that
+    // journals thousands of rows opens the file once.
+    QString LineaBitacora(db::Dataset &tabla, int operacion, const QString &usuario) const;
+    bool GrabaLineasBitacora(const QStringList &lineas);
     // Appends a failed statement to today's error log. False when it could not be written.
     bool GrabaError(const QString &mensaje, const QString &sentencia);
 

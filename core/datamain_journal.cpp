@@ -187,7 +187,7 @@ QString TdmMain::ArchivoErrores(const QDate &dia) const
     return nombreDiario(RutaBitacora, "Error", EmpresaActiva, dia);
 }
 
-bool TdmMain::GrabaBitacora(db::Dataset &tabla, int operacion, const QString &usuario)
+QString TdmMain::LineaBitacora(db::Dataset &tabla, int operacion, const QString &usuario) const
 {
     const db::TableDef &def = tabla.definition();
     const QStringList indice = tabla.indexFields();
@@ -208,8 +208,22 @@ bool TdmMain::GrabaBitacora(db::Dataset &tabla, int operacion, const QString &us
             continue;
         campos << col.name << textoDeValor(col, tabla.value(col.name));
     }
-    const QString linea = lineaCsv(campos);
+    return lineaCsv(campos);
+}
+
+bool TdmMain::GrabaBitacora(db::Dataset &tabla, int operacion, const QString &usuario)
+{
+    const QString linea = LineaBitacora(tabla, operacion, usuario);
     return !linea.isEmpty() && agregaLineas(ArchivoBitacora(QDate::currentDate()), {linea});
+}
+
+bool TdmMain::GrabaLineasBitacora(const QStringList &lineas)
+{
+    if (lineas.isEmpty())
+        return true;
+    if (lineas.contains(QString()))
+        return false;
+    return agregaLineas(ArchivoBitacora(QDate::currentDate()), lineas);
 }
 
 // A failed statement or connection text may carry a password as a value (a staff row's

@@ -2,10 +2,13 @@
 
 #include "common/dialogservice.h"
 #include "core/datamain.h"
+#include "core/db/batchinsert.h"
 #include "core/db/primerafila.h"
 #include "core/db/transaction.h"
 #include "core/serviciospld.h"
 #include "shell/confirma.h"
+
+#include <algorithm>
 
 namespace BajaCliente {
 
@@ -134,30 +137,48 @@ bool BorraRegistros(const db::Database &db, int numEmp, const QString &claveClie
                     const std::function<bool()> &antesDeConfirmar)
 {
     db::Transaction t(db);
-    const QVariantList llave{numEmp, claveCliente};
-    // The details and persons reached through the relations go before the relations that reach
-    // them; a person another customer's relation also reaches stays.
-    const QString relaciones =
-        QStringLiteral("SELECT %1 FROM tRelCltesPers WHERE NumEmp = ? AND ClaveCliente = ? AND IdRelTipo = %2");
-    db.exec(QStringLiteral("DELETE FROM tSocios WHERE NumEmp = ? AND IdSocio IN (") +
-                relaciones.arg(QStringLiteral("IdIdRelacion")).arg(2) + u')',
-            QVariantList{numEmp} << llave, QStringLiteral("tSocios"));
-    db.exec(QStringLiteral("DELETE FROM tEstrucCorp WHERE NumEmp = ? AND idEstrucCorp IN (") +
-                relaciones.arg(QStringLiteral("IdIdRelacion")).arg(4) + u')',
-            QVariantList{numEmp} << llave, QStringLiteral("tEstrucCorp"));
-    db.exec(QStringLiteral("DELETE FROM tPersonas WHERE NumEmp = ? AND IdPersona IN (SELECT IdPersonaRel FROM "
-                           "tRelCltesPers WHERE NumEmp = ? AND ClaveCliente = ?) AND IdPersona NOT IN (SELECT "
-                           "IdPersonaRel FROM tRelCltesPers WHERE NumEmp = ? AND ClaveCliente <> ?)"),
-            QVariantList{numEmp} << llave << llave, QStringLiteral("tPersonas"));
-    for (const char *tabla : {"tImagenes", "tActividades", "tDomicilios", "tIdentificaciones", "tTelefonos",
-                              "tRelCltesPers", "tPerfilCltes", "tDetenCont", "tCliente"}) {
-        const QString nombre = QString::fromLatin1(tabla);
-        db.exec(QStringLiteral("DELETE FROM %1 WHERE NumEmp = ? AND ClaveCliente = ?").arg(nombre), llave, nombre);
-    }
+    BorraRegistrosDe(db, numEmp, {claveCliente});
     if (antesDeConfirmar && !antesDeConfirmar())
         return false;
     t.commit();
     return true;
+}
+
+void BorraRegistrosDe(const db::Database &db, int numEmp, const QStringList &claves)
+{
+    // The persons' statement names the slice twice.
+    const int porSentencia = std::max(1, (db::valuesPerStatement(db) - 4) / 2);
+    for (qsizetype desde = 0; desde < claves.size(); desde += porSentencia) {
+        const QStringList rebanada = claves.mid(desde, porSentencia);
+        QVariantList llaves;
+        for (const QString &c : rebanada)
+            llaves << c;
+        const QString marcas = QStringList(rebanada.size(), QStringLiteral("?")).join(u',');
+        const QVariantList llave = QVariantList{numEmp} << llaves;
+        // The details and persons reached through the relations go before the relations that
+        // reach them; a person a customer outside the slice also reaches stays, and goes with
+        // the slice of that customer when it goes too.
+        const QString relaciones =
+            QStringLiteral("SELECT %1 FROM tRelCltesPers WHERE NumEmp = ? AND ClaveCliente IN (%2) AND "
+                           "IdRelTipo = %3")
+                .arg(QStringLiteral("IdIdRelacion"), marcas);
+        db.exec(QStringLiteral("DELETE FROM tSocios WHERE NumEmp = ? AND IdSocio IN (") + relaciones.arg(2) + u')',
+                QVariantList{numEmp} << llave, QStringLiteral("tSocios"));
+        db.exec(QStringLiteral("DELETE FROM tEstrucCorp WHERE NumEmp = ? AND idEstrucCorp IN (") + relaciones.arg(4) +
+                    u')',
+                QVariantList{numEmp} << llave, QStringLiteral("tEstrucCorp"));
+        db.exec(QStringLiteral("DELETE FROM tPersonas WHERE NumEmp = ? AND IdPersona IN (SELECT IdPersonaRel FROM "
+                               "tRelCltesPers WHERE NumEmp = ? AND ClaveCliente IN (%1)) AND IdPersona NOT IN (SELECT "
+                               "IdPersonaRel FROM tRelCltesPers WHERE NumEmp = ? AND ClaveCliente NOT IN (%1))")
+                    .arg(marcas),
+                QVariantList{numEmp} << llave << llave, QStringLiteral("tPersonas"));
+        for (const char *tabla : {"tImagenes", "tActividades", "tDomicilios", "tIdentificaciones", "tTelefonos",
+                                  "tRelCltesPers", "tPerfilCltes", "tDetenCont", "tCliente"}) {
+            const QString nombre = QString::fromLatin1(tabla);
+            db.exec(QStringLiteral("DELETE FROM %1 WHERE NumEmp = ? AND ClaveCliente IN (%2)").arg(nombre, marcas),
+                    llave, nombre);
+        }
+    }
 }
 
 bool Borra(TdmMain &dm, const QString &claveCliente)

@@ -9,6 +9,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -59,6 +60,9 @@ QString AvisoOperacion(const QString &nombre, const Operacion &operacion);
 // all (false). Throws db::DbError with nothing deleted.
 bool BorraRegistros(const db::Database &db, int numEmp, const QString &claveCliente,
                     const std::function<bool()> &antesDeConfirmar = {});
+// The same rows of many customers of one company, inside the caller's transaction; the keys
+// go to the statements in slices. Throws db::DbError.
+void BorraRegistrosDe(const db::Database &db, int numEmp, const QStringList &claves);
 
 // "Borrar al Usuario" on the customer of the key: the refusals, the question and the delete.
 // True when the customer was deleted.

@@ -1,15 +1,19 @@
 #include "customers/depuracltes.h"
 
 #include "core/datamain.h"
+#include "core/db/batchinsert.h"
 #include "core/db/database.h"
 #include "core/db/dataset.h"
 #include "core/db/dberror.h"
 #include "core/db/primerafila.h"
+#include "core/db/transaction.h"
 #include "core/schema/esquema.h"
 #include "core/serviciospld.h"
 #include "customers/bajacliente.h"
 
+#include <QSet>
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace DepuraClientes {
 
@@ -52,6 +56,42 @@ QList<Llave> pagina(const db::Database &db, const Llave &despues, bool primera)
     return out;
 }
 
+// The keys of the slice that stay whatever the alerts say: an operation of their own, or a
+// relation or an operation on another's behalf that names them. Any company's rows count, as
+// the one-customer check counts them.
+QSet<QString> ConEvidencia(const db::Database &db, const QStringList &claves)
+{
+    QSet<QString> out;
+    const int porSentencia = std::max(1, (db::valuesPerStatement(db) - 2) / 2);
+    const std::pair<const char *, const char *> consultas[] = {
+        {"tMovtos", "SELECT ClaveCliente FROM tMovtos WHERE ClaveCliente IN (%1) UNION SELECT ClteRel FROM tMovtos "
+                    "WHERE ClteRel IN (%1)"},
+        {"tProces", "SELECT ClaveCliente FROM tProces WHERE ClaveCliente IN (%1) UNION SELECT ClteRel FROM tProces "
+                    "WHERE ClteRel IN (%1)"},
+        {"tRelCltes", "SELECT ClaveCliente FROM tRelCltes WHERE ClaveCliente IN (%1) UNION SELECT ClaveClienteRel "
+                      "FROM tRelCltes WHERE ClaveClienteRel IN (%1)"}};
+    for (qsizetype desde = 0; desde < claves.size(); desde += porSentencia) {
+        const QStringList rebanada = claves.mid(desde, porSentencia);
+        QVariantList valores;
+        for (const QString &c : rebanada)
+            valores << c;
+        valores << valores;
+        const QString marcas = QStringList(rebanada.size(), QStringLiteral("?")).join(u',');
+        for (const auto &[tabla, sql] : consultas)
+            db.forEach(
+                QString::fromLatin1(sql).arg(marcas), valores,
+                [&](const QSqlQuery &q) { out.insert(q.value(0).toString()); }, QString::fromLatin1(tabla));
+    }
+    return out;
+}
+
+// An earlier alert keeps the customer, and so does a check that cannot answer.
+bool alertaConserva(TdmMain &dm, const QString &clave)
+{
+    QString mensaje;
+    return ServiciosPLD::actual().BuscaAlertasPrevias(dm, clave, mensaje) != 0;
+}
+
 } // namespace
 
 QString NombreCompleto(const QString &paterno, const QString &materno, const QString &nombre)
@@ -71,10 +111,7 @@ Conserva MotivoParaConservar(TdmMain &dm, const QString &claveCliente)
         return Conserva::Operaciones;
     if (BajaCliente::BuscaClienteRelacionado(claveCliente))
         return Conserva::Relacionado;
-    QString mensaje;
-    if (ServiciosPLD::actual().BuscaAlertasPrevias(dm, claveCliente, mensaje) != 0)
-        return Conserva::Alertas;
-    return Conserva::Ninguno;
+    return alertaConserva(dm, claveCliente) ? Conserva::Alertas : Conserva::Ninguno;
 }
 
 qint64 CuentaClientes(TdmMain &dm)
@@ -98,22 +135,50 @@ int Depura(TdmMain &dm, const QString &usuario, const std::function<void(const Q
             break;
         primera = false;
         ultima = llaves.last();
+        QStringList claves;
         for (const Llave &c : llaves) {
             if (analizando)
                 analizando(c.nombre);
-            if (MotivoParaConservar(dm, c.clave) != Conserva::Ninguno)
-                continue;
-            // The journal line is written while the rows are deleted but not yet committed: a
-            // line that cannot be written keeps the customer.
-            db::Dataset fila(db, def);
-            fila.open();
-            if (!fila.findKey({c.numEmp, c.clave}))
-                continue;
-            const bool hecho =
-                BajaCliente::BorraRegistros(db, c.numEmp, c.clave, [&] { return dm.GrabaBitacora(fila, 1, usuario); });
-            if (hecho)
-                ++eliminados;
+            claves << c.clave;
         }
+        const QSet<QString> conservan = ConEvidencia(db, claves);
+        // Company by company, in key order as the page came.
+        QList<std::pair<int, QStringList>> salen;
+        for (const Llave &c : llaves) {
+            if (conservan.contains(c.clave) || alertaConserva(dm, c.clave))
+                continue;
+            if (salen.isEmpty() || salen.last().first != c.numEmp)
+                salen.append(std::pair<int, QStringList>(c.numEmp, QStringList()));
+            salen.last().second << c.clave;
+        }
+        if (salen.isEmpty())
+            continue;
+        // A page is one transaction. Its journal lines are read before the rows go and written
+        // while they are deleted but not yet committed: lines that cannot be written keep every
+        // customer of the page.
+        db::Transaction t(db);
+        QStringList lineas;
+        int enPagina = 0;
+        for (const auto &[numEmp, deEmpresa] : salen) {
+            const int porLectura = std::max(1, db::valuesPerStatement(db) - 2);
+            for (qsizetype desde = 0; desde < deEmpresa.size(); desde += porLectura) {
+                QVariantList rebanada;
+                for (const QString &c : deEmpresa.mid(desde, porLectura))
+                    rebanada << c;
+                db::Dataset fila(db, def);
+                fila.setFilter(db::Field(QStringLiteral("NumEmp")) == numEmp &&
+                               db::Field(QStringLiteral("ClaveCliente")).in(rebanada));
+                fila.open();
+                for (fila.first(); !fila.eof(); fila.next())
+                    lineas << dm.LineaBitacora(fila, 1, usuario);
+            }
+            BajaCliente::BorraRegistrosDe(db, numEmp, deEmpresa);
+            enPagina += int(deEmpresa.size());
+        }
+        if (!dm.GrabaLineasBitacora(lineas))
+            continue;
+        t.commit();
+        eliminados += enPagina;
     }
     return eliminados;
 }

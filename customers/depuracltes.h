@@ -3,9 +3,10 @@
 // The customers of every company but the general public are walked by key in pages; one that
 // has an operation of its own, is named on another's operation (ClteRel), stands in a relation
 // of tRelCltes or has an earlier alert stays (an alert check that cannot answer keeps it too,
-// since its evidence would go with it). Each other customer goes in one transaction with every
-// row of its key (sub-records, pictures rows, relations and the persons they reach, profiles)
-// and its journal line (operation 1); the picture files stay.
+// since its evidence would go with it). The other customers of a page go in one transaction
+// with every row of their keys (sub-records, pictures rows, relations and the persons they
+// reach, profiles) and their journal lines (operation 1), written at once; the picture files
+// stay.
 
 #include <QString>
 #include <functional>
@@ -28,7 +29,7 @@ qint64 CuentaClientes(TdmMain &dm);
 
 // Walks and purges; `analizando` gets the full name of each customer examined. The count of
 // purged customers. Throws db::DbError: the customers purged before the failure stay purged,
-// the one being purged keeps every row.
+// those of the page being purged keep every row.
 int Depura(TdmMain &dm, const QString &usuario, const std::function<void(const QString &)> &analizando = {});
 
 // The closing information text for the count.

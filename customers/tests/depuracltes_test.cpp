@@ -2,12 +2,14 @@
 // companies, on SQLite and on PostgreSQL: who stays, what goes with a purged customer, the
 // journal lines and the counts.
 
+#include "core/db/transaction.h"
 #include "core/schema/esquema.h"
 #include "core/sombrascliente.h"
 #include "customers/depuracltes.h"
 #include "customers/frmdepuracltes.h"
 #include "customers/tests/subregistrosfixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -159,6 +161,47 @@ TEST_F(Depura, UnPurgadoNoDejaFilasDeSuClaveYUnaSegundaVueltaNoBorraNada)
     EXPECT_EQ(DepuraClientes::MensajeFinal(0), "No se eliminó a ningún Usuario.");
     EXPECT_EQ(DepuraClientes::MensajeFinal(1), "Solo un Usuario fué eliminado.");
     EXPECT_EQ(DepuraClientes::MensajeFinal(2), "Se eliminaron 2 Usuarios");
+}
+
+// More customers than a page and a statement's slice: a person two purged customers share in
+// different slices goes with the second, one a kept customer shares stays; a journal that
+// cannot be written keeps every customer of every page.
+TEST_F(Depura, MuchosClientesSalenPorPaginasYUnaBitacoraQueNoSeEscribeLosConservaTodos)
+{
+    const int muchos = 1200;
+    {
+        db::Transaction t(m_db);
+        for (int i = 0; i < muchos; ++i)
+            m_db.exec("INSERT INTO tCliente (NumEmp, ClaveCliente, Nombre, ApellidoPaterno, PersonaMoral, ClaveNacion, "
+                      "ClaveSector, ClaveRiesgo) VALUES (1, ?, 'CLIENTE', ?, ?, '100', '2001', '1')",
+                      {QString::number(20000000 + i), QString::number(i), false});
+        t.commit();
+    }
+    const auto persona = [&](const QString &nombre, const QStringList &clientes) {
+        const QVariant id =
+            m_db.scalar("INSERT INTO tPersonas (NumEmp, Nombre) VALUES (1, ?) RETURNING IdPersona", {nombre});
+        for (const QString &c : clientes)
+            m_db.exec("INSERT INTO tRelCltesPers (NumEmp, ClaveCliente, IdPersonaRel, IdIdRelacion, IdRelTipo) "
+                      "VALUES (1, ?, ?, 0, 1)",
+                      {c, id});
+    };
+    persona("DE DOS PURGADOS", {"20000001", "20001199"});
+    persona("DE UN CONSERVADO", {"20000002", "10000101"});
+    const QString bitacoraHoy = m_dm.ArchivoBitacora(QDate::currentDate());
+
+    // The day's journal cannot be opened: a folder stands where the file goes.
+    ASSERT_TRUE(QDir().mkpath(bitacoraHoy));
+    EXPECT_EQ(DepuraClientes::Depura(m_dm, m_dm.ClaveEmpActual), 0);
+    EXPECT_EQ(cuenta("SELECT COUNT(*) FROM tCliente"), 9 + muchos);
+    EXPECT_EQ(cuenta("SELECT COUNT(*) FROM tRelCltesPers"), 4);
+    EXPECT_EQ(cuenta("SELECT COUNT(*) FROM tPersonas"), 2);
+    ASSERT_TRUE(QDir(bitacoraHoy).removeRecursively());
+
+    EXPECT_EQ(DepuraClientes::Depura(m_dm, m_dm.ClaveEmpActual), muchos + 2);
+    EXPECT_EQ(cuenta("SELECT COUNT(*) FROM tCliente"), 7);
+    EXPECT_EQ(valor("SELECT Nombre FROM tPersonas").toString(), "DE UN CONSERVADO");
+    EXPECT_EQ(cuenta("SELECT COUNT(*) FROM tRelCltesPers"), 1);
+    EXPECT_EQ(bitacora().count('\n'), muchos + 2);
 }
 
 TEST_F(Depura, UnaRevisionDeAlertasQueNoContestaConservaAlCliente)
