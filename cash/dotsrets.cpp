@@ -8,6 +8,7 @@
 #include "core/datamain.h"
 #include "core/db/dberror.h"
 #include "core/schema/esquema.h"
+#include "shell/recorridocaptura.h"
 
 #include <QComboBox>
 #include <QDebug>
@@ -138,6 +139,11 @@ void TfrmDotsRets::creaControles()
     connect(btCancelar, &QPushButton::clicked, this, &TfrmDotsRets::btCancelarClick);
     connect(btCambUsuario, &QPushButton::clicked, this, &TfrmDotsRets::btCambUsuarioClick);
     connect(btCerrar, &QPushButton::clicked, this, &QWidget::close);
+
+    // Enter walks currency, receiver and amount to "&Imprimir"; the date goes straight there.
+    auto *recorrido = new RecorridoCaptura(this, {{cbDivisas}, {cbEmpRecibe}, {edCantidad}}, {btImprime, btCerrar}, {});
+    recorrido->alFinal(edFecha);
+    recorrido->resaltaBotones({btNuevo, btCancelar, btCambUsuario, btBuscar});
 }
 
 // The lists and the rows, open before the window is first sized.

@@ -9,7 +9,9 @@
 #include "core/db/dberror.h"
 #include "core/redondeo.h"
 #include "core/schema/esquema.h"
+#include "shell/apoyodialogos.h"
 #include "shell/main.h"
+#include "shell/recorridocaptura.h"
 
 #include <QComboBox>
 #include <QDebug>
@@ -73,6 +75,7 @@ void VentanaMovtosCaja::creaControles()
     grid = new QTableView(this);
     ListaOperaciones::PreparaRejilla(grid);
     principal->addWidget(grid, 1);
+    principal->addLayout(apoyo::barraNavegacion(this, grid, [this] { AbandonaNueva(); }));
 
     auto *datos = new QGridLayout;
     auto agrega = [&](int fila, const QString &etiqueta, QWidget *control) {
@@ -84,13 +87,13 @@ void VentanaMovtosCaja::creaControles()
     };
     cbDivisas = new QComboBox(this);
     cbDivisas->setObjectName(QStringLiteral("cbDivisas"));
-    agrega(0, QStringLiteral("Divisa:"), cbDivisas);
+    QLabel *lbDivisa = agrega(0, QStringLiteral("Divisa:"), cbDivisas);
     cbTipos = new QComboBox(this);
     cbTipos->setObjectName(QStringLiteral("cbTipos"));
     QLabel *lbTipo = agrega(1, QStringLiteral("Tipo:"), cbTipos);
     edCantidad = new QLineEdit(this);
     edCantidad->setObjectName(QStringLiteral("edCantidad"));
-    agrega(2, QStringLiteral("Cantidad:"), edCantidad);
+    QLabel *lbCantidad = agrega(2, QStringLiteral("Cantidad:"), edCantidad);
     edCotizacion = new QLineEdit(this);
     edCotizacion->setObjectName(QStringLiteral("edCotizacion"));
     lbCotizacion = agrega(3, QStringLiteral("Cotización:"), edCotizacion);
@@ -102,7 +105,7 @@ void VentanaMovtosCaja::creaControles()
     edFecha = new QLineEdit(this);
     edFecha->setObjectName(QStringLiteral("edFecha"));
     edFecha->setInputMask(QStringLiteral("99/99/0000;_"));
-    agrega(4, QStringLiteral("Fecha:"), edFecha);
+    QLabel *lbFecha = agrega(4, QStringLiteral("Fecha:"), edFecha);
     btFecha = new QPushButton(QStringLiteral("..."), this);
     btFecha->setObjectName(QStringLiteral("btFecha"));
     btFecha->setProperty("tag", 2);
@@ -117,8 +120,9 @@ void VentanaMovtosCaja::creaControles()
     edObservaciones = new QLineEdit(this);
     edObservaciones->setObjectName(QStringLiteral("edObservaciones"));
     edObservaciones->setMaxLength(60);
-    agrega(6, F_Config.gastos ? QStringLiteral("Descripción del Gasto:") : QStringLiteral("Observaciones:"),
-           edObservaciones);
+    QLabel *lbObservaciones =
+        agrega(6, F_Config.gastos ? QStringLiteral("Descripción del Gasto:") : QStringLiteral("Observaciones:"),
+               edObservaciones);
     connect(edObservaciones, &QLineEdit::textEdited, this, [this](const QString &t) {
         const int cursor = edObservaciones->cursorPosition();
         edObservaciones->setText(t.toUpper());
@@ -182,6 +186,19 @@ void VentanaMovtosCaja::creaControles()
     connect(btCerrar, &QPushButton::clicked, this, &QWidget::close);
     connect(btBuscar, &QPushButton::clicked, this, &VentanaMovtosCaja::btBuscarClick);
     principal->addLayout(botones);
+
+    // Enter walks the capture to "Aplica&r" (or "&Cerrar"); an expense asks only its currency,
+    // amount and description.
+    QList<RecorridoCaptura::Campo> orden{{cbDivisas, lbDivisa}};
+    if (!F_Config.gastos)
+        orden << RecorridoCaptura::Campo{cbTipos, lbTipo};
+    orden << RecorridoCaptura::Campo{edCantidad, lbCantidad};
+    if (!F_Config.gastos)
+        orden << RecorridoCaptura::Campo{edCotizacion, lbCotizacion} << RecorridoCaptura::Campo{edFecha, lbFecha}
+              << RecorridoCaptura::Campo{cbConceptos, lbConceptos};
+    orden << RecorridoCaptura::Campo{edObservaciones, lbObservaciones};
+    auto *recorrido = new RecorridoCaptura(this, orden, {btActualiza, btCerrar}, [this] { return FNueva; });
+    recorrido->resaltaBotones({btNuevo, btCancelar, btImprimir, btDesg, btBuscar, btCambUsuario});
 
     edCantidad->installEventFilter(this);
     for (QLineEdit *e : {edCantidad, edCotizacion})
@@ -452,6 +469,18 @@ void VentanaMovtosCaja::btNuevoClick()
     AjustaCotizacion();
     MuestraEstado();
     cbDivisas->setFocus();
+}
+
+void VentanaMovtosCaja::AbandonaNueva()
+{
+    if (!FNueva)
+        return;
+    // Nothing of a movement is written before it is applied: abandoning it is forgetting it.
+    FNueva = false;
+    if (m_modelo && m_modelo->rowCount() > 0)
+        grid->selectRow(m_modelo->rowCount() - 1);
+    MuestraEstado();
+    btNuevo->setFocus();
 }
 
 bool VentanaMovtosCaja::llevaDesglose(int numero, const MovtosCaja::Divisa &divisa) const

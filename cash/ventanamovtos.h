@@ -44,6 +44,8 @@ public:
     void btBuscarClick();
     void btCambUsuarioClick();
     void btFechaClick();
+    // The navigator's cancel: the movement being captured is abandoned.
+    void AbandonaNueva();
 
     // What the window asks a person beyond plain messages (the program's dialogs by default).
     Peticiones::Preguntas preguntas = Peticiones::Preguntas::delPrograma();

@@ -175,7 +175,9 @@ void columnaNumerica(QTableView *grid, int columna, int decimales)
     grid->setItemDelegateForColumn(columna, new FormatoNumero(decimales, grid));
 }
 
-QHBoxLayout *barraNavegacion(QWidget *padre, QTableView *grid, bool conCancelar)
+namespace {
+
+QHBoxLayout *navegacion(QWidget *padre, QTableView *grid, bool conCancelar, const std::function<void()> &cancelar)
 {
     auto *barra = new QHBoxLayout;
     barra->setContentsMargins(0, 0, 0, 0);
@@ -185,7 +187,9 @@ QHBoxLayout *barraNavegacion(QWidget *padre, QTableView *grid, bool conCancelar)
         b->setObjectName(QString::fromLatin1(nombre));
         barra->addWidget(b);
         if (!destino) {
-            b->setEnabled(false);
+            b->setEnabled(bool(cancelar));
+            if (cancelar)
+                QObject::connect(b, &QToolButton::clicked, grid, cancelar);
             return;
         }
         QObject::connect(b, &QToolButton::clicked, grid, [grid, destino] {
@@ -205,6 +209,18 @@ QHBoxLayout *barraNavegacion(QWidget *padre, QTableView *grid, bool conCancelar)
         boton(QStringLiteral("X"), "nbCancel", nullptr);
     barra->addStretch(1);
     return barra;
+}
+
+} // namespace
+
+QHBoxLayout *barraNavegacion(QWidget *padre, QTableView *grid, bool conCancelar)
+{
+    return navegacion(padre, grid, conCancelar, {});
+}
+
+QHBoxLayout *barraNavegacion(QWidget *padre, QTableView *grid, std::function<void()> cancelar)
+{
+    return navegacion(padre, grid, true, cancelar);
 }
 
 } // namespace apoyo

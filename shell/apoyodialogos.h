@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QString>
+#include <functional>
 #include <initializer_list>
 
 class QEvent;
@@ -51,6 +52,8 @@ bool dejaElControl(const QEvent *evento, const QWidget *salvo = nullptr);
 // nothing of such a grid is ever being edited. The buttons are children of `padre`, laid out
 // left to right in the row returned, a stretch after them.
 QHBoxLayout *barraNavegacion(QWidget *padre, QTableView *grid, bool conCancelar);
+// The same over a grid beside a capture: its "X" abandons the row being captured.
+QHBoxLayout *barraNavegacion(QWidget *padre, QTableView *grid, std::function<void()> cancelar);
 // Column `columna` of `grid` shows its numbers with thousands separated and `decimales`
 // decimals ("#,###,###,##0.00").
 void columnaNumerica(QTableView *grid, int columna, int decimales = 2);

@@ -9,6 +9,7 @@
 #include "cash/gastos.h"
 #include "cash/movtoscaja.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
@@ -17,6 +18,7 @@
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -450,6 +452,67 @@ TEST_F(MovtosCajaTest, LaRejillaNombraDivisaYTipoYUnaSalidaDeshabilitaLaCotizaci
     eligeTipo(QStringLiteral("I"));
     EXPECT_TRUE(w->edCotizacion->isEnabled());
     EXPECT_TRUE(w->txImporte->isEnabled());
+}
+
+} // namespace
+
+namespace {
+
+// Enter walks a new exit from the currency to "Aplica&r", passing over the rate it does not
+// take; the caption of the field being typed lights up and goes back to navy; the focused
+// button is bold; the navigator's cancel abandons the capture. An expense asks only currency,
+// amount and description.
+TEST_F(MovtosCajaTest, EnterRecorreLaCapturaHastaAplicarYElNavegadorLaAbandona)
+{
+    const struct
+    {
+        bool gastos;
+        QStringList recorrido;
+    } casos[] = {
+        {false, {"cbDivisas", "cbTipos", "edCantidad", "edFecha", "cbConceptos", "edObservaciones", "btActualiza"}},
+        {true, {"cbDivisas", "edCantidad", "edObservaciones", "btActualiza"}},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.gastos ? "gastos" : "entradas y salidas");
+        std::unique_ptr<VentanaMovtosCaja> w;
+        if (c.gastos)
+            w = abre<TfrmGastos>();
+        else
+            w = abre<TfrmEntSal>();
+        QApplication::setActiveWindow(w.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        w->btNuevoClick();
+        if (!c.gastos) {
+            ASSERT_TRUE(elige(w->cbTipos, QStringLiteral("E")));
+            emit w->cbTipos->activated(w->cbTipos->currentIndex());
+        }
+        QStringList visto;
+        QLabel *etiquetaDivisa = nullptr;
+        for (int i = 0; i < c.recorrido.size(); ++i) {
+            QWidget *foco = QApplication::focusWidget();
+            ASSERT_NE(foco, nullptr);
+            visto << foco->objectName();
+            if (i == 0) {
+                for (QLabel *l : w->findChildren<QLabel *>())
+                    if (l->text() == QStringLiteral("Divisa:"))
+                        etiquetaDivisa = l;
+                ASSERT_NE(etiquetaDivisa, nullptr);
+                EXPECT_EQ(etiquetaDivisa->palette().color(QPalette::WindowText), QColor(255, 255, 0));
+            }
+            if (i + 1 < c.recorrido.size())
+                QTest::keyClick(foco, Qt::Key_Return);
+        }
+        EXPECT_EQ(visto, c.recorrido);
+        EXPECT_EQ(etiquetaDivisa->palette().color(QPalette::WindowText), QColor(0, 0, 128));
+        EXPECT_TRUE(w->btActualiza->font().bold());
+        EXPECT_FALSE(w->btNuevo->font().bold());
+
+        auto *cancelar = w->findChild<QToolButton *>(QStringLiteral("nbCancel"));
+        ASSERT_NE(cancelar, nullptr);
+        cancelar->click();
+        EXPECT_FALSE(w->esNueva());
+        EXPECT_EQ(QApplication::focusWidget(), w->btNuevo);
+    }
 }
 
 } // namespace
