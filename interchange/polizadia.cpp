@@ -195,6 +195,7 @@ void TfrmPolizaDia::muestraLineas(const QDate &dia)
                          QStringLiteral("Cuenta Contable"), QStringLiteral("Movimiento"), QStringLiteral("Importe")});
     grdPoliza->setModel(FModelo.get());
     apoyo::columnaNumerica(grdPoliza, 5);
+    grdPoliza->resizeColumnsToContents();
 }
 
 bool TfrmPolizaDia::eventFilter(QObject *objeto, QEvent *evento)

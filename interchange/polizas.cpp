@@ -288,6 +288,21 @@ bool EscribeArchivo(const QString &ruta, const QStringList &lineas, QString &err
     return true;
 }
 
+QList<QDate> DiasLaborables(TdmMain &dm, const QDate &inicial, const QDate &final)
+{
+    QList<QDate> dias;
+    for (QDate d = inicial; d.isValid() && d <= final; d = d.addDays(1)) {
+        QDate anterior, siguiente;
+        QString motivo;
+        if (dm.ChecaDiaNoLaboral(nullptr, anterior, d, siguiente, motivo))
+            d = siguiente;
+        if (!d.isValid() || d > final)
+            break;
+        dias << d;
+    }
+    return dias;
+}
+
 QString CuentaCaja(TdmMain &dm)
 {
     return dm.dbMain()
@@ -296,22 +311,31 @@ QString CuentaCaja(TdmMain &dm)
         .toString();
 }
 
-bool ImprimeDiario(TdmMain &dm, const Poliza &p, const QDate &dia, qint64 numero, const QString &ctaCaja,
-                   bool impresora, const QString &archivoPdf)
+bool Ejecuta(TdmMain &dm, const QString &archivo, const QString &titulo, const QList<QPair<QString, QVariant>> &valores,
+             RowSource &filas, bool impresora, const QString &archivoPdf)
 {
     ComponenteReporte::Configuracion config = *ComponenteReporte::configuracion(QStringLiteral("rptMain"));
     if (impresora)
         config.salida = ComponenteReporte::Salida::Impresora;
     ComponenteReporte rpt(config);
-    rpt.setReportName(QStringLiteral("PolDia.Rpt"));
-    rpt.setTitulo(QStringLiteral("Póliza de Diario"));
-    rpt.ponValor(QStringLiteral("Empresa"), dm.NombreEmpresaActiva);
-    rpt.ponValor(QStringLiteral("DiaOperaciones"), dia.toString(QStringLiteral("dd/MM/yyyy")));
-    rpt.ponValor(QStringLiteral("CtaContCaja"), ctaCaja);
-    rpt.ponValor(QStringLiteral("NoPoliza"), numero);
+    rpt.setReportName(archivo);
+    rpt.setTitulo(titulo);
+    for (const auto &[nombre, valor] : valores)
+        rpt.ponValor(nombre, valor);
     if (impresora)
         rpt.setImpresora(dm.ImpresoraActual);
     rpt.setArchivoPdf(archivoPdf);
+    CarpetasReporte carpetas;
+    carpetas.baseDatos = dm.RutaBaseDatos;
+    carpetas.aplicacion = dm.RutaAplicacion;
+    const bool hecho = rpt.ejecuta(filas, carpetas, dm.Pref.PausaShowRpt);
+    rpt.limpiaValores();
+    return hecho;
+}
+
+bool ImprimeDiario(TdmMain &dm, const Poliza &p, const QDate &dia, qint64 numero, const QString &ctaCaja,
+                   bool impresora, const QString &archivoPdf)
+{
     MemoryRowSource filas({QStringLiteral("NumeroMovto"), QStringLiteral("ClaveConcepto"), QStringLiteral("Concepto"),
                            QStringLiteral("CuentaContable"), QStringLiteral("NumeroDivisa"), QStringLiteral("Cargo"),
                            QStringLiteral("Abono")});
@@ -322,12 +346,12 @@ bool ImprimeDiario(TdmMain &dm, const Poliza &p, const QDate &dia, qint64 numero
                                       cargo ? QVariant(l.cantidad) : QVariant(0.0),
                                       cargo ? QVariant(0.0) : QVariant(l.cantidad)});
     }
-    CarpetasReporte carpetas;
-    carpetas.baseDatos = dm.RutaBaseDatos;
-    carpetas.aplicacion = dm.RutaAplicacion;
-    const bool hecho = rpt.ejecuta(filas, carpetas, dm.Pref.PausaShowRpt);
-    rpt.limpiaValores();
-    return hecho;
+    return Ejecuta(dm, QStringLiteral("PolDia.Rpt"), QStringLiteral("Póliza de Diario"),
+                   {{QStringLiteral("Empresa"), dm.NombreEmpresaActiva},
+                    {QStringLiteral("DiaOperaciones"), dia.toString(QStringLiteral("dd/MM/yyyy"))},
+                    {QStringLiteral("CtaContCaja"), ctaCaja},
+                    {QStringLiteral("NoPoliza"), numero}},
+                   filas, impresora, archivoPdf);
 }
 
 } // namespace Polizas

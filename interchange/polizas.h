@@ -12,10 +12,13 @@
 #include <QDate>
 #include <QHash>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <functional>
 
+class RowSource;
 class TdmMain;
 
 namespace Polizas {
@@ -138,6 +141,15 @@ bool EscribeArchivo(const QString &ruta, const QStringList &lineas, QString &err
 // preview; `archivoPdf` sends the pages to a PDF file instead.
 bool ImprimeDiario(TdmMain &dm, const Poliza &p, const QDate &dia, qint64 numero, const QString &ctaCaja,
                    bool impresora, const QString &archivoPdf);
+
+// A report through the main report component: to its preview, or with `impresora` straight to
+// the printer of the next job; `archivoPdf` sends the pages to that file instead.
+bool Ejecuta(TdmMain &dm, const QString &archivo, const QString &titulo, const QList<QPair<QString, QVariant>> &valores,
+             RowSource &filas, bool impresora, const QString &archivoPdf);
+
+// The working days from `inicial` to `final`, each once: a non-working day stands for the next
+// working one, and the walk goes on from the day after that.
+QList<QDate> DiasLaborables(TdmMain &dm, const QDate &inicial, const QDate &final);
 
 // The account of the cash concept, the journal's CtaContCaja.
 QString CuentaCaja(TdmMain &dm);

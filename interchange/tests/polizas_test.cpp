@@ -5,8 +5,11 @@
 #include "poliza_fixture.h"
 
 #include "common/inifile.h"
+#include "core/operacionesperiodo.h"
+#include "core/tests/dbtest.h"
 
 #include <QLineEdit>
+#include <QProcess>
 
 namespace {
 
@@ -234,6 +237,30 @@ TEST_F(PolizaDiaTest, AFailedStoreLeavesNoLineOfTheKeyAndNoFile)
     EXPECT_FALSE(QFile::exists(destino()));
     EXPECT_EQ(dm->Pref.NumPoliza, 7);
     dm->dbMain().exec(pg ? QStringLiteral("DROP TRIGGER rehusa ON tPolizas") : QStringLiteral("DROP TRIGGER rehusa"));
+}
+
+TEST_F(PolizaDiaTest, ASecondComputerGeneratingAtOnceIsToldTheTablesAreBusy)
+{
+    if (!esPostgres())
+        GTEST_SKIP() << "two computers share a main database on PostgreSQL";
+    opera(QDate(2024, 3, 5), 100, 12.345);
+    const QString suyo = carpeta.archivo(QStringLiteral("otra.txt"));
+    QProcess otra;
+    otra.setProgram(QStringLiteral(TAVRIN_BINARY_DIR "/interchange/tests/interchange_otra_poliza"));
+    otra.setArguments(QStringList{suyo} + dbtest::specArguments(dm->dbMain().spec()));
+    otra.start();
+    ASSERT_TRUE(otra.waitForReadyRead(30000)) << otra.readAllStandardError().toStdString();
+    ASSERT_EQ(otra.readLine().trimmed(), "listo");
+    EXPECT_FALSE(ventana->btExportarClick());
+    EXPECT_EQ(dialogos.mensajes().last(), DataMain::MensajeTablaOcupada);
+    otra.write("ya\n");
+    ASSERT_TRUE(otra.waitForFinished(60000));
+    EXPECT_EQ(otra.exitCode(), 0) << otra.readAllStandardError().toStdString();
+    EXPECT_EQ(otra.readAllStandardOutput().trimmed(), "3");
+    EXPECT_EQ(lee(suyo), lee(golden("PolDia20240305_7.txt")));
+    EXPECT_EQ(lineasGuardadas(), (QStringList{"7|2024-03-05|1|10001|0|1|1234.5|Movimientos del Dia",
+                                              "7|2024-03-05|2|10000|1|0|1234.5|Movimientos del Dia"}));
+    EXPECT_EQ(dm->Pref.NumPoliza, 7);
 }
 
 } // namespace
