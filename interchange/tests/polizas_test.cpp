@@ -149,6 +149,8 @@ TEST_F(PolizaDiaTest, ExportWritesTheGoldenFileStoresTheLinesAndAdvancesTheNumbe
     EXPECT_EQ(ventana->edNumPoliza->text(), "8");
     EXPECT_EQ(TIniFile(pravedb()).ReadInteger(QStringLiteral("Control"), QStringLiteral("NumPoliza"), 0), 8);
     EXPECT_EQ(cuenta(QStringLiteral("tTempMovtos"), QStringLiteral("Cancelado = 1")), 0);
+    EXPECT_EQ(Polizas::LineaMovimiento(*dm, QString(35, u'9'), "0", 1, Polizas::Estilo::Dia).size(), 221)
+        << "a long account is written whole";
 }
 
 TEST_F(PolizaDiaTest, RefusalsLeaveTheNumberAndWriteNoFile)

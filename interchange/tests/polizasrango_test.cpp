@@ -40,7 +40,7 @@ protected:
         ventana->edFecIni->setText(inicial.toString(kF));
         ventana->edFecFin->setText(final.toString(kF));
         if (!nombre.isNull())
-            dialogos.esperaArchivo(nombre.isEmpty() ? QString() : carpetaSalida + u'/' + nombre);
+            dialogos.esperaArchivo(nombre.isEmpty() || nombre.contains(u'/') ? nombre : carpetaSalida + u'/' + nombre);
         return ventana->btExportarClick();
     }
     // "day|number|concept" of each header of the file.
@@ -134,6 +134,8 @@ TEST_F(ExportarContPaqTest, RefusalsAndEarlyEndsLeaveNoFile)
         {"a day without movements", QDate(2024, 3, 4), QDate(2024, 3, 5), "PolDia.txt",
          "No existen operaciones el día 04/03/2024\rNo es posible generar la información."},
         {"the dialog cancelled", QDate(2024, 3, 5), QDate(2024, 3, 5), "", ""},
+        {"the program's folder", QDate(2024, 3, 5), QDate(2024, 3, 5), programa() + "PolDia.txt",
+         "No es posible utilizar la carpeta del Tavrin,\rIntentelo en otro directorio."},
     };
     feriado(QDate(2024, 3, 16));
     for (const Caso &c : casos) {
@@ -145,6 +147,7 @@ TEST_F(ExportarContPaqTest, RefusalsAndEarlyEndsLeaveNoFile)
         else
             EXPECT_EQ(dialogos.mensajes().value(antes), c.mensaje);
         EXPECT_TRUE(QDir(carpetaSalida).isEmpty());
+        EXPECT_FALSE(QFile::exists(programa() + "PolDia.txt"));
         EXPECT_TRUE(ventana->isEnabled());
         dialogos.verifica();
     }
