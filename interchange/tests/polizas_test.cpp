@@ -10,6 +10,7 @@
 
 #include <QLineEdit>
 #include <QProcess>
+#include <QTableView>
 
 namespace {
 
@@ -190,6 +191,23 @@ TEST_F(PolizaDiaTest, RefusalsLeaveTheNumberAndWriteNoFile)
         dialogos.verifica();
     }
     EXPECT_EQ(lineasGuardadas().size(), 3) << "the lines of the day without an account stay";
+}
+
+TEST_F(PolizaDiaTest, TheGridShowsTheKeysLinesUntilTheNumberChanges)
+{
+    opera(QDate(2024, 3, 5), 10, 1, {{"NumeroDivisa", 0}, {"Tipo", "E"}, {"ClaveConcepto", "30011"}});
+    EXPECT_FALSE(ventana->GeneraPoliza(QDate(2024, 3, 5)));
+    EXPECT_EQ(ventana->grdPoliza->model()->rowCount(), 2) << "kept for the grid although no file is written";
+    for (const auto &[escrito, leido] : std::initializer_list<std::pair<const char *, int>>{
+             {"abc", 1}, {"-3", 1}, {"0", 1}, {"2.5", 1}, {"12", 12}, {"7", 7}}) {
+        SCOPED_TRACE(escrito);
+        ventana->edNumPoliza->setText(QString::fromLatin1(escrito));
+        ventana->LimpiaPoliza();
+        EXPECT_EQ(dm->Pref.NumPoliza, leido);
+        EXPECT_EQ(ventana->edNumPoliza->text(), QString::number(leido));
+    }
+    EXPECT_EQ(ventana->grdPoliza->model()->rowCount(), 0) << "back on number 7, its lines are cleared";
+    EXPECT_TRUE(lineasGuardadas().isEmpty());
 }
 
 TEST_F(PolizaDiaTest, ANonWorkingDayIsReplacedOnlyWhenAccepted)
