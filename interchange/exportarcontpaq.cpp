@@ -47,6 +47,24 @@ private:
 
 } // namespace
 
+namespace RangoPolizas {
+
+QLayout *CreaFechas(QWidget *padre, QLineEdit *&ini, QPushButton *&calIni, QLineEdit *&fin, QPushButton *&calFin)
+{
+    ini = apoyoexportacion::CajaFecha(padre, QStringLiteral("edFecIni"));
+    fin = apoyoexportacion::CajaFecha(padre, QStringLiteral("edFecFin"));
+    calIni = apoyo::boton(padre, QStringLiteral("..."), QStringLiteral("btFecIni"));
+    calFin = apoyo::boton(padre, QStringLiteral("..."), QStringLiteral("btFecFin"));
+    for (QPushButton *b : {calIni, calFin})
+        apoyo::ponHint(b, QStringLiteral("Utilizar el calendario| "));
+    const QDate hoy = QDate::currentDate();
+    ini->setText(QDate(hoy.year(), hoy.month(), 1).toString(kFormato));
+    fin->setText(hoy.toString(kFormato));
+    return apoyoexportacion::FilaFechas(padre, ini, calIni, fin, calFin, true);
+}
+
+} // namespace RangoPolizas
+
 TfrmExportarContPaq::TfrmExportarContPaq(QWidget *duenio) : QDialog(duenio), FDm(*dmMain())
 {
     setObjectName(QStringLiteral("frmExportarContPaq"));
@@ -54,23 +72,15 @@ TfrmExportarContPaq::TfrmExportarContPaq(QWidget *duenio) : QDialog(duenio), FDm
     documentos = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     pideFecha = [](const QDate &d) { return EligeFecha(d); };
 
-    edFecIni = apoyoexportacion::CajaFecha(this, QStringLiteral("edFecIni"));
-    edFecFin = apoyoexportacion::CajaFecha(this, QStringLiteral("edFecFin"));
-    btFecIni = apoyo::boton(this, QStringLiteral("..."), QStringLiteral("btFecIni"));
-    btFecFin = apoyo::boton(this, QStringLiteral("..."), QStringLiteral("btFecFin"));
-    for (QPushButton *b : {btFecIni, btFecFin})
-        apoyo::ponHint(b, QStringLiteral("Utilizar el calendario| "));
+    QLayout *fechas = RangoPolizas::CreaFechas(this, edFecIni, btFecIni, edFecFin, btFecFin);
     btExportar = apoyo::boton(this, QStringLiteral("&Exportar"), QStringLiteral("btExportar"));
     apoyo::ponHint(btExportar, QStringLiteral("Exportar la Póliza al Formato de ContPaq(tm)| "));
     btCerrar = apoyo::boton(this, QStringLiteral("&Cerrar"), QStringLiteral("btCerrar"));
 
     auto *capas = new QVBoxLayout(this);
-    capas->addLayout(apoyoexportacion::FilaFechas(this, edFecIni, btFecIni, edFecFin, btFecFin, true));
+    capas->addLayout(fechas);
     capas->addLayout(apoyo::filaBotones({btExportar, btCerrar}));
 
-    const QDate hoy = QDate::currentDate();
-    edFecIni->setText(QDate(hoy.year(), hoy.month(), 1).toString(kFormato));
-    edFecFin->setText(hoy.toString(kFormato));
     for (QLineEdit *e : {edFecIni, edFecFin})
         e->installEventFilter(this);
     connect(btFecIni, &QPushButton::clicked, this, [this] { eligeFecha(edFecIni); });

@@ -12,8 +12,17 @@
 #include <functional>
 #include <optional>
 
+class QLayout;
 class QLineEdit;
 class QPushButton;
+namespace RangoPolizas {
+
+// The range windows' dates: "Fecha Inicial:" on the first day of this month and "Fecha Final:"
+// on today, each with its calendar button.
+QLayout *CreaFechas(QWidget *padre, QLineEdit *&ini, QPushButton *&calIni, QLineEdit *&fin, QPushButton *&calFin);
+
+} // namespace RangoPolizas
+
 class TfrmExportarContPaq : public QDialog
 {
     Q_OBJECT

@@ -6,6 +6,7 @@
 #include "core/db/dberror.h"
 #include "core/operacionesperiodo.h"
 #include "dayclose/reportesdia.h"
+#include "interchange/exportarcontpaq.h"
 #include "interchange/polizas.h"
 #include "platform/reportes/rowsource.h"
 #include "shell/apoyodialogos.h"
@@ -37,12 +38,7 @@ TfrmImpPolizas::TfrmImpPolizas(QWidget *duenio) : QDialog(duenio), FDm(*dmMain()
     apoyo::ponHint(this, QStringLiteral("Impresión de Pólizas en un Rango de Fechas"));
     pideFecha = [](const QDate &d) { return EligeFecha(d); };
 
-    edFecIni = apoyoexportacion::CajaFecha(this, QStringLiteral("edFecIni"));
-    edFecFin = apoyoexportacion::CajaFecha(this, QStringLiteral("edFecFin"));
-    btFecIni = apoyo::boton(this, QStringLiteral("..."), QStringLiteral("btFecIni"));
-    btFecFin = apoyo::boton(this, QStringLiteral("..."), QStringLiteral("btFecFin"));
-    for (QPushButton *b : {btFecIni, btFecFin})
-        apoyo::ponHint(b, QStringLiteral("Utilizar el calendario| "));
+    QLayout *fechas = RangoPolizas::CreaFechas(this, edFecIni, btFecIni, edFecFin, btFecFin);
 
     grpTipo = new QGroupBox(QStringLiteral("Selección de Tipo de Pólizas a Imprimir"), this);
     grpTipo->setObjectName(QStringLiteral("grpTipo"));
@@ -71,13 +67,10 @@ TfrmImpPolizas::TfrmImpPolizas(QWidget *duenio) : QDialog(duenio), FDm(*dmMain()
     btCerrar = apoyo::boton(this, QStringLiteral("&Cerrar"), QStringLiteral("btCerrar"));
 
     auto *capas = new QVBoxLayout(this);
-    capas->addLayout(apoyoexportacion::FilaFechas(this, edFecIni, btFecIni, edFecFin, btFecFin, true));
+    capas->addLayout(fechas);
     capas->addWidget(grpTipo);
     capas->addLayout(apoyo::filaBotones({btImprimir, btCerrar}));
 
-    const QDate hoy = QDate::currentDate();
-    edFecIni->setText(QDate(hoy.year(), hoy.month(), 1).toString(kFormato));
-    edFecFin->setText(hoy.toString(kFormato));
     optDiario->setChecked(true);
     opcionCambio();
     for (QLineEdit *e : {edNumPoliza, edFecIni, edFecFin})
