@@ -124,10 +124,13 @@ QList<Linea> ArmaLineas(const QList<Movimiento> &movimientos)
     };
 
     for (const Movimiento &m : movimientos) {
-        if (inicio && (m.claveGrupo != inicio->claveGrupo || m.concepto != inicio->concepto || m.tipo != inicio->tipo))
+        const bool nueva =
+            !inicio || m.claveGrupo != inicio->claveGrupo || m.concepto != inicio->concepto || m.tipo != inicio->tipo;
+        if (nueva && inicio)
             terminaCorrida(m.claveGrupo, m.grupoPesos);
-        if (!inicio || m.claveGrupo != inicio->claveGrupo || m.concepto != inicio->concepto || m.tipo != inicio->tipo)
+        if (nueva)
             inicio = &m;
+        // Earlier balances shape the runs but add to no sum.
         if (m.lugarEnRpt != 1)
             continue;
         const double valor = m.cantidad * m.cotizacion;
