@@ -78,8 +78,11 @@
 #include "interchange/correodatamain.h"
 #include "interchange/diasnocnbv.h"
 #include "interchange/envmail.h"
+#include "interchange/exportarcontpaq.h"
 #include "interchange/exportcltes.h"
 #include "interchange/importcltes.h"
+#include "interchange/imppolizas.h"
+#include "interchange/polizadia.h"
 #include "orders/bonifs.h"
 #include "orders/ordenes.h"
 #include "orders/servs.h"
@@ -693,6 +696,14 @@ void registraArchivosClientes(TfrmMain &ventana, TdmMain &)
     registra<TfrmImportCltes>(ventana, "mnuImportCltes");
 }
 
+// The day's journal policy, the printing of policies over a range and the accounting export.
+void registraPolizas(TfrmMain &ventana, TdmMain &)
+{
+    registra<TfrmPolizaDia>(ventana, "mnuRepGenUtil");
+    registra<TfrmImpPolizas>(ventana, "mnuRptPolizas");
+    registra<TfrmExportarContPaq>(ventana, "mnuExpPolizas");
+}
+
 void RegistraVentanas(TfrmMain &ventana, TdmMain &dm)
 {
     registraAdministracion(ventana, dm);
@@ -712,6 +723,7 @@ void RegistraVentanas(TfrmMain &ventana, TdmMain &dm)
     registraFacturacion(ventana, dm);
     registraEmpenos(ventana, dm);
     registraArchivosClientes(ventana, dm);
+    registraPolizas(ventana, dm);
 }
 
 QTranslator *CargaTraduccionesQt()

@@ -31,6 +31,12 @@ QString g_titulo = QStringLiteral("Tavrin");
 
 } // namespace
 
+QString DialogService::guardaArchivo(const QString &titulo, const QString &filtro, const QString &inicial,
+                                     const QString &)
+{
+    return eligeArchivo(titulo, filtro, inicial);
+}
+
 QString DialogService::eligeArchivo(const QString &titulo, const QString &, const QString &)
 {
     qWarning().noquote() << "[archivo, cancelado]" << titulo;

@@ -26,6 +26,11 @@ public:
     // "Delimitado por Comas (*.csv)|*.csv|Todos (*.*)|*.*"; its masks match a name whatever its
     // letter case, so "*.csv" also lists "LISTA.CSV". The file chosen; empty when cancelled.
     virtual QString eligeArchivo(const QString &titulo, const QString &filtro, const QString &inicial = {});
+    // A save-file dialog on `inicial` (a file proposed in its folder) that asks before it replaces
+    // a file and adds `extension` (".txt") to a name typed without one. The file chosen; empty when
+    // cancelled. Without a dialog of its own a service answers as eligeArchivo does.
+    virtual QString guardaArchivo(const QString &titulo, const QString &filtro, const QString &inicial,
+                                  const QString &extension);
 
     // The service in force. Without one installed, a headless service logs every text
     // and answers No / cancel, so a library never blocks waiting for a person.

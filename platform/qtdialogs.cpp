@@ -132,3 +132,21 @@ QString QtDialogs::eligeArchivo(const QString &titulo, const QString &filtro, co
         return {};
     return dialogo.selectedFiles().constFirst();
 }
+
+QString QtDialogs::guardaArchivo(const QString &titulo, const QString &filtro, const QString &inicial,
+                                 const QString &extension)
+{
+    const QFileInfo info(inicial);
+    QFileDialog dialogo(padre(), titulo.isEmpty() ? DialogService::tituloPrograma() : titulo,
+                        info.isDir() ? inicial : info.path());
+    dialogo.setAcceptMode(QFileDialog::AcceptSave);
+    dialogo.setFileMode(QFileDialog::AnyFile);
+    dialogo.setOption(QFileDialog::HideNameFilterDetails);
+    dialogo.setNameFilters(filtrosSinMayusculas(filtro));
+    dialogo.setDefaultSuffix(QString(extension).remove(0, extension.startsWith(u'.') ? 1 : 0));
+    if (!inicial.isEmpty() && !info.isDir())
+        dialogo.selectFile(info.fileName());
+    if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty())
+        return {};
+    return dialogo.selectedFiles().constFirst();
+}

@@ -13,6 +13,8 @@ public:
     std::optional<QString> pideTexto(const QString &titulo, const QString &etiqueta, const QString &inicial = {},
                                      bool oculto = false) override;
     QString eligeArchivo(const QString &titulo, const QString &filtro, const QString &inicial = {}) override;
+    QString guardaArchivo(const QString &titulo, const QString &filtro, const QString &inicial,
+                          const QString &extension) override;
 
     // "Texto (*.csv)|*.csv|..." as the file dialog's filters, each mask's letters in both cases:
     // "Texto (*.[cC][sS][vV])".

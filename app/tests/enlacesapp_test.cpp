@@ -14,8 +14,11 @@
 #include "customers/selectorescatalogo.h"
 #include "customers/tiposid.h"
 #include "interchange/correodatamain.h"
+#include "interchange/exportarcontpaq.h"
 #include "interchange/exportcltes.h"
 #include "interchange/importcltes.h"
+#include "interchange/imppolizas.h"
+#include "interchange/polizadia.h"
 #include "pawn/grpprods.h"
 #include "pawn/paramempe.h"
 #include "pawn/prods.h"
@@ -42,6 +45,30 @@ using namespace shelltest;
 class EnlacesAppTest : public VentanaMainTest
 {
 protected:
+    // The command's window is seen on screen.
+    template <class Ventana> void abrePorComando(const char *comando)
+    {
+        SCOPED_TRACE(comando);
+        EXPECT_TRUE(ventana->ComandoDisponible(QString::fromLatin1(comando)));
+        // Closed once seen, whether the command waits for it or not.
+        bool vista = false;
+        QTimer vigia;
+        vigia.setInterval(5);
+        QObject::connect(&vigia, &QTimer::timeout, [&] {
+            for (QWidget *w : QApplication::allWidgets())
+                if (auto *v = qobject_cast<Ventana *>(w); v && v->isVisible()) {
+                    vista = true;
+                    v->close();
+                }
+        });
+        vigia.start();
+        ventana->EjecutaComando(QString::fromLatin1(comando));
+        QTRY_VERIFY_WITH_TIMEOUT(vista, 5000);
+        vigia.stop();
+        EXPECT_TRUE(vista);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
     void SetUp() override
     {
         VentanaMainTest::SetUp();
@@ -88,10 +115,9 @@ TEST_F(EnlacesAppTest, EveryWindowThatExistsIsBehindItsCommand)
          {"mnuActPerfiles", "mnuUsuariosRiesgo", "mnuRptOpsCltesGdes", "mnuVencId", "mnuReportedeUsuariosRelacionados",
           "mnuRptPersonasRelacionadas", "IReportedeExpedientes1"})
         EXPECT_TRUE(ventana->ComandoDisponible(QString::fromLatin1(comando))) << comando;
-    for (const char *comando : {"mnuRptPolizas"}) {
-        EXPECT_FALSE(ventana->ComandoDisponible(QString::fromLatin1(comando))) << comando;
-        EXPECT_FALSE(ventana->accion(QString::fromLatin1(comando))->isEnabled()) << comando;
-    }
+    // The journal policies.
+    for (const char *comando : {"mnuRepGenUtil", "mnuRptPolizas", "mnuExpPolizas"})
+        EXPECT_TRUE(ventana->ComandoDisponible(QString::fromLatin1(comando))) << comando;
 }
 
 TEST_F(EnlacesAppTest, CatalogueOpensModallyAndGoesWhenClosedGroupsStayOpen)
@@ -125,32 +151,17 @@ TEST_F(EnlacesAppTest, CatalogueOpensModallyAndGoesWhenClosedGroupsStayOpen)
 
 TEST_F(EnlacesAppTest, ThePawnSettingsAndCataloguesOpenByTheirCommands)
 {
-    const auto abre = [this](const char *comando, auto *tipo) {
-        using Ventana = std::remove_pointer_t<decltype(tipo)>;
-        SCOPED_TRACE(comando);
-        EXPECT_TRUE(ventana->ComandoDisponible(QString::fromLatin1(comando)));
-        // Closed once seen, whether the command waits for it or not.
-        bool vista = false;
-        QTimer vigia;
-        vigia.setInterval(5);
-        QObject::connect(&vigia, &QTimer::timeout, [&] {
-            for (QWidget *w : QApplication::allWidgets())
-                if (auto *v = qobject_cast<Ventana *>(w); v && v->isVisible()) {
-                    vista = true;
-                    v->close();
-                }
-        });
-        vigia.start();
-        ventana->EjecutaComando(QString::fromLatin1(comando));
-        QTRY_VERIFY_WITH_TIMEOUT(vista, 5000);
-        vigia.stop();
-        EXPECT_TRUE(vista);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    };
-    abre("mnuParamEmpe", static_cast<TfrmParamEmpe *>(nullptr));
-    abre("mnuUnidades", static_cast<TfrmUnidades *>(nullptr));
-    abre("mnuGrpProd", static_cast<TfrmGrpProds *>(nullptr));
-    abre("mnuProds", static_cast<TfrmProds *>(nullptr));
+    abrePorComando<TfrmParamEmpe>("mnuParamEmpe");
+    abrePorComando<TfrmUnidades>("mnuUnidades");
+    abrePorComando<TfrmGrpProds>("mnuGrpProd");
+    abrePorComando<TfrmProds>("mnuProds");
+}
+
+TEST_F(EnlacesAppTest, TheJournalPolicyWindowsOpenByTheirCommands)
+{
+    abrePorComando<TfrmPolizaDia>("mnuRepGenUtil");
+    abrePorComando<TfrmImpPolizas>("mnuRptPolizas");
+    abrePorComando<TfrmExportarContPaq>("mnuExpPolizas");
 }
 
 TEST_F(EnlacesAppTest, TheCompanysCitiesButtonOpensTheCitiesCatalogue)

@@ -1,12 +1,14 @@
 #include "platform/qtdialogs.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -128,6 +130,22 @@ TEST_F(QtDialogsTest, PideTextoOcultoYCancelado)
             b->click();
     });
     EXPECT_EQ(dialogos_.pideTexto(QString(), QStringLiteral("Folio:")), std::nullopt);
+}
+
+TEST_F(QtDialogsTest, GuardaArchivoProponeElNombreYAgregaLaExtension)
+{
+    QTemporaryDir carpeta;
+    alAparecer([](QWidget *w) {
+        auto *dialogo = qobject_cast<QFileDialog *>(w);
+        ASSERT_TRUE(dialogo);
+        EXPECT_EQ(dialogo->acceptMode(), QFileDialog::AcceptSave);
+        EXPECT_EQ(dialogo->defaultSuffix(), QStringLiteral("txt"));
+        dialogo->selectFile(QStringLiteral("Poliza"));
+        QMetaObject::invokeMethod(dialogo, "accept");
+    });
+    EXPECT_EQ(dialogos_.guardaArchivo(QStringLiteral("Guardar como"), QStringLiteral("Texto (*.txt)|*.txt"),
+                                      carpeta.filePath(QStringLiteral("PolDia.txt")), QStringLiteral(".txt")),
+              carpeta.filePath(QStringLiteral("Poliza.txt")));
 }
 
 } // namespace
