@@ -113,6 +113,11 @@ int main(int argc, char **argv)
     TdmMain dm;
     dm.EmpresaActiva = 1;
     dm.ClaveEmpActual = QStringLiteral("ADMIN");
+    // The change journal of the account entries goes to a folder of the run.
+    QTemporaryDir carpeta;
+    dm.RutaAplicacion = carpeta.path() + QLatin1Char('/');
+    dm.RutaBaseDatos = carpeta.path();
+    dm.RutaBitacora = carpeta.path() + QLatin1Char('/');
     setDmMain(&dm);
     // Every backend is filled first and each benchmark opens its own: the runner runs once. The
     // runner keeps the names' pointers, so the names live here.

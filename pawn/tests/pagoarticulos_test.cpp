@@ -27,21 +27,7 @@ protected:
     }
     void vendido(const QString &codigo, double costo, bool vendido)
     {
-        inserta(QStringLiteral("tRemates"), {{"NumEmp", 1},
-                                             {"Codigo", codigo},
-                                             {"NEmpOrig", 2},
-                                             {"NumeroEmpeno", 1},
-                                             {"NumeroPartida", 1},
-                                             {"ClaveProd", "1000"},
-                                             {"ClaveGrupo", "100"},
-                                             {"FechaReg", kHoy},
-                                             {"Costo", costo},
-                                             {"Precio", costo * 2},
-                                             {"PendVta", vendido},
-                                             {"Vendido", vendido},
-                                             {"Enviado", false},
-                                             {"Pagado", false},
-                                             {"ClaveCliente", kConsignatario}});
+        articulo(codigo, costo, {{"Precio", costo * 2}, {"PendVta", vendido}, {"Vendido", vendido}});
     }
     QStringList escrito()
     {

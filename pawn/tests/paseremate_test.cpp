@@ -52,23 +52,7 @@ TEST(PaseRemateInteres, DiasTasaYFechaFinal)
 class PaseRemateTest : public existenciatest::ExistenciaTest
 {
 protected:
-    // A forfeited ticket of 1,000.00 with items of 600.00 and 400.00 that owes 150.00 of
-    // interest and whose period starts today.
-    int boleta(double saldoCapital = 1000)
-    {
-        const int n = BoletaEmpeno::Nueva(
-            *dm, {0, kHoy.addDays(-60), QStringLiteral("00000001"), QStringLiteral("100"), 20, 0.5, false});
-        BoletaEmpeno::AgregaPartida(*dm, n, {QStringLiteral("1000"), QStringLiteral("ORO 14K"), 600, 1, 600, 1});
-        BoletaEmpeno::AgregaPartida(*dm, n, {QStringLiteral("1000"), {}, 400, 1, 400, 1});
-        BoletaEmpeno::Emision e;
-        EXPECT_EQ(BoletaEmpeno::Emite(*dm, n, QTime(9, 0), e), BoletaEmpeno::Resultado::Hecho);
-        dm->dbMain().exec(QStringLiteral("UPDATE tEmpenos SET Status = 5, SaldoInteres = ?, SaldoCapital = ?, "
-                                         "FecIniPlazo = ?, FecVenc = ? WHERE Numero = ?"),
-                          {QVariant::fromValue(db::Money::fromRaw(1500000)),
-                           QVariant::fromValue(db::Money::fromRaw(qint64(saldoCapital * 10000))), kHoy,
-                           kHoy.addDays(-30), n});
-        return n;
-    }
+    int boleta(double saldoCapital = 1000) { return boletaParaRemate(saldoCapital); }
     QString codigo(int numero, int posicion)
     {
         return dm->dbMain()
@@ -181,15 +165,7 @@ TEST_F(PaseRemateTest, UnArticuloQueNoEntraDejaLaBoletaParaRemateYNadaEscrito)
 TEST_F(PaseRemateTest, UnCodigoQueYaEstaEnExistenciaConservaSuRenglon)
 {
     const int n = boleta();
-    inserta(QStringLiteral("tRemates"), {{"NumEmp", 1},
-                                         {"Codigo", codigo(n, 1)},
-                                         {"NEmpOrig", 1},
-                                         {"NumeroEmpeno", 99},
-                                         {"NumeroPartida", 1},
-                                         {"ClaveProd", "1000"},
-                                         {"ClaveGrupo", "200"},
-                                         {"FechaReg", kHoy},
-                                         {"Costo", 5.0}});
+    articulo(codigo(n, 1), 5, {{"NEmpOrig", 1}, {"NumeroEmpeno", 99}, {"ClaveGrupo", "200"}, {"Precio", QVariant()}});
     ASSERT_EQ(Pasa(*dm, n, kHoy, QTime(10, 0)), Resultado::Hecho);
     EXPECT_EQ(stock(), QStringList({QStringLiteral("01 5.00 0.00 0.00 99 200"),
                                     QStringLiteral("02 400.00 60.00 400.00 %1 100").arg(n)}));

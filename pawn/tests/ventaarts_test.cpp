@@ -45,22 +45,8 @@ protected:
     void articulo(const QString &codigo, double costo, double precio, const QString &grupo = QStringLiteral("100"),
                   int empresa = 1)
     {
-        inserta(QStringLiteral("tRemates"), {{"NumEmp", empresa},
-                                             {"Codigo", codigo},
-                                             {"NEmpOrig", empresa},
-                                             {"NumeroEmpeno", 1},
-                                             {"NumeroPartida", 1},
-                                             {"ClaveProd", "1000"},
-                                             {"ClaveGrupo", grupo},
-                                             {"FechaReg", kHoy},
-                                             {"Costo", costo},
-                                             {"Precio", precio},
-                                             {"IntNoCob", 0.0},
-                                             {"PendVta", false},
-                                             {"Vendido", false},
-                                             {"Enviado", false},
-                                             {"Pagado", false},
-                                             {"ClaveCliente", kConsignatario}});
+        ExistenciaTest::articulo(
+            codigo, costo, {{"Precio", precio}, {"ClaveGrupo", grupo}, {"NumEmp", empresa}, {"NEmpOrig", empresa}});
     }
     // A pending document holding the articles A (500, at 700) and B (300, at 300).
     int documento(const QString &tipo = QStringLiteral("R"))
