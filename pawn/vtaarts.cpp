@@ -2,7 +2,10 @@
 
 #include "pawn/apoyoexistencia.h"
 #include "pawn/artsremate.h"
+#include "pawn/impresionventas.h"
 #include "pawn/ventaarts.h"
+
+#include "cash/peticiones.h"
 
 #include "common/dialogservice.h"
 #include "core/datamain.h"
@@ -114,9 +117,11 @@ TfrmVtaArts::TfrmVtaArts(QWidget *parent) : QDialog(parent)
 
     btNuevo = apoyo::boton(this, QStringLiteral("Nue&vo"), QStringLiteral("btNuevo"));
     btActualiza = apoyo::boton(this, QStringLiteral("Aplica&r"), QStringLiteral("btActualiza"));
+    btImprRecibo = apoyo::boton(this, QStringLiteral("I&mpr Recibo"), QStringLiteral("btImprRecibo"));
+    btImprime = apoyo::boton(this, QStringLiteral("&Impr Relación"), QStringLiteral("btImprime"));
     btCancelar = apoyo::boton(this, QStringLiteral("Cancelar"), QStringLiteral("btCancelar"));
     btCerrar = apoyo::boton(this, QStringLiteral("&Cerrar"), QStringLiteral("btCerrar"));
-    principal->addLayout(apoyo::filaBotones({btNuevo, btActualiza, btCancelar, btCerrar}));
+    principal->addLayout(apoyo::filaBotones({btNuevo, btActualiza, btImprRecibo, btImprime, btCancelar, btCerrar}));
     for (QWidget *w : std::initializer_list<QWidget *>{tipo, edFecha, edCliente, btBuscarUsuario, btPublico, edPrecio,
                                                        btGrabaArticulo, btBorraArticulo, edArticulo, btSelArticulo})
         w->setProperty("tag", 2);
@@ -126,6 +131,8 @@ TfrmVtaArts::TfrmVtaArts(QWidget *parent) : QDialog(parent)
     connect(btNuevo, &QPushButton::clicked, this, &TfrmVtaArts::btNuevoClick);
     connect(btActualiza, &QPushButton::clicked, this, &TfrmVtaArts::btActualizaClick);
     connect(btCancelar, &QPushButton::clicked, this, &TfrmVtaArts::btCancelarClick);
+    connect(btImprRecibo, &QPushButton::clicked, this, &TfrmVtaArts::btImprReciboClick);
+    connect(btImprime, &QPushButton::clicked, this, &TfrmVtaArts::btImprimeClick);
     connect(btBuscarUsuario, &QPushButton::clicked, this, &TfrmVtaArts::btBuscarUsuarioClick);
     connect(edCliente, &QLineEdit::returnPressed, this, &TfrmVtaArts::btBuscarUsuarioClick);
     connect(btPublico, &QPushButton::clicked, this, [this] {
@@ -365,10 +372,13 @@ void TfrmVtaArts::btActualizaClick()
         dialogos.mensaje(*rechazo, TipoMensaje::Advertencia);
     } else {
         const bool remate = VentaArts::Lee(dm, folio)->esRemate();
-        if (VentaArts::Aplica(dm, folio, QTime::currentTime()).hecho)
+        if (VentaArts::Aplica(dm, folio, QTime::currentTime()).hecho) {
+            // The document was marked printed with the apply.
+            if (dm.Pref.RecAutVArt == 1)
+                ImpresionVentas::ImprimeRecibo(dm, folio);
             dialogos.mensaje(remate ? QStringLiteral("El Remate se generó correctamente.")
                                     : QStringLiteral("La Remisión se generó correctamente."));
-        else
+        } else
             dialogos.mensaje(VentaArts::MensajeFallaAplicar(), TipoMensaje::Error);
         recarga(folio);
     }
@@ -411,5 +421,53 @@ void TfrmVtaArts::btBuscarClick()
         edBusca->clear();
         return;
     }
+    recarga(folio);
+}
+
+void TfrmVtaArts::btImprReciboClick()
+{
+    TdmMain &dm = *dmMain();
+    DialogService &dialogos = DialogService::actual();
+    const int folio = FolioActual();
+    const QString rechazo = ImpresionVentas::Rechazo(dm, folio, false);
+    if (!rechazo.isEmpty()) {
+        dialogos.mensaje(rechazo, TipoMensaje::Advertencia);
+        return;
+    }
+    if (VentaArts::Lee(dm, folio)->impreso) {
+        if (!dialogos.confirma(QStringLiteral("El Recibo del Remate o Remisión No.: ") + QString::number(folio) +
+                               QStringLiteral("\rya fué impreso,\r\r¿desea volver a imprimirlo?")))
+            return;
+        if (dm.Pref.AutorReImp == 1 && dm.NivelEmpActual > 1) {
+            int nivel = -1;
+            QString motivo;
+            const auto preguntas = Peticiones::Preguntas::delPrograma();
+            if (!preguntas.autoriza ||
+                !preguntas.autoriza(QStringLiteral("Re-imprimir Operación."), false, nivel, motivo) || nivel < 0 ||
+                nivel > 1) {
+                dialogos.mensaje(QStringLiteral("Solo las Personas con Nivel Responsable o Acceso Total\restán "
+                                                "autorizadas a Re-Imprimir Recibos."),
+                                 TipoMensaje::Advertencia);
+                return;
+            }
+        }
+    } else {
+        ImpresionVentas::MarcaImpreso(dm, folio);
+    }
+    ImpresionVentas::ImprimeRecibo(dm, folio);
+    recarga(folio);
+}
+
+void TfrmVtaArts::btImprimeClick()
+{
+    TdmMain &dm = *dmMain();
+    const int folio = FolioActual();
+    const QString rechazo = ImpresionVentas::Rechazo(dm, folio, true);
+    if (!rechazo.isEmpty()) {
+        DialogService::actual().mensaje(rechazo, TipoMensaje::Advertencia);
+        return;
+    }
+    ImpresionVentas::MarcaImpreso(dm, folio);
+    ImpresionVentas::ImprimeRelacion(dm, folio);
     recarga(folio);
 }

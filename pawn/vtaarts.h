@@ -31,6 +31,8 @@ public:
     void btGrabaArticuloClick();
     void btBorraArticuloClick();
     void btBuscarClick();
+    void btImprReciboClick();
+    void btImprimeClick();
     // The document on the cursor; 0 when none.
     int FolioActual() const;
 
@@ -39,7 +41,7 @@ public:
     QLineEdit *edFecha, *edCliente, *edArticulo, *edPrecio, *edBusca;
     QRadioButton *rbRemate, *rbRemision;
     QPushButton *btBuscarUsuario, *btPublico, *btSelArticulo, *btGrabaArticulo, *btBorraArticulo, *btNuevo,
-        *btActualiza, *btCancelar, *btBuscar, *btCerrar;
+        *btActualiza, *btImprRecibo, *btImprime, *btCancelar, *btBuscar, *btCerrar;
     db::DatasetModel *modeloDocumentos() const { return m_modeloDocumentos; }
     db::DatasetModel *modeloLineas() const { return m_modeloLineas; }
 
