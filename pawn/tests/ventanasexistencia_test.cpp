@@ -1,12 +1,15 @@
 // The sale stock's windows driven headless: the pass of a ticket and its cancellation, a
 // remate from a new document to its apply, and a consignor's payment with its date dialog.
 
+#include "pawn/artsremate.h"
 #include "pawn/pagoarts.h"
 #include "pawn/paseremate.h"
 #include "pawn/remempe.h"
+#include "pawn/selcltar.h"
 #include "pawn/tests/existencia_fixture.h"
 #include "pawn/vtaarts.h"
 
+#include "common/codec1252.h"
 #include "core/db/datasetmodel.h"
 #include "shell/capfecha.h"
 
@@ -107,6 +110,46 @@ TEST_F(VentanasExistenciaTest, PagaLosArticulosSeleccionadosDelConsignatario)
     EXPECT_EQ(cuenta(QStringLiteral("tRemates"), QStringLiteral("Pagado = 1")), 2);
     EXPECT_EQ(ventana.modeloPendientes()->rowCount(), 0);
     EXPECT_EQ(ventana.modeloSeleccion()->rowCount(), 0);
+}
+
+TEST_F(VentanasExistenciaTest, RecibeElArchivoDelConsignatarioElegidoEnSuDialogo)
+{
+    const QString archivo = carpeta.archivo(QStringLiteral("articulos.csv"));
+    codec1252::escribeArchivoBytes(
+        archivo, codec1252::codifica(QStringLiteral(
+                     "No. Empresa,Código,No. Emp. Orig.,No. Empeño,No. Partida,Clave. Prod.,Clave. Grupo,Fecha "
+                     "Reg.,Artículo,Descripción,Peso/Valor,Peso Total,Costo,Precio,Descuento,No. Emp. Recep.,"
+                     "Intereses No Cobrados\r\n"
+                     "2,R1,2,5,1,9,,,ANILLO,PIÑA,1,1,100,150,,,0\r\n"
+                     "2,R2,2,5,2,9,,,ANILLO,,1,1,200,250,,,0\r\n"
+                     "2,R2,2,5,3,9,,,ANILLO,,1,1,200,250,,,0\r\n")));
+    TfrmSelCltAr::buscaUsuario() = [](QWidget *, const QString &) { return kConsignatario; };
+    TfrmArtsRemate ventana;
+    QTimer::singleShot(0, [this, archivo] {
+        auto *dialogo = qobject_cast<TfrmSelCltAr *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialogo, nullptr);
+        dialogo->edBusca->setText(QStringLiteral("ROSA"));
+        dialogo->btBuscarClick();
+        dialogos.esperaArchivo(archivo);
+        dialogo->btArchivoClick();
+        dialogo->btAceptar->click();
+    });
+    ventana.btRecepcion->click();
+    TfrmSelCltAr::buscaUsuario() = {};
+    EXPECT_TRUE(dialogos.mensajes().contains(QStringLiteral("Archivo procesado correctamente.\rSe agregaron: 2 "
+                                                            "Artículos.\r1 Artículo no fué agregado por estar "
+                                                            "Duplicado.")))
+        << dialogos.textos().join(u'|').toStdString();
+    EXPECT_EQ(ventana.modelo()->rowCount(), 2);
+    EXPECT_EQ(
+        cuenta(QStringLiteral("tMovtos"), QStringLiteral("Cantidad = 300 AND ClaveCliente = ?"), {kConsignatario}), 2);
+    EXPECT_EQ(
+        cuenta(QStringLiteral("tIngEgrCltes"),
+               QStringLiteral("Tipo = 'I' AND Cantidad = 300 AND Concepto = 'Recepción de Artículos por Pagar.'")),
+        1);
+    EXPECT_TRUE(ventana.Busca(QStringLiteral("r2")));
+    EXPECT_TRUE(ventana.Busca(QStringLiteral("piñ")));
+    EXPECT_FALSE(ventana.Busca(QStringLiteral("ZZZ")));
 }
 
 } // namespace
