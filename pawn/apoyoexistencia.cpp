@@ -7,12 +7,23 @@
 
 #include "common/dialogservice.h"
 #include "core/datamain.h"
+#include "core/db/dberror.h"
 
 #include <QHeaderView>
 #include <QSqlQuery>
 #include <QTableView>
 
 namespace ApoyoExistencia {
+
+void protege(const std::function<void()> &comando)
+{
+    try {
+        comando();
+    } catch (const db::DbError &e) {
+        if (TdmMain *dm = dmMain())
+            dm->MuestraErrorBD(e, e.table());
+    }
+}
 
 QTableView *grilla(QWidget *padre, const QString &nombre)
 {

@@ -3,12 +3,17 @@
 // the article's shown name and the supervisor's authorization of a cancellation.
 
 #include <QString>
+#include <functional>
 
 class QTableView;
 class QWidget;
 class TdmMain;
 
 namespace ApoyoExistencia {
+
+// Runs a command of a window; a database failure it did not expect is shown with the table's
+// name and the window goes on.
+void protege(const std::function<void()> &comando);
 
 // A read-only grid of whole rows, named `nombre`.
 QTableView *grilla(QWidget *padre, const QString &nombre);

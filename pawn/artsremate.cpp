@@ -12,6 +12,7 @@
 #include "core/db/dberror.h"
 #include "core/schema/esquema.h"
 #include "shell/apoyodialogos.h"
+#include "shell/mensaje.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -118,7 +119,8 @@ TfrmArtsRemate::TfrmArtsRemate(QWidget *parent) : QDialog(parent)
         m_codigo = QStringLiteral("*.*");
         accept();
     });
-    connect(btRecepcion, &QPushButton::clicked, this, &TfrmArtsRemate::btRecepcionClick);
+    connect(btRecepcion, &QPushButton::clicked, this,
+            [this] { ApoyoExistencia::protege([this] { btRecepcionClick(); }); });
     connect(btCerrar, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -215,8 +217,13 @@ void TfrmArtsRemate::btRecepcionClick()
     QDate fecha;
     if ((new TfrmSelCltAr(this))->SeleccionaUsuario(clave, archivo, TfrmSelCltAr::Recepcion, numeroDivisa, fecha)) {
         try {
-            const RecepcionArts::Resultado r = RecepcionArts::Recibe(
-                dm, codec1252::leeArchivoBytes(archivo), {clave, numeroDivisa, fecha, QTime::currentTime()});
+            const QByteArray contenido = codec1252::leeArchivoBytes(archivo);
+            TfrmMensaje *progreso = frmMensaje();
+            progreso->MuestraMensaje(QStringLiteral("Recibiendo Artículos..."));
+            const RecepcionArts::Resultado r =
+                RecepcionArts::Recibe(dm, contenido, {clave, numeroDivisa, fecha, QTime::currentTime()},
+                                      [progreso](const QString &paso) { progreso->PonPaso(paso); });
+            progreso->close();
             DialogService::actual().mensaje(r.mensaje, r.escrito ? TipoMensaje::Informacion : TipoMensaje::Advertencia);
         } catch (const std::exception &e) {
             DialogService::actual().mensaje(QString::fromUtf8(e.what()), TipoMensaje::Error);

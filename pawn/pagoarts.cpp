@@ -85,13 +85,16 @@ TfrmPagoArts::TfrmPagoArts(QWidget *parent) : QDialog(parent)
     grdSeleccion->setModel(m_modeloSeleccion);
     dm.AplicaNivelAcceso(this, dm.NivelEmpActual);
 
-    connect(btBuscar, &QPushButton::clicked, this, &TfrmPagoArts::btBuscarClick);
-    connect(edBusca, &QLineEdit::returnPressed, this, &TfrmPagoArts::btBuscarClick);
-    connect(btAgregar, &QPushButton::clicked, this, &TfrmPagoArts::btAgregarClick);
-    connect(btAgregarTodos, &QPushButton::clicked, this, &TfrmPagoArts::btAgregarTodosClick);
-    connect(btQuitar, &QPushButton::clicked, this, &TfrmPagoArts::btQuitarClick);
-    connect(btQuitarTodos, &QPushButton::clicked, this, &TfrmPagoArts::btQuitarTodosClick);
-    connect(btPagar, &QPushButton::clicked, this, &TfrmPagoArts::btPagarClick);
+    connect(btBuscar, &QPushButton::clicked, this, [this] { ApoyoExistencia::protege([this] { btBuscarClick(); }); });
+    connect(edBusca, &QLineEdit::returnPressed, this,
+            [this] { ApoyoExistencia::protege([this] { btBuscarClick(); }); });
+    connect(btAgregar, &QPushButton::clicked, this, [this] { ApoyoExistencia::protege([this] { btAgregarClick(); }); });
+    connect(btAgregarTodos, &QPushButton::clicked, this,
+            [this] { ApoyoExistencia::protege([this] { btAgregarTodosClick(); }); });
+    connect(btQuitar, &QPushButton::clicked, this, [this] { ApoyoExistencia::protege([this] { btQuitarClick(); }); });
+    connect(btQuitarTodos, &QPushButton::clicked, this,
+            [this] { ApoyoExistencia::protege([this] { btQuitarTodosClick(); }); });
+    connect(btPagar, &QPushButton::clicked, this, [this] { ApoyoExistencia::protege([this] { btPagarClick(); }); });
     connect(btCerrar, &QPushButton::clicked, this, &QDialog::accept);
     try {
         if (const auto primero = CuentasClientes::PrimerCliente(dm))

@@ -10,6 +10,7 @@
 #include "core/db/dberror.h"
 #include "core/schema/esquema.h"
 #include "shell/apoyodialogos.h"
+#include "shell/mensaje.h"
 
 #include <QDate>
 #include <QHBoxLayout>
@@ -49,10 +50,12 @@ TfrmRemEmpe::TfrmRemEmpe(QWidget *parent) : QDialog(parent)
     btCerrar = apoyo::boton(this, QStringLiteral("&Cerrar"), QStringLiteral("btCerrar"));
     principal->addLayout(apoyo::filaBotones({btRemate, btCancelar, btCerrar}));
     creaTablas();
-    connect(btRemate, &QPushButton::clicked, this, &TfrmRemEmpe::btRemateClick);
-    connect(btCancelar, &QPushButton::clicked, this, &TfrmRemEmpe::btCancelarClick);
-    connect(btBuscar, &QPushButton::clicked, this, &TfrmRemEmpe::btBuscarClick);
-    connect(edBusca, &QLineEdit::returnPressed, this, &TfrmRemEmpe::btBuscarClick);
+    connect(btRemate, &QPushButton::clicked, this, [this] { ApoyoExistencia::protege([this] { btRemateClick(); }); });
+    connect(btCancelar, &QPushButton::clicked, this,
+            [this] { ApoyoExistencia::protege([this] { btCancelarClick(); }); });
+    connect(btBuscar, &QPushButton::clicked, this, [this] { ApoyoExistencia::protege([this] { btBuscarClick(); }); });
+    connect(edBusca, &QLineEdit::returnPressed, this,
+            [this] { ApoyoExistencia::protege([this] { btBuscarClick(); }); });
     connect(btCerrar, &QPushButton::clicked, this, &QDialog::accept);
 }
 
@@ -178,7 +181,13 @@ void TfrmRemEmpe::btRemateClick()
         dialogos.mensaje(*rechazo, TipoMensaje::Advertencia);
     } else if (dialogos.confirma(QStringLiteral("Se realizará el Pase a Remate del Empeño No.: ") +
                                  QString::number(numero) + QStringLiteral("\r\r¿Desea continuar?"))) {
-        if (PaseRemate::Pasa(dm, numero, hoy, QTime::currentTime()) == PaseRemate::Resultado::Hecho)
+        TfrmMensaje *progreso = frmMensaje();
+        progreso->MuestraMensaje(QStringLiteral("Realizando el Pase a Remate del Empeño: ") + QString::number(numero) +
+                                 QStringLiteral("..."));
+        const auto r = PaseRemate::Pasa(dm, numero, hoy, QTime::currentTime(),
+                                        [progreso](const QString &paso) { progreso->PonPaso(paso); });
+        progreso->close();
+        if (r == PaseRemate::Resultado::Hecho)
             dialogos.mensaje(QStringLiteral("El Empeño se Pasó a Remate correctamente."));
         else
             dialogos.mensaje(PaseRemate::MensajeFalla(), TipoMensaje::Error);
@@ -198,7 +207,12 @@ void TfrmRemEmpe::btCancelarClick()
     } else if (ApoyoExistencia::autorizaCancelacion(dm) &&
                dialogos.confirma(QStringLiteral("¿Está seguro de querer CANCELAR\rel Pase a Remate del Empeño: ") +
                                  QString::number(numero) + QStringLiteral("?"))) {
-        if (PaseRemate::Cancela(dm, numero) == PaseRemate::Resultado::Hecho)
+        TfrmMensaje *progreso = frmMensaje();
+        progreso->MuestraMensaje(QStringLiteral("Cancelando el Pase a Remate del Empeño: ") + QString::number(numero) +
+                                 QStringLiteral("..."));
+        const auto r = PaseRemate::Cancela(dm, numero, [progreso](const QString &paso) { progreso->PonPaso(paso); });
+        progreso->close();
+        if (r == PaseRemate::Resultado::Hecho)
             dialogos.mensaje(QStringLiteral("El Pase a Remate del Empeño se Canceló correctamente."));
         else
             dialogos.mensaje(PaseRemate::MensajeFalla(), TipoMensaje::Error);

@@ -128,13 +128,18 @@ TfrmVtaArts::TfrmVtaArts(QWidget *parent) : QDialog(parent)
     creaTablas();
     dmMain()->AplicaNivelAcceso(this, dmMain()->NivelEmpActual);
 
-    connect(btNuevo, &QPushButton::clicked, this, &TfrmVtaArts::btNuevoClick);
-    connect(btActualiza, &QPushButton::clicked, this, &TfrmVtaArts::btActualizaClick);
-    connect(btCancelar, &QPushButton::clicked, this, &TfrmVtaArts::btCancelarClick);
-    connect(btImprRecibo, &QPushButton::clicked, this, &TfrmVtaArts::btImprReciboClick);
-    connect(btImprime, &QPushButton::clicked, this, &TfrmVtaArts::btImprimeClick);
-    connect(btBuscarUsuario, &QPushButton::clicked, this, &TfrmVtaArts::btBuscarUsuarioClick);
-    connect(edCliente, &QLineEdit::returnPressed, this, &TfrmVtaArts::btBuscarUsuarioClick);
+    connect(btNuevo, &QPushButton::clicked, this, [this] { ApoyoExistencia::protege([this] { btNuevoClick(); }); });
+    connect(btActualiza, &QPushButton::clicked, this,
+            [this] { ApoyoExistencia::protege([this] { btActualizaClick(); }); });
+    connect(btCancelar, &QPushButton::clicked, this,
+            [this] { ApoyoExistencia::protege([this] { btCancelarClick(); }); });
+    connect(btImprRecibo, &QPushButton::clicked, this,
+            [this] { ApoyoExistencia::protege([this] { btImprReciboClick(); }); });
+    connect(btImprime, &QPushButton::clicked, this, [this] { ApoyoExistencia::protege([this] { btImprimeClick(); }); });
+    connect(btBuscarUsuario, &QPushButton::clicked, this,
+            [this] { ApoyoExistencia::protege([this] { btBuscarUsuarioClick(); }); });
+    connect(edCliente, &QLineEdit::returnPressed, this,
+            [this] { ApoyoExistencia::protege([this] { btBuscarUsuarioClick(); }); });
     connect(btPublico, &QPushButton::clicked, this, [this] {
         VentaArts::PonCliente(*dmMain(), FolioActual(), VentaArts::kPublicoGeneral);
         edCliente->clear();
@@ -153,13 +158,19 @@ TfrmVtaArts::TfrmVtaArts(QWidget *parent) : QDialog(parent)
         if (fecha.isValid() && VentaArts::PonFecha(*dmMain(), FolioActual(), fecha))
             recarga(FolioActual());
     });
-    connect(btSelArticulo, &QPushButton::clicked, this, &TfrmVtaArts::btSelArticuloClick);
-    connect(edArticulo, &QLineEdit::returnPressed, this, &TfrmVtaArts::btSelArticuloClick);
-    connect(btGrabaArticulo, &QPushButton::clicked, this, &TfrmVtaArts::btGrabaArticuloClick);
-    connect(edPrecio, &QLineEdit::returnPressed, this, &TfrmVtaArts::btGrabaArticuloClick);
-    connect(btBorraArticulo, &QPushButton::clicked, this, &TfrmVtaArts::btBorraArticuloClick);
-    connect(btBuscar, &QPushButton::clicked, this, &TfrmVtaArts::btBuscarClick);
-    connect(edBusca, &QLineEdit::returnPressed, this, &TfrmVtaArts::btBuscarClick);
+    connect(btSelArticulo, &QPushButton::clicked, this,
+            [this] { ApoyoExistencia::protege([this] { btSelArticuloClick(); }); });
+    connect(edArticulo, &QLineEdit::returnPressed, this,
+            [this] { ApoyoExistencia::protege([this] { btSelArticuloClick(); }); });
+    connect(btGrabaArticulo, &QPushButton::clicked, this,
+            [this] { ApoyoExistencia::protege([this] { btGrabaArticuloClick(); }); });
+    connect(edPrecio, &QLineEdit::returnPressed, this,
+            [this] { ApoyoExistencia::protege([this] { btGrabaArticuloClick(); }); });
+    connect(btBorraArticulo, &QPushButton::clicked, this,
+            [this] { ApoyoExistencia::protege([this] { btBorraArticuloClick(); }); });
+    connect(btBuscar, &QPushButton::clicked, this, [this] { ApoyoExistencia::protege([this] { btBuscarClick(); }); });
+    connect(edBusca, &QLineEdit::returnPressed, this,
+            [this] { ApoyoExistencia::protege([this] { btBuscarClick(); }); });
     connect(btCerrar, &QPushButton::clicked, this, &QDialog::accept);
 }
 
