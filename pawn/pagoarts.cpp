@@ -96,6 +96,14 @@ TfrmPagoArts::TfrmPagoArts(QWidget *parent) : QDialog(parent)
             [this] { ApoyoExistencia::protege([this] { btQuitarTodosClick(); }); });
     connect(btPagar, &QPushButton::clicked, this, [this] { ApoyoExistencia::protege([this] { btPagarClick(); }); });
     connect(btCerrar, &QPushButton::clicked, this, &QDialog::accept);
+    connect(grdPendientes, &QTableView::doubleClicked, this, [this] {
+        if (dmMain()->NivelEmpActual == 0)
+            ApoyoExistencia::protege([this] { btAgregarClick(); });
+    });
+    connect(grdSeleccion, &QTableView::doubleClicked, this, [this] {
+        if (dmMain()->NivelEmpActual >= 0 && dmMain()->NivelEmpActual <= 1)
+            ApoyoExistencia::protege([this] { btQuitarClick(); });
+    });
     try {
         if (const auto primero = CuentasClientes::PrimerCliente(dm))
             MuestraUsuario(primero->clave);

@@ -57,6 +57,23 @@ TfrmRemEmpe::TfrmRemEmpe(QWidget *parent) : QDialog(parent)
     connect(edBusca, &QLineEdit::returnPressed, this,
             [this] { ApoyoExistencia::protege([this] { btBuscarClick(); }); });
     connect(btCerrar, &QPushButton::clicked, this, &QDialog::accept);
+    // A double-click on a ticket for the stock passes it and moves on to the next such ticket;
+    // on a passed one it leads to the cancellation.
+    connect(grdEmpenos, &QTableView::doubleClicked, this, [this] {
+        ApoyoExistencia::protege([this] {
+            const auto b = PaseRemate::Lee(*dmMain(), NumeroActual());
+            if (!b || b->status != 5) {
+                btCancelar->setFocus();
+                return;
+            }
+            btRemateClick();
+            for (int fila = grdEmpenos->currentIndex().row() + 1; fila < m_modeloEmpenos->rowCount(); ++fila)
+                if (m_modeloEmpenos->index(fila, 6).data().toString() == u"Para Remate") {
+                    grdEmpenos->selectRow(fila);
+                    break;
+                }
+        });
+    });
 }
 
 TfrmRemEmpe::~TfrmRemEmpe() = default;

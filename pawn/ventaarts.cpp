@@ -100,9 +100,11 @@ void anotaDocumento(TdmMain &dm, int folio, bool articulos)
 {
     try {
         const auto empresa = db::Filter::eq(QStringLiteral("NumEmp"), dm.EmpresaActiva);
-        anota(dm, kDocumentos, empresa && db::Filter::eq(QStringLiteral("Folio"), folio));
+        const auto documento = empresa && db::Filter::eq(QStringLiteral("Folio"), folio);
+        anota(dm, kDocumentos, documento);
         if (!articulos)
             return;
+        anota(dm, kLineas, documento);
         QVariantList codigos;
         dm.dbMain().forEach(
             QStringLiteral("SELECT Codigo FROM tPartsVtaArts WHERE NumEmp = ? AND Folio = ?"),

@@ -14,6 +14,7 @@
 #include "core/db/dberror.h"
 #include "core/schema/esquema.h"
 #include "shell/apoyodialogos.h"
+#include "shell/darcambio.h"
 #include "shell/wait.h"
 
 #include <QApplication>
@@ -385,8 +386,15 @@ void TfrmVtaArts::btActualizaClick()
         const bool remate = VentaArts::Lee(dm, folio)->esRemate();
         if (VentaArts::Aplica(dm, folio, QTime::currentTime()).hecho) {
             // The document was marked printed with the apply.
-            if (dm.Pref.RecAutVArt == 1)
+            if (dm.Pref.RecAutVArt == 1) {
                 ImpresionVentas::ImprimeRecibo(dm, folio);
+                if (remate && (dm.Pref.ShowVentanaCambio & 1)) {
+                    double recibido = 0, cambio = 0;
+                    (new TfrmDarCambio)
+                        ->PideCantidadRecibida(recibido, cambio, VentaArts::Lee(dm, folio)->importe, false,
+                                               dm.DivisaMN);
+                }
+            }
             dialogos.mensaje(remate ? QStringLiteral("El Remate se generó correctamente.")
                                     : QStringLiteral("La Remisión se generó correctamente."));
         } else
