@@ -86,11 +86,15 @@
 #include "orders/bonifs.h"
 #include "orders/ordenes.h"
 #include "orders/servs.h"
+#include "pawn/artsremate.h"
 #include "pawn/grpprods.h"
+#include "pawn/pagoarts.h"
 #include "pawn/paramempe.h"
 #include "pawn/prods.h"
+#include "pawn/remempe.h"
 #include "pawn/selcltar.h"
 #include "pawn/unidades.h"
+#include "pawn/vtaarts.h"
 #include "shell/apoyodialogos.h"
 #include "shell/buscacts.h"
 #include "shell/cambpass.h"
@@ -687,6 +691,12 @@ void registraEmpenos(TfrmMain &ventana, TdmMain &)
     registra<TfrmUnidades>(ventana, "mnuUnidades");
     registra<TfrmGrpProds>(ventana, "mnuGrpProd");
     registra<TfrmProds>(ventana, "mnuProds");
+    // The sale stock: the pass of forfeited tickets, the stock and its reception, the remates
+    // and remissions, and the payment to consignors.
+    registra<TfrmRemEmpe>(ventana, "mnuRemate");
+    registra<TfrmArtsRemate>(ventana, "mnuArtsRemate");
+    registra<TfrmVtaArts>(ventana, "mnuVtaArts");
+    registra<TfrmPagoArts>(ventana, "mnuPagoArts");
 }
 
 // The customer files between sites and for the supervisor.

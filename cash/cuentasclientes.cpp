@@ -101,6 +101,40 @@ void cancelaMovimiento(TdmMain &dm, const QString &tipo, int folio, const QStrin
                      {true, motivo.left(40), dm.EmpresaActiva, tipo, folio});
 }
 
+// Posts the entry `e` (its FolMovto and TipoMovto as given) with the company's highest folio
+// plus one, drawn again when another computer took it, inside the transaction in progress, and
+// marks the customer as one with an account. Returns the folio.
+int grabaEntrada(TdmMain &dm, const Entrada &e, bool sistema)
+{
+    db::Dataset entrada(dm.dbMain(), esquema::tabla(kEntradas));
+    entrada.setFilter(db::Filter::eq(QStringLiteral("NumEmp"), dm.EmpresaActiva) &&
+                      db::Filter::eq(QStringLiteral("Folio"), -1));
+    entrada.open();
+    entrada.append();
+    entrada.setValue(QStringLiteral("NumEmp"), dm.EmpresaActiva);
+    entrada.setValue(QStringLiteral("ClaveCliente"), e.claveCliente);
+    entrada.setValue(QStringLiteral("Tipo"), e.tipo);
+    entrada.setValue(QStringLiteral("Fecha"), e.fecha);
+    entrada.setValue(QStringLiteral("NumeroDivisa"), QVariant(0));
+    entrada.setValue(QStringLiteral("Cotizacion"), e.cotizacion);
+    entrada.setValue(QStringLiteral("Cantidad"), e.cantidad);
+    entrada.setValue(QStringLiteral("ClaveConcepto"), kConcepto);
+    entrada.setValue(QStringLiteral("Concepto"), e.concepto.left(60));
+    entrada.setValue(QStringLiteral("Procesado"), false);
+    entrada.setValue(QStringLiteral("FolMovto"), e.folMovto);
+    entrada.setValue(QStringLiteral("TipoMovto"), e.tipoMovto);
+    entrada.setValue(QStringLiteral("Sistema"), sistema);
+    entrada.setValue(QStringLiteral("Cancelado"), false);
+    entrada.setValue(QStringLiteral("ClaveEmp"), dm.ClaveEmpActual);
+    entrada.setValue(QStringLiteral("Aplicado"), true);
+    entrada.setValue(QStringLiteral("FecAplica"), e.fecha);
+    const int folio = int(db::postWithNextNumber(entrada, QStringLiteral("Folio"), {},
+                                                 db::Filter::eq(QStringLiteral("NumEmp"), dm.EmpresaActiva)));
+    dm.dbMain().exec(QStringLiteral("UPDATE tCliente SET IncEnEdoCta = ? WHERE NumEmp = ? AND ClaveCliente = ?"),
+                     {true, dm.EmpresaActiva, e.claveCliente});
+    return folio;
+}
+
 // The customer's and the entry's rows as saved, for the change journal.
 void anotaEnBitacora(TdmMain &dm, const Entrada &e)
 {
@@ -224,33 +258,10 @@ bool Aplica(TdmMain &dm, Entrada &e, const Cliente &c, const QTime &hora,
                          {folioCuenta, tipoCuenta, dm.EmpresaActiva, tipoCaja, folioCaja});
 
         paso(QStringLiteral("Actualizando Operación..."));
-        db::Dataset entrada(dm.dbMain(), esquema::tabla(kEntradas));
-        entrada.setFilter(db::Filter::eq(QStringLiteral("NumEmp"), dm.EmpresaActiva) &&
-                          db::Filter::eq(QStringLiteral("Folio"), -1));
-        entrada.open();
-        entrada.append();
-        entrada.setValue(QStringLiteral("NumEmp"), dm.EmpresaActiva);
-        entrada.setValue(QStringLiteral("ClaveCliente"), e.claveCliente);
-        entrada.setValue(QStringLiteral("Tipo"), e.tipo);
-        entrada.setValue(QStringLiteral("Fecha"), e.fecha);
-        entrada.setValue(QStringLiteral("NumeroDivisa"), QVariant(0));
-        entrada.setValue(QStringLiteral("Cotizacion"), e.cotizacion);
-        entrada.setValue(QStringLiteral("Cantidad"), e.cantidad);
-        entrada.setValue(QStringLiteral("ClaveConcepto"), kConcepto);
-        entrada.setValue(QStringLiteral("Concepto"), e.concepto.left(60));
-        entrada.setValue(QStringLiteral("Procesado"), false);
-        entrada.setValue(QStringLiteral("FolMovto"), folioCaja);
-        entrada.setValue(QStringLiteral("TipoMovto"), tipoCaja);
-        entrada.setValue(QStringLiteral("Sistema"), false);
-        entrada.setValue(QStringLiteral("Cancelado"), false);
-        entrada.setValue(QStringLiteral("ClaveEmp"), dm.ClaveEmpActual);
-        entrada.setValue(QStringLiteral("Aplicado"), true);
-        entrada.setValue(QStringLiteral("FecAplica"), e.fecha);
-        // The company's highest folio plus one, drawn again when another computer took it.
-        const int folio = int(db::postWithNextNumber(entrada, QStringLiteral("Folio"), {},
-                                                     db::Filter::eq(QStringLiteral("NumEmp"), dm.EmpresaActiva)));
-        dm.dbMain().exec(QStringLiteral("UPDATE tCliente SET IncEnEdoCta = ? WHERE NumEmp = ? AND ClaveCliente = ?"),
-                         {true, dm.EmpresaActiva, e.claveCliente});
+        Entrada fila = e;
+        fila.folMovto = folioCaja;
+        fila.tipoMovto = tipoCaja;
+        const int folio = grabaEntrada(dm, fila, false);
         t.commit();
         e.folio = folio;
         e.folMovto = folioCaja;
@@ -267,6 +278,30 @@ bool Aplica(TdmMain &dm, Entrada &e, const Cliente &c, const QTime &hora,
         qWarning().noquote() << "No se anotó en la bitácora el movimiento" << e.folio << ":" << error.message();
     }
     return true;
+}
+
+int GrabaEntradaSistema(TdmMain &dm, const QString &claveCliente, const QString &tipo, const QDate &fecha,
+                        double cantidad, const QString &concepto)
+{
+    Entrada e;
+    e.claveCliente = claveCliente;
+    e.tipo = tipo;
+    e.fecha = fecha;
+    e.cantidad = cantidad;
+    e.concepto = concepto;
+    return grabaEntrada(dm, e, true);
+}
+
+void AnotaEntradaSistema(TdmMain &dm, int folio, const QString &claveCliente)
+{
+    Entrada e;
+    e.folio = folio;
+    e.claveCliente = claveCliente;
+    try {
+        anotaEnBitacora(dm, e);
+    } catch (const db::DbError &error) {
+        qWarning().noquote() << "No se anotó en la bitácora el movimiento" << folio << ":" << error.message();
+    }
 }
 
 std::optional<Entrada> Lee(TdmMain &dm, int folio)

@@ -106,6 +106,17 @@ Rechazo RechazoCancelar(TdmMain &dm, const Entrada &e);
 void Cancela(TdmMain &dm, const Entrada &e, const QString &motivo,
              const std::function<void(const QString &)> &avance = {});
 
+// A lone entry the system writes for a customer without a cash movement of its own (a
+// reception or a remission of articles, a payment to a consignor): FolMovto -1, applied on
+// `fecha`, concept 10009 with `concepto` as its text, and the customer marked as one with an
+// account. Its folio, the company's last plus one, is drawn inside the caller's transaction
+// (refused without one), so the entry goes or stays with the caller's rows. Returns the
+// folio. Throws db::DbError.
+int GrabaEntradaSistema(TdmMain &dm, const QString &claveCliente, const QString &tipo, const QDate &fecha,
+                        double cantidad, const QString &concepto);
+// The change journal of such an entry and its customer, once the caller has committed.
+void AnotaEntradaSistema(TdmMain &dm, int folio, const QString &claveCliente);
+
 // The entry's voucher: this computer's form 5 or "RCLTE100.RPT". True when every copy printed.
 bool ImprimeComprobante(TdmMain &dm, const Entrada &e, const QString &empresa);
 

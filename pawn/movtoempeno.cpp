@@ -19,7 +19,8 @@ double Pesos(const QVariant &almacenado)
     return double(almacenado.toLongLong()) / db::Money::Scale;
 }
 
-int Graba(TdmMain &dm, const Movto &m, const QString &claveCliente, const QDate &dia, const QTime &hora)
+int Graba(TdmMain &dm, const Movto &m, const QString &claveCliente, const QDate &dia, const QTime &hora,
+          std::optional<bool> sistema)
 {
     const QVariant texto = dm.dbMain().scalar(QStringLiteral("SELECT Concepto FROM tConcep WHERE ClaveConcepto = ?"),
                                               {m.claveConcepto}, QStringLiteral("tConcep"));
@@ -40,7 +41,7 @@ int Graba(TdmMain &dm, const Movto &m, const QString &claveCliente, const QDate 
         ds->setValue(QStringLiteral("ClaveEmp"), dm.ClaveEmpActual);
         ds->setValue(QStringLiteral("ClaveCliente"), claveCliente);
         ds->setValue(QStringLiteral("AfectaCaja"), m.caja);
-        ds->setValue(QStringLiteral("Sistema"), m.caja);
+        ds->setValue(QStringLiteral("Sistema"), sistema.value_or(m.caja));
         ds->setValue(QStringLiteral("Cancelado"), false);
         ds->setValue(QStringLiteral("Impreso"), false);
         ds->setValue(QStringLiteral("FormaCompl"), m.formaCompl);

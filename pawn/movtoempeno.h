@@ -9,6 +9,7 @@
 #include <QString>
 #include <QTime>
 #include <QVariant>
+#include <optional>
 
 class TdmMain;
 
@@ -31,8 +32,10 @@ struct Movto
     QString tipoCompl;
 };
 
-// Posts the row for the customer, dated `dia` at `hora`; returns its folio.
-int Graba(TdmMain &dm, const Movto &m, const QString &claveCliente, const QDate &dia, const QTime &hora);
+// Posts the row for the customer, dated `dia` at `hora`; returns its folio. Sistema follows
+// AfectaCaja unless `sistema` says otherwise.
+int Graba(TdmMain &dm, const Movto &m, const QString &claveCliente, const QDate &dia, const QTime &hora,
+          std::optional<bool> sistema = std::nullopt);
 
 // Links a row to its complement (FolioCompl, TipoCompl, EsCompl True).
 void Enlaza(TdmMain &dm, const QString &tipo, int folio, const QString &tipoCompl, int folioCompl);
