@@ -80,6 +80,7 @@
 #include "interchange/envmail.h"
 #include "interchange/exportcltes.h"
 #include "interchange/importcltes.h"
+#include "orders/accionespago.h"
 #include "orders/bonifs.h"
 #include "orders/ordenes.h"
 #include "orders/servs.h"
@@ -413,6 +414,7 @@ void registraOrdenes(TfrmMain &ventana, TdmMain &)
         TfrmClientes::AbreUsuario(editada, ident, false, true, false, 1, duenio);
     };
     registra<TfrmOrdenes>(ventana, "mnuOrdenes");
+    PagoOrdenes::instaladas() = AccionesPago::Crea();
     registra<TfrmBonifs>(ventana, "mnuBonifs");
     // The services' customer: select, new and edit, no delete, no central registration, level 1.
     TfrmServs::buscaUsuario() = [](QWidget *duenio, const QString &texto) {
