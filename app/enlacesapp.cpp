@@ -82,6 +82,7 @@
 #include "interchange/importcltes.h"
 #include "orders/accionespago.h"
 #include "orders/bonifs.h"
+#include "orders/exportords.h"
 #include "orders/ordenes.h"
 #include "orders/servs.h"
 #include "pawn/grpprods.h"
@@ -416,6 +417,7 @@ void registraOrdenes(TfrmMain &ventana, TdmMain &)
     registra<TfrmOrdenes>(ventana, "mnuOrdenes");
     PagoOrdenes::instaladas() = AccionesPago::Crea();
     registra<TfrmBonifs>(ventana, "mnuBonifs");
+    registra<TfrmExportOrds>(ventana, "mnuExportOrds");
     // The services' customer: select, new and edit, no delete, no central registration, level 1.
     TfrmServs::buscaUsuario() = [](QWidget *duenio, const QString &texto) {
         return eligeCliente(duenio, texto, true, true, false, 1);
