@@ -83,7 +83,9 @@
 #include "interchange/importcltes.h"
 #include "interchange/imppolizas.h"
 #include "interchange/polizadia.h"
+#include "orders/accionespago.h"
 #include "orders/bonifs.h"
+#include "orders/exportords.h"
 #include "orders/ordenes.h"
 #include "orders/servs.h"
 #include "pawn/artsremate.h"
@@ -423,7 +425,9 @@ void registraOrdenes(TfrmMain &ventana, TdmMain &)
         TfrmClientes::AbreUsuario(editada, ident, false, true, false, 1, duenio);
     };
     registra<TfrmOrdenes>(ventana, "mnuOrdenes");
+    PagoOrdenes::instaladas() = AccionesPago::Crea();
     registra<TfrmBonifs>(ventana, "mnuBonifs");
+    registra<TfrmExportOrds>(ventana, "mnuExportOrds");
     // The services' customer: select, new and edit, no delete, no central registration, level 1.
     TfrmServs::buscaUsuario() = [](QWidget *duenio, const QString &texto) {
         return eligeCliente(duenio, texto, true, true, false, 1);

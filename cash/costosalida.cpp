@@ -2,6 +2,7 @@
 
 #include "core/datamain.h"
 #include "core/db/fieldtype.h"
+#include "core/existencias.h"
 
 #include <QSqlQuery>
 #include <cmath>
@@ -22,20 +23,11 @@ const QString kTempExist = QStringLiteral("tTempExist");
 
 double CostoUnidadesAntiguas(const std::vector<Lote> &lotes, double cantidad)
 {
-    if (!(cantidad > 0) || lotes.empty())
-        return 1;
-    if (centavos(lotes.front().cantidad) >= centavos(cantidad))
-        return lotes.front().cotizacion > 0 ? lotes.front().cotizacion : 1;
-    double falta = cantidad;
-    double suma = 0;
-    for (const Lote &l : lotes) {
-        if (centavos(falta) <= 0)
-            break;
-        const double toma = std::min(l.cantidad, falta);
-        suma += toma * l.cotizacion;
-        falta -= toma;
-    }
-    return suma > 0 ? suma / cantidad : 1;
+    std::vector<DataMain::Porcion> porciones;
+    porciones.reserve(lotes.size());
+    for (const Lote &l : lotes)
+        porciones.push_back({centavos(l.cantidad), l.cotizacion});
+    return DataMain::CostoDeSalida(porciones, centavos(cantidad)).cotizacion;
 }
 
 bool SaleAlCosto(int divisa, const QString &claveGrupo)

@@ -2,8 +2,8 @@
 // The rate at which a currency leaves the house outside a sale: the cost of the oldest units
 // still on hand (first in, first out), from the stock batches TdmMain::CalculaExistencias
 // leaves in tTempExist. The day close reads the exit rows at this rate, so the cost here and
-// the cost the close matches against must be the same; CostoUnidadesAntiguas is the one
-// place that weighs the batches.
+// the cost the close matches against must be the same: the batches are weighed by
+// DataMain::CostoDeSalida, as the system's own exits are.
 
 #include <QDate>
 #include <QString>

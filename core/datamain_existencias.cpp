@@ -185,33 +185,17 @@ int TdmMain::CalculaCotizSalida(int &folio, int divisa, const QString &claveConc
         if (resultado(lotes) != 1)
             return 0;
         // The exit leaves at the rates of the active company's batches it consumes, oldest first.
-        qint64 resta = centavos(cantidad);
-        if (resta > lotes.total())
+        const qint64 pedido = centavos(cantidad);
+        if (pedido > lotes.total())
             return 0;
-        const qint64 pedido = resta;
-        long double importe = 0;
-        bool primero = true;
-        double tasa = 0;
-        for (const auto &[llave, l] : lotes.lotes()) {
-            if (l.numEmp != EmpresaActiva || !l.esEntrada() || l.numeroDivisa != divisa)
-                continue;
-            if (primero && l.centavos >= resta) {
-                tasa = l.cotizacion;
-                resta = 0;
-                break;
-            }
-            primero = false;
-            const qint64 toma = std::min(resta, l.centavos);
-            importe += static_cast<long double>(toma) * l.cotizacion;
-            resta -= toma;
-            if (resta == 0)
-                break;
-        }
-        if (resta > 0)
+        std::vector<DataMain::Porcion> porciones;
+        for (const auto &[llave, l] : lotes.lotes())
+            if (l.numEmp == EmpresaActiva && l.esEntrada() && l.numeroDivisa == divisa)
+                porciones.push_back({l.centavos, l.cotizacion});
+        const DataMain::CostoSalida costo = DataMain::CostoDeSalida(porciones, pedido);
+        if (costo.faltante > 0)
             return 0; // the active company does not hold it, whatever the others hold
-        if (!primero)
-            tasa = (importe == 0 || pedido == 0) ? 1.0 : static_cast<double>(importe / pedido);
-        cotizacion = tasa;
+        cotizacion = costo.cotizacion;
     }
 
     try {

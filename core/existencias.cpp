@@ -1,5 +1,7 @@
 #include "core/existencias.h"
 
+#include <algorithm>
+
 namespace DataMain {
 
 qint64 Lotes::cubre(qint64 q, bool entradas)
@@ -47,6 +49,31 @@ void Lotes::considera(const Lote &operacion)
         m_total += q;
     else if (nuevo)
         ++m_salidas;
+}
+
+CostoSalida CostoDeSalida(const std::vector<Porcion> &porciones, qint64 pedido)
+{
+    CostoSalida c;
+    c.faltante = std::max<qint64>(pedido, 0);
+    if (pedido <= 0 || porciones.empty())
+        return c;
+    if (porciones.front().centavos >= pedido) {
+        c.faltante = 0;
+        if (porciones.front().cotizacion > 0)
+            c.cotizacion = porciones.front().cotizacion;
+        return c;
+    }
+    long double importe = 0;
+    for (const Porcion &p : porciones) {
+        if (c.faltante == 0)
+            break;
+        const qint64 toma = std::min(c.faltante, std::max<qint64>(p.centavos, 0));
+        importe += static_cast<long double>(toma) * p.cotizacion;
+        c.faltante -= toma;
+    }
+    if (importe > 0)
+        c.cotizacion = static_cast<double>(importe / pedido);
+    return c;
 }
 
 } // namespace DataMain

@@ -9,6 +9,7 @@
 #include <QTime>
 #include <map>
 #include <tuple>
+#include <vector>
 
 namespace DataMain {
 
@@ -52,5 +53,25 @@ private:
     qint64 m_total = 0;
     int m_salidas = 0; // outflow batches held
 };
+
+// What an exit weighs of one held batch: its hundredths and the rate they came in at.
+struct Porcion
+{
+    qint64 centavos = 0;
+    double cotizacion = 0;
+};
+
+struct CostoSalida
+{
+    double cotizacion = 1;
+    qint64 faltante = 0; // hundredths the batches did not cover
+};
+
+// The rate an exit of `pedido` hundredths leaves at, taking the batches oldest first: the first
+// batch's rate when it holds them all, else each batch's rate weighted by what it gives (the
+// last only what is still needed). 1 when the quantity or the cost is not above 0. The cash
+// exits and the system's own exits (order payments) both weigh here, so the day close matches
+// them at the same cost.
+CostoSalida CostoDeSalida(const std::vector<Porcion> &porciones, qint64 pedido);
 
 } // namespace DataMain

@@ -111,6 +111,11 @@ TfrmOrdenes::TfrmOrdenes(QWidget *parent) : QDialog(parent)
         {btNuevo, btGrabar, btBorrar, btPagar, btCancelarPago, btBloquear, btImprimir, btCambUsuario, btCerrar}));
 
     llenaListas();
+    try {
+        apertura = PagoOrdenes::LeeApertura(*dmMain());
+    } catch (const db::DbError &e) {
+        dmMain()->MuestraErrorBD(e, e.table());
+    }
     abreOrdenes();
     aplicaNivel();
     muestraEstado();
@@ -665,7 +670,7 @@ void TfrmOrdenes::llamaPago(const PagoOrdenes::Accion &accion)
         dmMain()->MuestraErrorBD(e, e.table());
         return;
     }
-    if (accion(this, o, editando(), beneficiario) && o) {
+    if (accion(*this, o, editando(), beneficiario) && o) {
         recarga(RegistroOrdenes::ClaveDe(*o));
         muestraEstado();
     }

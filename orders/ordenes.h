@@ -61,6 +61,8 @@ public:
     bool editando() const { return FNueva || FEditando; }
 
     Peticiones::Preguntas preguntas = Peticiones::Preguntas::delPrograma();
+    // Read when the window opened; the payments made while it is open use these.
+    PagoOrdenes::Apertura apertura;
 
     QTableView *grid;
     QLineEdit *edCodigo, *edFecha, *edCantidad, *edIdSecuencia, *edIdOrdenPago, *edBuscaUsuario, *edCdOrigen,

@@ -10,12 +10,12 @@
 
 #include <functional>
 
-class QWidget;
+class TfrmOrdenes;
 
 namespace PagoOrdenes {
 
-using Accion = std::function<bool(QWidget *ventana, const std::optional<RegistroOrdenes::Orden> &orden, bool editando,
-                                  const QString &beneficiario)>;
+using Accion = std::function<bool(TfrmOrdenes &ventana, const std::optional<RegistroOrdenes::Orden> &orden,
+                                  bool editando, const QString &beneficiario)>;
 
 struct Acciones
 {
@@ -26,5 +26,18 @@ struct Acciones
 
 // The ones the program installed.
 Acciones &instaladas();
+
+// What the window reads once when it opens and the payment uses while it stays open: the text
+// of the orders' concept and, from the US-dollar row, the dollar rate (the official one when
+// above 0, else the buy rate) and the two limits (all 0 without that row).
+struct Apertura
+{
+    QString concepto = QStringLiteral("Envíos de Dinero");
+    double cotizDolar = 0;
+    double limRelevant = 0;
+    double limAleCpyIdent = 0;
+};
+// Throws db::DbError.
+Apertura LeeApertura(TdmMain &dm);
 
 } // namespace PagoOrdenes

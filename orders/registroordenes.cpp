@@ -3,6 +3,7 @@
 #include "cash/fechaoperacion.h"
 #include "core/datamain.h"
 #include "core/db/dataset.h"
+#include "core/db/dberror.h"
 #include "core/schema/esquema.h"
 
 #include <QDebug>
@@ -247,6 +248,17 @@ void Graba(TdmMain &dm, const Orden &o, const std::optional<Clave> &anterior)
     const auto escrita = fila(dm, ClaveDe(o));
     if (!escrita->eof())
         anota(dm, *escrita, 0);
+}
+
+void Anota(TdmMain &dm, const Clave &clave)
+{
+    try {
+        const auto ds = fila(dm, clave);
+        if (!ds->eof())
+            anota(dm, *ds, 0);
+    } catch (const db::DbError &e) {
+        qWarning().noquote() << "No se escribió en la bitácora la orden" << clave.codigo << ":" << e.message();
+    }
 }
 
 void Borra(TdmMain &dm, const Clave &clave)

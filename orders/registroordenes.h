@@ -93,6 +93,9 @@ std::optional<Orden> Lee(TdmMain &dm, const Clave &clave);
 // Writes the order: a new row, or the row of `anterior` (its key may change). Journals it
 // afterwards. Throws db::DbError (a duplicate key when the company already has that code).
 void Graba(TdmMain &dm, const Orden &o, const std::optional<Clave> &anterior);
+// Journals the order as it stands (operation 0), for the writers that change it inside a
+// transaction of their own and journal once that committed.
+void Anota(TdmMain &dm, const Clave &clave);
 // Journals the order, then deletes it. Throws db::DbError.
 void Borra(TdmMain &dm, const Clave &clave);
 

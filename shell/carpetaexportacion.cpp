@@ -27,13 +27,13 @@ QString canonica(const QString &carpeta)
     return c.isEmpty() ? QDir::cleanPath(fi.absoluteFilePath()) : c;
 }
 
-void guarda(TdmMain &dm, const QString &carpeta)
+void guarda(TdmMain &dm, const QString &carpeta, const Ajuste &ajuste)
 {
-    dm.Pref.CopyTarget = rutas::aGuardada(carpeta);
+    dm.Pref.*ajuste.valor = rutas::aGuardada(carpeta);
     try {
-        TIniFile(dm.RutaIni).WriteString(QStringLiteral("Control"), QStringLiteral("CopyTarget"), dm.Pref.CopyTarget);
+        TIniFile(dm.RutaIni).WriteString(QStringLiteral("Control"), QLatin1String(ajuste.clave), dm.Pref.*ajuste.valor);
     } catch (const IniFileError &e) {
-        qWarning().noquote() << "CopyTarget cannot be written:" << e.what();
+        qWarning().noquote() << ajuste.clave << "cannot be written:" << e.what();
     }
 }
 
@@ -56,21 +56,21 @@ QString Rechazo(const QString &carpeta, const QString &rutaAplicacion, const QSt
     return {};
 }
 
-QString Actual(TdmMain &dm, const QString &documentos)
+QString Actual(TdmMain &dm, const QString &documentos, const Ajuste &ajuste)
 {
-    QString carpeta = rutas::aLocal(dm.Pref.CopyTarget.trimmed());
+    QString carpeta = rutas::aLocal((dm.Pref.*ajuste.valor).trimmed());
     if (carpeta.isEmpty()) {
         carpeta = Predeterminada(documentos, dm.RutaBaseDatos);
-        guarda(dm, carpeta);
+        guarda(dm, carpeta, ajuste);
     }
     return QDir::cleanPath(carpeta);
 }
 
-QString Cambia(TdmMain &dm, const QString &carpeta)
+QString Cambia(TdmMain &dm, const QString &carpeta, const Ajuste &ajuste)
 {
     const QString rechazo = Rechazo(carpeta, dm.RutaAplicacion, dm.RutaBitacora);
     if (rechazo.isEmpty())
-        guarda(dm, QDir::cleanPath(carpeta));
+        guarda(dm, QDir::cleanPath(carpeta), ajuste);
     return rechazo;
 }
 

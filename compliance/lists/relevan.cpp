@@ -123,6 +123,11 @@ int InsertaRelevan(TdmMain &dm, const TRCT_Relevan &r)
     return n;
 }
 
+void Anota(TdmMain &dm, int noRelevan)
+{
+    graba(dm, noRelevan);
+}
+
 int SubTipoLeido(const QVariant &subTipoRelev)
 {
     return subTipoRelev.isNull() ? 0 : subTipoRelev.toInt();

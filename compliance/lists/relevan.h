@@ -71,6 +71,9 @@ TRCT_Relevan SinOperacion(const TdmMain &dm, const QString &tipoOperacion);
 int InsertaRelevan(TdmMain &dm, const TRCT_Relevan &relevan);
 // The same on a given connection of the main database, without journal.
 int InsertaRelevan(const db::Database &bd, const TRCT_Relevan &relevan);
+// The change journal's line of the row `noRelevan`, for a writer that inserted it without one
+// inside its transaction and journals once that committed.
+void Anota(TdmMain &dm, int noRelevan);
 
 // How every reader takes the stored values: a subtype never written is 0, an empty
 // detection date is the operation's date, and the ruling reads "No" until one is saved.

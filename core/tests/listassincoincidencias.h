@@ -5,6 +5,7 @@
 #include "core/listas.h"
 
 #include <QString>
+#include <QStringList>
 
 class ListasSinCoincidencias : public ServicioListas
 {
@@ -32,4 +33,23 @@ public:
         return false;
     }
     int BuscaAlertasPrevias(TdmMain &, const QString &, QString &) override { return 0; }
+};
+
+// A screening whose full search answers the code and reason it is told to, and records whom it was
+// asked about ("name|paternal|maternal|tax id|identification").
+class ListasConRespuesta : public ListasSinCoincidencias
+{
+public:
+    int codigo = 0;
+    QString motivo;
+    QStringList consultas;
+
+    int BuscaEnListas(TdmMain &, const QString &nombre, const QString &paterno, const QString &materno,
+                      const QString &rfc, bool, const QString &identificacion, int, const QString &, bool,
+                      QString &m) override
+    {
+        consultas << QStringList{nombre, paterno, materno, rfc, identificacion}.join(u'|');
+        m = motivo;
+        return codigo;
+    }
 };

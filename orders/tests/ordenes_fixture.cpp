@@ -58,24 +58,36 @@ QVariant OrdenesTest::campoOrden(const QString &codigo, const QString &columna, 
 
 void OrdenesTest::conVentana(const std::function<void(TfrmOrdenes &)> &prueba)
 {
+    conComando(
+        QStringLiteral("mnuOrdenes"), [](QWidget *duenio) -> QWidget * { return new TfrmOrdenes(duenio); },
+        [&](QWidget *w) {
+            auto *o = qobject_cast<TfrmOrdenes *>(w);
+            if (!o)
+                return false;
+            o->preguntas = preguntas();
+            prueba(*o);
+            return true;
+        });
+}
+
+void OrdenesTest::conComando(const QString &comando, const std::function<QWidget *(QWidget *)> &crea,
+                             const std::function<bool(QWidget *)> &prueba)
+{
     TfrmMain principal;
-    principal.RegistraVentana(QStringLiteral("mnuOrdenes"),
-                              [](QWidget *duenio) -> QWidget * { return new TfrmOrdenes(duenio); });
+    principal.RegistraVentana(comando, crea);
     bool corrida = false;
     QTimer vigia;
     vigia.setInterval(5);
     QObject::connect(&vigia, &QTimer::timeout, [&] {
         for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *o = qobject_cast<TfrmOrdenes *>(w); o && o->isVisible() && !corrida) {
+            if (w->isVisible() && !corrida && prueba(w)) {
                 corrida = true;
                 vigia.stop();
-                o->preguntas = preguntas();
-                prueba(*o);
-                o->close();
+                w->close();
             }
     });
     vigia.start();
-    principal.EjecutaComando(QStringLiteral("mnuOrdenes"));
+    principal.EjecutaComando(comando);
     EXPECT_TRUE(corrida) << dialogos.textos().join(u'|').toStdString();
 }
 

@@ -26,6 +26,10 @@ protected:
     QVariant campoOrden(const QString &codigo, const QString &columna, int banco = 5);
     // Runs `prueba` on the order window opened by "mnuOrdenes", then closes it.
     void conVentana(const std::function<void(TfrmOrdenes &)> &prueba);
+    // The same for the window `crea` makes for the main window's command `comando`: `prueba`
+    // gets each visible window and tells whether it was the one.
+    void conComando(const QString &comando, const std::function<QWidget *(QWidget *)> &crea,
+                    const std::function<bool(QWidget *)> &prueba);
     // The person at the till.
     void comoCajero(int nivel, int capOrdCajero);
 };

@@ -32,24 +32,6 @@ const QDate kLunes(2024, 3, 11);
 // The last day closed: the purchases of the 8th are of a closed day.
 const QDate kCierre(2024, 3, 8);
 
-// The screening: the code and reason it is told to give, and the names it was asked about.
-class ListasDePrueba : public ListasSinCoincidencias
-{
-public:
-    int codigo = 0;
-    QString motivo;
-    QStringList consultas;
-
-    int BuscaEnListas(TdmMain &, const QString &nombre, const QString &paterno, const QString &materno,
-                      const QString &rfc, bool, const QString &identificacion, int, const QString &, bool,
-                      QString &m) override
-    {
-        consultas << QStringList{nombre, paterno, materno, rfc, identificacion}.join(u'|');
-        m = motivo;
-        return codigo;
-    }
-};
-
 class CompCajaTest : public cajatest::CajaTest
 {
 protected:
@@ -148,7 +130,7 @@ protected:
         return w ? w->objectName() : QString();
     }
 
-    ListasDePrueba listas;
+    ListasConRespuesta listas;
     std::unique_ptr<TfrmCompCaja> ventana;
     int pedidas = 0;
     QString elegido;

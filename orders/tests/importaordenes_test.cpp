@@ -1,0 +1,251 @@
+// The order import without its window: the program's own file format, the staging list, the
+// day the orders are registered with, and the registration with the companies, beneficiaries
+// and cities it creates, the orders it leaves in the list and its register files.
+
+#include "ordenes_fixture.h"
+
+#include "common/codec1252.h"
+#include "core/datamain.h"
+#include "orders/importaordenes.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+using namespace ordenestest;
+using ArchivosOrdenes::Renglon;
+using efectivotest::kOperacion;
+
+const QDateTime kAhora(kOperacion, QTime(10, 11, 12));
+
+QByteArray archivo(const QStringList &lineas)
+{
+    return codec1252::codifica(lineas.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+}
+
+Renglon renglon(const QString &company, const QString &codigo, const QString &divisa, double cantidad,
+                const QStringList &nombre, const QString &origen = {}, const QString &destino = {})
+{
+    Renglon r;
+    r.company = company;
+    r.codigo = codigo;
+    r.fecha = kOperacion;
+    r.divisa = divisa;
+    r.cantidad = cantidad;
+    r.nombre = nombre.value(0);
+    r.apellidoPaterno = nombre.value(1);
+    r.apellidoMaterno = nombre.value(2);
+    r.remitente = QStringLiteral("maria solis");
+    r.cdOrigen = origen;
+    r.cdDestino = destino;
+    r.observaciones = QStringLiteral("Obs");
+    r.tel = QStringLiteral("555-0101");
+    r.idSecuencia = QStringLiteral("S-") + codigo;
+    r.idOrdenPago = QStringLiteral("OP-") + codigo;
+    return r;
+}
+
+QStringList lineas(const QString &ruta)
+{
+    QFile f(ruta);
+    if (!f.open(QIODevice::ReadOnly))
+        return {QStringLiteral("<sin archivo>")};
+    QStringList l = codec1252::decodifica(f.readAll()).split(QStringLiteral("\r\n"));
+    if (!l.isEmpty() && l.last().isEmpty())
+        l.removeLast();
+    return l;
+}
+
+using ImportaOrdenesTest = OrdenesTest;
+
+TEST(ImportaOrdenesFormato, OwnFileNeedsAFullHeaderAndReadsQuotedFieldsLeavingRowsWithoutAmount)
+{
+    const QString encabezado =
+        QStringLiteral("Compañía,Código,Fecha,Divisa,Cantidad,Nombre,Paterno,Materno,Remitente,Origen,Destino,Obs,Tel");
+    const QDate hoy(2024, 3, 7);
+
+    const auto corto = ImportaOrdenes::LeeTavrin(archivo({encabezado.section(u',', 0, 11), "A,1,,USD,5"}), hoy);
+    EXPECT_TRUE(corto.rechazo.startsWith(QStringLiteral("El archivo no contiene los campos necesarios:\rCompañía")));
+    EXPECT_TRUE(corto.rechazo.endsWith(QStringLiteral("pero el Encabezado debe estar completo.")));
+    EXPECT_TRUE(corto.renglones.isEmpty());
+
+    const auto vacio = ImportaOrdenes::LeeTavrin(archivo({encabezado}), hoy);
+    EXPECT_TRUE(vacio.rechazo.isEmpty());
+    EXPECT_TRUE(vacio.renglones.isEmpty());
+    EXPECT_EQ(vacio.omitidos, 0);
+
+    const auto l = ImportaOrdenes::LeeTavrin(
+        archivo({encabezado,
+                 QStringLiteral("\"Envíos, S.A.\",E-1,04/03/2024,usd,150.75,José,\"Muñoz \"\"El Güero\"\"\",Díaz,"
+                                "Rosa,Tijuana,Mexicali,urgente,555"),
+                 QStringLiteral("DINERO YA,D-2,no es fecha,mn,20"), QStringLiteral("DINERO YA,D-3,,,0"),
+                 QStringLiteral("DINERO YA,D-4,,,abc"), QStringLiteral("DINERO YA,D-5")}),
+        hoy);
+    EXPECT_TRUE(l.rechazo.isEmpty());
+    EXPECT_EQ(l.omitidos, 3);
+    ASSERT_EQ(l.renglones.size(), 2);
+    const Renglon &a = l.renglones[0];
+    EXPECT_EQ(a.company, QStringLiteral("Envíos, S.A."));
+    EXPECT_EQ(a.codigo, QStringLiteral("E-1"));
+    EXPECT_EQ(a.fecha, QDate(2024, 3, 4));
+    EXPECT_EQ(a.divisa, QStringLiteral("USD"));
+    EXPECT_DOUBLE_EQ(a.cantidad, 150.75);
+    EXPECT_EQ(QStringList({a.nombre, a.apellidoPaterno, a.apellidoMaterno, a.remitente, a.cdOrigen, a.cdDestino,
+                           a.observaciones, a.tel}),
+              QStringList({"José", "Muñoz \"El Güero\"", "Díaz", "Rosa", "Tijuana", "Mexicali", "urgente", "555"}));
+    EXPECT_TRUE(a.idSecuencia.isEmpty() && a.idOrdenPago.isEmpty());
+    // A date that is not one is the day of reading; the missing fields read empty.
+    const Renglon &b = l.renglones[1];
+    EXPECT_EQ(b.fecha, hoy);
+    EXPECT_EQ(b.divisa, QStringLiteral("MN"));
+    EXPECT_TRUE(b.nombre.isEmpty() && b.tel.isEmpty());
+}
+
+TEST_F(ImportaOrdenesTest, TheDayOfRegistrationFollowsTheLastCloseAndSkipsNonWorkingDays)
+{
+    struct Caso
+    {
+        QDate hoy, cierre;
+        QString diasSemNo;
+        QDate esperado;
+    };
+    const Caso casos[] = {
+        {kOperacion, QDate(2024, 3, 4), QString(), kOperacion},
+        {kOperacion, QDate(), QString(), kOperacion},
+        {kOperacion, QDate(2024, 3, 8), QString(), QDate(2024, 3, 9)},
+        {kOperacion, kOperacion, QString(), QDate(2024, 3, 6)},
+        // Saturday and Sunday off: the day after Friday's close is Monday, as is a Saturday.
+        {kOperacion, QDate(2024, 3, 8), QStringLiteral("1000001"), QDate(2024, 3, 11)},
+        {QDate(2024, 3, 9), QDate(2024, 3, 4), QStringLiteral("1000001"), QDate(2024, 3, 11)},
+    };
+    for (const Caso &c : casos) {
+        fechas(efectivotest::kInicio, c.cierre);
+        dm->dbMain().exec(QStringLiteral("UPDATE tEmpresa SET DiasSemNo = ? WHERE NumEmp = 1"), {c.diasSemNo});
+        EXPECT_EQ(ImportaOrdenes::FechaRegistro(*dm, c.hoy), c.esperado)
+            << c.cierre.toString().toStdString() << c.diasSemNo.toStdString();
+    }
+    EXPECT_EQ(ImportaOrdenes::PreguntaRegistro(QStringLiteral("CAMBIOS DEL NORTE"), QDate(2024, 3, 11)),
+              QStringLiteral("Se registrarán Ordenes pendientes de pago\ren la Empresa: CAMBIOS DEL NORTE.\rcon fecha: "
+                             "11/03/2024\r\r¿ Desea continuar ?"));
+}
+
+TEST_F(ImportaOrdenesTest, RegistrationCreatesWhatIsMissingAndLeavesRepeatedOrdersInTheList)
+{
+    orden(QStringLiteral("X-9"));
+    dm->dbMain().exec(QStringLiteral("UPDATE tCliente SET Tel = '' WHERE ClaveCliente = ?"), {kJuan});
+    const qint64 ultimo = dm->dbMain()
+                              .scalar(QStringLiteral("SELECT ClaveCliente FROM tCliente ORDER BY NumEmp DESC, "
+                                                     "ClaveCliente DESC LIMIT 1"))
+                              .toString()
+                              .toLongLong();
+    ASSERT_EQ(ImportaOrdenes::Agrega(
+                  *dm, {renglon("ENVIOS RAPIDOS", "R-1", "DOL", 100, {"juan", "Perez", "lopez"}, "Tijuana"),
+                        renglon("Nueva Cia", "N-1", "MN", 250.5, {"ana", "ruiz"}, "TIJUANA", "Mexicali"),
+                        renglon("ENVIOS RAPIDOS", "X-9", "USD", 10, {"juan", "perez", "lopez"}),
+                        renglon("ENVIOS RAPIDOS", "R-2", "", 7.25, {"luis", "mora"})}),
+              0);
+    QTemporaryDir carpeta;
+    const QString ruta = carpeta.filePath(QStringLiteral("OrdsRegs_20240305101112.csv"));
+    const QDate dia(2024, 3, 6);
+
+    const auto r = ImportaOrdenes::Registra(*dm, dia, ImportaOrdenes::Registro::Csv, ruta, kAhora);
+    EXPECT_EQ(ImportaOrdenes::TextoResumen(r),
+              QStringLiteral("Se generaron 3 Ordenes.\rSe encontraron 1 repetidas.\r\rSe creó el archivo de "
+                             "Registro:\rOrdsRegs_20240305101112.csv\r\ren la carpeta: ") +
+                  QDir::toNativeSeparators(carpeta.path()));
+
+    // The company that was missing is a new transfer company after the highest number.
+    EXPECT_EQ(dm->dbMain().scalar(QStringLiteral("SELECT NumeroBanco FROM tBancos WHERE Banco = 'Nueva Cia' AND "
+                                                 "EsPagoEnvios = ? AND EsBanco = ? AND EsServicios = ?"),
+                                  {true, false, false}),
+              10);
+    // Juan differs only in letter case and gets the telephone he lacked; Ana is found on her
+    // first name and the one surname given; Luis is new.
+    EXPECT_EQ(campoOrden("R-1", "ClaveCliente"), kJuan);
+    EXPECT_EQ(dm->dbMain().scalar(QStringLiteral("SELECT Tel FROM tCliente WHERE ClaveCliente = ?"), {kJuan}),
+              QStringLiteral("555-0101"));
+    EXPECT_EQ(campoOrden("N-1", "ClaveCliente", 10), kAna);
+    const QString luis = campoOrden("R-2", "ClaveCliente").toString();
+    EXPECT_EQ(luis, QString::number(ultimo + 1));
+    EXPECT_EQ(dm->dbMain().scalar(
+                  QStringLiteral("SELECT COUNT(*) FROM tCliente WHERE NumEmp = 1 AND ClaveCliente = ? AND Nombre = "
+                                 "'LUIS' AND ApellidoPaterno = 'MORA' AND Ident = ? AND ClaveSector = '1000' AND "
+                                 "ClaveId = '100' AND NumeroDivisa = 7 AND ClaveGrupo = '1009' AND Tel = '555-0101'"),
+                  {luis, luis}),
+              1);
+
+    // Both spellings of the new city are one city.
+    const QVariant tijuana = campoOrden("R-1", "CdOrigen");
+    EXPECT_EQ(campoOrden("N-1", "CdOrigen", 10), tijuana);
+    EXPECT_EQ(dm->dbMain().scalar(QStringLiteral("SELECT ClaveEstado FROM tCiudad WHERE ClaveCiudad = ?"), {tijuana}),
+              QStringLiteral("099"));
+    EXPECT_EQ(dm->dbMain().scalar(QStringLiteral("SELECT ClaveEstado FROM tCiudad WHERE ClaveCiudad = ?"),
+                                  {campoOrden("N-1", "CdDestino", 10)}),
+              QStringLiteral("098"));
+    EXPECT_EQ(campoOrden("R-2", "CdOrigen"), QString());
+
+    EXPECT_EQ(campoOrden("R-1", "NumeroDivisa"), 1);
+    EXPECT_EQ(campoOrden("N-1", "NumeroDivisa", 10), 0);
+    EXPECT_EQ(campoOrden("R-2", "NumeroDivisa"), -1);
+    EXPECT_EQ(campoOrden("R-1", "Remitente"), QStringLiteral("MARIA SOLIS"));
+    EXPECT_EQ(campoOrden("R-1", "IdOrdenPago"), QStringLiteral("OP-R-1"));
+    EXPECT_EQ(QDate::fromString(campoOrden("R-2", "Fecha").toString().left(10), Qt::ISODate), dia);
+    EXPECT_EQ(dm->dbMain().scalar(QStringLiteral("SELECT COUNT(*) FROM tOrdenes WHERE Pagado = ? OR Bloqueada = ? OR "
+                                                 "ClaveEmpCapt <> ?"),
+                                  {true, true, dm->ClaveEmpActual}),
+              0);
+
+    const QStringList registro = lineas(ruta);
+    ASSERT_EQ(registro.size(), 4);
+    EXPECT_EQ(registro[0], QStringLiteral("\"Compañía\",\"Código o No.\",\"Fecha\",\"Divisa\",\"Cantidad\",\"Nombre\","
+                                          "\"Ap. Pater.\",\"Ap. Mater.\",\"Remitente\",\"Id. Secuencia\",\"Id. Orden "
+                                          "Pago\""));
+    EXPECT_EQ(registro[2].toStdString(),
+              QStringLiteral("\"Nueva Cia\",\"N-1\",\"06/03/2024\",\"MN\",\"250.5\",\"ANA\",\"RUIZ\",\"\","
+                             "\"MARIA SOLIS\",\"S-N-1\",\"OP-N-1\"")
+                  .toStdString());
+
+    // The repeated order stays for another attempt, and is repeated again.
+    const auto quedan = ImportaOrdenes::Pendientes(*dm);
+    ASSERT_EQ(quedan.size(), 1);
+    EXPECT_EQ(quedan[0].codigo, QStringLiteral("X-9"));
+    const auto otra = ImportaOrdenes::Registra(*dm, dia, ImportaOrdenes::Registro::Csv, ruta, kAhora);
+    EXPECT_EQ(ImportaOrdenes::TextoResumen(otra).section(u'\r', 0, 0), QStringLiteral("Se encontraron 1 repetidas."));
+    EXPECT_TRUE(lineas(ruta).isEmpty());
+    EXPECT_EQ(ImportaOrdenes::Pendientes(*dm).size(), 1);
+}
+
+TEST_F(ImportaOrdenesTest, OrderExpressRegisterHasOneFixedLinePerOrderAndTheirTotal)
+{
+    ImportaOrdenes::Agrega(*dm, {renglon("ENVIOS RAPIDOS", "OE-1", "USD", 100, {"juan", "perez", "lopez"}),
+                                 renglon("ENVIOS RAPIDOS", "OE-2", "USD", 250.5, {"ana", "ruiz"})});
+    QTemporaryDir carpeta;
+    const QString ruta = carpeta.filePath(QStringLiteral("ORDENES.SAL"));
+    ImportaOrdenes::Registra(*dm, kOperacion, ImportaOrdenes::Registro::OrderExpress, ruta, kAhora);
+    EXPECT_EQ(lineas(ruta), QStringList({"D600000103000000000010000OP-OE-1        OE-1           20240305101112",
+                                         "D600000203000000000025050OP-OE-2        OE-2           20240305101112",
+                                         "T0000200000000003505020240305"}));
+    // Past the binary error of the amount, and nothing cut.
+    EXPECT_EQ(ImportaOrdenes::LineaOrderExpress(123456, 0.29, QStringLiteral("1234567890123456"), QStringLiteral("C"),
+                                                kAhora),
+              QStringLiteral("D60123456030000000000000291234567890123456C              20240305101112"));
+}
+
+TEST_F(ImportaOrdenesTest, ABeneficiaryThatCannotBeSavedStaysInTheListAndAMissingRegisterIsSkipped)
+{
+    EXPECT_EQ(ImportaOrdenes::TextoResumen(
+                  ImportaOrdenes::Registra(*dm, kOperacion, ImportaOrdenes::Registro::Csv, {}, kAhora)),
+              QStringLiteral("No se registró ninguna Orden."));
+
+    // The next customer key no longer fits in eight characters.
+    cliente(QStringLiteral("99999999"), QStringLiteral("ZOE"));
+    ImportaOrdenes::Agrega(*dm, {renglon("ENVIOS RAPIDOS", "F-1", "USD", 5, {"luis", "mora"})});
+    const auto r = ImportaOrdenes::Registra(*dm, kOperacion, ImportaOrdenes::Registro::Csv,
+                                            QStringLiteral("/sin/carpeta/OrdsRegs.csv"), kAhora);
+    EXPECT_EQ(ImportaOrdenes::TextoResumen(r), QStringLiteral("No se pudieron dar de alta 1 Usuarios."));
+    EXPECT_EQ(ImportaOrdenes::Pendientes(*dm).size(), 1);
+    EXPECT_FALSE(campoOrden("F-1", "Codigo").isValid());
+}
+
+} // namespace
