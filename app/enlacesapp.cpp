@@ -83,7 +83,10 @@
 #include "orders/bonifs.h"
 #include "orders/ordenes.h"
 #include "orders/servs.h"
+#include "pawn/edoctanegs.h"
 #include "pawn/grpprods.h"
+#include "pawn/negdocto.h"
+#include "pawn/pagcheqneg.h"
 #include "pawn/paramempe.h"
 #include "pawn/prods.h"
 #include "pawn/selcltar.h"
@@ -683,6 +686,21 @@ void registraEmpenos(TfrmMain &ventana, TdmMain &)
     registra<TfrmProds>(ventana, "mnuProds");
 }
 
+// The loans against documents, their payments and statements; their menu stays hidden too.
+void registraNegociaciones(TfrmMain &ventana, TdmMain &)
+{
+    // The customer of a loan or of a payment is only chosen, never added or changed.
+    TfrmNegDocto::buscaUsuario() = [](QWidget *duenio, const QString &texto, int nivel) {
+        return eligeCliente(duenio, texto, false, false, false, nivel);
+    };
+    TfrmPagCheqNeg::buscaUsuario() = [](QWidget *duenio, const QString &texto, int nivel) {
+        return eligeCliente(duenio, texto, false, false, false, nivel);
+    };
+    registra<TfrmNegDocto>(ventana, "mnuDoctoNeg");
+    registra<TfrmPagCheqNeg>(ventana, "mnuPagCheqNeg");
+    registra<TfrmEdoCtaNegs>(ventana, "mnuRptEdoCtaNegs");
+}
+
 // The customer files between sites and for the supervisor.
 void registraArchivosClientes(TfrmMain &ventana, TdmMain &)
 {
@@ -708,6 +726,7 @@ void RegistraVentanas(TfrmMain &ventana, TdmMain &dm)
     registraCompras(ventana, dm);
     registraFacturacion(ventana, dm);
     registraEmpenos(ventana, dm);
+    registraNegociaciones(ventana, dm);
     registraArchivosClientes(ventana, dm);
 }
 
