@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLineSeries>
 #include <QProcess>
 #include <QPushButton>
@@ -82,10 +83,11 @@ TEST_F(GrfHistClte, SoloSeReunenLasDivisasQueCuentanYElPromedioLasSigue)
     v.btMostrarClick();
     EXPECT_TRUE(m_dialogos.mensajes().isEmpty()) << m_dialogos.mensajes().join("\n").toStdString();
     QList<QVariantList> filas;
-    m_trans.forEach("SELECT NumeroDivisa, Folio FROM tEnvioInfo ORDER BY Folio", {},
-                    [&](const QSqlQuery &q) { filas.append({q.value(0).toInt(), q.value(1).toInt()}); });
+    m_trans.forEach("SELECT NumeroDivisa, Folio FROM tEnvioInfo ORDER BY Folio", {}, [&](const QSqlQuery &q) {
+        filas.append({q.value(0).toInt(), q.value(1).toInt()});
+    });
     EXPECT_EQ(filas, (QList<QVariantList>{{1, 1}, {1, 20}})) << "group 1003, direct, module, product and the "
-                                                                 "cancelled sale are left out";
+                                                                "cancelled sale are left out";
     EXPECT_EQ(v.grid->model()->rowCount(), 2);
     const auto series = v.grafica->chart()->series();
     ASSERT_EQ(series.size(), 2);
