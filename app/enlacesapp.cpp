@@ -89,6 +89,7 @@
 #include "pawn/pagcheqneg.h"
 #include "pawn/paramempe.h"
 #include "pawn/prods.h"
+#include "pawn/rptempenos.h"
 #include "pawn/selcltar.h"
 #include "pawn/unidades.h"
 #include "shell/apoyodialogos.h"
@@ -699,6 +700,20 @@ void registraNegociaciones(TfrmMain &ventana, TdmMain &)
     registra<TfrmNegDocto>(ventana, "mnuDoctoNeg");
     registra<TfrmPagCheqNeg>(ventana, "mnuPagCheqNeg");
     registra<TfrmEdoCtaNegs>(ventana, "mnuRptEdoCtaNegs");
+    // The pawn, negotiation and stock reports: one window per command, laid out for its kind.
+    const char *reportes[] = {"mnuRptRelEmpenos",    "mnuRptPagsEmpe",  "mnuRptEmpeVenc",   "mnuRptEmpeActiv",
+                              "mnuRptNegRecibidas",  "mnuRptPagNegs",   "mnuRptArtsRemate", "mnuRptVtaArts",
+                              "mnuRptArtsEmpeActiv", "mnuRptEmpeRemat", "mnuRptRelInter"};
+    for (int clase = 0; clase < 11; ++clase) {
+        TfrmMain::Apertura a;
+        a.crea = [clase](QWidget *duenio) -> QWidget * {
+            auto *w = new TfrmRptEmpenos(duenio);
+            w->PonClase(clase);
+            return w;
+        };
+        a.muestra = [clase](QWidget *w) { static_cast<TfrmRptEmpenos *>(w)->MuestraReporte(clase); };
+        ventana.RegistraVentana(QString::fromLatin1(reportes[clase]), std::move(a));
+    }
 }
 
 // The customer files between sites and for the supervisor.
