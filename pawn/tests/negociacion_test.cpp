@@ -2,11 +2,16 @@
 // registration, the registration's cash rows and numbering, and the cancellation's refusals,
 // with a loan that has payments among them.
 
+#include "pawn/negdocto.h"
 #include "pawn/negociacion.h"
 #include "shell/tests/catalogo_fixture.h"
 #include "till/recibos.h"
 
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QSqlQuery>
+#include <QTest>
 
 namespace {
 
@@ -263,6 +268,57 @@ TEST_F(NegociacionTest, ElComprobanteLlevaElPrestamoConLetra)
     const QString texto = textoPdf(impresora.archivoPdf).simplified();
     for (const char *parte : {"CH-123", "BANCO TRES", "$1,100.00", "$1,000.00", "MIL PESOS 00/100 M.N.", "Negociado"})
         EXPECT_TRUE(texto.contains(QString::fromUtf8(parte))) << parte << "\n" << texto.toStdString();
+}
+
+TEST_F(NegociacionTest, LaVentanaRegistraPreguntaAntesDeReimprimirYCancela)
+{
+    dm->Pref.EmpenosArranque = 1; // nothing printed: a beep
+    TfrmNegDocto::buscaUsuario() = [](QWidget *, const QString &texto, int nivel) {
+        EXPECT_EQ(texto, QStringLiteral("PEREZ"));
+        EXPECT_EQ(nivel, 1);
+        return QStringLiteral("00000001");
+    };
+    TfrmNegDocto w;
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    w.show();
+    w.btImprimirClick();
+    EXPECT_EQ(dialogos.mensajes().last(), QStringLiteral("No existen Prestamos para Imprimir."));
+    w.btNuevoClick();
+    ASSERT_TRUE(w.Insertando());
+    EXPECT_TRUE(w.pnDatos->isEnabled());
+    w.edFecha->setText(QStringLiteral("14/12/2026"));
+    emit w.edFecha->editingFinished();
+    w.edBuscaUsr->setText(QStringLiteral("PEREZ"));
+    w.btBuscaUsrClick();
+    w.edPrestSolic->setText(QStringLiteral("1000"));
+    emit w.edPrestSolic->editingFinished();
+    QTest::keyClicks(w.edNoDocto, QStringLiteral("CH-1"));
+    w.cbBancos->setCurrentIndex(w.cbBancos->findData(3));
+    EXPECT_EQ(w.edValorDocto->text(), QStringLiteral("1,100.00"));
+    EXPECT_EQ(w.txFecVenc->text(), TdmMain::SumaDiasHabiles(10, QDate::currentDate()).toString("dd/MM/yyyy"));
+
+    dialogos.esperaConfirma(true, QStringLiteral("Se generará una Salida de Caja por $1,000.00"));
+    w.btImprimirClick();
+    EXPECT_FALSE(w.Insertando());
+    EXPECT_EQ(dialogos.mensajes().last(), QStringLiteral("Se generó correctamente la Salida de Caja."));
+    EXPECT_EQ(w.txStatus->text(), QStringLiteral("IMPRESO"));
+    EXPECT_EQ(cuenta(QStringLiteral("tMovtos")), 2);
+    EXPECT_EQ(Lee(*dm, QStringLiteral("D"), 1)->noDocto, QStringLiteral("CH-1"));
+
+    dialogos.esperaConfirma(false, QStringLiteral("El Prestamo con el Folio: 1\rya fué impreso,"));
+    w.btImprimirClick();
+    dialogos.esperaConfirma(true,
+                            QStringLiteral("¿Está seguro de querer CANCELAR el Prestamo No.: 1 ?\rdel Usuario: "));
+    w.btCancelarClick();
+    EXPECT_EQ(dialogos.mensajes().last(),
+              QStringLiteral("El Prestamo y la Operación en Caja han sido cancelados correctamente."));
+    EXPECT_EQ(w.txStatus->text(), QStringLiteral("CANCELADO"));
+    w.btImprimirClick();
+    EXPECT_EQ(dialogos.mensajes().last(), QStringLiteral("No es posible imprimir un Prestamo cancelado."));
+    // A cashier's cancellation needs a supervisor's authorization.
+    dm->NivelEmpActual = 2;
+    w.btCancelarClick();
+    EXPECT_EQ(dialogos.mensajes().last(), QStringLiteral("La operación ya esta Cancelada."));
 }
 
 } // namespace
