@@ -10,8 +10,12 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
+#include <QSet>
 #include <QSqlQuery>
 #include <QTest>
+
+#include <cstdio>
 
 namespace {
 
@@ -70,6 +74,21 @@ TEST(NegociacionImportes, ElVencimientoCuentaDiasHabilesDesdeLaFechaDelPrestamo)
     EXPECT_EQ(p.fecVenc, kLunes.addDays(1));
 }
 
+// A loan of the test customer on a document of the test bank, dated the Monday after the close.
+Prestamo prestamoDe(const TdmMain &dm, const QString &tipo, double importe)
+{
+    Prestamo p = Nuevo(dm.Pref, dm.ClaveEmpActual, kLunes);
+    p.tipoNeg = tipo;
+    p.claveCliente = QStringLiteral("00000001");
+    p.noDocto = QStringLiteral("CH-123");
+    p.numeroBanco = 3;
+    CambiaPrestamo(p, importe);
+    return p;
+}
+
+// The other computer of the test with two processes: the program folder it opens.
+const char *const kOtraCaja = "TAVRIN_NEGOCIACION_OTRA_CAJA";
+
 class NegociacionTest : public cattest::CatalogoTest
 {
 protected:
@@ -87,13 +106,7 @@ protected:
     }
     Prestamo prestamo(const QString &tipo = QStringLiteral("D"), double importe = 1000)
     {
-        Prestamo p = Nuevo(dm->Pref, dm->ClaveEmpActual, kLunes);
-        p.tipoNeg = tipo;
-        p.claveCliente = QStringLiteral("00000001");
-        p.noDocto = QStringLiteral("CH-123");
-        p.numeroBanco = 3;
-        CambiaPrestamo(p, importe);
-        return p;
+        return prestamoDe(*dm, tipo, importe);
     }
     int registra(const QString &tipo = QStringLiteral("D"))
     {
@@ -321,4 +334,59 @@ TEST_F(NegociacionTest, LaVentanaRegistraPreguntaAntesDeReimprimirYCancela)
     EXPECT_EQ(dialogos.mensajes().last(), QStringLiteral("La operación ya esta Cancelada."));
 }
 
+// Two computers register a loan of the same kind at the same moment: each gets its own number
+// and its own pair of cash rows.
+TEST_F(NegociacionTest, DosComputadorasRegistranALaVezYCadaUnaLlevaSuNumero)
+{
+    QProcess otra;
+    QByteArray salida;
+    ASSERT_TRUE(
+        dmtest::otroProceso(otra, kOtraCaja, programa(), "NegociacionOtraCaja.RegistraAlOirSigue", "lista", salida));
+    otra.write("sigue\n");
+    otra.closeWriteChannel();
+    const int mio = registra();
+    ASSERT_TRUE(otra.waitForFinished(120000));
+    salida += otra.readAllStandardOutput();
+    ASSERT_EQ(otra.exitCode(), 0) << salida.toStdString();
+    const int suyo = salida.mid(salida.indexOf("numero ") + 7).split('\n').value(0).toInt();
+    EXPECT_EQ(QSet<int>({mio, suyo}), QSet<int>({1, 2})) << salida.toStdString();
+    for (const int n : {1, 2}) {
+        const auto p = Lee(*dm, QStringLiteral("D"), n);
+        ASSERT_TRUE(p.has_value()) << n;
+        EXPECT_EQ(cuenta(QStringLiteral("tMovtos"), QStringLiteral("Folio = ? AND Tipo = 'E' AND FolioCompl > 0"),
+                         {p->folio}),
+                  1)
+            << n;
+    }
+    EXPECT_EQ(cuenta(QStringLiteral("tMovtos")), 4);
+}
+
 } // namespace
+
+// The other computer of the test above: it opens the same program folder, says it is ready,
+// and registers its loan when it reads a line.
+TEST(NegociacionOtraCaja, RegistraAlOirSigue)
+{
+    const QString carpeta = qEnvironmentVariable(kOtraCaja);
+    if (carpeta.isEmpty())
+        GTEST_SKIP() << "only as the child of DosComputadorasRegistranALaVezYCadaUnaLlevaSuNumero";
+    ScriptedDialogs dialogos;
+    ScopedDialogService servicio(dialogos);
+    TdmMain dm;
+    ASSERT_TRUE(dmtest::arrancaOtraComputadora(dm, carpeta, dialogos));
+    dm.EmpresaActiva = 1;
+    dm.ClaveEmpActual = QStringLiteral("CAJ2");
+    dm.NombreComputadora = QStringLiteral("CAJA2");
+    dm.FechaUltCierre = kViernes;
+    dm.Pref = omision();
+    dm.LeeDivisaMN();
+    Prestamo p = prestamoDe(dm, QStringLiteral("D"), 500);
+    std::fputs("lista\n", stdout);
+    std::fflush(stdout);
+    char linea[16];
+    ASSERT_TRUE(std::fgets(linea, sizeof linea, stdin));
+    ASSERT_EQ(Registra(dm, p, QTime(10, 31)), Resultado::Hecho) << dialogos.textos().join(u'|').toStdString();
+    std::printf("numero %d\n", p.numero);
+    std::fflush(stdout);
+    setDmMain(nullptr);
+}
