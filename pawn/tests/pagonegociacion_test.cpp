@@ -2,10 +2,13 @@
 // checks and the new due date, the cash entries and the loan's balances after a payment and
 // after its cancellation, and two tills paying one loan at once.
 
+#include "pawn/pagcheqneg.h"
 #include "pawn/pagonegociacion.h"
 #include "shell/tests/catalogo_fixture.h"
 #include "till/recibos.h"
 
+#include <QLabel>
+#include <QLineEdit>
 #include <QSqlQuery>
 
 namespace {
@@ -109,10 +112,12 @@ protected:
         dm->FechaUltCierre = kViernes.addDays(-1);
         inserta(QStringLiteral("tBancos"), {{"NumeroBanco", 3}, {"Banco", "BANCO TRES"}, {"EsBanco", true}});
     }
-    // A registered loan of 1,000.00 at 1 % a day lent on the Friday.
-    int registra()
+    // A registered loan of 1,000.00 at 1 % a day lent on `fecha`.
+    int registra(const QDate &fecha = kViernes)
     {
         Prestamo p = prestamo();
+        p.fecha = p.fecIniPlazo = fecha;
+        p.fecVenc = TdmMain::SumaDiasHabiles(10, fecha);
         p.noDocto = QStringLiteral("CH-9");
         p.numeroBanco = 3;
         p.valorDocto = 1100;
@@ -272,6 +277,59 @@ TEST_F(PagoNegociacionTest, ElReciboLlevaElPagoYElIvaSinNombreVale15)
     const auto iva = ValoresIva(*dm);
     EXPECT_EQ(iva.at(1).second.toString(), QStringLiteral("I.V.A."));
     EXPECT_DOUBLE_EQ(iva.at(2).second.toDouble(), 15);
+}
+
+TEST_F(PagoNegociacionTest, LaVentanaPagaPreguntaAntesDeReimprimirYCancelaElPago)
+{
+    const QDate hoy = QDate::currentDate();
+    dm->FechaUltCierre = hoy.addDays(-1);
+    dm->FechaIniOps = hoy.addYears(-1);
+    dm->dbMain().exec(QStringLiteral("UPDATE tEmpresa SET DiasSemNo = ?"), {QStringLiteral("0000000")});
+    dm->Pref.EmpenosArranque = 1; // nothing printed: a beep
+    const int n = registra(hoy);
+    TfrmPagCheqNeg w;
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    w.show();
+    w.btNuevoClick();
+    EXPECT_EQ(dialogos.mensajes().last(), QStringLiteral("Debe seleccionar un Prestamo para registrar Pagos."));
+    w.PonCliente(QStringLiteral("00000001"));
+    EXPECT_EQ(w.txFolio->text(), QString::number(n));
+    EXPECT_EQ(w.txDias->text(), QStringLiteral("0"));
+    EXPECT_TRUE(w.txSaldoCap->text().contains(u"1,000.00")) << w.txSaldoCap->text().toStdString();
+
+    w.btNuevoClick();
+    ASSERT_TRUE(w.Capturando());
+    EXPECT_TRUE(w.edAbonoCapital->isEnabled());
+    w.edAbonoCapital->setText(QStringLiteral("1000.01"));
+    w.btImprimirClick();
+    EXPECT_TRUE(dialogos.mensajes().last().startsWith(u"El Importe del Pago no puede ser Mayor"));
+    EXPECT_TRUE(w.Capturando());
+    w.edAbonoCapital->setText(QStringLiteral("100"));
+    dialogos.esperaConfirma(true, QStringLiteral("Se registrará un Pago por: $100.00"));
+    w.btImprimirClick();
+    EXPECT_FALSE(w.Capturando());
+    EXPECT_EQ(dialogos.mensajes().last(), QStringLiteral("Se generó correctamente la Entrada en Caja."));
+    EXPECT_TRUE(w.txSaldoCap->text().contains(u"900.00")) << w.txSaldoCap->text().toStdString();
+    EXPECT_DOUBLE_EQ(lee(n).saldoCapital, 900);
+    ASSERT_GT(w.PosicionActual(), 0);
+
+    // A payment being captured is dropped, with a warning, when the list is read again.
+    w.btNuevoClick();
+    w.CargaNegociaciones();
+    EXPECT_EQ(dialogos.mensajes().last(), QStringLiteral("El Pago Pendiente será eliminado."));
+    EXPECT_FALSE(w.Capturando());
+
+    dialogos.esperaConfirma(false, QStringLiteral("El Pago por: $100.00\rya fué impreso,"));
+    w.btImprimirClick();
+    dialogos.esperaConfirma(true, QStringLiteral("¿Está seguro de querer CANCELAR el Pago por: $100.00 ?"));
+    w.btCancelarClick();
+    EXPECT_EQ(dialogos.mensajes().last(),
+              QStringLiteral("El Pago y la(s) Operación(es) en Caja\rha(n) sido cancelado(s) correctamente."));
+    EXPECT_DOUBLE_EQ(lee(n).saldoCapital, 1000);
+    EXPECT_TRUE(w.txSaldoCap->text().contains(u"1,000.00")) << w.txSaldoCap->text().toStdString();
+    w.btImprimirClick();
+    EXPECT_EQ(dialogos.mensajes().last(), QStringLiteral("No es posible imprimir un Pago cancelado."));
+    EXPECT_EQ(cuenta(QStringLiteral("tPagCheqNeg"), QStringLiteral("Cancelado = ?"), {true}), 1);
 }
 
 } // namespace
