@@ -76,13 +76,15 @@ void TfrmPagCheqNeg::creaControles()
     edBuscaUsr = new QLineEdit(this);
     edBuscaUsr->setObjectName(QStringLiteral("edBuscaUsr"));
     btBuscaUsr = apoyo::boton(this, QStringLiteral("&Buscar Usuario..."), QStringLiteral("btBuscaUsr"));
+    // The list's heading goes beside the customer, so that both grids fit in the main window.
+    barra->addWidget(new QLabel(QStringLiteral("Relación de Prestamos sobre Documento Pendientes"), this));
+    barra->addSpacing(24);
     barra->addWidget(new QLabel(QStringLiteral("Usuario:"), this));
     barra->addWidget(txUsuario, 1);
     barra->addWidget(edBuscaUsr);
     barra->addWidget(btBuscaUsr);
     principal->addLayout(barra);
 
-    principal->addWidget(new QLabel(QStringLiteral("Relación de Prestamos sobre Documento Pendientes"), this));
     grdNegs = ApoyoNegociaciones::Rejilla(this, QStringLiteral("grdNegs"));
     FNegs = std::make_unique<db::Dataset>(dm.dbMain(), esquema::tabla(QStringLiteral("tCheqNeg")));
     db::LookupField banco;
@@ -117,21 +119,31 @@ void TfrmPagCheqNeg::creaControles()
         panel->addWidget(l, fila, col + 1);
         return l;
     };
+    // Four rows in four columns of captions and values, the payment's two parts in the last, for
+    // the same reason.
     txFolio = dato(QStringLiteral("Folio:"), "txFolio", 0, 0);
     txFecha = dato(QStringLiteral("Fecha:"), "txFecha", 1, 0);
     txImporte = dato(QStringLiteral("Importe Original del Prestamo:"), "txImporte", 2, 0);
     txComision = dato(QStringLiteral("Comisión:"), "txComision", 3, 0);
-    txDiasPlazo = dato(QStringLiteral("Días Plazo:"), "txDiasPlazo", 4, 0);
-    txFecVenc = dato(QStringLiteral("Fecha Vencimiento Actual:"), "txFecVenc", 5, 0);
-    txDias = dato(QStringLiteral("Días:"), "txDias", 0, 2);
-    txSaldoCap = dato(QStringLiteral("Saldo del Capital (Prestamo):"), "txSaldoCap", 1, 2);
-    txNuevoInt = dato(QStringLiteral("Intereses adicionales al día de hoy:"), "txNuevoInt", 2, 2);
-    txSaldoInt = dato(QStringLiteral("Saldo Actual de Intereses:"), "txSaldoInt", 3, 2);
-    txTotInt = dato(QStringLiteral("Total de Intereses al día de hoy:"), "txTotInt", 4, 2);
+    txDiasPlazo = dato(QStringLiteral("Días Plazo:"), "txDiasPlazo", 0, 2);
+    txFecVenc = dato(QStringLiteral("Fecha Vencimiento Actual:"), "txFecVenc", 1, 2);
+    txDias = dato(QStringLiteral("Días:"), "txDias", 2, 2);
     pnVencido = new QLabel(QStringLiteral("Vencido"), this);
     pnVencido->setObjectName(QStringLiteral("pnVencido"));
     pnVencido->setStyleSheet(QStringLiteral("QLabel { background: red; color: white; font-weight: bold; }"));
-    panel->addWidget(pnVencido, 5, 2, 1, 2);
+    panel->addWidget(pnVencido, 3, 2, 1, 2);
+    txSaldoCap = dato(QStringLiteral("Saldo del Capital (Prestamo):"), "txSaldoCap", 0, 4);
+    txNuevoInt = dato(QStringLiteral("Intereses adicionales al día de hoy:"), "txNuevoInt", 1, 4);
+    txSaldoInt = dato(QStringLiteral("Saldo Actual de Intereses:"), "txSaldoInt", 2, 4);
+    txTotInt = dato(QStringLiteral("Total de Intereses al día de hoy:"), "txTotInt", 3, 4);
+    edAbonoCapital = new QLineEdit(this);
+    edAbonoCapital->setObjectName(QStringLiteral("edAbonoCapital"));
+    edAbonoInteres = new QLineEdit(this);
+    edAbonoInteres->setObjectName(QStringLiteral("edAbonoInteres"));
+    panel->addWidget(new QLabel(QStringLiteral("Abono a Capital"), this), 0, 6);
+    panel->addWidget(edAbonoCapital, 0, 7);
+    panel->addWidget(new QLabel(QStringLiteral("Abono a Intereses"), this), 1, 6);
+    panel->addWidget(edAbonoInteres, 1, 7);
     principal->addLayout(panel);
 
     grdPagos = ApoyoNegociaciones::Rejilla(this, QStringLiteral("grdPagos"));
@@ -148,17 +160,6 @@ void TfrmPagCheqNeg::creaControles()
     grdPagos->setModel(FModeloPagos);
     principal->addWidget(grdPagos, 1);
 
-    auto *captura = new QHBoxLayout;
-    edAbonoCapital = new QLineEdit(this);
-    edAbonoCapital->setObjectName(QStringLiteral("edAbonoCapital"));
-    edAbonoInteres = new QLineEdit(this);
-    edAbonoInteres->setObjectName(QStringLiteral("edAbonoInteres"));
-    captura->addWidget(new QLabel(QStringLiteral("Abono a Capital"), this));
-    captura->addWidget(edAbonoCapital);
-    captura->addWidget(new QLabel(QStringLiteral("Abono a Intereses"), this));
-    captura->addWidget(edAbonoInteres);
-    captura->addStretch();
-    principal->addLayout(captura);
     for (QLineEdit *e : {edAbonoCapital, edAbonoInteres}) {
         e->setEnabled(false);
         e->installEventFilter(this);
