@@ -89,11 +89,15 @@
 #include "orders/ordenes.h"
 #include "orders/servs.h"
 #include "pawn/artsremate.h"
+#include "pawn/edoctanegs.h"
 #include "pawn/grpprods.h"
+#include "pawn/negdocto.h"
+#include "pawn/pagcheqneg.h"
 #include "pawn/pagoarts.h"
 #include "pawn/paramempe.h"
 #include "pawn/prods.h"
 #include "pawn/remempe.h"
+#include "pawn/rptempenos.h"
 #include "pawn/selcltar.h"
 #include "pawn/unidades.h"
 #include "pawn/vtaarts.h"
@@ -703,6 +707,35 @@ void registraEmpenos(TfrmMain &ventana, TdmMain &)
     registra<TfrmPagoArts>(ventana, "mnuPagoArts");
 }
 
+// The loans against documents, their payments and statements; their menu stays hidden too.
+void registraNegociaciones(TfrmMain &ventana, TdmMain &)
+{
+    // The customer of a loan or of a payment is only chosen, never added or changed.
+    TfrmNegDocto::buscaUsuario() = [](QWidget *duenio, const QString &texto, int nivel) {
+        return eligeCliente(duenio, texto, false, false, false, nivel);
+    };
+    TfrmPagCheqNeg::buscaUsuario() = [](QWidget *duenio, const QString &texto, int nivel) {
+        return eligeCliente(duenio, texto, false, false, false, nivel);
+    };
+    registra<TfrmNegDocto>(ventana, "mnuDoctoNeg");
+    registra<TfrmPagCheqNeg>(ventana, "mnuPagCheqNeg");
+    registra<TfrmEdoCtaNegs>(ventana, "mnuRptEdoCtaNegs");
+    // The pawn, negotiation and stock reports: one window per command, laid out for its kind.
+    const char *reportes[] = {"mnuRptRelEmpenos",    "mnuRptPagsEmpe",  "mnuRptEmpeVenc",   "mnuRptEmpeActiv",
+                              "mnuRptNegRecibidas",  "mnuRptPagNegs",   "mnuRptArtsRemate", "mnuRptVtaArts",
+                              "mnuRptArtsEmpeActiv", "mnuRptEmpeRemat", "mnuRptRelInter"};
+    for (int clase = 0; clase < 11; ++clase) {
+        TfrmMain::Apertura a;
+        a.crea = [clase](QWidget *duenio) -> QWidget * {
+            auto *w = new TfrmRptEmpenos(duenio);
+            w->PonClase(clase);
+            return w;
+        };
+        a.muestra = [clase](QWidget *w) { static_cast<TfrmRptEmpenos *>(w)->MuestraReporte(clase); };
+        ventana.RegistraVentana(QString::fromLatin1(reportes[clase]), std::move(a));
+    }
+}
+
 // The customer files between sites and for the supervisor.
 void registraArchivosClientes(TfrmMain &ventana, TdmMain &)
 {
@@ -736,6 +769,7 @@ void RegistraVentanas(TfrmMain &ventana, TdmMain &dm)
     registraCompras(ventana, dm);
     registraFacturacion(ventana, dm);
     registraEmpenos(ventana, dm);
+    registraNegociaciones(ventana, dm);
     registraArchivosClientes(ventana, dm);
     registraPolizas(ventana, dm);
 }

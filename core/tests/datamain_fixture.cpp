@@ -6,6 +6,8 @@
 #include "core/tests/dbtest.h"
 #include "platform/aliasstore.h"
 
+#include <QCoreApplication>
+
 namespace dmtest {
 
 DataMainTest::DataMainTest() = default;
@@ -74,6 +76,37 @@ void DataMainTest::TearDown()
     dm.reset();
     setDmMain(nullptr);
     db::Database::closeAll();
+}
+
+::testing::AssertionResult otroProceso(QProcess &p, const char *variable, const QString &programa, const char *prueba,
+                                       const char *marca, QByteArray &salida)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(variable), programa);
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + QLatin1String(prueba)});
+    if (!p.waitForStarted(30000))
+        return ::testing::AssertionFailure() << "did not start";
+    while (!salida.contains(marca) && p.state() == QProcess::Running && p.waitForReadyRead(60000))
+        salida += p.readAllStandardOutput();
+    if (!salida.contains(marca))
+        return ::testing::AssertionFailure() << salida.toStdString();
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult arrancaOtraComputadora(TdmMain &dm, const QString &programa, const ScriptedDialogs &dialogos)
+{
+    setDmMain(&dm);
+    dm.enlaces.marcaActualizacionesHechas = [] {};
+    dm.enlaces.enviaAvisoATodas = [](const QString &) {};
+    dm.enlaces.registraComputadora = [](bool, bool) {};
+    dm.enlaces.empresaOcupada = [](int) { return false; };
+    dm.enlaces.ponAliasSQL = [] {};
+    dm.dmMainCreate(programa + QStringLiteral("Tavrin"));
+    if (dm.InicioFallido)
+        return ::testing::AssertionFailure() << dialogos.textos().join(u'|').toStdString();
+    return ::testing::AssertionSuccess();
 }
 
 } // namespace dmtest

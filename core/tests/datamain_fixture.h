@@ -9,6 +9,7 @@
 #include "core/datamain.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QString>
 #include <gtest/gtest.h>
 
@@ -50,5 +51,13 @@ class DataMainArrancadoTest : public DataMainTest
 protected:
     void SetUp() override;
 };
+
+// This test program again as another computer of the program folder `programa` (its path in
+// the environment variable `variable`), running only the test `prueba`, until it prints `marca`.
+::testing::AssertionResult otroProceso(QProcess &p, const char *variable, const QString &programa, const char *prueba,
+                                       const char *marca, QByteArray &salida);
+// The data module of that other computer, started on its program folder with hooks that do nothing.
+::testing::AssertionResult arrancaOtraComputadora(TdmMain &dm, const QString &programa,
+                                                  const ScriptedDialogs &dialogos);
 
 } // namespace dmtest

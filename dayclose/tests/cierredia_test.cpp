@@ -46,18 +46,7 @@ protected:
     ::testing::AssertionResult otroProceso(QProcess &p, const char *variable, const char *prueba, const char *marca,
                                            QByteArray &salida)
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(variable), programa());
-        p.setProcessEnvironment(env);
-        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + QLatin1String(prueba)});
-        if (!p.waitForStarted(30000))
-            return ::testing::AssertionFailure() << "did not start";
-        while (!salida.contains(marca) && p.state() == QProcess::Running && p.waitForReadyRead(60000))
-            salida += p.readAllStandardOutput();
-        if (!salida.contains(marca))
-            return ::testing::AssertionFailure() << salida.toStdString();
-        return ::testing::AssertionSuccess();
+        return dmtest::otroProceso(p, variable, programa(), prueba, marca, salida);
     }
 };
 
@@ -422,15 +411,9 @@ TEST_F(Cierre, DosComputadorasCierranElMismoDiaYSoloUnaLoHace)
 ::testing::AssertionResult otraComputadora(TdmMain &dm, const QString &carpeta, const QString &clave,
                                            const QString &computadora, const ScriptedDialogs &dialogos)
 {
-    setDmMain(&dm);
-    dm.enlaces.marcaActualizacionesHechas = [] {};
-    dm.enlaces.enviaAvisoATodas = [](const QString &) {};
-    dm.enlaces.registraComputadora = [](bool, bool) {};
-    dm.enlaces.empresaOcupada = [](int) { return false; };
-    dm.enlaces.ponAliasSQL = [] {};
-    dm.dmMainCreate(carpeta + QStringLiteral("Tavrin"));
-    if (dm.InicioFallido)
-        return ::testing::AssertionFailure() << dialogos.textos().join('|').toStdString();
+    const ::testing::AssertionResult arrancada = dmtest::arrancaOtraComputadora(dm, carpeta, dialogos);
+    if (!arrancada)
+        return arrancada;
     dm.EmpresaActiva = 1;
     dm.ClaveEmpActual = clave;
     dm.NombreComputadora = computadora;
