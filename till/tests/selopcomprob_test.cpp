@@ -17,8 +17,10 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 // The e-invoicing tests' certificate of the tax authority's test issuer (their header also
 // prints texts for the failures, as the till's fixture does).
