@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -27,8 +28,8 @@ protected:
         inserta(QStringLiteral("tDiasNo"), {{"Fecha", kFeriado}, {"Descrpcion", "Natalicio de Benito Juárez"}});
         dm->EmpresaActiva = 1;
         cliente(1, QStringLiteral("10000000"), QStringLiteral("PG"), QStringLiteral("PUBLICO EN GENERAL"), {}, 0);
-        cliente(1, QStringLiteral("00000123"), QStringLiteral("INE77"), QStringLiteral("JUAN"),
-                QStringLiteral("PEREZ"), 2);
+        cliente(1, QStringLiteral("00000123"), QStringLiteral("INE77"), QStringLiteral("JUAN"), QStringLiteral("PEREZ"),
+                2);
         // The same key in another company is not this company's customer.
         cliente(2, QStringLiteral("00000456"), QStringLiteral("X"), QStringLiteral("ANA"), QStringLiteral("RUIZ"), 1);
         TfrmSelCltAr::buscaUsuario() = [this](QWidget *, const QString &texto) {
@@ -42,8 +43,8 @@ protected:
         CatalogoTest::TearDown();
     }
 
-    void cliente(int numEmp, const QString &clave, const QString &ident, const QString &nombre,
-                 const QString &paterno, int numeroDivisa)
+    void cliente(int numEmp, const QString &clave, const QString &ident, const QString &nombre, const QString &paterno,
+                 int numeroDivisa)
     {
         inserta(QStringLiteral("tCliente"), {{"NumEmp", numEmp},
                                              {"ClaveCliente", clave},
