@@ -83,9 +83,12 @@
 #include "orders/bonifs.h"
 #include "orders/ordenes.h"
 #include "orders/servs.h"
+#include "pawn/chkempe.h"
 #include "pawn/grpprods.h"
 #include "pawn/paramempe.h"
 #include "pawn/prods.h"
+#include "pawn/rptempeclte.h"
+#include "pawn/rptinfoempe.h"
 #include "pawn/selcltar.h"
 #include "pawn/unidades.h"
 #include "shell/apoyodialogos.h"
@@ -681,6 +684,13 @@ void registraEmpenos(TfrmMain &ventana, TdmMain &)
     registra<TfrmUnidades>(ventana, "mnuUnidades");
     registra<TfrmGrpProds>(ventana, "mnuGrpProd");
     registra<TfrmProds>(ventana, "mnuProds");
+    registra<TfrmChkEmpe>(ventana, "mnuChkEmpe");
+    // The report's customer: select only, level 1.
+    TfrmRptEmpeClte::buscaUsuario() = [](QWidget *duenio, const QString &texto) {
+        return eligeCliente(duenio, texto, false, false, false, 1);
+    };
+    registra<TfrmRptEmpeClte>(ventana, "mnuRptEmpeClte");
+    registra<TfrmRptInfoEmpe>(ventana, "mnuRptInfoEmpe");
 }
 
 // The customer files between sites and for the supervisor.
