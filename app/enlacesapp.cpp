@@ -85,6 +85,7 @@
 #include "orders/servs.h"
 #include "pawn/chkempe.h"
 #include "pawn/grpprods.h"
+#include "pawn/pagempe.h"
 #include "pawn/paramempe.h"
 #include "pawn/prods.h"
 #include "pawn/rptempeclte.h"
@@ -685,6 +686,15 @@ void registraEmpenos(TfrmMain &ventana, TdmMain &)
     registra<TfrmGrpProds>(ventana, "mnuGrpProd");
     registra<TfrmProds>(ventana, "mnuProds");
     registra<TfrmChkEmpe>(ventana, "mnuChkEmpe");
+    // The payer: select only, level 1; the change window over the amount received.
+    TfrmPagEmpe::buscaUsuario() = [](QWidget *duenio, const QString &texto) {
+        return eligeCliente(duenio, texto, false, false, false, 1);
+    };
+    TfrmPagEmpe::darCambio() = [](QWidget *duenio, double importe, const QString &divisa) {
+        double recibido = 0, cambio = 0;
+        (new TfrmDarCambio(duenio))->PideCantidadRecibida(recibido, cambio, importe, false, divisa);
+    };
+    registra<TfrmPagEmpe>(ventana, "mnuPagEmp");
     // The report's customer: select only, level 1.
     TfrmRptEmpeClte::buscaUsuario() = [](QWidget *duenio, const QString &texto) {
         return eligeCliente(duenio, texto, false, false, false, 1);
