@@ -84,6 +84,7 @@
 #include "orders/ordenes.h"
 #include "orders/servs.h"
 #include "pawn/chkempe.h"
+#include "pawn/empenos.h"
 #include "pawn/grpprods.h"
 #include "pawn/pagempe.h"
 #include "pawn/paramempe.h"
@@ -678,13 +679,20 @@ void registraFacturacion(TfrmMain &ventana, TdmMain &dm)
     };
 }
 
-// The pawn shop's settings and catalogues; their menu stays hidden, the commands work.
+// The pawn shop: its settings, catalogues, tickets, payments, reports and balance analysis; their
+// menu stays hidden, the commands work.
 void registraEmpenos(TfrmMain &ventana, TdmMain &)
 {
     registra<TfrmParamEmpe>(ventana, "mnuParamEmpe");
     registra<TfrmUnidades>(ventana, "mnuUnidades");
     registra<TfrmGrpProds>(ventana, "mnuGrpProd");
     registra<TfrmProds>(ventana, "mnuProds");
+    // The ticket's customer: select, new and edit, no delete, no central registration, level 1.
+    TfrmEmpenos::buscaUsuario() = [](QWidget *duenio, const QString &texto) {
+        return eligeCliente(duenio, texto, true, true, false, 1);
+    };
+    TfrmEmpenos::abreArticulos() = [](QWidget *duenio) { abreModal<TfrmProds>(duenio); };
+    registra<TfrmEmpenos>(ventana, "mnuRecEmpenos");
     registra<TfrmChkEmpe>(ventana, "mnuChkEmpe");
     // The payer: select only, level 1; the change window over the amount received.
     TfrmPagEmpe::buscaUsuario() = [](QWidget *duenio, const QString &texto) {
