@@ -1,6 +1,7 @@
 #include "pawn/chkempe.h"
 
 #include "pawn/boletaempeno.h"
+#include "pawn/ventanasempeno.h"
 
 #include "common/dialogservice.h"
 #include "core/datamain.h"
@@ -79,11 +80,7 @@ TfrmChkEmpe::TfrmChkEmpe(QWidget *parent) : QDialog(parent)
     resize(960, 600);
     TdmMain &dm = *dmMain();
     auto *principal = new QVBoxLayout(this);
-    grid = new QTableView(this);
-    grid->setObjectName(QStringLiteral("grid"));
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid = VentanasEmpeno::Rejilla(this, "grid");
     principal->addWidget(grid, 1);
     principal->addLayout(apoyo::barraNavegacion(this, grid, false));
 
@@ -135,19 +132,8 @@ TfrmChkEmpe::TfrmChkEmpe(QWidget *parent) : QDialog(parent)
     m_boletas->addCalcField(db::ColumnDef::text(QStringLiteral("StatusTxt"), 20));
     // Only the rows shown are looked up, each customer by its key.
     m_boletas->events.calcFields = [&dm](db::Dataset &d) {
-        QString cliente;
-        dm.dbMain().forEach(
-            QStringLiteral("SELECT Ident, Nombre, ApellidoPaterno, ApellidoMaterno FROM tCliente WHERE NumEmp = ? AND "
-                           "ClaveCliente = ?"),
-            {d.integer(QStringLiteral("NumEmp")), d.text(QStringLiteral("ClaveCliente"))},
-            [&](const QSqlQuery &q) {
-                QStringList nombre;
-                for (int i : {1, 2, 3})
-                    if (const QString p = q.value(i).toString().trimmed(); !p.isEmpty())
-                        nombre << p;
-                cliente = QStringLiteral("(%1) %2").arg(q.value(0).toString().trimmed(), nombre.join(u' '));
-            },
-            QStringLiteral("tCliente"));
+        const auto c = VentanasEmpeno::LeeCliente(dm, d.text(QStringLiteral("ClaveCliente")));
+        const QString cliente = c ? c->conIdent() : QString();
         d.setValue(QStringLiteral("Cliente"), cliente.left(200));
         d.setValue(QStringLiteral("StatusTxt"), TextoEstado(int(d.integer(QStringLiteral("Status")))));
     };
@@ -172,15 +158,7 @@ TfrmChkEmpe::~TfrmChkEmpe() = default;
 
 void TfrmChkEmpe::recarga()
 {
-    try {
-        if (m_boletas->isOpen())
-            m_boletas->refresh();
-        else
-            m_boletas->open();
-        m_modelo->reload();
-    } catch (const db::DbError &e) {
-        dmMain()->MuestraErrorBD(e, e.table());
-    }
+    VentanasEmpeno::Recarga(*m_boletas, *m_modelo);
 }
 
 void TfrmChkEmpe::muestra()

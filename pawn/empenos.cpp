@@ -3,6 +3,7 @@
 #include "pawn/capturaempeno.h"
 #include "pawn/impresionempeno.h"
 #include "pawn/movtoempeno.h"
+#include "pawn/ventanasempeno.h"
 
 #include "cash/campofecha.h"
 #include "common/dialogservice.h"
@@ -33,18 +34,6 @@
 namespace {
 
 constexpr int kBlanco = 16777215, kMarino = 8388608, kAmarillo = 65535;
-const QString kPublicoGeneral = QStringLiteral("10000000");
-
-QTableView *rejilla(QWidget *padre, const char *nombre)
-{
-    auto *g = new QTableView(padre);
-    g->setObjectName(QString::fromLatin1(nombre));
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->horizontalHeader()->setStretchLastSection(true);
-    return g;
-}
 
 double numero(const QLineEdit *ed)
 {
@@ -80,7 +69,7 @@ TfrmEmpenos::TfrmEmpenos(QWidget *parent) : QDialog(parent)
     resize(1000, 700);
     TdmMain &dm = *dmMain();
     auto *principal = new QVBoxLayout(this);
-    grid = rejilla(this, "grid");
+    grid = VentanasEmpeno::Rejilla(this, "grid");
     principal->addWidget(grid, 1);
     auto *ir = new QHBoxLayout;
     ir->addLayout(apoyo::barraNavegacion(this, grid, false));
@@ -245,7 +234,7 @@ void TfrmEmpenos::creaEncabezado(QWidget *pagina)
 void TfrmEmpenos::creaArticulos(QWidget *pagina)
 {
     auto *l = new QVBoxLayout(pagina);
-    grdPartidas = rejilla(pagina, "grdPartidas");
+    grdPartidas = VentanasEmpeno::Rejilla(pagina, "grdPartidas");
     l->addWidget(grdPartidas, 1);
     auto *datos = new QGridLayout;
     cbArticulo = new QComboBox(pagina);
@@ -348,15 +337,7 @@ int TfrmEmpenos::numeroActual() const
 
 void TfrmEmpenos::recarga(int numero)
 {
-    try {
-        if (m_boletas->isOpen())
-            m_boletas->refresh();
-        else
-            m_boletas->open();
-        m_modelo->reload();
-    } catch (const db::DbError &e) {
-        dmMain()->MuestraErrorBD(e, e.table());
-    }
+    VentanasEmpeno::Recarga(*m_boletas, *m_modelo);
     int fila = numero > 0 ? m_modelo->rowForKey({dmMain()->EmpresaActiva, numero}) : -1;
     if (fila < 0 && m_modelo->rowCount() > 0)
         fila = m_modelo->rowCount() - 1;
@@ -370,15 +351,7 @@ void TfrmEmpenos::recargaPartidas()
     TdmMain &dm = *dmMain();
     m_partidas->setFilter(db::Filter::eq(QStringLiteral("NumEmp"), dm.EmpresaActiva) &&
                           db::Filter::eq(QStringLiteral("Numero"), FInsertando ? -1 : numeroActual()));
-    try {
-        if (m_partidas->isOpen())
-            m_partidas->refresh();
-        else
-            m_partidas->open();
-        m_modeloPartidas->reload();
-    } catch (const db::DbError &e) {
-        dm.MuestraErrorBD(e, e.table());
-    }
+    VentanasEmpeno::Recarga(*m_partidas, *m_modeloPartidas);
 }
 
 void TfrmEmpenos::muestra()
@@ -471,44 +444,28 @@ void TfrmEmpenos::ponCliente(const QString &clave)
 {
     TdmMain &dm = *dmMain();
     lbUsuario->clear();
-    if (clave.isEmpty() || clave == kPublicoGeneral) {
-        m_cliente.clear();
-        return;
-    }
-    QString nombre, paterno, materno, rfc, ident;
-    bool moral = false, hay = false;
+    std::optional<VentanasEmpeno::Cliente> c;
     try {
-        dm.dbMain().forEach(
-            QStringLiteral("SELECT Nombre, ApellidoPaterno, ApellidoMaterno, RFC, PersonaMoral, Ident FROM tCliente "
-                           "WHERE NumEmp = ? AND ClaveCliente = ?"),
-            {dm.EmpresaActiva, clave},
-            [&](const QSqlQuery &q) {
-                hay = true;
-                nombre = q.value(0).toString().trimmed();
-                paterno = q.value(1).toString().trimmed();
-                materno = q.value(2).toString().trimmed();
-                rfc = q.value(3).toString();
-                moral = q.value(4).toLongLong() != 0;
-                ident = q.value(5).toString();
-            },
-            QStringLiteral("tCliente"));
+        c = VentanasEmpeno::LeeCliente(dm, clave);
     } catch (const db::DbError &e) {
         dm.MuestraErrorBD(e, e.table());
     }
-    if (!hay)
+    if (!c) {
+        m_cliente.clear();
         return;
-    const QString completo = QStringList({nombre, paterno, materno}).join(u' ').simplified();
-    lbUsuario->setText(QStringLiteral("(%1) %2").arg(ident.trimmed(), completo));
+    }
+    lbUsuario->setText(c->conIdent());
     const bool nuevo = m_cliente != clave;
     m_cliente = clave;
     // Screened when chosen for the ticket being edited: a hit warns and lets the capture go on.
     if (nuevo && editando()) {
         QString motivo;
-        const int codigo = dm.BuscaEnListas(nombre, paterno, materno, rfc, moral, ident, 0, QString(), true, motivo);
+        const int codigo =
+            dm.BuscaEnListas(c->nombre, c->paterno, c->materno, c->rfc, c->moral, c->ident, 0, QString(), true, motivo);
         if (codigo > 0)
             frmConfirma()->MuestraAviso(QStringLiteral("Aviso"),
-                                        CapturaEmpeno::AvisoLista(completo, codigo, motivo, dm.Pref.NombRFC), {}, true,
-                                        false, kBlanco, kMarino, kAmarillo);
+                                        CapturaEmpeno::AvisoLista(c->completo(), codigo, motivo, dm.Pref.NombRFC), {},
+                                        true, false, kBlanco, kMarino, kAmarillo);
     }
 }
 
@@ -891,17 +848,8 @@ void TfrmEmpenos::btCancelarClick()
         dm.MuestraErrorBD(e, e.table());
         return;
     }
-    if (dm.NivelEmpActual >= 2) {
-        int nivel = -1;
-        QString motivo;
-        if (!preguntas.autoriza ||
-            !preguntas.autoriza(QStringLiteral("Cancelar una Operación."), false, nivel, motivo) || nivel < 0 ||
-            nivel > 1) {
-            apoyo::advierte(QStringLiteral("Solo las Personas con Nivel Responsable o Acceso Total\restán "
-                                           "autorizadas a Cancelar Operaciones."));
-            return;
-        }
-    }
+    if (!VentanasEmpeno::AutorizaCancelacion(dm, preguntas))
+        return;
     const QString nombre = lbUsuario->text().section(QStringLiteral(") "), 1);
     if (!DialogService::actual().confirma(QStringLiteral("¿Está seguro de querer CANCELAR el Empeño No.: ") +
                                           QString::number(n) + QStringLiteral(" ?\rdel Usuario: ") + nombre))

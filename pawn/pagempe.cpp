@@ -3,6 +3,7 @@
 #include "pawn/artxempe.h"
 #include "pawn/boletaempeno.h"
 #include "pawn/impresionempeno.h"
+#include "pawn/ventanasempeno.h"
 
 #include "common/dialogservice.h"
 #include "core/datamain.h"
@@ -17,7 +18,6 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -31,18 +31,6 @@
 namespace {
 
 constexpr int kBlanco = 16777215, kMarino = 8388608, kAmarillo = 65535;
-const QString kPublicoGeneral = QStringLiteral("10000000");
-
-QTableView *rejilla(QWidget *padre, const char *nombre)
-{
-    auto *g = new QTableView(padre);
-    g->setObjectName(QString::fromLatin1(nombre));
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->horizontalHeader()->setStretchLastSection(true);
-    return g;
-}
 
 // The change journal gets the payment as it was written.
 void bitacoraPago(TdmMain &dm, int posicion)
@@ -74,60 +62,62 @@ TfrmPagEmpe::TfrmPagEmpe(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("frmPagEmpe"));
     setWindowTitle(QStringLiteral("Pago de Empeños"));
     setAttribute(Qt::WA_DeleteOnClose);
-    resize(1000, 680);
+    resize(1200, 680);
     TdmMain &dm = *dmMain();
     auto *principal = new QVBoxLayout(this);
 
-    auto *busca = new QGridLayout;
-    busca->addWidget(new QLabel(QStringLiteral("Buscar por Usuario:"), this), 0, 0);
+    auto *busca = new QHBoxLayout;
+    busca->addWidget(new QLabel(QStringLiteral("Buscar por Usuario:"), this));
     edBuscaUsuario = new QLineEdit(this);
     edBuscaUsuario->setObjectName(QStringLiteral("edBuscaUsuario"));
     btClientes = apoyo::boton(this, QStringLiteral("&Buscar Usuario..."), QStringLiteral("btClientes"));
-    busca->addWidget(edBuscaUsuario, 0, 1);
-    busca->addWidget(btClientes, 0, 2);
-    busca->addWidget(new QLabel(QStringLiteral("Buscar por No. de Empeño:"), this), 1, 0);
+    busca->addWidget(edBuscaUsuario, 1);
+    busca->addWidget(btClientes);
+    busca->addWidget(new QLabel(QStringLiteral("Buscar por No. de Empeño:"), this));
     edBuscaEmpeno = new QLineEdit(this);
     edBuscaEmpeno->setObjectName(QStringLiteral("edBuscaEmpeno"));
     btBuscaEmp = apoyo::boton(this, QStringLiteral("B&uscar Emp."), QStringLiteral("btBuscaEmp"));
-    busca->addWidget(edBuscaEmpeno, 1, 1);
-    busca->addWidget(btBuscaEmp, 1, 2);
+    busca->addWidget(edBuscaEmpeno);
+    busca->addWidget(btBuscaEmp);
+    principal->addLayout(busca);
+    lbRelacion = new QLabel(this);
+    lbRelacion->setObjectName(QStringLiteral("lbRelacion"));
+    principal->addWidget(lbRelacion);
+
+    // The tickets, with the customer's picture, the ticket's status and its figures beside them.
+    auto *boletas = new QHBoxLayout;
+    grdEmpenos = VentanasEmpeno::Rejilla(this, "grdEmpenos");
+    boletas->addWidget(grdEmpenos, 1);
+    auto *lado = new QVBoxLayout;
     imgFoto = new QLabel(this);
     imgFoto->setObjectName(QStringLiteral("imgFoto"));
     imgFoto->setFixedSize(96, 112);
     imgFoto->setScaledContents(true);
-    busca->addWidget(imgFoto, 0, 3, 3, 1);
-    lbRelacion = new QLabel(this);
-    lbRelacion->setObjectName(QStringLiteral("lbRelacion"));
-    busca->addWidget(lbRelacion, 2, 0, 1, 3);
-    principal->addLayout(busca);
-
-    grdEmpenos = rejilla(this, "grdEmpenos");
-    principal->addWidget(grdEmpenos, 2);
-    auto *medio = new QHBoxLayout;
+    lbStatus = new QLabel(this);
+    lbStatus->setObjectName(QStringLiteral("lbStatus"));
+    lbStatus->setStyleSheet(QStringLiteral("color: #c00000; font-weight: bold"));
     btArticulos = apoyo::boton(this, QStringLiteral("Artículos"), QStringLiteral("btArticulos"));
+    lado->addWidget(imgFoto);
+    lado->addWidget(lbStatus);
+    lado->addWidget(btArticulos);
+    lado->addStretch(1);
+    boletas->addLayout(lado);
+    auto *figuras = new QVBoxLayout;
     lbFiguras = new QLabel(this);
     lbFiguras->setObjectName(QStringLiteral("lbFiguras"));
     lbAvisos = new QLabel(this);
     lbAvisos->setObjectName(QStringLiteral("lbAvisos"));
-    lbStatus = new QLabel(this);
-    lbStatus->setObjectName(QStringLiteral("lbStatus"));
-    lbStatus->setStyleSheet(QStringLiteral("color: #c00000; font-weight: bold"));
-    medio->addWidget(btArticulos);
-    medio->addWidget(lbFiguras, 1);
-    medio->addWidget(lbAvisos, 1);
-    medio->addWidget(lbStatus);
-    principal->addLayout(medio);
+    figuras->addWidget(lbFiguras);
+    figuras->addWidget(lbAvisos);
+    figuras->addStretch(1);
+    boletas->addLayout(figuras);
+    principal->addLayout(boletas, 1);
 
     principal->addWidget(new QLabel(QStringLiteral("Registro y Relación de Pagos del Empeño"), this));
-    grdPagos = rejilla(this, "grdPagos");
+    grdPagos = VentanasEmpeno::Rejilla(this, "grdPagos");
     principal->addWidget(grdPagos, 1);
-    auto *importe = new QHBoxLayout;
-    importe->addWidget(new QLabel(QStringLiteral("Importe Pago:"), this));
     edImporte = new QLineEdit(this);
     edImporte->setObjectName(QStringLiteral("edImporte"));
-    importe->addWidget(edImporte);
-    importe->addStretch(1);
-    principal->addLayout(importe);
 
     btNuevo = apoyo::boton(this, QStringLiteral("Nue&vo"), QStringLiteral("btNuevo"));
     btImprimir = apoyo::boton(this, QStringLiteral("&Imprimir"), QStringLiteral("btImprimir"));
@@ -135,7 +125,11 @@ TfrmPagEmpe::TfrmPagEmpe(QWidget *parent) : QDialog(parent)
     btCambUsuario = apoyo::boton(this, QStringLiteral("&z"), QStringLiteral("btCambUsuario"));
     btCambUsuario->setToolTip(QStringLiteral("Cambiar de Persona"));
     btCerrar = apoyo::boton(this, QStringLiteral("&Cerrar"), QStringLiteral("btCerrar"));
-    principal->addLayout(apoyo::filaBotones({btNuevo, btImprimir, btCancelar, btCambUsuario, btCerrar}));
+    auto *pie = new QHBoxLayout;
+    pie->addWidget(new QLabel(QStringLiteral("Importe Pago:"), this));
+    pie->addWidget(edImporte);
+    pie->addLayout(apoyo::filaBotones({btNuevo, btImprimir, btCancelar, btCambUsuario, btCerrar}), 1);
+    principal->addLayout(pie);
     for (QWidget *w : std::initializer_list<QWidget *>{btNuevo, btImprimir, btCancelar})
         w->setProperty("tag", 2);
     btCambUsuario->setProperty("tag", -1);
@@ -224,29 +218,15 @@ bool TfrmPagEmpe::ponCliente(const QString &clave)
         DialogService::actual().mensaje(QStringLiteral("El Pago Pendiente será eliminado."), TipoMensaje::Advertencia);
         descarta();
     }
-    QString ident, nombre;
-    bool hay = false;
+    std::optional<VentanasEmpeno::Cliente> c;
     try {
-        if (!clave.isEmpty() && clave != kPublicoGeneral)
-            dm.dbMain().forEach(
-                QStringLiteral("SELECT Ident, Nombre, ApellidoPaterno, ApellidoMaterno FROM tCliente WHERE NumEmp = ? "
-                               "AND ClaveCliente = ?"),
-                {dm.EmpresaActiva, clave},
-                [&](const QSqlQuery &q) {
-                    hay = true;
-                    ident = q.value(0).toString().trimmed();
-                    QStringList partes;
-                    for (int i : {1, 2, 3})
-                        if (const QString p = q.value(i).toString().trimmed(); !p.isEmpty())
-                            partes << p;
-                    nombre = partes.join(u' ');
-                },
-                QStringLiteral("tCliente"));
+        c = VentanasEmpeno::LeeCliente(dm, clave);
     } catch (const db::DbError &e) {
         dm.MuestraErrorBD(e, e.table());
     }
+    const bool hay = c.has_value();
     m_cliente = hay ? clave : QString();
-    m_nombre = hay ? QStringLiteral("(%1) %2").arg(ident, nombre) : QString();
+    m_nombre = hay ? c->conIdent() : QString();
     lbRelacion->setText(hay ? QStringLiteral("Relación de Empeños de: ") + m_nombre : QString());
     // The customer's picture, or the default one; neither loading only beeps.
     imgFoto->setPixmap(hay ? FotosCliente::Carga(FotosCliente::Imagenes(clave).value(0), FotosCliente::FotoDefecto)
@@ -265,15 +245,7 @@ bool TfrmPagEmpe::ponCliente(const QString &clave)
 
 void TfrmPagEmpe::recarga(int numero)
 {
-    try {
-        if (m_boletas->isOpen())
-            m_boletas->refresh();
-        else
-            m_boletas->open();
-        m_modeloBoletas->reload();
-    } catch (const db::DbError &e) {
-        dmMain()->MuestraErrorBD(e, e.table());
-    }
+    VentanasEmpeno::Recarga(*m_boletas, *m_modeloBoletas);
     int fila = numero > 0 ? m_modeloBoletas->rowForKey({dmMain()->EmpresaActiva, numero}) : -1;
     if (fila < 0 && m_modeloBoletas->rowCount() > 0)
         fila = 0;
@@ -305,15 +277,7 @@ void TfrmPagEmpe::recargaPagos()
     TdmMain &dm = *dmMain();
     m_pagos->setFilter(db::Filter::eq(QStringLiteral("NumEmp"), dm.EmpresaActiva) &&
                        db::Filter::eq(QStringLiteral("Numero"), numeroActual()));
-    try {
-        if (m_pagos->isOpen())
-            m_pagos->refresh();
-        else
-            m_pagos->open();
-        m_modeloPagos->reload();
-    } catch (const db::DbError &e) {
-        dm.MuestraErrorBD(e, e.table());
-    }
+    VentanasEmpeno::Recarga(*m_pagos, *m_modeloPagos);
     if (m_modeloPagos->rowCount() > 0)
         grdPagos->selectRow(m_modeloPagos->rowCount() - 1);
 }
@@ -606,17 +570,8 @@ void TfrmPagEmpe::btCancelarClick()
         dm.MuestraErrorBD(e, e.table());
         return;
     }
-    if (dm.NivelEmpActual >= 2) {
-        int nivel = -1;
-        QString motivo;
-        if (!preguntas.autoriza ||
-            !preguntas.autoriza(QStringLiteral("Cancelar una Operación."), false, nivel, motivo) || nivel < 0 ||
-            nivel > 1) {
-            apoyo::advierte(QStringLiteral("Solo las Personas con Nivel Responsable o Acceso Total\restán "
-                                           "autorizadas a Cancelar Operaciones."));
-            return;
-        }
-    }
+    if (!VentanasEmpeno::AutorizaCancelacion(dm, preguntas))
+        return;
     double importe = 0;
     try {
         importe = dm.dbMain()

@@ -1,6 +1,7 @@
 #include "pawn/rptempeclte.h"
 
 #include "pawn/relacionempenos.h"
+#include "pawn/ventanasempeno.h"
 
 #include "cash/campofecha.h"
 #include "core/datamain.h"
@@ -113,18 +114,8 @@ void TfrmRptEmpeClte::ponCliente(const QString &clave)
     m_cliente = clave;
     lbUsuario->clear();
     try {
-        dm.dbMain().forEach(
-            QStringLiteral("SELECT Ident, Nombre, ApellidoPaterno, ApellidoMaterno FROM tCliente WHERE NumEmp = ? AND "
-                           "ClaveCliente = ?"),
-            {dm.EmpresaActiva, clave},
-            [&](const QSqlQuery &q) {
-                QStringList nombre;
-                for (int i : {1, 2, 3})
-                    if (const QString p = q.value(i).toString().trimmed(); !p.isEmpty())
-                        nombre << p;
-                lbUsuario->setText(QStringLiteral("(%1) %2").arg(q.value(0).toString().trimmed(), nombre.join(u' ')));
-            },
-            QStringLiteral("tCliente"));
+        if (const auto c = VentanasEmpeno::LeeCliente(dm, clave))
+            lbUsuario->setText(c->conIdent());
     } catch (const db::DbError &e) {
         dm.MuestraErrorBD(e, e.table());
     }
