@@ -6,6 +6,7 @@
 #include "pawn/boletaempeno.h"
 #include "pawn/pagoempeno.h"
 #include "shell/tests/catalogo_fixture.h"
+#include "till/recibos.h"
 
 namespace boletastest {
 
@@ -79,6 +80,40 @@ protected:
     }
 
     const QDate hoy = QDate::currentDate();
+};
+
+// The same, with the receipt printer recording each template run in `pasos`, and each wait
+// once as "espera", on a clock of the test; PausaShowRpt is 2.
+class ImpresionGrabadaTest : public BoletasTest
+{
+protected:
+    void SetUp() override
+    {
+        BoletasTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        impresora.reloj = [this] { return relojMs; };
+        impresora.alEsperar = [this] {
+            relojMs += 1000;
+            if (pasos.isEmpty() || pasos.last() != u"espera")
+                pasos << QStringLiteral("espera");
+        };
+        impresora.ejecutaPlantilla = [this](const ImpresoraRecibos::Corrida &c, QString &) {
+            pasos << c.plantilla;
+            return true;
+        };
+        DataMain::instalaImpresionRecibos(&impresora);
+        dm->Pref.PausaShowRpt = 2;
+    }
+    void TearDown() override
+    {
+        DataMain::instalaImpresionRecibos(nullptr);
+        BoletasTest::TearDown();
+    }
+
+    ImpresoraRecibos impresora;
+    qint64 relojMs = 0;
+    QStringList pasos;
 };
 
 } // namespace boletastest

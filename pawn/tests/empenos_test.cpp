@@ -7,8 +7,6 @@
 #include "pawn/capturaempeno.h"
 #include "pawn/empenos.h"
 
-#include "till/recibos.h"
-
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -43,33 +41,20 @@ TEST(CapturaEmpeno, LosDerechosDeTasaYLasCifrasDelEncabezado)
     EXPECT_TRUE(CapturaEmpeno::AvisoLista(QStringLiteral("ANA"), 3, {}, {}).contains(u"registrada la Identificación."));
 }
 
-class EmpenosTest : public boletastest::BoletasTest
+class EmpenosTest : public boletastest::ImpresionGrabadaTest
 {
 protected:
     void SetUp() override
     {
-        BoletasTest::SetUp();
+        ImpresionGrabadaTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        impresora.reloj = [this] { return relojMs; };
-        impresora.alEsperar = [this] {
-            relojMs += 1000;
-            if (pasos.isEmpty() || pasos.last() != u"espera")
-                pasos << QStringLiteral("espera");
-        };
-        impresora.ejecutaPlantilla = [this](const ImpresoraRecibos::Corrida &c, QString &) {
-            pasos << c.plantilla;
-            return true;
-        };
-        DataMain::instalaImpresionRecibos(&impresora);
-        dm->Pref.PausaShowRpt = 2;
         TfrmEmpenos::buscaUsuario() = [](QWidget *, const QString &) { return QStringLiteral("00000001"); };
     }
     void TearDown() override
     {
         TfrmEmpenos::buscaUsuario() = {};
-        DataMain::instalaImpresionRecibos(nullptr);
-        BoletasTest::TearDown();
+        ImpresionGrabadaTest::TearDown();
     }
     // A new ticket of group 100 saved from the window; its number.
     int captura(TfrmEmpenos &w)
@@ -94,10 +79,6 @@ protected:
             .scalar(QStringLiteral("SELECT Status FROM tEmpenos WHERE NumEmp = 1 AND Numero = ?"), {numero})
             .toInt();
     }
-
-    ImpresoraRecibos impresora;
-    qint64 relojMs = 0;
-    QStringList pasos;
 };
 
 TEST_F(EmpenosTest, UnaBoletaSeCapturaEmiteReimprimeYCancela)

@@ -6,8 +6,6 @@
 
 #include "pawn/pagempe.h"
 
-#include "till/recibos.h"
-
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -15,40 +13,13 @@
 
 namespace {
 
-class PagEmpeTest : public boletastest::BoletasTest
+class PagEmpeTest : public boletastest::ImpresionGrabadaTest
 {
 protected:
-    void SetUp() override
-    {
-        BoletasTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        impresora.reloj = [this] { return relojMs; };
-        impresora.alEsperar = [this] {
-            relojMs += 1000;
-            if (pasos.isEmpty() || pasos.last() != u"espera")
-                pasos << QStringLiteral("espera");
-        };
-        impresora.ejecutaPlantilla = [this](const ImpresoraRecibos::Corrida &c, QString &) {
-            pasos << c.plantilla;
-            return true;
-        };
-        DataMain::instalaImpresionRecibos(&impresora);
-        dm->Pref.PausaShowRpt = 2;
-    }
-    void TearDown() override
-    {
-        DataMain::instalaImpresionRecibos(nullptr);
-        BoletasTest::TearDown();
-    }
     qint64 pesos(const QString &sql, const QVariantList &params = {})
     {
         return dm->dbMain().scalar(sql, params).toLongLong() / 100;
     }
-
-    ImpresoraRecibos impresora;
-    qint64 relojMs = 0;
-    QStringList pasos;
 };
 
 TEST_F(PagEmpeTest, UnPagoSeAplicaImprimeYSuCancelacionRestauraLaBoleta)
