@@ -120,7 +120,8 @@ TfrmChkEmpe::TfrmChkEmpe(QWidget *parent) : QDialog(parent)
     btAnalisis = apoyo::boton(this, QStringLiteral("Realizar &Análisis"), QStringLiteral("btAnalisis"));
     btAnalisis->setProperty("tag", 1);
     btCerrar = apoyo::boton(this, QStringLiteral("&Cerrar"), QStringLiteral("btCerrar"));
-    btCerrar->setProperty("tag", -1);
+    for (QWidget *w : std::initializer_list<QWidget *>{btCerrar, edNumero, btBuscar})
+        w->setProperty("tag", -1);
     principal->addLayout(apoyo::filaBotones({btAnalisis, btCerrar}));
     connect(btAnalisis, &QPushButton::clicked, this, &TfrmChkEmpe::btAnalisisClick);
     connect(btBuscar, &QPushButton::clicked, this, &TfrmChkEmpe::btBuscarClick);
@@ -150,6 +151,7 @@ TfrmChkEmpe::TfrmChkEmpe(QWidget *parent) : QDialog(parent)
     for (int c : {3, 5, 6})
         apoyo::columnaNumerica(grid, c);
     grid->horizontalHeader()->setStretchLastSection(true);
+    VentanasEmpeno::NavegacionLibre(this);
     dm.AplicaNivelAcceso(this, dm.NivelEmpActual);
     muestra();
 }

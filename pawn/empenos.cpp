@@ -102,8 +102,8 @@ TfrmEmpenos::TfrmEmpenos(QWidget *parent) : QDialog(parent)
     principal->addLayout(apoyo::filaBotones({btNuevo, btGrabar, btImprimir, btCancelar, btCambUsuario, btCerrar}));
     for (QWidget *w : std::initializer_list<QWidget *>{btNuevo, btGrabar, btImprimir, btCancelar})
         w->setProperty("tag", 2);
-    btCambUsuario->setProperty("tag", -1);
-    btCerrar->setProperty("tag", -1);
+    for (QWidget *w : std::initializer_list<QWidget *>{btCambUsuario, btCerrar, edIrA, btBuscar, btArticulos})
+        w->setProperty("tag", -1);
 
     connect(btNuevo, &QPushButton::clicked, this, &TfrmEmpenos::btNuevoClick);
     connect(btGrabar, &QPushButton::clicked, this, &TfrmEmpenos::btGrabarClick);
@@ -141,6 +141,7 @@ TfrmEmpenos::TfrmEmpenos(QWidget *parent) : QDialog(parent)
         if (!editando())
             muestra();
     });
+    VentanasEmpeno::NavegacionLibre(this);
     dm.AplicaNivelAcceso(this, dm.NivelEmpActual);
     muestra();
 }

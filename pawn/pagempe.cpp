@@ -130,7 +130,8 @@ TfrmPagEmpe::TfrmPagEmpe(QWidget *parent) : QDialog(parent)
     pie->addWidget(edImporte);
     pie->addLayout(apoyo::filaBotones({btNuevo, btImprimir, btCancelar, btCambUsuario, btCerrar}), 1);
     principal->addLayout(pie);
-    for (QWidget *w : std::initializer_list<QWidget *>{btNuevo, btImprimir, btCancelar})
+    for (QWidget *w : std::initializer_list<QWidget *>{btNuevo, btImprimir, btCancelar, edBuscaUsuario, btClientes,
+                                                       edBuscaEmpeno, btBuscaEmp, btArticulos, edImporte})
         w->setProperty("tag", 2);
     btCambUsuario->setProperty("tag", -1);
     btCerrar->setProperty("tag", -1);

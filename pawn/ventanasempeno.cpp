@@ -7,6 +7,7 @@
 #include "shell/apoyodialogos.h"
 
 #include <QHeaderView>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QTableView>
 
@@ -21,6 +22,13 @@ QTableView *Rejilla(QWidget *padre, const char *nombre)
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g->horizontalHeader()->setStretchLastSection(true);
     return g;
+}
+
+void NavegacionLibre(QWidget *ventana)
+{
+    for (QPushButton *b : ventana->findChildren<QPushButton *>())
+        if (b->objectName().startsWith(QLatin1String("nb")))
+            b->setProperty("tag", -1);
 }
 
 void Recarga(db::Dataset &filas, db::DatasetModel &modelo)

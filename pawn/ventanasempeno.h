@@ -19,6 +19,8 @@ namespace VentanasEmpeno {
 
 // A read-only grid of whole rows, one selected at a time.
 QTableView *Rejilla(QWidget *padre, const char *nombre);
+// The grid navigator's buttons of `ventana` (apoyo::barraNavegacion) serve every level.
+void NavegacionLibre(QWidget *ventana);
 // Opens the rows (again when open) and reloads the grid; a database error is shown.
 void Recarga(db::Dataset &filas, db::DatasetModel &modelo);
 

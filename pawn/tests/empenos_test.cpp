@@ -9,6 +9,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
 
@@ -124,7 +125,12 @@ TEST_F(EmpenosTest, UnaBoletaSeCapturaEmiteReimprimeYCancela)
 
 TEST_F(EmpenosTest, LosRechazosDeLaFechaLasPartidasYLaEmision)
 {
+    // A cashier captures; the term and the rate are his only with bit 2 of PermsEmpenos.
+    dm->NivelEmpActual = 2;
+    dm->Pref.PermsEmpenos = 1;
     TfrmEmpenos w;
+    for (QWidget *c : std::initializer_list<QWidget *>{w.btNuevo, w.btGrabar, w.btImprimir, w.edIrA, w.btBuscar})
+        EXPECT_TRUE(c->isEnabled()) << c->objectName().toStdString();
     w.btNuevoClick();
     w.btClientesClick();
     w.cbGrupo->setCurrentIndex(w.cbGrupo->findData(QStringLiteral("100")));
@@ -135,6 +141,12 @@ TEST_F(EmpenosTest, LosRechazosDeLaFechaLasPartidasYLaEmision)
         QStringLiteral("No es posible registrar Información en un día ya cerrado,\r\rEl registro será cancelado."));
     EXPECT_FALSE(w.editando());
     EXPECT_EQ(cuenta(QStringLiteral("tEmpenos")), 0);
+    w.btNuevoClick();
+    EXPECT_TRUE(w.edBuscaUsuario->isEnabled());
+    EXPECT_FALSE(w.edPorcComis->isEnabled());
+    EXPECT_FALSE(w.edDiasPlazo->isEnabled());
+    w.cbGrupo->setCurrentIndex(-1);
+    w.btLimpiarClteClick();
 
     const int n = captura(w);
     w.btImprimirClick();

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTableView>
 
 namespace {
@@ -79,7 +80,12 @@ TEST_F(PagEmpeTest, UnPagoSeAplicaImprimeYSuCancelacionRestauraLaBoleta)
 
 TEST_F(PagEmpeTest, LosRechazosAntesDeUnPago)
 {
+    // A cashier works the whole window.
+    dm->NivelEmpActual = 2;
     TfrmPagEmpe w;
+    for (QWidget *c : std::initializer_list<QWidget *>{w.edBuscaUsuario, w.btClientes, w.edBuscaEmpeno, w.btBuscaEmp,
+                                                       w.btArticulos, w.edImporte, w.btNuevo, w.btImprimir})
+        EXPECT_TRUE(c->isEnabled()) << c->objectName().toStdString();
     w.hoy = hoy;
     w.btNuevoClick();
     EXPECT_EQ(dialogos.mensajes().last(), QStringLiteral("Debe seleccionar un Empeño para registrar Pagos."));
