@@ -133,8 +133,13 @@ TfrmChkEmpe::TfrmChkEmpe(QWidget *parent) : QDialog(parent)
     m_boletas->addCalcField(db::ColumnDef::text(QStringLiteral("StatusTxt"), 20));
     // Only the rows shown are looked up, each customer by its key.
     m_boletas->events.calcFields = [&dm](db::Dataset &d) {
-        const auto c = VentanasEmpeno::LeeCliente(dm, d.text(QStringLiteral("ClaveCliente")));
-        const QString cliente = c ? c->conIdent() : QString();
+        QString cliente;
+        try {
+            if (const auto c = VentanasEmpeno::LeeCliente(dm, d.text(QStringLiteral("ClaveCliente"))))
+                cliente = c->conIdent();
+        } catch (const db::DbError &e) {
+            dm.GrabaError(e.message(), e.table());
+        }
         d.setValue(QStringLiteral("Cliente"), cliente.left(200));
         d.setValue(QStringLiteral("StatusTxt"), TextoEstado(int(d.integer(QStringLiteral("Status")))));
     };

@@ -149,13 +149,30 @@ TfrmPagEmpe::TfrmPagEmpe(QWidget *parent) : QDialog(parent)
     connect(btCerrar, &QPushButton::clicked, this, &QWidget::close);
 
     m_boletas = std::make_unique<db::Dataset>(dm.dbMain(), esquema::tabla(QStringLiteral("tEmpenos")));
+    // Each shown ticket with what it owes today; the grid holds one customer's tickets only.
+    m_boletas->addCalcField(db::ColumnDef::of(QStringLiteral("TotIntereses"), db::FieldType::Double));
+    m_boletas->addCalcField(db::ColumnDef::of(QStringLiteral("MaxPago"), db::FieldType::Double));
+    m_boletas->events.calcFields = [this](db::Dataset &d) {
+        TdmMain &dm = *dmMain();
+        InteresEmpeno::Calculo c;
+        try {
+            if (const auto b = PagoEmpeno::Lee(dm, int(d.integer(QStringLiteral("Numero")))))
+                c = PagoEmpeno::Calcula(dm, *b, hoy);
+        } catch (const db::DbError &e) {
+            // A cell is no place for a message box: the figures stay blank and the log says why.
+            dm.GrabaError(e.message(), e.table());
+        }
+        d.setValue(QStringLiteral("TotIntereses"), c.TotIntereses);
+        d.setValue(QStringLiteral("MaxPago"), c.MaxPago);
+    };
     m_modeloBoletas = new db::DatasetModel(*m_boletas, this);
-    m_modeloBoletas->setColumns({QStringLiteral("Numero"), QStringLiteral("Fecha"), QStringLiteral("Importe"),
-                                 QStringLiteral("SaldoCapital"), QStringLiteral("SaldoInteres"),
-                                 QStringLiteral("PorcComis"), QStringLiteral("DiasPlazo"), QStringLiteral("FecVenc")},
-                                {QStringLiteral("Número"), QStringLiteral("Fecha"), QStringLiteral("Préstamo"),
-                                 QStringLiteral("Saldo Capital"), QStringLiteral("Saldo Intereses"),
-                                 QStringLiteral("% Comisión"), QStringLiteral("Plazo"), QStringLiteral("Vencimiento")});
+    m_modeloBoletas->setColumns(
+        {QStringLiteral("Numero"), QStringLiteral("Fecha"), QStringLiteral("Importe"), QStringLiteral("SaldoCapital"),
+         QStringLiteral("SaldoInteres"), QStringLiteral("PorcComis"), QStringLiteral("DiasPlazo"),
+         QStringLiteral("FecVenc"), QStringLiteral("TotIntereses"), QStringLiteral("MaxPago")},
+        {QStringLiteral("Número"), QStringLiteral("Fecha"), QStringLiteral("Préstamo"), QStringLiteral("Saldo Capital"),
+         QStringLiteral("Saldo Intereses"), QStringLiteral("% Comisión"), QStringLiteral("Plazo"),
+         QStringLiteral("Vencimiento"), QStringLiteral("Intereses a Pagar"), QStringLiteral("Pago Máximo")});
     grdEmpenos->setModel(m_modeloBoletas);
     m_pagos = std::make_unique<db::Dataset>(dm.dbMain(), esquema::tabla(QStringLiteral("tPagEmpe")));
     m_pagos->addCalcField(db::ColumnDef::text(QStringLiteral("CanceladoTxt"), 10));

@@ -34,6 +34,7 @@ TEST_F(PagEmpeTest, UnPagoSeAplicaImprimeYSuCancelacionRestauraLaBoleta)
     ASSERT_EQ(w.grdEmpenos->model()->rowCount(), 1);
     EXPECT_EQ(w.numeroActual(), n);
     EXPECT_TRUE(w.lbFiguras->text().contains(QStringLiteral("Pago máximo a realizar: $1,100.00")));
+    EXPECT_DOUBLE_EQ(w.grdEmpenos->model()->index(0, 9).data(Qt::EditRole).toDouble(), 1100);
 
     w.btNuevoClick();
     ASSERT_TRUE(w.pagoPendiente());
