@@ -135,6 +135,10 @@ TfrmEmpenos::TfrmEmpenos(QWidget *parent) : QDialog(parent)
                                   QStringLiteral("Precio Base"), QStringLiteral("Peso/Cant."),
                                   QStringLiteral("Préstamo"), QStringLiteral("Peso Total")});
     grdPartidas->setModel(m_modeloPartidas);
+    connect(grdPartidas->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+        if (!FPartidaNueva)
+            muestraPartida();
+    });
     llenaGrupos();
     recarga(0);
     connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
@@ -353,6 +357,8 @@ void TfrmEmpenos::recargaPartidas()
     m_partidas->setFilter(db::Filter::eq(QStringLiteral("NumEmp"), dm.EmpresaActiva) &&
                           db::Filter::eq(QStringLiteral("Numero"), FInsertando ? -1 : numeroActual()));
     VentanasEmpeno::Recarga(*m_partidas, *m_modeloPartidas);
+    if (!FPartidaNueva)
+        m_posicion = 0;
 }
 
 void TfrmEmpenos::muestra()
@@ -416,7 +422,7 @@ void TfrmEmpenos::muestra()
     aplicaTasa();
     for (QWidget *w : std::initializer_list<QWidget *>{cbArticulo, edDescripcion, edPrecioBase, edPesoValor, edImporte,
                                                        edPesoTotal, btGrabaArt})
-        w->setEnabled(nivel && FPartidaNueva);
+        w->setEnabled(nivel && pendiente && partidaEnEdicion());
     btAgregaArt->setEnabled(nivel && pendiente && !editando());
     btBorraArt->setEnabled(nivel && pendiente && !editando());
     muestraDerivados();
@@ -529,6 +535,7 @@ void TfrmEmpenos::btNuevoClick()
         return;
     FInsertando = true;
     FPartidaNueva = false;
+    m_posicion = 0;
     m_cliente.clear();
     lbUsuario->clear();
     edNumero->clear();
@@ -621,6 +628,37 @@ double TfrmEmpenos::precioArticulo(const QString &campo) const
     return MovtoEmpeno::Pesos(v);
 }
 
+void TfrmEmpenos::muestraPartida()
+{
+    TdmMain &dm = *dmMain();
+    m_posicion = 0;
+    const QModelIndex i = grdPartidas->currentIndex();
+    const QVariantList clave = i.isValid() ? m_modeloPartidas->keyAt(i.row()) : QVariantList();
+    if (clave.size() >= 3 && !editando() && lbStatus->text() == u"PENDIENTE") {
+        try {
+            dm.dbMain().forEach(
+                QStringLiteral("SELECT ClaveProd, Descripcion, PrecioBase, PesoValor, Importe, PesoTotal FROM "
+                               "tPartidasEmpeno WHERE NumEmp = ? AND Numero = ? AND Posicion = ?"),
+                {dm.EmpresaActiva, numeroActual(), clave.at(2)},
+                [&](const QSqlQuery &q) {
+                    m_posicion = clave.at(2).toInt();
+                    cbArticulo->setCurrentIndex(cbArticulo->findData(q.value(0).toString()));
+                    edDescripcion->setText(q.value(1).toString());
+                    edPrecioBase->setText(cifra(MovtoEmpeno::Pesos(q.value(2))));
+                    edPesoValor->setText(QString::number(q.value(3).toDouble()));
+                    edImporte->setText(cifra(MovtoEmpeno::Pesos(q.value(4))));
+                    edPesoTotal->setText(QString::number(q.value(5).toDouble()));
+                },
+                QStringLiteral("tPartidasEmpeno"));
+        } catch (const db::DbError &e) {
+            dm.MuestraErrorBD(e, e.table());
+        }
+    }
+    for (QWidget *w : std::initializer_list<QWidget *>{cbArticulo, edDescripcion, edPrecioBase, edPesoValor, edImporte,
+                                                       edPesoTotal, btGrabaArt})
+        w->setEnabled(dm.NivelEmpActual <= 2 && m_posicion > 0);
+}
+
 void TfrmEmpenos::btAgregaArtClick()
 {
     if (editando() || numeroActual() == 0) {
@@ -631,6 +669,7 @@ void TfrmEmpenos::btAgregaArtClick()
     if (lbStatus->text() != u"PENDIENTE")
         return;
     FPartidaNueva = true;
+    m_posicion = 0;
     for (QLineEdit *ed : {edDescripcion, edPrecioBase, edPesoValor, edImporte, edPesoTotal})
         ed->clear();
     muestra();
@@ -643,7 +682,7 @@ void TfrmEmpenos::btAgregaArtClick()
 
 void TfrmEmpenos::cbArticuloClick()
 {
-    if (!FPartidaNueva)
+    if (!partidaEnEdicion())
         return;
     edPrecioBase->setText(cifra(precioArticulo(QStringLiteral("PrecioBase"))));
     lbInfoPrecios->setText(QStringLiteral("P. Info. Min.: ") + apoyo::formatoM(precioArticulo("PrecioMinInfo")) +
@@ -653,13 +692,13 @@ void TfrmEmpenos::cbArticuloClick()
 
 void TfrmEmpenos::edPesoPrecioChange()
 {
-    if (FPartidaNueva)
+    if (partidaEnEdicion())
         edImporte->setText(cifra(BoletaEmpeno::ImportePartida(numero(edPesoValor), numero(edPrecioBase))));
 }
 
 void TfrmEmpenos::edImporteChange()
 {
-    if (!FPartidaNueva)
+    if (!partidaEnEdicion())
         return;
     const double peso = numero(edPesoValor), importe = numero(edImporte);
     if (const auto rechazo = BoletaEmpeno::RevisaImporte(peso, importe, precioArticulo(QStringLiteral("PrecioTope")))) {
@@ -676,7 +715,7 @@ void TfrmEmpenos::edImporteChange()
 
 bool TfrmEmpenos::btGrabaArtClick()
 {
-    if (!FPartidaNueva)
+    if (!partidaEnEdicion())
         return false;
     TdmMain &dm = *dmMain();
     const double peso = numero(edPesoValor);
@@ -700,13 +739,16 @@ bool TfrmEmpenos::btGrabaArtClick()
     p.pesoTotal = numero(edPesoTotal);
     const int n = numeroActual();
     try {
-        if (BoletaEmpeno::AgregaPartida(dm, n, p) <= 0)
+        const bool grabada = FPartidaNueva ? BoletaEmpeno::AgregaPartida(dm, n, p) > 0
+                                           : BoletaEmpeno::CambiaPartida(dm, n, m_posicion, p);
+        if (!grabada)
             return false;
     } catch (const db::DbError &e) {
         dm.MuestraErrorBD(e, e.table());
         return false;
     }
     FPartidaNueva = false;
+    m_posicion = 0;
     recarga(n);
     paginas->setCurrentIndex(1);
     return true;
@@ -777,6 +819,7 @@ bool TfrmEmpenos::btImprimirClick()
         return true;
     }
     FPartidaNueva = false;
+    m_posicion = 0;
     if (m_modeloPartidas->rowCount() == 0) {
         apoyo::advierte(QStringLiteral("Debe registrar por lo menos un Artículo."));
         paginas->setCurrentIndex(1);
@@ -877,7 +920,7 @@ void TfrmEmpenos::btCancelarClick()
 
 void TfrmEmpenos::btCambUsuarioClick()
 {
-    if (editando() || FPartidaNueva) {
+    if (editando() || partidaEnEdicion()) {
         Peticiones::AvisoControl(QStringLiteral("Debe grabar el Empeño actual para poder cambiar de Persona."));
         return;
     }

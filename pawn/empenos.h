@@ -92,5 +92,10 @@ private:
     std::unique_ptr<db::Dataset> m_boletas, m_partidas;
     db::DatasetModel *m_modelo = nullptr, *m_modeloPartidas = nullptr;
     QString m_cliente;
+    // The item whose fields are shown for a change (0: none).
+    void muestraPartida();
+    bool partidaEnEdicion() const { return FPartidaNueva || m_posicion > 0; }
+
     bool FInsertando = false, FEditando = false, FPartidaNueva = false;
+    int m_posicion = 0;
 };

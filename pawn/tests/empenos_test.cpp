@@ -6,8 +6,10 @@
 
 #include "pawn/capturaempeno.h"
 #include "pawn/empenos.h"
+#include "shell/apoyodialogos.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -159,8 +161,20 @@ TEST_F(EmpenosTest, LosRechazosDeLaFechaLasPartidasYLaEmision)
     w.edPesoPrecioChange();
     EXPECT_EQ(w.edImporte->text(), QStringLiteral("312.00"));
     ASSERT_TRUE(w.btGrabaArtClick());
+    // Selecting the item shows it for a change; the ticket follows the new weight.
+    EXPECT_FALSE(w.edPesoValor->isEnabled());
+    w.grdPartidas->setCurrentIndex(w.grdPartidas->model()->index(0, 0));
+    ASSERT_TRUE(w.edPesoValor->isEnabled());
+    EXPECT_EQ(w.edPesoValor->text(), QStringLiteral("2.5"));
+    EXPECT_EQ(w.edPrecioBase->text(), QStringLiteral("125.00"));
+    w.edPesoValor->setText(QStringLiteral("4"));
+    w.edPesoPrecioChange();
+    ASSERT_TRUE(w.btGrabaArtClick()) << dialogos.textos().join(u'|').toStdString();
+    EXPECT_EQ(w.grdPartidas->model()->rowCount(), 1);
+    EXPECT_EQ(w.lbImporte->text(), apoyo::formatoM(500));
+    EXPECT_FALSE(w.edPesoValor->isEnabled());
     // A No leaves the ticket pending and writes nothing.
-    dialogos.esperaConfirma(false, QStringLiteral("$312.00"));
+    dialogos.esperaConfirma(false, QStringLiteral("$500.00"));
     EXPECT_FALSE(w.btImprimirClick());
     EXPECT_EQ(status(n), BoletaEmpeno::Pendiente);
     EXPECT_EQ(cuenta(QStringLiteral("tMovtos")), 0);
