@@ -89,15 +89,20 @@
 #include "orders/ordenes.h"
 #include "orders/servs.h"
 #include "pawn/artsremate.h"
+#include "pawn/chkempe.h"
 #include "pawn/edoctanegs.h"
+#include "pawn/empenos.h"
 #include "pawn/grpprods.h"
 #include "pawn/negdocto.h"
 #include "pawn/pagcheqneg.h"
+#include "pawn/pagempe.h"
 #include "pawn/pagoarts.h"
 #include "pawn/paramempe.h"
 #include "pawn/prods.h"
 #include "pawn/remempe.h"
+#include "pawn/rptempeclte.h"
 #include "pawn/rptempenos.h"
+#include "pawn/rptinfoempe.h"
 #include "pawn/selcltar.h"
 #include "pawn/unidades.h"
 #include "pawn/vtaarts.h"
@@ -692,13 +697,36 @@ void registraFacturacion(TfrmMain &ventana, TdmMain &dm)
     };
 }
 
-// The pawn shop's settings and catalogues; their menu stays hidden, the commands work.
+// The pawn shop: its settings, catalogues, tickets, payments, reports and balance analysis; their
+// menu stays hidden, the commands work.
 void registraEmpenos(TfrmMain &ventana, TdmMain &)
 {
     registra<TfrmParamEmpe>(ventana, "mnuParamEmpe");
     registra<TfrmUnidades>(ventana, "mnuUnidades");
     registra<TfrmGrpProds>(ventana, "mnuGrpProd");
     registra<TfrmProds>(ventana, "mnuProds");
+    // The ticket's customer: select, new and edit, no delete, no central registration, level 1.
+    TfrmEmpenos::buscaUsuario() = [](QWidget *duenio, const QString &texto) {
+        return eligeCliente(duenio, texto, true, true, false, 1);
+    };
+    TfrmEmpenos::abreArticulos() = [](QWidget *duenio) { abreModal<TfrmProds>(duenio); };
+    registra<TfrmEmpenos>(ventana, "mnuRecEmpenos");
+    registra<TfrmChkEmpe>(ventana, "mnuChkEmpe");
+    // The payer: select only, level 1; the change window over the amount received.
+    TfrmPagEmpe::buscaUsuario() = [](QWidget *duenio, const QString &texto) {
+        return eligeCliente(duenio, texto, false, false, false, 1);
+    };
+    TfrmPagEmpe::darCambio() = [](QWidget *duenio, double importe, const QString &divisa) {
+        double recibido = 0, cambio = 0;
+        (new TfrmDarCambio(duenio))->PideCantidadRecibida(recibido, cambio, importe, false, divisa);
+    };
+    registra<TfrmPagEmpe>(ventana, "mnuPagEmp");
+    // The report's customer: select only, level 1.
+    TfrmRptEmpeClte::buscaUsuario() = [](QWidget *duenio, const QString &texto) {
+        return eligeCliente(duenio, texto, false, false, false, 1);
+    };
+    registra<TfrmRptEmpeClte>(ventana, "mnuRptEmpeClte");
+    registra<TfrmRptInfoEmpe>(ventana, "mnuRptInfoEmpe");
     // The sale stock: the pass of forfeited tickets, the stock and its reception, the remates
     // and remissions, and the payment to consignors.
     registra<TfrmRemEmpe>(ventana, "mnuRemate");

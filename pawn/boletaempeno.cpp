@@ -222,6 +222,26 @@ int AgregaPartida(TdmMain &dm, int numero, const Partida &p)
     return posicion;
 }
 
+bool CambiaPartida(TdmMain &dm, int numero, int posicion, const Partida &p)
+{
+    db::Transaction t(dm.dbMain());
+    if (estado(dm, numero) != Pendiente)
+        return false;
+    const int cambiadas = dm.dbMain().exec(
+        QStringLiteral("UPDATE tPartidasEmpeno SET ClaveProd = ?, Descripcion = ?, PrecioBase = ?, PesoValor = ?, "
+                       "Importe = ?, Costo = ?, Precio = ?, PesoTotal = ? WHERE NumEmp = ? AND Numero = ? AND "
+                       "Posicion = ?"),
+        {p.claveProd, p.descripcion, QVariant::fromValue(Dinero(p.precioBase)), p.pesoValor,
+         QVariant::fromValue(Dinero(p.importe)), QVariant::fromValue(Dinero(p.importe)), p.importe, p.pesoTotal,
+         dm.EmpresaActiva, numero, posicion},
+        kPartidas);
+    if (cambiadas != 1)
+        return false;
+    recalcula(dm, numero);
+    t.commit();
+    return true;
+}
+
 bool BorraPartida(TdmMain &dm, int numero, int posicion)
 {
     db::Transaction t(dm.dbMain());

@@ -69,6 +69,9 @@ struct Partida
 // ticket's loan and appraisal, in one transaction. Returns the position; 0 when the ticket is
 // not pending.
 int AgregaPartida(TdmMain &dm, int numero, const Partida &p);
+// Writes the changed fields of item `posicion` of a pending ticket (its cost and price become
+// its loan again) and recomputes the ticket, in one transaction; false when it is not pending.
+bool CambiaPartida(TdmMain &dm, int numero, int posicion, const Partida &p);
 // Removes an item of a pending ticket and recomputes the ticket; false when it is not pending.
 bool BorraPartida(TdmMain &dm, int numero, int posicion);
 

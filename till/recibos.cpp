@@ -423,6 +423,9 @@ bool ImpresoraRecibos::ImprimeComprobante(TdmMain &dm, const Comprobante &compro
         impresora.toma(f.impresora);
     if (comprobante.abreCajon && !dm.Pref.OpenBoxPrg.isEmpty())
         abreCajon(dm.Pref.OpenBoxPrg);
+    // Lets the document just saved reach the database the template reads.
+    if (comprobante.pausaInicial)
+        pausa(ahora(), dm.Pref.PausaShowRpt);
     Corrida corrida;
     corrida.plantilla = f.plantilla;
     corrida.titulo = comprobante.titulo;

@@ -56,7 +56,8 @@ public:
 
     // A receipt of another kind than the till's purchases and sales (a cash entry or exit, a
     // transfer to a cashier): this computer's form `numero` of tRecibos, or `porOmision` once
-    // on the job's printer; the drawer program first when `abreCajon`; the copies paced by
+    // on the job's printer; the drawer program first when `abreCajon`; with `pausaInicial` the
+    // PausaShowRpt wait before the first copy (a document just saved); the copies paced by
     // PausaPrn. True when every copy printed; a failed copy shows the printing problem and ends
     // the copies.
     struct Comprobante
@@ -68,6 +69,7 @@ public:
         QVariantMap fila;
         QList<QVariantMap> filas; // in place of `fila`, a template of several rows
         bool abreCajon = false;
+        bool pausaInicial = false;
     };
     bool ImprimeComprobante(TdmMain &dm, const Comprobante &comprobante);
     // The printer the program installed (DataMain::instalaImpresionRecibos), or one of its own

@@ -126,6 +126,13 @@ TEST_F(BoletaEmpenoTest, ElAvaluoTomaElMenorPrecioBaseYSeRecalculaAlBorrar)
     EXPECT_DOUBLE_EQ(pesos(QStringLiteral("Avaluo"), n), 1500 + 240);
     EXPECT_EQ(campo(QStringLiteral("SELECT Codigo FROM tPartidasEmpeno WHERE Posicion = 2"), {}).toString(),
               QStringLiteral("001000000102"));
+    // A change keeps the item's place and code and recomputes the ticket.
+    ASSERT_TRUE(CambiaPartida(*dm, n, p2, {QStringLiteral("1000"), {}, 80, 3, 240, 3}));
+    EXPECT_DOUBLE_EQ(pesos(QStringLiteral("Importe"), n), 1440);
+    EXPECT_DOUBLE_EQ(pesos(QStringLiteral("Avaluo"), n), 1500 + 360);
+    EXPECT_EQ(campo(QStringLiteral("SELECT Codigo FROM tPartidasEmpeno WHERE Posicion = 2"), {}).toString(),
+              QStringLiteral("001000000102"));
+    EXPECT_FALSE(CambiaPartida(*dm, n, 3, {QStringLiteral("1000"), {}, 80, 3, 240, 3}));
     ASSERT_TRUE(BorraPartida(*dm, n, p2));
     EXPECT_DOUBLE_EQ(pesos(QStringLiteral("Importe"), n), 1200);
     EXPECT_DOUBLE_EQ(pesos(QStringLiteral("Avaluo"), n), 1500);
@@ -221,6 +228,11 @@ TEST_F(BoletaEmpenoTest, LaCancelacionSeNiegaConPagosYMarcaAmbasFilas)
     EXPECT_EQ(*RevisaCancelacion(*dm, n), QStringLiteral("No es posible cancelar un Empeño Pendiente de Impresión."));
     Emision e;
     ASSERT_EQ(Emite(*dm, n, QTime(9, 0), e), Resultado::Hecho);
+    // An issued ticket's items stay as they are.
+    const Partida otra{QStringLiteral("1000"), {}, 80, 3, 240, 3};
+    EXPECT_EQ(AgregaPartida(*dm, n, otra), 0);
+    EXPECT_FALSE(CambiaPartida(*dm, n, 1, otra));
+    EXPECT_FALSE(BorraPartida(*dm, n, 1));
     inserta(QStringLiteral("tPagEmpe"), {{"NumEmp", 1}, {"Posicion", 1}, {"Numero", n}, {"Cancelado", false}});
     EXPECT_EQ(*RevisaCancelacion(*dm, n), QStringLiteral("No es posible Cancelar un Empeño que tiene Pagos"));
     EXPECT_EQ(Cancela(*dm, n), Resultado::Falla);

@@ -162,6 +162,33 @@ TEST_F(ImprimeReciboTest, CadaCopiaEsperaLaPausaEntreCopias)
     EXPECT_EQ(pasos, QStringList{"imprime"});
 }
 
+// A voucher waits PausaShowRpt before its first copy only when asked (a document just saved),
+// then paces its copies like a receipt.
+TEST_F(ImprimeReciboTest, UnComprobanteEsperaAntesDeLaPrimeraCopiaSoloSiSePide)
+{
+    formulario(9, QStringLiteral("BOLET"), QStringLiteral("100"), 2);
+    dm->Pref.PausaPrn = 3;
+    dm->Pref.PausaShowRpt = 5;
+    ImpresoraRecibos::Comprobante c;
+    c.numero = 9;
+    c.titulo = QStringLiteral("Boleta");
+    for (const bool conPausa : {true, false}) {
+        pasos.clear();
+        corridas.clear();
+        relojMs = 0;
+        c.pausaInicial = conPausa;
+        ASSERT_TRUE(impresora.ImprimeComprobante(*dm, c));
+        const QStringList copias{"imprime", "espera", "imprime", "espera"};
+        EXPECT_EQ(pasos, conPausa ? QStringList{"espera"} + copias : copias) << conPausa;
+        ASSERT_EQ(corridas.size(), 2);
+        EXPECT_EQ(corridas[0].plantilla, QStringLiteral("BOLET100.RPT"));
+        // More than PausaShowRpt seconds before the first copy, then more than PausaPrn after each.
+        const qint64 minimo = (conPausa ? 5000 : 0) + 2 * 3000;
+        EXPECT_GT(relojMs, minimo) << conPausa;
+        EXPECT_LE(relojMs, minimo + (conPausa ? 3 : 2) * 1000) << conPausa;
+    }
+}
+
 TEST_F(ImprimeReciboTest, UnaCopiaFallidaDetieneLasDemas)
 {
     registra({{"Folio", 6}});
