@@ -127,13 +127,15 @@ TfrmEmpenos::TfrmEmpenos(QWidget *parent) : QDialog(parent)
                           QStringLiteral("Vencimiento"), QStringLiteral("Grupo"), QStringLiteral("Capturó")});
     grid->setModel(m_modelo);
     m_partidas = std::make_unique<db::Dataset>(dm.dbMain(), esquema::tabla(QStringLiteral("tPartidasEmpeno")));
+    VentanasEmpeno::ArticuloDePartida(dm, *m_partidas);
     m_modeloPartidas = new db::DatasetModel(*m_partidas, this);
-    m_modeloPartidas->setColumns({QStringLiteral("Posicion"), QStringLiteral("ClaveProd"),
+    m_modeloPartidas->setColumns({QStringLiteral("Posicion"), QStringLiteral("Articulo"), QStringLiteral("Kilataje"),
                                   QStringLiteral("Descripcion"), QStringLiteral("PrecioBase"),
                                   QStringLiteral("PesoValor"), QStringLiteral("Importe"), QStringLiteral("PesoTotal")},
-                                 {QStringLiteral("Partida"), QStringLiteral("Artículo"), QStringLiteral("Descripción"),
-                                  QStringLiteral("Precio Base"), QStringLiteral("Peso/Cant."),
-                                  QStringLiteral("Préstamo"), QStringLiteral("Peso Total")});
+                                 {QStringLiteral("Partida"), QStringLiteral("Artículo"), QStringLiteral("Kilataje"),
+                                  QStringLiteral("Descripción"), QStringLiteral("Precio Base"),
+                                  QStringLiteral("Peso/Cant."), QStringLiteral("Préstamo"),
+                                  QStringLiteral("Peso Total")});
     grdPartidas->setModel(m_modeloPartidas);
     connect(grdPartidas->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
         if (!FPartidaNueva)

@@ -98,6 +98,7 @@ TEST_F(EmpenosTest, UnaBoletaSeCapturaEmiteReimprimeYCancela)
     EXPECT_EQ(w.edImporte->text(), QStringLiteral("1050.00"));
     ASSERT_TRUE(w.btGrabaArtClick()) << dialogos.textos().join(u'|').toStdString();
     EXPECT_EQ(w.grdPartidas->model()->rowCount(), 1);
+    EXPECT_EQ(w.grdPartidas->model()->index(0, 1).data().toString(), QStringLiteral("(1000) ANILLO DE MOÑO"));
 
     dialogos.esperaConfirma(true, QStringLiteral("Se generará una Salida de Caja por $1,050.00"));
     ASSERT_TRUE(w.btImprimirClick()) << dialogos.textos().join(u'|').toStdString();
