@@ -116,8 +116,20 @@ TfrmEmpenos::TfrmEmpenos(QWidget *parent) : QDialog(parent)
     m_boletas = std::make_unique<db::Dataset>(dm.dbMain(), esquema::tabla(QStringLiteral("tEmpenos")));
     m_boletas->setFilter(db::Filter::eq(QStringLiteral("NumEmp"), dm.EmpresaActiva) &&
                          db::Filter::eq(QStringLiteral("Procesado"), false));
+    // The customer by name, read for each shown ticket by its key.
+    m_boletas->addCalcField(db::ColumnDef::text(QStringLiteral("Usuario"), 120));
+    m_boletas->events.calcFields = [&dm](db::Dataset &d) {
+        QString usuario;
+        try {
+            if (const auto c = VentanasEmpeno::LeeCliente(dm, d.text(QStringLiteral("ClaveCliente"))))
+                usuario = c->completo();
+        } catch (const db::DbError &e) {
+            dm.GrabaError(e.message(), e.table());
+        }
+        d.setValue(QStringLiteral("Usuario"), usuario.left(120));
+    };
     m_modelo = new db::DatasetModel(*m_boletas, this);
-    m_modelo->setColumns({QStringLiteral("Numero"), QStringLiteral("Fecha"), QStringLiteral("ClaveCliente"),
+    m_modelo->setColumns({QStringLiteral("Numero"), QStringLiteral("Fecha"), QStringLiteral("Usuario"),
                           QStringLiteral("Importe"), QStringLiteral("Avaluo"), QStringLiteral("SaldoCapital"),
                           QStringLiteral("SaldoInteres"), QStringLiteral("PorcComis"), QStringLiteral("DiasPlazo"),
                           QStringLiteral("FecVenc"), QStringLiteral("ClaveGrupo"), QStringLiteral("ClaveEmpCapt")},

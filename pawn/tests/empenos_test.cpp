@@ -89,6 +89,7 @@ TEST_F(EmpenosTest, UnaBoletaSeCapturaEmiteReimprimeYCancela)
     TfrmEmpenos w;
     const int n = captura(w);
     ASSERT_EQ(n, 1);
+    EXPECT_EQ(w.grid->model()->index(0, 2).data().toString(), QStringLiteral("JOSÉ PEÑA NÚÑEZ"));
     EXPECT_EQ(w.paginas->currentIndex(), 1);
     // 20 days is under PlazoDM 24: the group's daily rate.
     EXPECT_EQ(w.edDiasPlazo->text(), QStringLiteral("20"));
