@@ -5,13 +5,13 @@
 #include "core/db/datasetmodel.h"
 #include "core/db/dberror.h"
 #include "core/schema/esquema.h"
+#include "pawn/ventanasempeno.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -54,22 +54,7 @@ TfrmArtXEmpe::TfrmArtXEmpe(int numero, const QString &usuario, QWidget *parent) 
     m_partidas = std::make_unique<db::Dataset>(dm.dbMain(), esquema::tabla(QStringLiteral("tPartidasEmpeno")));
     m_partidas->setFilter(db::Filter::eq(QStringLiteral("NumEmp"), dm.EmpresaActiva) &&
                           db::Filter::eq(QStringLiteral("Numero"), numero));
-    // The article as "(key) name" and its purity, read for each shown item by its key.
-    m_partidas->addCalcField(db::ColumnDef::text(QStringLiteral("Articulo"), 110));
-    m_partidas->addCalcField(db::ColumnDef::text(QStringLiteral("Kilataje"), 6));
-    m_partidas->events.calcFields = [&dm](db::Dataset &d) {
-        const QString clave = d.text(QStringLiteral("ClaveProd"));
-        QString nombre, kilataje;
-        dm.dbMain().forEach(
-            QStringLiteral("SELECT Producto, Kilataje FROM tProds WHERE ClaveProd = ?"), {clave},
-            [&](const QSqlQuery &q) {
-                nombre = q.value(0).toString();
-                kilataje = q.value(1).isNull() ? QString() : q.value(1).toString();
-            },
-            QStringLiteral("tProds"));
-        d.setValue(QStringLiteral("Articulo"), QStringLiteral("(%1) %2").arg(clave, nombre).left(110));
-        d.setValue(QStringLiteral("Kilataje"), kilataje.left(6));
-    };
+    VentanasEmpeno::ArticuloDePartida(dm, *m_partidas);
     m_modelo = new db::DatasetModel(*m_partidas, this);
     grdArticulos->setModel(m_modelo);
     try {

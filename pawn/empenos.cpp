@@ -116,8 +116,20 @@ TfrmEmpenos::TfrmEmpenos(QWidget *parent) : QDialog(parent)
     m_boletas = std::make_unique<db::Dataset>(dm.dbMain(), esquema::tabla(QStringLiteral("tEmpenos")));
     m_boletas->setFilter(db::Filter::eq(QStringLiteral("NumEmp"), dm.EmpresaActiva) &&
                          db::Filter::eq(QStringLiteral("Procesado"), false));
+    // The customer by name, read for each shown ticket by its key.
+    m_boletas->addCalcField(db::ColumnDef::text(QStringLiteral("Usuario"), 120));
+    m_boletas->events.calcFields = [&dm](db::Dataset &d) {
+        QString usuario;
+        try {
+            if (const auto c = VentanasEmpeno::LeeCliente(dm, d.text(QStringLiteral("ClaveCliente"))))
+                usuario = c->completo();
+        } catch (const db::DbError &e) {
+            dm.GrabaError(e.message(), e.table());
+        }
+        d.setValue(QStringLiteral("Usuario"), usuario.left(120));
+    };
     m_modelo = new db::DatasetModel(*m_boletas, this);
-    m_modelo->setColumns({QStringLiteral("Numero"), QStringLiteral("Fecha"), QStringLiteral("ClaveCliente"),
+    m_modelo->setColumns({QStringLiteral("Numero"), QStringLiteral("Fecha"), QStringLiteral("Usuario"),
                           QStringLiteral("Importe"), QStringLiteral("Avaluo"), QStringLiteral("SaldoCapital"),
                           QStringLiteral("SaldoInteres"), QStringLiteral("PorcComis"), QStringLiteral("DiasPlazo"),
                           QStringLiteral("FecVenc"), QStringLiteral("ClaveGrupo"), QStringLiteral("ClaveEmpCapt")},
@@ -127,13 +139,15 @@ TfrmEmpenos::TfrmEmpenos(QWidget *parent) : QDialog(parent)
                           QStringLiteral("Vencimiento"), QStringLiteral("Grupo"), QStringLiteral("Capturó")});
     grid->setModel(m_modelo);
     m_partidas = std::make_unique<db::Dataset>(dm.dbMain(), esquema::tabla(QStringLiteral("tPartidasEmpeno")));
+    VentanasEmpeno::ArticuloDePartida(dm, *m_partidas);
     m_modeloPartidas = new db::DatasetModel(*m_partidas, this);
-    m_modeloPartidas->setColumns({QStringLiteral("Posicion"), QStringLiteral("ClaveProd"),
+    m_modeloPartidas->setColumns({QStringLiteral("Posicion"), QStringLiteral("Articulo"), QStringLiteral("Kilataje"),
                                   QStringLiteral("Descripcion"), QStringLiteral("PrecioBase"),
                                   QStringLiteral("PesoValor"), QStringLiteral("Importe"), QStringLiteral("PesoTotal")},
-                                 {QStringLiteral("Partida"), QStringLiteral("Artículo"), QStringLiteral("Descripción"),
-                                  QStringLiteral("Precio Base"), QStringLiteral("Peso/Cant."),
-                                  QStringLiteral("Préstamo"), QStringLiteral("Peso Total")});
+                                 {QStringLiteral("Partida"), QStringLiteral("Artículo"), QStringLiteral("Kilataje"),
+                                  QStringLiteral("Descripción"), QStringLiteral("Precio Base"),
+                                  QStringLiteral("Peso/Cant."), QStringLiteral("Préstamo"),
+                                  QStringLiteral("Peso Total")});
     grdPartidas->setModel(m_modeloPartidas);
     connect(grdPartidas->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
         if (!FPartidaNueva)

@@ -44,6 +44,30 @@ void Recarga(db::Dataset &filas, db::DatasetModel &modelo)
     }
 }
 
+void ArticuloDePartida(TdmMain &dm, db::Dataset &filas)
+{
+    filas.addCalcField(db::ColumnDef::text(QStringLiteral("Articulo"), 110));
+    filas.addCalcField(db::ColumnDef::text(QStringLiteral("Kilataje"), 6));
+    filas.events.calcFields = [&dm](db::Dataset &d) {
+        const QString clave = d.text(QStringLiteral("ClaveProd"));
+        QString nombre, kilataje;
+        try {
+            dm.dbMain().forEach(
+                QStringLiteral("SELECT Producto, Kilataje FROM tProds WHERE ClaveProd = ?"), {clave},
+                [&](const QSqlQuery &q) {
+                    nombre = q.value(0).toString();
+                    kilataje = q.value(1).isNull() ? QString() : q.value(1).toString();
+                },
+                QStringLiteral("tProds"));
+        } catch (const db::DbError &e) {
+            // A cell is no place for a message box: the name stays blank and the log says why.
+            dm.GrabaError(e.message(), e.table());
+        }
+        d.setValue(QStringLiteral("Articulo"), QStringLiteral("(%1) %2").arg(clave, nombre).left(110));
+        d.setValue(QStringLiteral("Kilataje"), kilataje.left(6));
+    };
+}
+
 QString Cliente::completo() const
 {
     return QStringList({nombre, paterno, materno}).join(u' ').simplified();

@@ -1,6 +1,6 @@
 #pragma once
 // What the pawn shop's working windows share: their read-only grids, the reload of a grid's
-// rows, the customer as the windows show it, and the supervisor a cancellation needs.
+// rows, the article of an item, the customer as the windows show it, and the supervisor a cancellation needs.
 
 #include "cash/peticiones.h"
 
@@ -23,6 +23,9 @@ QTableView *Rejilla(QWidget *padre, const char *nombre);
 void NavegacionLibre(QWidget *ventana);
 // Opens the rows (again when open) and reloads the grid; a database error is shown.
 void Recarga(db::Dataset &filas, db::DatasetModel &modelo);
+// Gives the ticket items `filas` their article as "(key) name" (`Articulo`) and its purity
+// (`Kilataje`), read for each shown item by its key.
+void ArticuloDePartida(TdmMain &dm, db::Dataset &filas);
 
 // A customer of the active company as the windows name it.
 struct Cliente

@@ -89,6 +89,7 @@ TEST_F(EmpenosTest, UnaBoletaSeCapturaEmiteReimprimeYCancela)
     TfrmEmpenos w;
     const int n = captura(w);
     ASSERT_EQ(n, 1);
+    EXPECT_EQ(w.grid->model()->index(0, 2).data().toString(), QStringLiteral("JOSÉ PEÑA NÚÑEZ"));
     EXPECT_EQ(w.paginas->currentIndex(), 1);
     // 20 days is under PlazoDM 24: the group's daily rate.
     EXPECT_EQ(w.edDiasPlazo->text(), QStringLiteral("20"));
@@ -98,6 +99,7 @@ TEST_F(EmpenosTest, UnaBoletaSeCapturaEmiteReimprimeYCancela)
     EXPECT_EQ(w.edImporte->text(), QStringLiteral("1050.00"));
     ASSERT_TRUE(w.btGrabaArtClick()) << dialogos.textos().join(u'|').toStdString();
     EXPECT_EQ(w.grdPartidas->model()->rowCount(), 1);
+    EXPECT_EQ(w.grdPartidas->model()->index(0, 1).data().toString(), QStringLiteral("(1000) ANILLO DE MOÑO"));
 
     dialogos.esperaConfirma(true, QStringLiteral("Se generará una Salida de Caja por $1,050.00"));
     ASSERT_TRUE(w.btImprimirClick()) << dialogos.textos().join(u'|').toStdString();
