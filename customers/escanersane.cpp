@@ -3,6 +3,7 @@
 #include "common/dialogservice.h"
 
 #include <QDebug>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QStringList>
 #include <cstring>
