@@ -301,33 +301,34 @@ struct Operacion
     double pesos() const { return cantidad * cotizacion; }
     QString desglose() const { return compra() ? desgloseRecibe : desgloseEntrega; }
 
+    // A row of kColumnas, read by position.
     static Operacion de(const QSqlQuery &q)
     {
+        const auto t = [&](int i) { return q.value(i).toString(); };
         Operacion o;
-        o.tipo = txt(q, "Tipo");
-        o.folio = q.value(QStringLiteral("Folio")).toLongLong();
-        o.divisa = q.value(QStringLiteral("NumeroDivisa")).toInt();
-        o.fecha = fechaDe(q, "Fecha");
-        const QVariant hora = q.value(QStringLiteral("Hora"));
+        o.tipo = t(1);
+        o.folio = q.value(2).toLongLong();
+        o.divisa = q.value(3).toInt();
+        o.fecha = db::fromStorage(db::FieldType::Date, q.value(4)).toDate();
+        const QVariant hora = q.value(5);
         o.hora = hora.isNull()
                      ? QString()
                      : db::fromStorage(db::FieldType::Time, hora).toTime().toString(QStringLiteral("HH:mm:ss"));
-        o.cotizacion = q.value(QStringLiteral("Cotizacion")).toDouble();
-        o.cantidad = q.value(QStringLiteral("Cantidad")).toDouble();
-        o.cancelado = booleano(q, "Cancelado");
-        o.claveEmp = txt(q, "ClaveEmp");
-        o.claveCliente = txt(q, "ClaveCliente");
-        o.formaCompl = txt(q, "FormaCompl");
-        o.numeroBanco = q.value(QStringLiteral("NumeroBanco")).toInt();
-        o.numeroCheque = txt(q, "NumeroCheque");
-        o.desgloseRecibe = txt(q, "DesgloseRecibe");
-        o.desgloseEntrega = txt(q, "DesgloseEntrega");
-        o.remiteCheque = txt(q, "RemiteCheque");
-        o.numCuenta = txt(q, "NumCuenta");
-        o.clteRel = txt(q, "ClteRel");
-        const QVariant td = q.value(QStringLiteral("TipoDocto"));
-        if (!td.isNull())
-            o.tipoDocto = td.toInt();
+        o.cotizacion = q.value(6).toDouble();
+        o.cantidad = q.value(7).toDouble();
+        o.cancelado = db::fromStorage(db::FieldType::Boolean, q.value(8)).toBool();
+        o.claveEmp = t(9);
+        o.claveCliente = t(10);
+        o.formaCompl = t(11);
+        o.numeroBanco = q.value(12).toInt();
+        o.numeroCheque = t(13);
+        o.desgloseRecibe = t(14);
+        o.desgloseEntrega = t(15);
+        o.remiteCheque = t(16);
+        o.numCuenta = t(17);
+        o.clteRel = t(18);
+        if (!q.value(19).isNull())
+            o.tipoDocto = q.value(19).toInt();
         return o;
     }
 };
