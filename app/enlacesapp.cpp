@@ -79,6 +79,8 @@
 #include "interchange/diasnocnbv.h"
 #include "interchange/envmail.h"
 #include "interchange/exportcltes.h"
+#include "interchange/exportgen.h"
+#include "interchange/exportops.h"
 #include "interchange/importcltes.h"
 #include "orders/bonifs.h"
 #include "orders/ordenes.h"
@@ -690,6 +692,13 @@ void registraArchivosClientes(TfrmMain &ventana, TdmMain &)
     registra<TfrmImportCltes>(ventana, "mnuImportCltes");
 }
 
+// The operations of a period in their layouts, and the day's totals file.
+void registraExportacionOperaciones(TfrmMain &ventana, TdmMain &)
+{
+    registra<TfrmExportOps>(ventana, "mnuExpOps");
+    registra<TfrmExportGen>(ventana, "mnuExportGen");
+}
+
 void RegistraVentanas(TfrmMain &ventana, TdmMain &dm)
 {
     registraAdministracion(ventana, dm);
@@ -709,6 +718,7 @@ void RegistraVentanas(TfrmMain &ventana, TdmMain &dm)
     registraFacturacion(ventana, dm);
     registraEmpenos(ventana, dm);
     registraArchivosClientes(ventana, dm);
+    registraExportacionOperaciones(ventana, dm);
 }
 
 QTranslator *CargaTraduccionesQt()

@@ -331,6 +331,30 @@ TEST_F(ExportaOperacionesTest, NamesRememberedCodesAndTheOrderExpressKey)
     EXPECT_EQ(E::FormatoRecordado(17), E::Propio);
 }
 
+// With the central database in use the supervisor's files carry the central number: "0" for the
+// general public, the stored number, else the own key when the central server gives none.
+TEST_F(ExportaOperacionesTest, TheCentralNumberStandsForTheCustomerWithTheCentralDatabase)
+{
+    dm->Pref.UseSQL = 1;
+    ejecuta("UPDATE tCliente SET GblPersonId = 77 WHERE ClaveCliente = '10000001'");
+    ASSERT_TRUE(exporta(E::Propio, destino + "/p.csv").escrito);
+    const QByteArray p = lee(destino + "/p.csv");
+    EXPECT_TRUE(p.contains("\"FALSE\",\"CAJ1\",\"77\",\"1\",\"\",\"JUAN\""));
+    EXPECT_TRUE(p.contains("\"FALSE\",\"CAJ1\",\"0\",\"1\",\"\",\"PUBLICO EN GENERAL\""));
+    EXPECT_TRUE(p.contains("\"TRUE\",\"CAJ1\",\"10000002\",\"2\""));
+    dm->Pref.UseSQL = 0;
+}
+
+// The risk-based layout stops, as the customer export does, when a customer could not be screened.
+TEST_F(ExportaOperacionesTest, TheRiskBasedLayoutStopsWhenTheScreeningCouldNotCheck)
+{
+    cribado.codigo = -1;
+    const E::Resultado r = exporta(E::EBR, destino + "/ebr.csv");
+    EXPECT_FALSE(r.escrito);
+    EXPECT_EQ(r.error, "No se pudo buscar en la Lista KorvelDB.");
+    EXPECT_FALSE(QFile::exists(destino + "/ebr.csv"));
+}
+
 class VentanaOpsTest : public ExportaOperacionesTest
 {
 protected:
@@ -418,6 +442,16 @@ TEST_F(VentanaOpsTest, OnlyCancelledOperationsAndAnEmptyPeriod)
     EXPECT_EQ(dialogos.mensajes().last(), "Aviso de Control Interno\r\r" + E::MensajeSinOperaciones());
     EXPECT_EQ(lee(destino + "/Ops_EBR_1_20230101_20230131.csv"), QByteArray());
     EXPECT_TRUE(QFile::exists(destino + "/Ops_EBR_1_20230101_20230131.csv"));
+    dialogos.verifica();
+}
+
+TEST_F(VentanaOpsTest, AFileThatCannotBeMadeGivesTheInternalControlNotice)
+{
+    auto v = ventana();
+    ASSERT_TRUE(QDir().mkpath(destino + "/Ops_1_20240301_20240331.csv/dentro"));
+    dialogos.esperaConfirma(true, "Se exportará las Operaciones al archivo: \r");
+    EXPECT_FALSE(v->btExportClick());
+    EXPECT_EQ(dialogos.mensajes().last(), "Aviso de Control Interno\r\r" + E::MensajeErrorArchivo());
     dialogos.verifica();
 }
 
