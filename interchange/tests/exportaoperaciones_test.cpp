@@ -9,6 +9,7 @@
 #include "common/inifile.h"
 #include "core/db/lease.h"
 #include "core/operacionesperiodo.h"
+#include "core/tests/dbtest.h"
 #include "interchange/exportaoperaciones.h"
 #include "interchange/exportgen.h"
 #include "interchange/exportops.h"
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QRadioButton>
 
 namespace {
@@ -282,6 +284,59 @@ TEST_F(ExportaOperacionesTest, OrderExpressCountsEveryTiedPurchaseLine)
     EXPECT_FALSE(r.escrito);
     EXPECT_EQ(r.error, DataMain::MensajeTablaOcupada);
     EXPECT_FALSE(QFile::exists(destino + "/o.csv"));
+}
+
+// Two computers writing the Order Express file at once from one main database: each file holds
+// only its own sales' tied purchases, or the second one is told the work table is busy.
+TEST_F(ExportaOperacionesTest, TwoComputersWritingOrderExpressAtOnceNeverMixTheirTiedPurchases)
+{
+    if (dm->dbMain().backend() != db::Backend::PostgreSQL)
+        GTEST_SKIP() << "two computers share a main database on PostgreSQL only";
+    for (int venta = 0; venta < 40; ++venta) {
+        for (int i = 0; i < 3; ++i) {
+            Op c{"C", 100 + venta * 3 + i, 5, 10.0 + venta, 17.0, "2024-03-20", "10000004"};
+            c.cheque = {QStringLiteral("CH%1-%2").arg(venta).arg(i), "REMITENTE", "CTA", 1, 1};
+            c.venta = 200 + venta;
+            opera(c);
+        }
+        Op v{"V", 200 + venta, 5, 30.0 + venta, 17.5, "2024-04-02", "10000001"};
+        v.cheque = {"VENTA", "", "", 1, 2};
+        opera(v);
+    }
+    const E::Periodo abril{QDate(2024, 4, 1), QDate(2024, 4, 30)};
+    const auto escribe = [&](const QString &ruta) {
+        if (E::Reune(*dm, E::OrderExpress, abril) != E::Reunion::Hecha)
+            return QStringLiteral("sin reunir");
+        const E::Resultado r = E::Escribe(*dm, E::OrderExpress, ruta, abril, E::LeeEmpresa(*dm), abril.final);
+        return r.escrito ? QStringLiteral("escrito") : r.error;
+    };
+    ASSERT_EQ(escribe(destino + "/solo.csv"), "escrito");
+    const QByteArray solo = lee(destino + "/solo.csv");
+    ASSERT_EQ(solo.count('\n'), 121);
+
+    QProcess otra;
+    otra.setProgram(QStringLiteral(TAVRIN_BINARY_DIR "/interchange/tests/interchange_otra_caja_ops"));
+    otra.setArguments(QStringList{carpeta.archivo("otratrans.db"), destino + "/otra.csv", "2024-04-01", "2024-04-30"} +
+                      dbtest::specArguments(dbtest::spec()));
+    otra.start();
+    ASSERT_TRUE(otra.waitForReadyRead(30000)) << otra.readAllStandardError().toStdString();
+    ASSERT_EQ(otra.readLine().trimmed(), "listo");
+    otra.write("ya\n");
+    const QString mio = escribe(destino + "/mia.csv");
+    ASSERT_TRUE(otra.waitForFinished(120000));
+    ASSERT_EQ(otra.exitCode(), 0) << otra.readAllStandardError().toStdString();
+    const QString suyo = QString::fromUtf8(otra.readAllStandardOutput().trimmed());
+    int escritos = 0;
+    for (const auto &[resultado, archivo] : {std::pair{mio, QStringLiteral("mia.csv")}, {suyo, "otra.csv"}}) {
+        if (resultado == u"escrito") {
+            ++escritos;
+            EXPECT_EQ(lee(destino + "/" + archivo), solo) << archivo.toStdString();
+        } else {
+            EXPECT_EQ(resultado, DataMain::MensajeTablaOcupada);
+            EXPECT_FALSE(QFile::exists(destino + "/" + archivo));
+        }
+    }
+    EXPECT_GE(escritos, 1);
 }
 
 // A character Windows-1252 cannot hold in the tenth row stops every writer that writes names; no file is left.
