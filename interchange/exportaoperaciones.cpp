@@ -310,10 +310,11 @@ struct Operacion
         o.folio = q.value(2).toLongLong();
         o.divisa = q.value(3).toInt();
         o.fecha = db::fromStorage(db::FieldType::Date, q.value(4)).toDate();
+        // Times are stored as "HH:mm:ss": taken as they are, read only when stored otherwise.
         const QVariant hora = q.value(5);
-        o.hora = hora.isNull()
-                     ? QString()
-                     : db::fromStorage(db::FieldType::Time, hora).toTime().toString(QStringLiteral("HH:mm:ss"));
+        o.hora = hora.toString();
+        if (!hora.isNull() && (o.hora.size() != 8 || o.hora.at(2) != u':'))
+            o.hora = db::fromStorage(db::FieldType::Time, hora).toTime().toString(QStringLiteral("HH:mm:ss"));
         o.cotizacion = q.value(6).toDouble();
         o.cantidad = q.value(7).toDouble();
         o.cancelado = db::fromStorage(db::FieldType::Boolean, q.value(8)).toBool();
@@ -333,13 +334,27 @@ struct Operacion
     }
 };
 
+// Dates as the files write them, built by hand: a file of 300,000 lines writes a million.
+QString fechaTxt(const QDate &d, bool mesPrimero)
+{
+    if (!d.isValid())
+        return {};
+    int a = 0, m = 0, dia = 0;
+    d.getDate(&a, &m, &dia);
+    const int primero = mesPrimero ? m : dia, segundo = mesPrimero ? dia : m;
+    const char16_t t[] = {char16_t(u'0' + primero / 10),  char16_t(u'0' + primero % 10), u'/',
+                          char16_t(u'0' + segundo / 10),  char16_t(u'0' + segundo % 10), u'/',
+                          char16_t(u'0' + a / 1000 % 10), char16_t(u'0' + a / 100 % 10), char16_t(u'0' + a / 10 % 10),
+                          char16_t(u'0' + a % 10)};
+    return QString(reinterpret_cast<const QChar *>(t), 10);
+}
 QString dma(const QDate &d)
 {
-    return d.toString(QStringLiteral("dd/MM/yyyy"));
+    return fechaTxt(d, false);
 }
 QString mda(const QDate &d)
 {
-    return d.toString(QStringLiteral("MM/dd/yyyy"));
+    return fechaTxt(d, true);
 }
 
 // The currency text of a row.
