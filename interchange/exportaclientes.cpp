@@ -1,5 +1,4 @@
 #include "interchange/exportaclientes.h"
-#include "interchange/archivocsv.h"
 
 #include "common/codec1252.h"
 #include "common/csv.h"
@@ -10,6 +9,7 @@
 #include "customers/consultaclteebr.h"
 #include "customers/grabacliente.h"
 #include "customers/imagenesclte.h"
+#include "interchange/archivocsv.h"
 #include "platform/rutas.h"
 
 #include <QDir>

@@ -1,5 +1,4 @@
 #include "interchange/exportaoperaciones.h"
-#include "interchange/archivocsv.h"
 
 #include "common/codec1252.h"
 #include "common/csv.h"
@@ -13,12 +12,10 @@
 #include "core/operacionesperiodo.h"
 #include "core/redondeo.h"
 #include "customers/consultaclteebr.h"
+#include "interchange/archivocsv.h"
 #include "platform/reportes/formatos.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QSqlQuery>
 #include <QStringList>
 #include <map>
@@ -1184,11 +1181,12 @@ bool FaltaClaveOrder(const QString &nombreArchivo)
 
 Reunion Reune(TdmMain &dm, int formato, const Periodo &p, const Avance &avance)
 {
-    const std::vector<DivisaListada> divisas = divisasListadas(dm);
-    const db::Database trans = dm.dbTrans();
+    std::vector<DivisaListada> divisas;
+    db::Database trans;
     // The whole gathering is one transaction: a failure leaves no half-filled table.
     std::optional<db::Transaction> tx;
     try {
+        trans = dm.dbTrans();
         tx.emplace(trans, db::Transaction::Nesting::Join);
         trans.exec(QStringLiteral("DELETE FROM tEnvioInfo"), {}, kEnvioInfo);
     } catch (const db::DbError &e) {
@@ -1196,21 +1194,22 @@ Reunion Reune(TdmMain &dm, int formato, const Periodo &p, const Avance &avance)
         return Reunion::Ocupada;
     }
     bool hay = false;
-    for (const DivisaListada &d : divisas) {
-        if (avance)
-            avance(QStringLiteral("Buscando operaciones de: ") + d.nombre + QStringLiteral("..."));
-        int r = 2;
-        try {
-            r = dm.CargaOperacionesPeriodo(d.numero, QString(), p.inicial, p.final, QString(), ConCancelados(formato),
-                                           false, true);
-        } catch (const db::DbError &e) {
-            dm.GrabaError(e.message(), {});
+    try {
+        divisas = divisasListadas(dm);
+        for (const DivisaListada &d : divisas) {
+            if (avance)
+                avance(QStringLiteral("Buscando operaciones de: ") + d.nombre + QStringLiteral("..."));
+            const int r = dm.CargaOperacionesPeriodo(d.numero, QString(), p.inicial, p.final, QString(),
+                                                     ConCancelados(formato), false, true);
+            if (r == 2)
+                return Reunion::Fallida;
+            hay = hay || r == 1;
         }
-        if (r == 2)
-            return Reunion::Fallida;
-        hay = hay || r == 1;
+        tx->commit();
+    } catch (const db::DbError &e) {
+        dm.GrabaError(e.message(), {});
+        return Reunion::Fallida;
     }
-    tx->commit();
     return hay ? Reunion::Hecha : Reunion::Vacia;
 }
 
