@@ -80,6 +80,8 @@
 #include "interchange/envmail.h"
 #include "interchange/exportarcontpaq.h"
 #include "interchange/exportcltes.h"
+#include "interchange/exportgen.h"
+#include "interchange/exportops.h"
 #include "interchange/importcltes.h"
 #include "interchange/imppolizas.h"
 #include "interchange/polizadia.h"
@@ -779,6 +781,13 @@ void registraPolizas(TfrmMain &ventana, TdmMain &)
     registra<TfrmExportarContPaq>(ventana, "mnuExpPolizas");
 }
 
+// The operations of a period in their layouts, and the day's totals file.
+void registraExportacionOperaciones(TfrmMain &ventana, TdmMain &)
+{
+    registra<TfrmExportOps>(ventana, "mnuExpOps");
+    registra<TfrmExportGen>(ventana, "mnuExportGen");
+}
+
 void RegistraVentanas(TfrmMain &ventana, TdmMain &dm)
 {
     registraAdministracion(ventana, dm);
@@ -800,6 +809,7 @@ void RegistraVentanas(TfrmMain &ventana, TdmMain &dm)
     registraNegociaciones(ventana, dm);
     registraArchivosClientes(ventana, dm);
     registraPolizas(ventana, dm);
+    registraExportacionOperaciones(ventana, dm);
 }
 
 QTranslator *CargaTraduccionesQt()

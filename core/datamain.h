@@ -545,6 +545,18 @@ public:
                                    bool vaciar);
     int CargaOperacionesPeriodo(int divisa, const QString &tipo, const QDate &primerDia, const QDate &ultimoDia,
                                 const QString &claveCliente, bool conCancelados, bool enTablaTrabajo, bool progreso);
+    // A till breakdown ("D100,2,D0.5,4": denomination and count pairs) as the notes of 100 to 1
+    // counted and the value of every other denomination summed. False for a text without pairs.
+    struct Desglose
+    {
+        int b100 = 0, b50 = 0, b20 = 0, b10 = 0, b5 = 0, b2 = 0, b1 = 0;
+        double otras = 0;
+    };
+    static bool LeeDesglose(const QString &texto, Desglose &d);
+    // The active company's open and processed purchases of currency `divisa` tied to sale
+    // `folioVenta`, one row each with its cents summed, into tTempMovtos emptied first. False
+    // when none was found or the work table is another computer's.
+    bool CargaComprasDeVenta(int divisa, int folioVenta);
 
     // ---- the operations of a folio range, for the reprint of receipts (datamain_rangofolios.cpp) ----
     // Every operation `tipo` from `primerFolio` to `ultimoFolio`, open rows and processed parts,

@@ -5,6 +5,7 @@
 #include "core/entradassalidas.h"
 #include "core/estadocuenta.h"
 
+#include "common/csv.h"
 #include "common/dialogservice.h"
 #include "core/datamain.h"
 #include "core/copiaoperaciones_p.h"
@@ -388,4 +389,68 @@ int DataMain::CargaEstadoCuenta(TdmMain &dm, int divisa, bool conSaldo, const QD
          v(QTime(0, 0)), QStringLiteral("Saldo Día Anterior"), QStringLiteral("10000"), v(false), 0},
         kTempMovtos);
     return 1;
+}
+
+bool TdmMain::LeeDesglose(const QString &texto, Desglose &d)
+{
+    d = Desglose{};
+    if (!texto.contains(u'D'))
+        return false;
+    TCsv linea(texto.toLatin1());
+    const int campos = linea.DameNumCampos();
+    if (campos < 2)
+        return false;
+    static const QHash<QString, int Desglose::*> billetes{
+        {QStringLiteral("D100"), &Desglose::b100}, {QStringLiteral("D50"), &Desglose::b50},
+        {QStringLiteral("D20"), &Desglose::b20},   {QStringLiteral("D10"), &Desglose::b10},
+        {QStringLiteral("D5"), &Desglose::b5},     {QStringLiteral("D2"), &Desglose::b2},
+        {QStringLiteral("D1"), &Desglose::b1}};
+    for (int i = 0; i + 1 < campos; i += 2) {
+        QByteArray denominacion, cuenta;
+        linea.DameCampo(i, denominacion);
+        linea.DameCampo(i + 1, cuenta);
+        if (denominacion.isEmpty() || cuenta.isEmpty())
+            break;
+        const QString nombre = QString::fromLatin1(denominacion);
+        if (const auto billete = billetes.constFind(nombre); billete != billetes.constEnd()) {
+            // A count that is not a whole number counts no note.
+            bool entero = false;
+            const int n = cuenta.trimmed().toInt(&entero);
+            d.*(*billete) = entero ? n : 0;
+            continue;
+        }
+        bool okValor = false, okCuenta = false;
+        const double valor = nombre.mid(1).trimmed().toDouble(&okValor);
+        const double veces = QString::fromLatin1(cuenta).trimmed().toDouble(&okCuenta);
+        d.otras = okValor && okCuenta ? d.otras + valor * veces : 0;
+    }
+    return true;
+}
+
+bool TdmMain::CargaComprasDeVenta(int divisa, int folioVenta)
+{
+    const db::Database db = dbMain();
+    const UsoTemporal uso(*this, kTempMovtos);
+    if (!uso.ok())
+        return false;
+    db::Transaction tx(db, db::Transaction::Nesting::Join);
+    db.exec(QStringLiteral("DELETE FROM ") + db.dialect().quote(kTempMovtos), {}, kTempMovtos);
+    const Sql q(db);
+    Condiciones c;
+    c.agrega(q("NumEmp") + QStringLiteral(" = ?"), {EmpresaActiva});
+    c.agrega(q("Tipo") + QStringLiteral(" = ?"), {QStringLiteral("C")});
+    c.agrega(q("NumeroDivisa") + QStringLiteral(" = ?"), {divisa});
+    c.agrega(q("TipoVtaEgr") + QStringLiteral(" = ?"), {QStringLiteral("V")});
+    c.agrega(q("FolioVtaEgr") + QStringLiteral(" = ?"), {folioVenta});
+
+    Copia copia(db, db, kTempMovtos, EmpresaActiva);
+    copia.columnas = DataMain::ColumnasCopiaEstandar();
+    copia.columnas << QStringLiteral("TipoComis") << QStringLiteral("FolComis") << QStringLiteral("PorcComis")
+                   << QStringLiteral("CantComis");
+    copia.fijas = {{QStringLiteral("LugarEnRpt"), 0}};
+    copia.divisaDeLaFila = true;
+    const bool abiertas = copia.corre(QStringLiteral("tMovtos"), c, false);
+    const bool procesadas = copia.corre(QStringLiteral("tProces"), c, true);
+    tx.commit();
+    return abiertas || procesadas;
 }

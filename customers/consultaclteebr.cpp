@@ -475,6 +475,44 @@ void LlenaRegistroEBRUsuario(RCR_EBR_USR &r, const QSqlQuery &q, ContextoEBR &ct
     r.CapitalSocial = capital.isNull() ? QString() : QString::number(capital.toDouble(), 'f', 2);
 }
 
+QStringList CamposUsuarioEBR(const RCR_EBR_USR &u)
+{
+    return {u.ClasePersona,
+            u.PaisNacionalidad,
+            u.EdoNacimiento,
+            u.PaisNacimiento,
+            u.FecNacConstTxt,
+            u.TipoIdentificacion,
+            u.Identificacion,
+            u.VencimientoIdentTxt,
+            u.GeneroTxt,
+            u.Domicilio,
+            u.NumExt,
+            u.NumInt,
+            u.Colonia,
+            u.CP,
+            u.Municipio,
+            u.Ciudad,
+            u.Estado,
+            u.Pais,
+            u.DomicilioCompleto,
+            u.CveActividad,
+            u.Actividad,
+            u.DescActividadOficial,
+            u.RFC,
+            u.CURP,
+            u.Tel,
+            u.EMail,
+            u.MotivoRiesgo,
+            u.EsPosiblePEPTxt,
+            u.FechaAltaTxt,
+            u.FIEL,
+            u.ClaveORegistro,
+            u.FecActExpTxt,
+            u.ObjetoSocial,
+            u.CapitalSocial};
+}
+
 void LlenaRegistroEBROperacion(RCR_EBR_OPS &r, const QSqlQuery &q)
 {
     r = RCR_EBR_OPS{};

@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QTime>
 #include <QVariantList>
 
@@ -101,6 +102,8 @@ void DameSQLOperacionesEBR(SentenciaEBR &sentencia, const QDate &desde, const QD
 // The customer line of the row the query stands on (a customer row or an operation row).
 void LlenaRegistroEBRUsuario(RCR_EBR_USR &r, const QSqlQuery &fila, ContextoEBR &contexto);
 void LlenaRegistroEBROperacion(RCR_EBR_OPS &r, const QSqlQuery &fila);
+// The customer columns the EBR files share, from the person class to the share capital.
+QStringList CamposUsuarioEBR(const RCR_EBR_USR &u);
 
 // The person class: "P.R.", "F.", "S.D.E.", "P.M.E.", "P.F.E.", "P.M.M." or "P.F.M.".
 QString ClasePersona(const QString &tipoRel, bool pm, bool fideicomiso, bool extranjero, const QString &actividad,

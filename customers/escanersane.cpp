@@ -4,6 +4,7 @@
 
 #include <QCursor>
 #include <QDebug>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QStringList>
 #include <cstring>

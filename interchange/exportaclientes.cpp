@@ -9,6 +9,7 @@
 #include "customers/consultaclteebr.h"
 #include "customers/grabacliente.h"
 #include "customers/imagenesclte.h"
+#include "interchange/archivocsv.h"
 #include "platform/rutas.h"
 
 #include <QDir>
@@ -76,33 +77,7 @@ QString appsYNomb(bool moral, const QString &nombre, const QString &paterno, con
     return partes.join(u' ');
 }
 
-// One file being written: a line of fields at a time, in Windows-1252. Thrown when a character
-// has no byte; the file then never reaches its place.
-class Escritor
-{
-public:
-    explicit Escritor(const QString &ruta) : m_archivo(ruta) {}
-    bool abre()
-    {
-        return QDir().mkpath(QFileInfo(m_archivo.fileName()).absolutePath()) && m_archivo.open(QIODevice::WriteOnly);
-    }
-    void linea(const QStringList &campos)
-    {
-        m_csv.Limpia();
-        for (const QString &c : campos)
-            m_csv.AgregaCampo(codec1252::codifica(c));
-        m_archivo.write(m_csv.DameLinea() + "\r\n");
-        ++m_lineas;
-    }
-    bool cierra() { return m_archivo.commit(); }
-    void descarta() { m_archivo.cancelWriting(); }
-    int lineas() const { return m_lineas; }
-
-private:
-    QSaveFile m_archivo;
-    TCsv m_csv;
-    int m_lineas = 0;
-};
+using Escritor = ArchivoCsv;
 
 // The listed customers with their looked-up names, read in pages by key.
 const QString kSelect = QStringLiteral(
@@ -527,51 +502,10 @@ Resultado EscribeEBR(TdmMain &dm, const QString &ruta, const Periodo &p, const A
                 }
                 if (avance)
                     avance(u.NombreCompleto);
-                e.linea({QString::number(u.NumEmp),
-                         u.ClaveCliente,
-                         u.Nombre,
-                         u.ApellidoPaterno,
-                         u.ApellidoMaterno,
-                         u.NombreCompleto,
-                         u.TipoRel,
-                         u.NombreRel,
-                         u.ApPatRel,
-                         u.ApMatRel,
-                         u.NombreCompletoRel,
-                         u.ClasePersona,
-                         u.PaisNacionalidad,
-                         u.EdoNacimiento,
-                         u.PaisNacimiento,
-                         u.FecNacConstTxt,
-                         u.TipoIdentificacion,
-                         u.Identificacion,
-                         u.VencimientoIdentTxt,
-                         u.GeneroTxt,
-                         u.Domicilio,
-                         u.NumExt,
-                         u.NumInt,
-                         u.Colonia,
-                         u.CP,
-                         u.Municipio,
-                         u.Ciudad,
-                         u.Estado,
-                         u.Pais,
-                         u.DomicilioCompleto,
-                         u.CveActividad,
-                         u.Actividad,
-                         u.DescActividadOficial,
-                         u.RFC,
-                         u.CURP,
-                         u.Tel,
-                         u.EMail,
-                         u.MotivoRiesgo,
-                         u.EsPosiblePEPTxt,
-                         u.FechaAltaTxt,
-                         u.FIEL,
-                         u.ClaveORegistro,
-                         u.FecActExpTxt,
-                         u.ObjetoSocial,
-                         u.CapitalSocial});
+                e.linea(QStringList{QString::number(u.NumEmp), u.ClaveCliente, u.Nombre, u.ApellidoPaterno,
+                                    u.ApellidoMaterno, u.NombreCompleto, u.TipoRel, u.NombreRel, u.ApPatRel, u.ApMatRel,
+                                    u.NombreCompletoRel} +
+                        ConsultaClte::CamposUsuarioEBR(u));
             },
             QStringLiteral("Varias"));
     });

@@ -9,6 +9,7 @@
 #include "platform/procesos.h"
 #include "platform/rutas.h"
 
+#include <QSqlRecord>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QSqlQuery>

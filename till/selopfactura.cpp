@@ -10,6 +10,7 @@
 #include "till/validacompra.h"
 
 #include "core/redondeo.h"
+#include <QLineEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>

@@ -16,6 +16,8 @@
 #include "interchange/correodatamain.h"
 #include "interchange/exportarcontpaq.h"
 #include "interchange/exportcltes.h"
+#include "interchange/exportgen.h"
+#include "interchange/exportops.h"
 #include "interchange/importcltes.h"
 #include "interchange/imppolizas.h"
 #include "interchange/polizadia.h"
@@ -35,6 +37,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -369,5 +372,36 @@ TEST_F(EnlacesAppTest, TheCustomerFilesOpenForSupervisorsAndTheImportStaysOffThe
                                ? "Exportación de Información de Usuarios y Proveedores"
                                : "Importación de Información de Usuarios")
             << comando;
+    }
+}
+
+// The operations export and the day totals open from their commands, the totals with today's date.
+TEST_F(EnlacesAppTest, TheOperationsExportAndTheDayTotalsOpenFromTheirCommands)
+{
+    for (const char *comando : {"mnuExpOps", "mnuExportGen"}) {
+        QString abierta, fecha;
+        QTimer vigia;
+        vigia.setInterval(5);
+        QObject::connect(&vigia, &QTimer::timeout, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (!w->isVisible())
+                    continue;
+                if (auto *gen = qobject_cast<TfrmExportGen *>(w))
+                    fecha = gen->edFecha->text();
+                if (qobject_cast<TfrmExportOps *>(w) || qobject_cast<TfrmExportGen *>(w)) {
+                    abierta = w->windowTitle();
+                    w->close();
+                }
+            }
+        });
+        vigia.start();
+        ventana->EjecutaComando(QString::fromLatin1(comando));
+        vigia.stop();
+        EXPECT_EQ(abierta, QString::fromLatin1(comando) == u"mnuExpOps" ? "Exportación de Operaciones de Compra / Venta"
+                                                                        : "Exportación General de la Operación del Día")
+            << comando;
+        if (QString::fromLatin1(comando) == u"mnuExportGen") {
+            EXPECT_EQ(fecha, QDate::currentDate().toString("dd/MM/yyyy"));
+        }
     }
 }

@@ -163,3 +163,66 @@ TEST_F(Constructores, OperacionesDelPeriodo)
     EXPECT_EQ(filasDe(m_db, "tTempMovtos"), (std::vector<Fila>{{1, "C", 10, 1, 100.01}, {1, "C", 11, 1, 75}}));
     EXPECT_EQ(filas("tTempMovtos", m_db.dialect().quote("CantComis") + " = 12.5"), 1);
 }
+
+TEST_F(Constructores, LeeDesgloseCuentaBilletesYSumaLasDemasDenominaciones)
+{
+    struct Caso
+    {
+        const char *texto;
+        bool leido;
+        TdmMain::Desglose esperado;
+    };
+    const Caso casos[] = {
+        {"", false, {}},
+        {"D100", false, {}},
+        {"100,2", false, {}},
+        {"D100,2,D0.5,4", true, {2, 0, 0, 0, 0, 0, 0, 2.0}},
+        {"D100,2,D50,,D20,1", true, {2, 0, 0, 0, 0, 0, 0, 0}},
+        {"D50,1,D20,3,D10,4,D5,5,D2,6,D1,7", true, {0, 1, 3, 4, 5, 6, 7, 0}},
+        // A denomination that is not a number starts the sum over; what follows still counts.
+        {"D0.25,4,DX,2,D0.1,5,D100,1", true, {1, 0, 0, 0, 0, 0, 0, 0.5}},
+    };
+    for (const Caso &c : casos) {
+        TdmMain::Desglose d;
+        d.b100 = 9;
+        EXPECT_EQ(TdmMain::LeeDesglose(QString::fromLatin1(c.texto), d), c.leido) << c.texto;
+        const auto &e = c.esperado;
+        EXPECT_EQ((std::vector<int>{d.b100, d.b50, d.b20, d.b10, d.b5, d.b2, d.b1}),
+                  (std::vector<int>{e.b100, e.b50, e.b20, e.b10, e.b5, e.b2, e.b1}))
+            << c.texto;
+        EXPECT_DOUBLE_EQ(d.otras, e.otras) << c.texto;
+    }
+}
+
+// The purchases a cheque sale took: the open one and the one two closes processed in parts, each
+// one row; a purchase tied to another sale, another currency or company stays out.
+TEST_F(Constructores, ComprasDeUnaVentaUnaFilaPorCompraConSusPartesSumadas)
+{
+    int cierre = 0;
+    const auto ligada = [&](int folio, double cantidad, int venta, const QString &tabla, int divisa = 1,
+                            int numEmp = 1) {
+        Mov m;
+        m.folio = folio, m.cantidad = cantidad, m.divisa = divisa, m.numEmp = numEmp;
+        inserta(m, tabla, tabla == u"tProces" ? QDate(2024, 3, 6).addDays(cierre++) : QDate());
+        m_db.exec(QStringLiteral("UPDATE %1 SET %2 = 'V', %3 = ? WHERE %4 = ? AND %5 = ? AND %6 = ?")
+                      .arg(m_db.dialect().quote(tabla), m_db.dialect().quote("TipoVtaEgr"),
+                           m_db.dialect().quote("FolioVtaEgr"), m_db.dialect().quote("Folio"),
+                           m_db.dialect().quote("NumeroDivisa"), m_db.dialect().quote("NumEmp")),
+                  {venta, folio, divisa, numEmp});
+    };
+    ligada(20, 80.004, 7, "tMovtos");
+    ligada(21, 120.50, 7, "tProces");
+    ligada(21, 79.50, 7, "tProces");
+    ligada(22, 10, 8, "tMovtos");
+    ligada(23, 10, 7, "tMovtos", 2);
+    ligada(24, 10, 7, "tProces", 1, 2);
+    EXPECT_TRUE(m_dm->CargaComprasDeVenta(1, 7));
+    EXPECT_EQ(filasDe(m_db, "tTempMovtos"), (std::vector<Fila>{{1, "C", 20, 1, 80.0}, {1, "C", 21, 1, 200.0}}));
+    EXPECT_FALSE(m_dm->CargaComprasDeVenta(1, 9));
+    EXPECT_EQ(filas("tTempMovtos"), 0) << "emptied first";
+
+    db::ExclusiveLease otra(m_db, "tTempMovtos", "CAJA2");
+    ASSERT_TRUE(otra.acquire());
+    EXPECT_FALSE(m_dm->CargaComprasDeVenta(1, 7));
+    EXPECT_EQ(filas("tTempMovtos"), 0) << "another computer's table is left alone";
+}
