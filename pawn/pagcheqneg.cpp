@@ -87,6 +87,7 @@ void TfrmPagCheqNeg::creaControles()
 
     grdNegs = ApoyoNegociaciones::Rejilla(this, QStringLiteral("grdNegs"));
     FNegs = std::make_unique<db::Dataset>(dm.dbMain(), esquema::tabla(QStringLiteral("tCheqNeg")));
+    FNegs->setIndex(QStringLiteral("ClienteKey"));
     db::LookupField banco;
     banco.name = QStringLiteral("Banco");
     banco.keyFields = {QStringLiteral("NumeroBanco")};

@@ -2,6 +2,9 @@
 // checks and the new due date, the cash entries and the loan's balances after a payment and
 // after its cancellation, and two tills paying one loan at once.
 
+#include "core/db/fieldtype.h"
+#include "core/db/transaction.h"
+#include "core/tests/lecturas.h"
 #include "pawn/pagcheqneg.h"
 #include "pawn/pagonegociacion.h"
 #include "shell/tests/catalogo_fixture.h"
@@ -292,7 +295,22 @@ TEST_F(PagoNegociacionTest, LaVentanaPagaPreguntaAntesDeReimprimirYCancelaElPago
     w.show();
     w.btNuevoClick();
     EXPECT_EQ(dialogos.mensajes().last(), QStringLiteral("Debe seleccionar un Prestamo para registrar Pagos."));
+    // Among many loans of other customers, the customer's are read through their index.
+    {
+        db::Transaction tx(dm->dbMain());
+        for (int i = 0; i < 2000; ++i)
+            dm->dbMain().exec(
+                QStringLiteral("INSERT INTO tCheqNeg (NumEmp, TipoNeg, Numero, Fecha, ClaveCliente, "
+                               "NoDocto, NumeroBanco, Status, Procesado) VALUES (1, 'R', ?, ?, ?, "
+                               "'X', 3, 1, ?)"),
+                {i + 1, db::toStorageUntyped(hoy), QStringLiteral("%1").arg(i + 2, 8, 10, QChar(u'0')), false});
+        tx.commit();
+        dm->dbMain().exec(QStringLiteral("ANALYZE"));
+    }
+    dbtest::Lecturas lecturas(dm->dbMain());
     w.PonCliente(QStringLiteral("00000001"));
+    EXPECT_TRUE(lecturas.leyoIndice(QStringLiteral("tCheqNeg"), QStringLiteral("ClienteKey")))
+        << lecturas.detalle().toStdString();
     EXPECT_EQ(w.txFolio->text(), QString::number(n));
     EXPECT_EQ(w.txDias->text(), QStringLiteral("0"));
     EXPECT_TRUE(w.txSaldoCap->text().contains(u"1,000.00")) << w.txSaldoCap->text().toStdString();
