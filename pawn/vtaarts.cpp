@@ -19,7 +19,7 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -68,20 +68,29 @@ TfrmVtaArts::TfrmVtaArts(QWidget *parent) : QDialog(parent)
     busqueda->addWidget(btBuscar);
     principal->addLayout(busqueda);
 
-    auto *encabezado = new QFormLayout;
+    // The document's figures in two rows beside its type, so both grids keep their eight rows on
+    // the main window's screen.
+    auto *encabezado = new QGridLayout;
     lbFolio = etiqueta(this, "lbFolio");
     edFecha = edicion(this, "edFecha");
     lbTotCosto = etiqueta(this, "lbTotCosto");
     lbTotImporte = etiqueta(this, "lbTotImporte");
     lbUsuario = etiqueta(this, "lbUsuario");
     pnStatus = etiqueta(this, "pnStatus");
-    encabezado->addRow(QStringLiteral("Folio:"), lbFolio);
-    encabezado->addRow(QStringLiteral("Fecha:"), edFecha);
-    encabezado->addRow(QStringLiteral("Total Costo:"), lbTotCosto);
-    encabezado->addRow(QStringLiteral("Total Importe:"), lbTotImporte);
-    encabezado->addRow(QStringLiteral("Usuario:"), lbUsuario);
-    encabezado->addRow(QString(), pnStatus);
-    principal->addLayout(encabezado);
+    const auto par = [&](int fila, int columna, const QString &texto, QWidget *w) {
+        if (!texto.isEmpty())
+            encabezado->addWidget(new QLabel(texto, this), fila, columna);
+        encabezado->addWidget(w, fila, columna + 1);
+    };
+    par(0, 0, QStringLiteral("Folio:"), lbFolio);
+    par(0, 2, QStringLiteral("Fecha:"), edFecha);
+    par(0, 4, QStringLiteral("Usuario:"), lbUsuario);
+    par(1, 0, QStringLiteral("Total Costo:"), lbTotCosto);
+    par(1, 2, QStringLiteral("Total Importe:"), lbTotImporte);
+    par(1, 4, QString(), pnStatus);
+    auto *cabeza = new QHBoxLayout;
+    cabeza->addLayout(encabezado, 1);
+    principal->addLayout(cabeza);
     auto *tipo = new QGroupBox(QStringLiteral("Tipo de Operación"), this);
     auto *filaTipo = new QHBoxLayout(tipo);
     rbRemate = new QRadioButton(QStringLiteral("R&emate"), tipo);
@@ -96,7 +105,7 @@ TfrmVtaArts::TfrmVtaArts(QWidget *parent) : QDialog(parent)
     filaTipo->addWidget(edCliente);
     filaTipo->addWidget(btBuscarUsuario);
     filaTipo->addWidget(btPublico);
-    principal->addWidget(tipo);
+    cabeza->addWidget(tipo);
 
     principal->addWidget(new QLabel(QStringLiteral("Artículos"), this));
     grdLineas = ApoyoExistencia::grilla(this, QStringLiteral("grdLineas"));
