@@ -4,6 +4,8 @@
 
 #include "customers/subregistropersona.h"
 
+#include <QLineEdit>
+
 class TfrmEstructuraCorp : public SubregistroPersona
 {
     Q_OBJECT
