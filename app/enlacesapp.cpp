@@ -81,7 +81,10 @@
 #include "interchange/exportcltes.h"
 #include "interchange/importcltes.h"
 #include "orders/bonifs.h"
+#include "orders/cancliq.h"
 #include "orders/ordenes.h"
+#include "orders/pagocomps.h"
+#include "orders/servlin.h"
 #include "orders/servs.h"
 #include "pawn/grpprods.h"
 #include "pawn/paramempe.h"
@@ -423,6 +426,9 @@ void registraOrdenes(TfrmMain &ventana, TdmMain &)
         (new TfrmDarCambio(duenio))->PideCantidadRecibida(recibido, cambio, importe, false, divisa);
     };
     registra<TfrmServs>(ventana, "mnuRecServs");
+    registra<TfrmServLin>(ventana, "mnuServLin");
+    registra<TfrmPagoComps>(ventana, "mnuSelServs");
+    registra<TfrmCancLiq>(ventana, "mnuCancLiqs");
 }
 
 // The cashier reports and the position, each window on its kind. The position and the
