@@ -82,6 +82,7 @@
 #include "interchange/importcltes.h"
 #include "orders/bonifs.h"
 #include "orders/cancliq.h"
+#include "orders/cierrecomp.h"
 #include "orders/ordenes.h"
 #include "orders/pagocomps.h"
 #include "orders/servlin.h"
@@ -429,6 +430,11 @@ void registraOrdenes(TfrmMain &ventana, TdmMain &)
     registra<TfrmServLin>(ventana, "mnuServLin");
     registra<TfrmPagoComps>(ventana, "mnuSelServs");
     registra<TfrmCancLiq>(ventana, "mnuCancLiqs");
+    // The companies' monthly close and its reversal, from the orders and the services menus.
+    for (const char *comando : {"mnuCierreEnOrds", "mnuCierreComp"})
+        registra<TfrmCierreComp>(ventana, comando);
+    for (const char *comando : {"mnuReverEnOrds", "mnuReverCrComp"})
+        registra<TfrmRevCrComp>(ventana, comando);
 }
 
 // The cashier reports and the position, each window on its kind. The position and the
