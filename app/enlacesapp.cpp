@@ -83,6 +83,7 @@
 #include "orders/bonifs.h"
 #include "orders/cancliq.h"
 #include "orders/cierrecomp.h"
+#include "orders/edocomp.h"
 #include "orders/ordenes.h"
 #include "orders/pagocomps.h"
 #include "orders/servlin.h"
@@ -435,6 +436,18 @@ void registraOrdenes(TfrmMain &ventana, TdmMain &)
         registra<TfrmCierreComp>(ventana, comando);
     for (const char *comando : {"mnuReverEnOrds", "mnuReverCrComp"})
         registra<TfrmRevCrComp>(ventana, comando);
+    // The companies' statements and lists, each window on its kind.
+    for (const auto &[comando, clase] : {std::pair{"mnuRptEdoCompOrds", 0}, std::pair{"mnuRptEdoCompany", 1},
+                                         std::pair{"mnuRptPagoComp", 2}, std::pair{"mnuRptServs", 3}}) {
+        TfrmMain::Apertura a;
+        a.crea = [clase](QWidget *duenio) -> QWidget * {
+            auto *w = new TfrmEdoCompany(duenio);
+            w->PonClase(clase);
+            return w;
+        };
+        a.muestra = [clase](QWidget *w) { static_cast<TfrmEdoCompany *>(w)->MuestraReporte(clase); };
+        ventana.RegistraVentana(QString::fromLatin1(comando), std::move(a));
+    }
 }
 
 // The cashier reports and the position, each window on its kind. The position and the
