@@ -87,8 +87,13 @@
 #include "interchange/polizadia.h"
 #include "orders/accionespago.h"
 #include "orders/bonifs.h"
+#include "orders/cancliq.h"
+#include "orders/cierrecomp.h"
+#include "orders/edocomp.h"
 #include "orders/exportords.h"
 #include "orders/ordenes.h"
+#include "orders/pagocomps.h"
+#include "orders/servlin.h"
 #include "orders/servs.h"
 #include "pawn/artsremate.h"
 #include "pawn/chkempe.h"
@@ -448,6 +453,26 @@ void registraOrdenes(TfrmMain &ventana, TdmMain &)
         (new TfrmDarCambio(duenio))->PideCantidadRecibida(recibido, cambio, importe, false, divisa);
     };
     registra<TfrmServs>(ventana, "mnuRecServs");
+    registra<TfrmServLin>(ventana, "mnuServLin");
+    registra<TfrmPagoComps>(ventana, "mnuSelServs");
+    registra<TfrmCancLiq>(ventana, "mnuCancLiqs");
+    // The companies' monthly close and its reversal, from the orders and the services menus.
+    for (const char *comando : {"mnuCierreEnOrds", "mnuCierreComp"})
+        registra<TfrmCierreComp>(ventana, comando);
+    for (const char *comando : {"mnuReverEnOrds", "mnuReverCrComp"})
+        registra<TfrmRevCrComp>(ventana, comando);
+    // The companies' statements and lists, each window on its kind.
+    for (const auto &[comando, clase] : {std::pair{"mnuRptEdoCompOrds", 0}, std::pair{"mnuRptEdoCompany", 1},
+                                         std::pair{"mnuRptPagoComp", 2}, std::pair{"mnuRptServs", 3}}) {
+        TfrmMain::Apertura a;
+        a.crea = [clase](QWidget *duenio) -> QWidget * {
+            auto *w = new TfrmEdoCompany(duenio);
+            w->PonClase(clase);
+            return w;
+        };
+        a.muestra = [clase](QWidget *w) { static_cast<TfrmEdoCompany *>(w)->MuestraReporte(clase); };
+        ventana.RegistraVentana(QString::fromLatin1(comando), std::move(a));
+    }
 }
 
 // The cashier reports and the position, each window on its kind. The position and the

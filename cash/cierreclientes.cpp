@@ -37,31 +37,33 @@ void marcaCliente(TdmMain &dm, const QString &clave, const QDate &mes)
         {mes.isValid() ? mes.month() : 0, mes.isValid() ? mes.year() : 0, dm.EmpresaActiva, clave});
 }
 
-// The setting written just before the commit, put back when the commit fails; the other
-// computers are told once the transaction is in.
-void terminaConAjuste(TdmMain &dm, db::Transaction &t, const QDate &nueva)
+} // namespace
+
+void TerminaConAjuste(TdmMain &dm, db::Transaction &t, const QString &clave, QDate &enMemoria, const QDate &nueva)
 {
-    const QDate anterior = dm.Pref.FecUltCierreCltes;
-    dm.GrabaClavesControl({{kClave, nueva.isValid() ? nueva.toString(kFormato) : QString()}});
+    const QDate anterior = enMemoria;
+    dm.GrabaClavesControl({{clave, nueva.isValid() ? nueva.toString(kFormato) : QString()}});
     try {
         t.commit();
     } catch (...) {
         try {
-            dm.GrabaClavesControl({{kClave, anterior.isValid() ? anterior.toString(kFormato) : QString()}});
+            dm.GrabaClavesControl({{clave, anterior.isValid() ? anterior.toString(kFormato) : QString()}});
         } catch (const IniFileError &e) {
-            qWarning().noquote() << "No se restauró" << kClave << ":" << e.mensaje();
+            qWarning().noquote() << "No se restauró" << clave << ":" << e.mensaje();
         }
         throw;
     }
-    dm.Pref.FecUltCierreCltes = nueva;
+    enMemoria = nueva;
     dm.AvisaCambioPreferencias();
 }
 
-} // namespace
-
 Mes MesACerrar(TdmMain &dm, const QDate &hoy)
 {
-    const QDate ultimo = dm.Pref.FecUltCierreCltes;
+    return MesDespuesDe(dm, dm.Pref.FecUltCierreCltes, hoy);
+}
+
+Mes MesDespuesDe(TdmMain &dm, const QDate &ultimo, const QDate &hoy)
+{
     if (ultimo.isValid()) {
         const QDate primero = ultimo.addDays(1);
         return {primero, finDeMes(primero)};
@@ -73,14 +75,14 @@ Mes MesACerrar(TdmMain &dm, const QDate &hoy)
     return {anterior, finDeMes(anterior)};
 }
 
-QString RechazoMes(const Mes &mes, const QDate &hoy)
+QString RechazoMes(const Mes &mes, const QDate &hoy, const QString &deQuien)
 {
     if (hoy > mes.ultimo)
         return {};
-    return QStringLiteral("El siguiente Cierre Mensual de Usuarios es del\r") + mes.primero.toString(kFormato) +
-           QStringLiteral(" al ") + mes.ultimo.toString(kFormato) + QStringLiteral(".") + QStringLiteral("\r\r") +
-           QStringLiteral("Deberá esperar a que termine el mes") + QStringLiteral("\r") +
-           QStringLiteral("para realizar el proceso.");
+    return QStringLiteral("El siguiente Cierre Mensual de ") + deQuien + QStringLiteral(" es del\r") +
+           mes.primero.toString(kFormato) + QStringLiteral(" al ") + mes.ultimo.toString(kFormato) +
+           QStringLiteral(".") + QStringLiteral("\r\r") + QStringLiteral("Deberá esperar a que termine el mes") +
+           QStringLiteral("\r") + QStringLiteral("para realizar el proceso.");
 }
 
 QString TextoMes(TdmMain &dm, int mes, int anio)
@@ -88,6 +90,13 @@ QString TextoMes(TdmMain &dm, int mes, int anio)
     if (mes < 1 || mes > 12 || anio <= 0)
         return QStringLiteral("...");
     return dm.MesesMayusculas.value(mes) + QStringLiteral(" de ") + QString::number(anio);
+}
+
+QDate CierreAnterior(TdmMain &dm, const QDate &ultimo)
+{
+    const QDate anterior = QDate(ultimo.year(), ultimo.month(), 1).addDays(-1);
+    const QDate inicio = FechaOperacion::DameFechas(dm).inicio;
+    return inicio.isValid() && anterior < inicio ? QDate() : anterior;
 }
 
 QList<Cliente> Clientes(TdmMain &dm)
@@ -141,7 +150,7 @@ void Cierra(TdmMain &dm, const Mes &mes, const std::function<void(const QString 
                          {dm.EmpresaActiva, c.clave, fecha(mes.ultimo), DataMain::Redondea(2, saldo)});
         marcaCliente(dm, c.clave, mes.ultimo);
     }
-    terminaConAjuste(dm, t, mes.ultimo);
+    TerminaConAjuste(dm, t, kClave, dm.Pref.FecUltCierreCltes, mes.ultimo);
 }
 
 QString RechazoReversion(TdmMain &dm)
@@ -155,10 +164,7 @@ void Revierte(TdmMain &dm, const std::function<void(const QString &)> &progreso)
     if (!ultimo.isValid())
         return;
     const QDate primero(ultimo.year(), ultimo.month(), 1);
-    const QDate inicio = FechaOperacion::DameFechas(dm).inicio;
-    QDate anterior = primero.addDays(-1);
-    if (inicio.isValid() && anterior < inicio)
-        anterior = QDate();
+    const QDate anterior = CierreAnterior(dm, ultimo);
     if (progreso)
         progreso(QStringLiteral("Realizando el proceso de Revertir Cierre..."));
     const QList<Cliente> clientes = Clientes(dm);
@@ -172,7 +178,7 @@ void Revierte(TdmMain &dm, const std::function<void(const QString &)> &progreso)
                          {false, dm.EmpresaActiva, c.clave, true, fecha(primero), fecha(ultimo)});
         marcaCliente(dm, c.clave, anterior);
     }
-    terminaConAjuste(dm, t, anterior);
+    TerminaConAjuste(dm, t, kClave, dm.Pref.FecUltCierreCltes, anterior);
 }
 
 } // namespace CierreClientes

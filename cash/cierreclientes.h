@@ -12,6 +12,9 @@
 #include <functional>
 
 class TdmMain;
+namespace db {
+class Transaction;
+}
 
 namespace CierreClientes {
 
@@ -23,10 +26,21 @@ struct Mes
 // The month the next close covers: the one after FecUltCierreCltes; else from the start of
 // operations to the end of its month; else the previous calendar month (of `hoy`).
 Mes MesACerrar(TdmMain &dm, const QDate &hoy);
-// The refusal while the month is not over on `hoy`; empty when it may be closed.
-QString RechazoMes(const Mes &mes, const QDate &hoy);
+// The same after the last closed day `ultimo` of any monthly close (invalid: none yet).
+Mes MesDespuesDe(TdmMain &dm, const QDate &ultimo, const QDate &hoy);
+// The refusal while the month is not over on `hoy`; empty when it may be closed. `deQuien`
+// names what is closed ("Usuarios", "Compañías").
+QString RechazoMes(const Mes &mes, const QDate &hoy, const QString &deQuien = QStringLiteral("Usuarios"));
 // "MARZO de 2024"; "..." for no month.
 QString TextoMes(TdmMain &dm, int mes, int anio);
+// The last closed day once the close that ended on `ultimo` is reversed: the end of the month
+// before, or none when that falls before the start of operations.
+QDate CierreAnterior(TdmMain &dm, const QDate &ultimo);
+// Ends a monthly close's transaction: the setting `clave` of the shared settings file is
+// written `nueva` just before the commit and put back when the commit fails; only then is
+// `enMemoria` set and the other computers told. Throws what the commit or the settings file
+// throws.
+void TerminaConAjuste(TdmMain &dm, db::Transaction &t, const QString &clave, QDate &enMemoria, const QDate &nueva);
 
 struct Cliente
 {

@@ -21,7 +21,45 @@
 
 VentanaCierreClientes::VentanaCierreClientes(const QString &nombre, const QString &titulo, const QString &boton,
                                              bool porCliente, QWidget *parent)
-    : QDialog(parent), m_porCliente(porCliente)
+    : QDialog(parent), m_ultimo(&Preferencias::FecUltCierreCltes)
+{
+    creaControles(nombre, titulo, boton);
+    grid->setObjectName(QStringLiteral("grdClientes"));
+    TdmMain &dm = *dmMain();
+    Lista l;
+    l.datos = std::make_unique<db::Dataset>(dm.dbMain(), esquema::tabla(QStringLiteral("tCliente")));
+    l.datos->setFilter(db::Filter::eq(QStringLiteral("NumEmp"), dm.EmpresaActiva) &&
+                       db::Filter::ne(QStringLiteral("ClaveCliente"), CuentasClientes::kPublicoGeneral) &&
+                       db::Filter::eq(QStringLiteral("IncEnEdoCta"), true));
+    l.datos->addCalcField(db::ColumnDef::text(QStringLiteral("NombreCompleto"), 230));
+    l.datos->addCalcField(db::ColumnDef::text(QStringLiteral("MesTxt"), 30));
+    l.datos->events.calcFields = [this, &dm, porCliente](db::Dataset &d) {
+        d.setValue(QStringLiteral("NombreCompleto"),
+                   (d.text(QStringLiteral("Nombre")) + u' ' + d.text(QStringLiteral("ApellidoPaterno")) + u' ' +
+                    d.text(QStringLiteral("ApellidoMaterno")))
+                       .simplified()
+                       .left(230));
+        d.setValue(QStringLiteral("MesTxt"),
+                   porCliente ? CierreClientes::TextoMes(dm, int(d.integer(QStringLiteral("MesUltCierre"))),
+                                                         int(d.integer(QStringLiteral("YearUltCierre"))))
+                              : MesUltCierre().left(30));
+    };
+    l.campos = QStringList{QStringLiteral("Ident"), QStringLiteral("NombreCompleto"), QStringLiteral("MesTxt")};
+    l.titulos = QStringList{QStringLiteral("Ident."), QStringLiteral("Nombre"), QStringLiteral("Mes Ult. Cierre")};
+    ponLista(std::move(l));
+}
+
+VentanaCierreClientes::VentanaCierreClientes(const QString &nombre, const QString &titulo, const QString &boton,
+                                             QDate Preferencias::*ultimo,
+                                             const std::function<Lista(VentanaCierreClientes &)> &lista,
+                                             QWidget *parent)
+    : QDialog(parent), m_ultimo(ultimo)
+{
+    creaControles(nombre, titulo, boton);
+    ponLista(lista(*this));
+}
+
+void VentanaCierreClientes::creaControles(const QString &nombre, const QString &titulo, const QString &boton)
 {
     setObjectName(nombre);
     setWindowTitle(titulo);
@@ -35,7 +73,6 @@ VentanaCierreClientes::VentanaCierreClientes(const QString &nombre, const QStrin
     mes->addWidget(lbMesUltCierre, 1);
     principal->addLayout(mes);
     grid = new QTableView(this);
-    grid->setObjectName(QStringLiteral("grdClientes"));
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     principal->addWidget(grid, 1);
@@ -43,25 +80,13 @@ VentanaCierreClientes::VentanaCierreClientes(const QString &nombre, const QStrin
     btCerrar = apoyo::boton(this, QStringLiteral("&Cerrar"), QStringLiteral("btCerrar"));
     principal->addLayout(apoyo::filaBotones({btProceso, btCerrar}));
     connect(btCerrar, &QPushButton::clicked, this, &QWidget::close);
+}
 
-    TdmMain &dm = *dmMain();
-    m_clientes = std::make_unique<db::Dataset>(dm.dbMain(), esquema::tabla(QStringLiteral("tCliente")));
-    m_clientes->setFilter(db::Filter::eq(QStringLiteral("NumEmp"), dm.EmpresaActiva) &&
-                          db::Filter::ne(QStringLiteral("ClaveCliente"), CuentasClientes::kPublicoGeneral) &&
-                          db::Filter::eq(QStringLiteral("IncEnEdoCta"), true));
-    m_clientes->addCalcField(db::ColumnDef::text(QStringLiteral("NombreCompleto"), 230));
-    m_clientes->addCalcField(db::ColumnDef::text(QStringLiteral("MesTxt"), 30));
-    m_clientes->events.calcFields = [this, &dm](db::Dataset &d) {
-        d.setValue(QStringLiteral("NombreCompleto"),
-                   (d.text(QStringLiteral("Nombre")) + u' ' + d.text(QStringLiteral("ApellidoPaterno")) + u' ' +
-                    d.text(QStringLiteral("ApellidoMaterno")))
-                       .simplified()
-                       .left(230));
-        d.setValue(QStringLiteral("MesTxt"),
-                   m_porCliente ? CierreClientes::TextoMes(dm, int(d.integer(QStringLiteral("MesUltCierre"))),
-                                                           int(d.integer(QStringLiteral("YearUltCierre"))))
-                                : lbMesUltCierre->text().left(30));
-    };
+void VentanaCierreClientes::ponLista(Lista lista)
+{
+    m_clientes = std::move(lista.datos);
+    m_campos = lista.campos;
+    m_titulos = lista.titulos;
     m_modelo = new db::DatasetModel(*m_clientes, this);
     grid->setModel(m_modelo);
     grid->horizontalHeader()->setStretchLastSection(true);
@@ -70,10 +95,15 @@ VentanaCierreClientes::VentanaCierreClientes(const QString &nombre, const QStrin
 
 VentanaCierreClientes::~VentanaCierreClientes() = default;
 
+QString VentanaCierreClientes::MesUltCierre() const
+{
+    return lbMesUltCierre->text();
+}
+
 void VentanaCierreClientes::Muestra()
 {
     TdmMain &dm = *dmMain();
-    const QDate ultimo = dm.Pref.FecUltCierreCltes;
+    const QDate ultimo = dm.Pref.*m_ultimo;
     lbMesUltCierre->setText(ultimo.isValid() ? CierreClientes::TextoMes(dm, ultimo.month(), ultimo.year())
                                              : QStringLiteral("..."));
     try {
@@ -81,8 +111,7 @@ void VentanaCierreClientes::Muestra()
             m_clientes->open();
         else
             m_clientes->refresh();
-        m_modelo->setColumns({QStringLiteral("Ident"), QStringLiteral("NombreCompleto"), QStringLiteral("MesTxt")},
-                             {QStringLiteral("Ident."), QStringLiteral("Nombre"), QStringLiteral("Mes Ult. Cierre")});
+        m_modelo->setColumns(m_campos, m_titulos);
         m_modelo->reload();
     } catch (const db::DbError &e) {
         dm.MuestraErrorBD(e, e.table());

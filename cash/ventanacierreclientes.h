@@ -3,7 +3,9 @@
 // closed month and the customers with an account, with the month each one shows, and the
 // one button that runs the process.
 
+#include <QDate>
 #include <QDialog>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -15,6 +17,8 @@ class Dataset;
 class DatasetModel;
 } // namespace db
 
+struct Preferencias;
+
 class VentanaCierreClientes : public QDialog
 {
     Q_OBJECT
@@ -23,7 +27,20 @@ public:
     // label's month.
     VentanaCierreClientes(const QString &nombre, const QString &titulo, const QString &boton, bool porCliente,
                           QWidget *parent);
+    // Another monthly close: its last closed day in the settings, and the rows its grid lists,
+    // made once the label exists (a row may show the label's month, MesUltCierre()).
+    struct Lista
+    {
+        std::unique_ptr<db::Dataset> datos;
+        QStringList campos, titulos;
+    };
+    VentanaCierreClientes(const QString &nombre, const QString &titulo, const QString &boton,
+                          QDate Preferencias::*ultimo, const std::function<Lista(VentanaCierreClientes &)> &lista,
+                          QWidget *parent);
     ~VentanaCierreClientes() override;
+
+    // The label's month, for the rows that show it.
+    QString MesUltCierre() const;
 
     // The label and the grid as the setting and the customers stand now.
     void Muestra();
@@ -40,7 +57,11 @@ protected:
     void termina();
 
 private:
+    void creaControles(const QString &nombre, const QString &titulo, const QString &boton);
+    void ponLista(Lista lista);
+
     std::unique_ptr<db::Dataset> m_clientes;
     db::DatasetModel *m_modelo = nullptr;
-    bool m_porCliente;
+    QStringList m_campos, m_titulos;
+    QDate Preferencias::*m_ultimo;
 };

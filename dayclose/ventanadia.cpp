@@ -76,12 +76,12 @@ QList<ReportesDia::Divisa> LlenaDivisas(QComboBox *combo,
 }
 
 void ReporteDeMovimientos(const std::function<int()> &carga, QWidget *foco, const std::function<void()> &reporta,
-                          const QString &sinFilas)
+                          const QString &sinFilas, const QString &tabla)
 {
     TfrmMensaje *progreso = frmMensaje();
     progreso->MuestraMensaje(QStringLiteral("Preparando Información..."));
-    const ReportesDia::Retencion tabla(*dmMain(), {QStringLiteral("tTempMovtos")});
-    if (!tabla.ok()) {
+    const ReportesDia::Retencion retenida(*dmMain(), {tabla});
+    if (!retenida.ok()) {
         progreso->close();
         apoyo::advierte(DataMain::MensajeTablaOcupada);
         return;

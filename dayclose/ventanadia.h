@@ -32,10 +32,11 @@ bool Elige(const Calendario &calendario, QLineEdit *edFecha);
 // error is shown with the table's name and leaves the list empty.
 QList<ReportesDia::Divisa> LlenaDivisas(QComboBox *combo,
                                         const std::function<QList<ReportesDia::Divisa>(TdmMain &)> &lee);
-// `carga` (a builder that fills tTempMovtos) under the progress window while this computer
-// holds the table, then `reporta` while it still holds it. A table another computer holds is
-// told once; a day without rows says `sinFilas` and focuses `foco`.
+// `carga` (a builder that fills the work table `tabla`) under the progress window while this
+// computer holds the table, then `reporta` while it still holds it. A table another computer
+// holds is told once; a day without rows says `sinFilas` and focuses `foco`.
 void ReporteDeMovimientos(const std::function<int()> &carga, QWidget *foco, const std::function<void()> &reporta,
-                          const QString &sinFilas = QStringLiteral("No existen operaciones para imprimir."));
+                          const QString &sinFilas = QStringLiteral("No existen operaciones para imprimir."),
+                          const QString &tabla = QStringLiteral("tTempMovtos"));
 
 } // namespace VentanaDia

@@ -225,19 +225,21 @@ bool TfrmVentanaPeriodo::fechaLaborable(QDate &fecha)
 }
 
 void TfrmVentanaPeriodo::reune(const std::function<int(const std::function<void(const QString &)> &)> &carga,
-                               const QString &sinFilas, QWidget *foco, const std::function<void()> &reporta)
+                               const QString &sinFilas, QWidget *foco, const std::function<void()> &reporta,
+                               const QString &tabla)
 {
     TdmMain &dm = *dmMain();
     try {
         VentanaDia::ReporteDeMovimientos(
             [&] {
-                dm.dbMain().exec(QStringLiteral("DELETE FROM tTempMovtos"), {}, QStringLiteral("tTempMovtos"));
+                // The name of a work table of the schema, never a value typed or read.
+                dm.dbMain().exec(QStringLiteral("DELETE FROM ") + tabla, {}, tabla);
                 return carga([](const QString &linea) {
                     frmMensaje()->PonMensaje(linea);
                     QCoreApplication::processEvents();
                 });
             },
-            foco, reporta, sinFilas);
+            foco, reporta, sinFilas, tabla);
     } catch (const db::DbError &e) {
         frmMensaje()->close();
         qWarning().noquote() << "El reporte se detuvo:" << e.message();

@@ -61,7 +61,8 @@ protected:
     // `carga` (which gets the progress line writer) with the work table held and emptied;
     // `reporta` while it is still held, or `sinFilas` when nothing was gathered.
     void reune(const std::function<int(const std::function<void(const QString &)> &)> &carga, const QString &sinFilas,
-               QWidget *foco, const std::function<void()> &reporta);
+               QWidget *foco, const std::function<void()> &reporta,
+               const QString &tabla = QStringLiteral("tTempMovtos"));
     void ejecuta(const ReportesDia::Reporte &r);
 
     void showEvent(QShowEvent *event) override;

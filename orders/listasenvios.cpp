@@ -29,6 +29,22 @@ void LlenaCompanias(QComboBox *cb)
     }
 }
 
+void LlenaCompaniasServicios(QComboBox *cb)
+{
+    cb->clear();
+    try {
+        dmMain()->dbMain().forEach(
+            QStringLiteral("SELECT NumeroBanco, Banco FROM tBancos WHERE EsServicios = ? ORDER BY NumeroBanco"), {true},
+            [&](const QSqlQuery &q) {
+                cb->addItem(QStringLiteral("(%1) %2").arg(q.value(0).toString(), q.value(1).toString()),
+                            q.value(0).toInt());
+            },
+            QStringLiteral("tBancos"));
+    } catch (const db::DbError &e) {
+        dmMain()->MuestraErrorBD(e, e.table());
+    }
+}
+
 void LlenaDivisas(QComboBox *cb)
 {
     cb->clear();

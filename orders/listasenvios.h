@@ -15,6 +15,8 @@ constexpr int RolAgencia = Qt::UserRole + 1;
 
 // "(" + number + ") " + name of every company with EsPagoEnvios, its number as the data.
 void LlenaCompanias(QComboBox *cb);
+// The same of every service company (EsServicios).
+void LlenaCompaniasServicios(QComboBox *cb);
 // "(" + ClaveInterna + ") " + name of currencies 0 and 1, the number as the data.
 void LlenaDivisas(QComboBox *cb);
 // The company catalogue over `duenio`; then the list is read again, the chosen company kept

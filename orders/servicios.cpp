@@ -10,6 +10,7 @@
 #include "core/schema/esquema.h"
 #include "orders/edocompany.h"
 #include "orders/renglonesmovtos.h"
+#include "till/recibos.h"
 
 #include <QDebug>
 #include <QSqlQuery>
@@ -24,27 +25,9 @@ const QString kColumnas = QStringLiteral(
     "NumEmp, Numero, NumeroCompany, ClaveCliente, Fecha, Cantidad, Folio, Pagado, FecPago, FolioPago, Impreso, "
     "Cancelado, Observaciones, ClaveEmpCapt, Comision, EsPorcentaje, FolioComis");
 
-struct Renglon
-{
-    QString tipo;
-    int divisa = 0;
-    QString claveConcepto;
-    QString concepto;
-    double cantidad = 0;
-    bool afectaCaja = false; // also the row's Sistema
-    QString forma;
-    QString observaciones;
-};
+} // namespace
 
-QString nombreCompania(TdmMain &dm, int numero)
-{
-    return dm.dbMain()
-        .scalar(QStringLiteral("SELECT Banco FROM tBancos WHERE NumeroBanco = ?"), {numero}, QStringLiteral("tBancos"))
-        .toString();
-}
-
-// Writes one operation row with the next folio of its type inside the transaction in progress.
-int escribe(TdmMain &dm, const Servicio &s, const Renglon &r, const QTime &hora)
+int Escribe(TdmMain &dm, const Renglon &r, const QTime &hora)
 {
     const auto ds = ListaOperaciones::ParaAgregar(dm, kMovtos);
     const int folio = dm.DameFolio(r.tipo, [&](int folio) {
@@ -57,15 +40,15 @@ int escribe(TdmMain &dm, const Servicio &s, const Renglon &r, const QTime &hora)
         ds->setValue(QStringLiteral("NumeroDivisa"), r.divisa);
         ds->setValue(QStringLiteral("Concepto"), r.concepto.left(60));
         ds->setValue(QStringLiteral("ClaveConcepto"), r.claveConcepto);
-        ds->setValue(QStringLiteral("Fecha"), s.fecha);
+        ds->setValue(QStringLiteral("Fecha"), r.fecha);
         ds->setValue(QStringLiteral("Hora"), hora);
         ds->setValue(QStringLiteral("Cantidad"), r.cantidad);
         ds->setValue(QStringLiteral("Cotizacion"), 1.0);
         ds->setValue(QStringLiteral("ClaveEmp"), dm.ClaveEmpActual);
         ds->setValue(QStringLiteral("Cancelado"), false);
         ds->setValue(QStringLiteral("Impreso"), false);
-        ds->setValue(QStringLiteral("ClaveCliente"), s.claveCliente);
-        ds->setValue(QStringLiteral("NumeroBanco"), s.numeroCompany);
+        ds->setValue(QStringLiteral("ClaveCliente"), r.claveCliente);
+        ds->setValue(QStringLiteral("NumeroBanco"), r.numeroCompany);
         ds->setValue(QStringLiteral("AfectaCaja"), r.afectaCaja);
         ds->setValue(QStringLiteral("Sistema"), r.afectaCaja);
         ds->setValue(QStringLiteral("Observaciones"), r.observaciones.left(60));
@@ -82,6 +65,8 @@ int escribe(TdmMain &dm, const Servicio &s, const Renglon &r, const QTime &hora)
         throw db::DbError(db::DbErrorKind::Other, QStringLiteral("Folio no válido"), kMovtos);
     return folio;
 }
+
+namespace {
 
 Servicio desde(const QSqlQuery &q)
 {
@@ -227,36 +212,67 @@ Rechazo RechazoAplicar(TdmMain &dm, const Servicio &s)
     return {};
 }
 
+QString NombreCompania(TdmMain &dm, int numeroCompany)
+{
+    return dm.dbMain()
+        .scalar(QStringLiteral("SELECT Banco FROM tBancos WHERE NumeroBanco = ?"), {numeroCompany},
+                QStringLiteral("tBancos"))
+        .toString();
+}
+
+QString TextoRecepcion(const QString &compania)
+{
+    return QStringLiteral("Recp. de Pago de Servicios, ") + compania;
+}
+
 bool Aplica(TdmMain &dm, Servicio &s, const QTime &hora)
 {
-    const double comision = ComisCalc(s);
+    QString compania;
+    try {
+        compania = NombreCompania(dm, s.numeroCompany);
+    } catch (const db::DbError &e) {
+        qWarning().noquote() << "No se aplicó el servicio de la compañía" << s.numeroCompany << ":" << e.message();
+        return false;
+    }
+    return Aplica(dm, s, hora, ComisCalc(s), s.observaciones.isEmpty() ? TextoRecepcion(compania) : s.observaciones);
+}
+
+bool Aplica(TdmMain &dm, Servicio &s, const QTime &hora, double comision, const QString &texto)
+{
     int numeroLedger = 0;
     try {
-        const QString compania = nombreCompania(dm, s.numeroCompany);
+        const QString compania = NombreCompania(dm, s.numeroCompany);
         const QString textoConcepto = concepto(dm, EdoCompany::ConceptoServicios, QString());
         const QString textoComision = ConceptoDeComision(dm);
-        const QString texto =
-            s.observaciones.isEmpty() ? QStringLiteral("Recp. de Pago de Servicios, ") + compania : s.observaciones;
         db::Transaction t(dm.dbMain());
-        const Renglon entrada{QStringLiteral("I"), 0,    EdoCompany::ConceptoServicios, textoConcepto,
-                              s.cantidad,          true, QStringLiteral("F"),           texto};
-        const int folio = escribe(dm, s, entrada, hora);
-        const Renglon contra{QStringLiteral("E"), DivisaServicios, EdoCompany::ConceptoServicios, textoConcepto,
-                             s.cantidad,          false,           QStringLiteral("F"),           texto};
-        const int folioCompl = escribe(dm, s, contra, hora);
+        const Renglon entrada{QStringLiteral("I"),
+                              0,
+                              EdoCompany::ConceptoServicios,
+                              textoConcepto,
+                              s.cantidad,
+                              true,
+                              QStringLiteral("F"),
+                              texto,
+                              s.fecha,
+                              s.claveCliente,
+                              s.numeroCompany};
+        const int folio = Escribe(dm, entrada, hora);
+        Renglon contra = entrada;
+        contra.tipo = QStringLiteral("E");
+        contra.divisa = DivisaServicios;
+        contra.afectaCaja = false;
+        const int folioCompl = Escribe(dm, contra, hora);
         RenglonesMovtos::Enlaza(dm, QStringLiteral("I"), folio, QStringLiteral("E"), folioCompl, false);
         RenglonesMovtos::Enlaza(dm, QStringLiteral("E"), folioCompl, QStringLiteral("I"), folio, true);
         int folioComis = -1;
         if (comision > 0) {
-            const Renglon comis{QStringLiteral("I"),
-                                0,
-                                ConceptoComision,
-                                textoComision,
-                                comision,
-                                true,
-                                QString(),
-                                QStringLiteral("Comisión Pago de Servicios, ") + compania};
-            folioComis = escribe(dm, s, comis, hora);
+            Renglon comis = entrada;
+            comis.claveConcepto = ConceptoComision;
+            comis.concepto = textoComision;
+            comis.cantidad = comision;
+            comis.forma.clear();
+            comis.observaciones = QStringLiteral("Comisión Pago de Servicios, ") + compania;
+            folioComis = Escribe(dm, comis, hora);
         }
 
         // The service's number is the highest over every company; the ledger row carries it,
@@ -364,8 +380,8 @@ void Cancela(TdmMain &dm, Servicio &s)
     if (ledger)
         EdoCompany::Anota(dm, *ledger);
     anota(dm, s.numero);
-    dm.dbLocal().exec(QStringLiteral("DELETE FROM tTempServs WHERE NumEmp = ? AND Numero = ?"),
-                      {dm.EmpresaActiva, s.numero}, QStringLiteral("tTempServs"));
+    dm.dbLocal().exec(QStringLiteral("DELETE FROM tTempServs WHERE Uso = ? AND NumEmp = ? AND Numero = ?"),
+                      {UsoSeleccion, dm.EmpresaActiva, s.numero}, QStringLiteral("tTempServs"));
 }
 
 void MarcaImpreso(TdmMain &dm, Servicio &s)
@@ -392,6 +408,73 @@ QString CiudadEstado(TdmMain &dm)
     QString ciudad, estado, pais;
     dm.DameCiudadEmpresa(ciudad, estado, pais);
     return ciudad + QStringLiteral(", ") + estado + QStringLiteral(" a:");
+}
+
+Usuario DatosUsuario(TdmMain &dm, const QString &clave)
+{
+    Usuario u;
+    if (clave.isEmpty())
+        return u;
+    dm.dbMain().forEach(
+        QStringLiteral(
+            "SELECT c.Nombre, c.ApellidoPaterno, c.ApellidoMaterno, c.Domicilio, c.Colonia, c.Tel, c.Ident, "
+            "d.Ciudad, e.Estado, p.Pais FROM tCliente c LEFT JOIN tCiudad d ON d.ClaveCiudad = c.ClaveCiudad "
+            "LEFT JOIN tEstados e ON e.ClaveEstado = d.ClaveEstado LEFT JOIN tPaises p ON p.ClavePais = "
+            "e.ClavePais WHERE c.NumEmp = ? AND c.ClaveCliente = ?"),
+        {dm.EmpresaActiva, clave},
+        [&](const QSqlQuery &q) {
+            const auto unidos = [&](std::initializer_list<int> columnas) {
+                QStringList partes;
+                for (const int i : columnas)
+                    if (const QString p = q.value(i).toString().trimmed(); !p.isEmpty())
+                        partes << p;
+                return partes.join(u' ');
+            };
+            u.nombre = unidos({0, 1, 2});
+            u.domicilio = q.value(3).toString().trimmed();
+            u.colonia = q.value(4).toString().trimmed();
+            u.tel = q.value(5).toString().trimmed();
+            u.ident = q.value(6).toString().trimmed();
+            u.lugar = unidos({7, 8, 9});
+        },
+        QStringLiteral("tCliente"));
+    return u;
+}
+
+bool ImprimeComprobante(TdmMain &dm, Servicio &s, const QString &empresa)
+{
+    const Usuario u = DatosUsuario(dm, s.claveCliente);
+    ImpresoraRecibos::Comprobante c;
+    c.numero = 7;
+    c.porOmision = QStringLiteral("RSERV100.RPT");
+    c.titulo = QStringLiteral("Comprobante");
+    // Named values and the row read by its key through bound values: nothing typed or stored
+    // reaches a formula or a selection as text.
+    c.valores = {{QStringLiteral("Empresa"), empresa}, {QStringLiteral("CiudadEstado"), CiudadEstado(dm)}};
+    c.fila = {{QStringLiteral("NumEmp"), s.numEmp},
+              {QStringLiteral("Numero"), s.numero},
+              {QStringLiteral("Fecha"), s.fecha},
+              {QStringLiteral("NumeroCompany"), s.numeroCompany},
+              {QStringLiteral("Compania"), NombreCompania(dm, s.numeroCompany)},
+              {QStringLiteral("ClaveCliente"), s.claveCliente},
+              {QStringLiteral("Usuario"), u.nombre},
+              {QStringLiteral("Domicilio"), u.domicilio},
+              {QStringLiteral("Colonia"), u.colonia},
+              {QStringLiteral("Lugar"), u.lugar},
+              {QStringLiteral("Tel"), u.tel},
+              {QStringLiteral("Ident"), u.ident},
+              {QStringLiteral("Cantidad"), s.cantidad},
+              {QStringLiteral("Comision"), ComisCalc(s)},
+              {QStringLiteral("Importe"), Importe(s)},
+              {QStringLiteral("ImporteLetra"),
+               QStringLiteral("(") + dm.DameCantidadEnLetra(Importe(s)) + QStringLiteral(")")},
+              {QStringLiteral("Observaciones"), s.observaciones},
+              {QStringLiteral("Folio"), s.folio},
+              {QStringLiteral("ClaveEmpCapt"), s.claveEmpCapt},
+              {QStringLiteral("Pagado"), s.pagado}};
+    const bool hecho = ImpresoraRecibos::enUso().ImprimeComprobante(dm, c);
+    MarcaImpreso(dm, s);
+    return hecho;
 }
 
 } // namespace Servicios

@@ -19,6 +19,10 @@ namespace Servicios {
 inline const QString ConceptoComision = QStringLiteral("10025");
 // Account row of the service companies among the currencies.
 constexpr int DivisaServicios = 4;
+// The two uses of this computer's work table tTempServs (its column Uso): the receipts typed
+// by the offline capture, and the services selected for the next settlement.
+constexpr int UsoCaptura = 1;
+constexpr int UsoSeleccion = 2;
 
 struct Servicio
 {
@@ -40,6 +44,27 @@ struct Servicio
     bool esPorcentaje = false;
     int folioComis = -1; // -1 when no commission was charged
 };
+
+// One cash row of a service company: the reception's entry, counterpart and commission, the
+// settlement's exit and counterpart.
+struct Renglon
+{
+    QString tipo;
+    int divisa = 0;
+    QString claveConcepto;
+    QString concepto;
+    double cantidad = 0;
+    bool afectaCaja = false; // also the row's Sistema
+    QString forma;
+    QString observaciones;
+    QDate fecha;
+    QString claveCliente;
+    int numeroCompany = -1;
+};
+// Writes the row of the active company with the next folio of its type, inside the
+// transaction in progress; returns the folio. Throws db::DbError, also for a folio of 0 or
+// less.
+int Escribe(TdmMain &dm, const Renglon &r, const QTime &hora);
 
 // The house's commission and the total the customer pays; neither is rounded.
 double ComisCalc(const Servicio &s);
@@ -71,6 +96,14 @@ QString RechazoFecha(TdmMain &dm, const QDate &fecha);
 // Applies the new service at `hora`. False when any row could not be written: then none was.
 // `s` gets its number and folios.
 bool Aplica(TdmMain &dm, Servicio &s, const QTime &hora);
+// The same writes with the commission entry's amount (none at 0 or less) and the cash rows'
+// text given: a batch of receipts charges the sum of their commissions, which its rate only
+// approximates, and its cash rows never carry the batch's observation.
+bool Aplica(TdmMain &dm, Servicio &s, const QTime &hora, double comisionEntrada, const QString &textoCaja);
+// The text of the cash rows of a reception that carries no observation of its own.
+QString TextoRecepcion(const QString &compania);
+// The company's name (tBancos), empty when it has none. Throws db::DbError.
+QString NombreCompania(TdmMain &dm, int numeroCompany);
 // The message of a write that could not be made.
 QString FallaAplicar();
 
@@ -90,5 +123,19 @@ QString Estado(bool nuevo, const Servicio &s);
 
 // The company's city and state as the receipt heads its date: "city, state a:".
 QString CiudadEstado(TdmMain &dm);
+
+// The customer as the reception shows him and his receipt prints him: the full name, and the
+// city, state and country trimmed and joined by single blanks.
+struct Usuario
+{
+    QString nombre, domicilio, colonia, lugar, tel, ident;
+};
+// The active company's customer; empty when there is none. Throws db::DbError.
+Usuario DatosUsuario(TdmMain &dm, const QString &clave);
+
+// Prints the receipt of a saved service (this computer's form 7, else "RSERV100.RPT" once on
+// the default printer) under the company label `empresa`, then marks it printed, also when a
+// copy failed (the problem was shown). True when every copy printed. Throws db::DbError.
+bool ImprimeComprobante(TdmMain &dm, Servicio &s, const QString &empresa);
 
 } // namespace Servicios

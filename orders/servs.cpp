@@ -11,6 +11,7 @@
 #include "orders/listasenvios.h"
 #include "shell/apoyodialogos.h"
 #include "shell/geometria.h"
+#include "shell/main.h"
 #include "shell/mensaje.h"
 
 #include <QApplication>
@@ -57,11 +58,12 @@ TfrmServs::TfrmServs(QWidget *parent) : QDialog(parent)
     btNuevo = apoyo::boton(this, QStringLiteral("Nue&vo"), QStringLiteral("btNuevo"));
     btActualiza = apoyo::boton(this, QStringLiteral("Aplica&r"), QStringLiteral("btActualiza"));
     btCancelar = apoyo::boton(this, QStringLiteral("Cancelar"), QStringLiteral("btCancelar"));
+    btImprimir = apoyo::boton(this, QStringLiteral("&Imp. Comprobante"), QStringLiteral("btImprimir"));
     btCambUsuario = apoyo::boton(this, QStringLiteral("&z"), QStringLiteral("btCambUsuario"));
     btCambUsuario->setToolTip(QStringLiteral("Cambiar de Persona"));
     btCerrar = apoyo::boton(this, QStringLiteral("&Cerrar"), QStringLiteral("btCerrar"));
-    principal->addLayout(apoyo::filaBotones({btNuevo, btActualiza, btCancelar, btCambUsuario, btCerrar}));
-    for (QWidget *w : std::initializer_list<QWidget *>{btNuevo, btActualiza, btCancelar})
+    principal->addLayout(apoyo::filaBotones({btNuevo, btActualiza, btCancelar, btImprimir, btCambUsuario, btCerrar}));
+    for (QWidget *w : std::initializer_list<QWidget *>{btNuevo, btActualiza, btCancelar, btImprimir})
         w->setProperty("tag", 2);
     btCambUsuario->setProperty("tag", -1);
     btCerrar->setProperty("tag", -1);
@@ -69,6 +71,7 @@ TfrmServs::TfrmServs(QWidget *parent) : QDialog(parent)
     connect(btNuevo, &QPushButton::clicked, this, &TfrmServs::btNuevoClick);
     connect(btActualiza, &QPushButton::clicked, this, &TfrmServs::btActualizaClick);
     connect(btCancelar, &QPushButton::clicked, this, &TfrmServs::btCancelarClick);
+    connect(btImprimir, &QPushButton::clicked, this, &TfrmServs::btImprimirClick);
     connect(btCambUsuario, &QPushButton::clicked, this, &TfrmServs::btCambUsuarioClick);
     connect(btCerrar, &QPushButton::clicked, this, &QWidget::close);
     if (nbCancel)
@@ -175,18 +178,7 @@ void TfrmServs::creaDatos()
 void TfrmServs::llenaCompanias()
 {
     const QVariant elegida = cbBancos->currentData();
-    cbBancos->clear();
-    try {
-        dmMain()->dbMain().forEach(
-            QStringLiteral("SELECT NumeroBanco, Banco FROM tBancos WHERE EsServicios = ? ORDER BY NumeroBanco"), {true},
-            [&](const QSqlQuery &q) {
-                cbBancos->addItem(QStringLiteral("(%1) %2").arg(q.value(0).toInt()).arg(q.value(1).toString()),
-                                  q.value(0).toInt());
-            },
-            QStringLiteral("tBancos"));
-    } catch (const db::DbError &e) {
-        dmMain()->MuestraErrorBD(e, e.table());
-    }
+    ListasEnvios::LlenaCompaniasServicios(cbBancos);
     cbBancos->setCurrentIndex(elegida.isValid() ? cbBancos->findData(elegida) : -1);
 }
 
@@ -294,26 +286,14 @@ void TfrmServs::muestraUsuario(const QString &clave)
 {
     lbUsuario->clear();
     lbDatosUsuario->clear();
-    if (clave.isEmpty())
-        return;
     try {
-        dmMain()->dbMain().forEach(
-            QStringLiteral("SELECT c.Nombre, c.ApellidoPaterno, c.ApellidoMaterno, c.Domicilio, c.Colonia, c.Tel, "
-                           "c.Ident FROM tCliente c WHERE c.ClaveCliente = ?"),
-            {clave},
-            [&](const QSqlQuery &q) {
-                QString nombre = q.value(0).toString().trimmed();
-                for (int i : {1, 2})
-                    if (const QString a = q.value(i).toString().trimmed(); !a.isEmpty())
-                        nombre += u' ' + a;
-                lbUsuario->setText(nombre);
-                QStringList datos;
-                for (int i : {3, 4, 5, 6})
-                    if (const QString d = q.value(i).toString().trimmed(); !d.isEmpty())
-                        datos << d;
-                lbDatosUsuario->setText(datos.join(QStringLiteral(" - ")));
-            },
-            QStringLiteral("tCliente"));
+        const Servicios::Usuario u = Servicios::DatosUsuario(*dmMain(), clave);
+        lbUsuario->setText(u.nombre);
+        QStringList datos;
+        for (const QString &d : {u.domicilio, u.colonia, u.lugar, u.tel, u.ident})
+            if (!d.isEmpty())
+                datos << d;
+        lbDatosUsuario->setText(datos.join(QStringLiteral(" - ")));
     } catch (const db::DbError &e) {
         dmMain()->MuestraErrorBD(e, e.table());
     }
@@ -563,4 +543,26 @@ void TfrmServs::btCambUsuarioClick()
     }
     Peticiones::CambiaPersona(*dmMain(), preguntas, this);
     MuestraStatus();
+}
+
+bool TfrmServs::btImprimirClick()
+{
+    const auto s = FNueva ? std::nullopt : actual();
+    if (m_modelo->rowCount() == 0 || !s || s->numero <= 0) {
+        apoyo::advierte(QStringLiteral("Debe seleccionar una operación."));
+        return false;
+    }
+    if (s->cancelado) {
+        apoyo::advierte(QStringLiteral("No es posible imprimir una operación Cancelada."));
+        return false;
+    }
+    Servicio servicio = *s;
+    TfrmMain *principal = frmMain();
+    try {
+        return Servicios::ImprimeComprobante(*dmMain(), servicio,
+                                             principal ? principal->TextoEmpresa() : dmMain()->NombreEmpresaActiva);
+    } catch (const db::DbError &e) {
+        dmMain()->MuestraErrorBD(e, e.table());
+        return false;
+    }
 }

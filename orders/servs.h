@@ -37,6 +37,8 @@ public:
     // True when the service was applied.
     bool btActualizaClick();
     void btCancelarClick();
+    // True when the receipt printed.
+    bool btImprimirClick();
     void btClientesClick();
     void btLimpiarClteClick();
     void btFechaClick();
@@ -53,8 +55,8 @@ public:
     QComboBox *cbBancos;
     QLabel *lbComision, *lbPorcentaje, *lbUsuario, *lbDatosUsuario, *lbComisCalc, *lbImporte, *lbFecPago, *lbStatus;
     QWidget *pnDatos;
-    QPushButton *btNuevo, *btActualiza, *btCancelar, *btCerrar, *btCambUsuario, *btFecha, *btCompanias, *btClientes,
-        *btLimpiarClte, *nbCancel;
+    QPushButton *btNuevo, *btActualiza, *btCancelar, *btImprimir, *btCerrar, *btCambUsuario, *btFecha, *btCompanias,
+        *btClientes, *btLimpiarClte, *nbCancel;
 
 protected:
     void showEvent(QShowEvent *event) override;

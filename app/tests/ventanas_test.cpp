@@ -45,6 +45,9 @@ protected:
         dm->dbMain().exec(QStringLiteral("INSERT INTO tCliente (NumEmp, ClaveCliente, Nombre, ApellidoPaterno, "
                                          "ClaveNacion, ClaveSector, ClaveRiesgo) VALUES (1, '00000101', 'ANA', "
                                          "'RUIZ', '100', '1', '100')"));
+        // The offline services window opens only with a service company.
+        dm->dbMain().exec(QStringLiteral("INSERT INTO tBancos (NumeroBanco, Banco, EsServicios) VALUES (7, 'LUZ', ?)"),
+                          {db::toStorageUntyped(true)});
         // The quarter's total amounts open only with the house's registration and postal code.
         dm->dbMain().exec(QStringLiteral("UPDATE tEmpresa SET RegistroCC = '1234', CodigoPostal = '44100'"));
         // The day's rates window stays open while the dollar has no official rate.

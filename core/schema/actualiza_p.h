@@ -60,6 +60,7 @@ public:
     bool ActualizaEstructuraPropia();
     void agregaIndicesNuevos();
     bool agregaSombrasCliente();
+    bool agregaUsoServicios();
     void quitaIndicesRedundantes();
     // Each column's CHECK of its type, on the tables made before them.
     void agregaReglasDeTipos(Base b);

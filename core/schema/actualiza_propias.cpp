@@ -48,6 +48,7 @@ bool Upgrader::ActualizaEstructuraPropia()
               false);
     // The work tables' leases, which the first lease used to make on the spot.
     creaTabla(Base::Main, QStringLiteral("P.6"), db::ExclusiveLease::tableDef(), false);
+    c |= agregaUsoServicios();
     c |= agregaSombrasCliente();
     agregaIndicesNuevos();
     quitaIndicesRedundantes();
@@ -128,6 +129,23 @@ void Upgrader::agregaReglasDeTipos(Base b)
                     bd.exec(sql, {}, def->name);
             });
     }
+}
+
+bool Upgrader::agregaUsoServicios()
+{
+    // The services' work table held the offline receipts and the settlement selection side by
+    // side, told apart by nothing. The rows already there are sorted by what each use writes:
+    // a captured receipt carries its commission, a selected service none.
+    const QString temp = QStringLiteral("tTempServs");
+    if (!tabla(Base::Local, temp) || columna(Base::Local, temp, QStringLiteral("Uso")))
+        return false;
+    const bool conComision = columna(Base::Local, temp, QStringLiteral("Comision")).has_value();
+    return paso(Base::Local, QStringLiteral("P.7"), [&](const db::Database &db) {
+        agregaColumnas(db, Base::Local, temp, QStringLiteral("Uso SMALLINT"));
+        db.exec(conComision ? QStringLiteral("UPDATE tTempServs SET Uso = CASE WHEN Comision IS NULL THEN 2 ELSE 1 END")
+                            : QStringLiteral("UPDATE tTempServs SET Uso = 2"),
+                {}, temp);
+    });
 }
 
 bool Upgrader::agregaSombrasCliente()

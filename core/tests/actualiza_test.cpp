@@ -665,3 +665,32 @@ TEST_F(ActualizaTest, LosErroresDeMontosTotalesTomanSuNumeroDeRenglon)
     m_env.local->exec("INSERT INTO tTempDivNotFound (NumeroDivisa, Observaciones) VALUES (7, 'No tiene asignado')");
     EXPECT_EQ(valor(*m_env.local, "SELECT COUNT(*) FROM tTempDivNotFound").toInt(), 2);
 }
+
+TEST_F(ActualizaTest, LosServiciosPendientesDeEstaComputadoraSeSeparanPorSuUso)
+{
+    // The work table before its use column: a typed offline receipt carries its commission, a
+    // service selected for a settlement none.
+    m_env.local->createTable(TableDef("tTempServs")
+                                 .add("IdRenglon", FieldType::AutoNumber, 0, true)
+                                 .add("NumEmp", FieldType::SmallInt)
+                                 .add("Numero", FieldType::Integer)
+                                 .add("NumeroCompany", FieldType::Integer)
+                                 .add("ClaveCliente", FieldType::Text, 8)
+                                 .add("Fecha", FieldType::Date)
+                                 .add("Cantidad", FieldType::Double)
+                                 .add("ClaveConcepto", FieldType::Text, 5)
+                                 .add("Comision", FieldType::Double)
+                                 .index("CompanyKey", {"NumEmp", "NumeroCompany", "Numero"})
+                                 .key({"IdRenglon"}));
+    m_env.local->exec(
+        "INSERT INTO tTempServs (NumEmp, Numero, NumeroCompany, Cantidad, Comision) VALUES (1, 1, 7, 100, 5)");
+    m_env.local->exec("INSERT INTO tTempServs (NumEmp, Numero, NumeroCompany, Cantidad) VALUES (1, 1, 7, 250)");
+    esquema::ActualizaEstructuraBD(m_env);
+    QStringList dif;
+    for (const esquema::Diferencia &d : esquema::revisaEstructura(*m_env.local, db::names::Local))
+        if (d.tabla == "tTempServs")
+            dif << d.texto();
+    EXPECT_TRUE(dif.isEmpty()) << dif.join('\n').toStdString();
+    EXPECT_EQ(valor(*m_env.local, "SELECT Uso FROM tTempServs WHERE Cantidad = 100").toInt(), 1);
+    EXPECT_EQ(valor(*m_env.local, "SELECT Uso FROM tTempServs WHERE Cantidad = 250").toInt(), 2);
+}

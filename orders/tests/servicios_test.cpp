@@ -2,7 +2,7 @@
 // row and the service written in one transaction, a failed ledger write that leaves nothing,
 // and the cancellation with its refusals.
 
-#include "ordenes_fixture.h"
+#include "servicios_fixture.h"
 
 #include "cash/campofecha.h"
 #include "core/datamain.h"
@@ -10,70 +10,22 @@
 #include "orders/servicios.h"
 #include "orders/servs.h"
 #include "shell/main.h"
+#include "till/recibos.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSqlQuery>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 
 namespace {
 
 using namespace ordenestest;
+using namespace serviciostest;
 using Servicios::Servicio;
-
-class ServiciosTest : public OrdenesTest
-{
-protected:
-    void SetUp() override
-    {
-        OrdenesTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        // 7 charges a percentage, 8 a flat amount, 10 nothing.
-        inserta(QStringLiteral("tBancos"), {{"NumeroBanco", 7},
-                                            {"Banco", "LUZ DEL NORTE"},
-                                            {"EsServicios", true},
-                                            {"ComisionServicios", 2.5},
-                                            {"EsComisionPorcentaje", true}});
-        inserta(QStringLiteral("tBancos"), {{"NumeroBanco", 8},
-                                            {"Banco", "AGUA POTABLE"},
-                                            {"EsServicios", true},
-                                            {"ComisionServicios", 5.0},
-                                            {"EsComisionPorcentaje", false}});
-        inserta(QStringLiteral("tBancos"),
-                {{"NumeroBanco", 10}, {"Banco", "TELEFONOS"}, {"EsServicios", true}, {"ComisionServicios", 0.0}});
-    }
-    Servicio servicio(int compania, double cantidad)
-    {
-        Servicio s = Servicios::Nuevo(*dm);
-        Servicios::PonCompania(*dm, s, compania);
-        s.claveCliente = kJuan;
-        s.cantidad = cantidad;
-        s.fecha = efectivotest::kOperacion;
-        return s;
-    }
-    // "tipo folio divisa concepto cantidad afectaCaja folioCompl tipoCompl esCompl banco cliente cancelado".
-    QStringList operaciones()
-    {
-        QStringList filas;
-        dm->dbMain().forEach(
-            QStringLiteral(
-                "SELECT Tipo, Folio, NumeroDivisa, ClaveConcepto, Cantidad, AfectaCaja, FolioCompl, "
-                "TipoCompl, EsCompl, NumeroBanco, ClaveCliente, Cancelado FROM tMovtos ORDER BY Tipo, Folio"),
-            {}, [&](const QSqlQuery &q) {
-                QStringList f;
-                for (int i = 0; i < 12; ++i)
-                    f << (q.value(i).isNull() ? QStringLiteral("-")
-                          : i == 4            ? QString::number(q.value(i).toDouble(), 'f', 5)
-                                              : q.value(i).toString());
-                filas << f.join(u' ');
-            });
-        return filas;
-    }
-};
 
 TEST_F(ServiciosTest, AReceptionWritesItsCashRowsCommissionLedgerAndServiceTogether)
 {
@@ -227,10 +179,15 @@ TEST_F(ServiciosTest, CancellingMarksTheFourRowsAndTheServiceAndLeavesTheSelecti
     ASSERT_TRUE(Servicios::Aplica(*dm, s, QTime(12, 0)));
     Servicio otro = servicio(8, 20);
     ASSERT_TRUE(Servicios::Aplica(*dm, otro, QTime(12, 5)));
+    // Both selected for a settlement, and an offline receipt that happens to carry the same
+    // number as the one cancelled.
     for (const int numero : {s.numero, otro.numero})
-        dm->dbLocal().exec(QStringLiteral("INSERT INTO tTempServs (NumEmp, Numero, NumeroCompany, Cantidad) VALUES "
-                                          "(1, ?, 7, 1)"),
+        dm->dbLocal().exec(QStringLiteral("INSERT INTO tTempServs (Uso, NumEmp, Numero, NumeroCompany, Cantidad) "
+                                          "VALUES (2, 1, ?, 7, 1)"),
                            {numero});
+    dm->dbLocal().exec(QStringLiteral("INSERT INTO tTempServs (Uso, NumEmp, Numero, NumeroCompany, Cantidad) VALUES "
+                                      "(1, 1, ?, 7, 1)"),
+                       {s.numero});
     EXPECT_EQ(Servicios::RechazoCancelar(*dm, s), QString());
     Servicios::Cancela(*dm, s);
     EXPECT_EQ(cuenta(QStringLiteral("tMovtos"), QStringLiteral("Cancelado = ?"), {true}), 3);
@@ -239,7 +196,8 @@ TEST_F(ServiciosTest, CancellingMarksTheFourRowsAndTheServiceAndLeavesTheSelecti
     EXPECT_TRUE(leido->cancelado);
     EXPECT_FALSE(Servicios::Lee(*dm, otro.numero)->cancelado);
     EXPECT_EQ(Servicios::Estado(false, *leido), QStringLiteral("CANCELADO"));
-    EXPECT_EQ(dm->dbLocal().scalar(QStringLiteral("SELECT Numero FROM tTempServs")).toInt(), otro.numero);
+    EXPECT_EQ(dm->dbLocal().scalar(QStringLiteral("SELECT Numero FROM tTempServs WHERE Uso = 2")).toInt(), otro.numero);
+    EXPECT_EQ(dm->dbLocal().scalar(QStringLiteral("SELECT COUNT(*) FROM tTempServs WHERE Uso = 1")).toInt(), 1);
     EXPECT_EQ(Servicios::RechazoCancelar(*dm, *leido), QStringLiteral("La operación ya esta Cancelada."));
 
     otro.pagado = true;
@@ -297,6 +255,78 @@ TEST_F(ServiciosTest, TheWindowOpensByItsCommandAppliesAndCancels)
     principal.EjecutaComando(QStringLiteral("mnuRecServs"));
     EXPECT_TRUE(corrida) << dialogos.textos().join(u'|').toStdString();
     TfrmServs::buscaUsuario() = nullptr;
+}
+
+TEST_F(ServiciosTest, TheReceiptShowsTheCompanyTheCustomerAndTheAmountsAndMarksTheServicePrinted)
+{
+    inserta(QStringLiteral("tCiudad"), {{"ClaveCiudad", "Z901"}, {"Ciudad", " MERIDA "}, {"ClaveEstado", "131"}});
+    cliente(QStringLiteral("00000103"), QStringLiteral("ÑANDU"), QStringLiteral("PEÑA"));
+    dm->dbMain().exec(QStringLiteral("UPDATE tCliente SET ClaveCiudad = 'Z901', Domicilio = 'CALLE 60' WHERE "
+                                     "ClaveCliente = '00000103'"));
+    const Servicios::Usuario u = Servicios::DatosUsuario(*dm, QStringLiteral("00000103"));
+    EXPECT_EQ(u.nombre, QStringLiteral("ÑANDU PEÑA"));
+    EXPECT_EQ(u.lugar, QStringLiteral("MERIDA YUCATAN MEXICO"));
+
+    Servicio s = servicio(7, 123.45);
+    s.claveCliente = QStringLiteral("00000103");
+    ASSERT_TRUE(Servicios::Aplica(*dm, s, QTime(12, 0)));
+    copiaFormato(QStringLiteral("RSERV100.RPT"));
+    ImpresoraRecibos impresora;
+    impresora.archivoPdf = carpeta.archivo(QStringLiteral("servicio.pdf"));
+    DataMain::instalaImpresionRecibos(&impresora);
+    dm->Pref.PausaPrn = 0;
+    EXPECT_TRUE(Servicios::ImprimeComprobante(*dm, s, QStringLiteral("CAMBIOS LA PEÑA")))
+        << dialogos.textos().join(u'|').toStdString();
+    const QString texto = textoPdf(impresora.archivoPdf).simplified();
+    for (const QString &parte :
+         {QStringLiteral("CAMBIOS LA PEÑA"), QStringLiteral("LUZ DEL NORTE"), QStringLiteral("ÑANDU PEÑA"),
+          QStringLiteral("CALLE 60"), QStringLiteral("MERIDA YUCATAN MEXICO"), QStringLiteral("123.45"),
+          QStringLiteral("3.09"), QStringLiteral("$126.54"), Servicios::CiudadEstado(*dm)})
+        EXPECT_TRUE(texto.contains(parte)) << parte.toStdString() << "\n" << texto.toStdString();
+    EXPECT_TRUE(Servicios::CiudadEstado(*dm).endsWith(QStringLiteral(" a:")));
+    EXPECT_TRUE(Servicios::Lee(*dm, s.numero)->impreso);
+
+    // A copy that fails leaves the service printed all the same.
+    dm->dbMain().exec(QStringLiteral("UPDATE tServicios SET Impreso = ?"), {false});
+    impresora.ejecutaPlantilla = [](const ImpresoraRecibos::Corrida &c, QString &error) {
+        EXPECT_EQ(c.plantilla, QStringLiteral("RSERV100.RPT"));
+        error = QStringLiteral("sin papel");
+        return false;
+    };
+    EXPECT_FALSE(Servicios::ImprimeComprobante(*dm, s, QStringLiteral("CAMBIOS LA PEÑA")));
+    EXPECT_EQ(dialogos.mensajes().last(), DataMain::TextoFallaImpresion(false));
+    EXPECT_TRUE(Servicios::Lee(*dm, s.numero)->impreso);
+    DataMain::instalaImpresionRecibos(nullptr);
+}
+
+TEST_F(ServiciosTest, TheWindowRefusesToPrintACancelledServiceOrNone)
+{
+    QStringList corridas;
+    ImpresoraRecibos impresora;
+    impresora.ejecutaPlantilla = [&](const ImpresoraRecibos::Corrida &c, QString &) {
+        corridas << c.plantilla;
+        return true;
+    };
+    DataMain::instalaImpresionRecibos(&impresora);
+    dm->Pref.PausaPrn = 0;
+    conVentana<TfrmServs>(QStringLiteral("mnuRecServs"), [&](TfrmServs &w) {
+        EXPECT_FALSE(w.btImprimirClick());
+        EXPECT_EQ(dialogos.mensajes().last(), QStringLiteral("Debe seleccionar una operación."));
+    });
+    Servicio s = recibido(8, 40);
+    Servicio cancelado = recibido(8, 60);
+    Servicios::Cancela(*dm, cancelado);
+    conVentana<TfrmServs>(QStringLiteral("mnuRecServs"), [&](TfrmServs &w) {
+        w.grid->selectRow(1);
+        EXPECT_FALSE(w.btImprimirClick());
+        EXPECT_EQ(dialogos.mensajes().last(), QStringLiteral("No es posible imprimir una operación Cancelada."));
+        w.grid->selectRow(0);
+        EXPECT_TRUE(w.btImprimirClick());
+    });
+    EXPECT_EQ(corridas, QStringList{QStringLiteral("RSERV100.RPT")});
+    EXPECT_TRUE(Servicios::Lee(*dm, s.numero)->impreso);
+    EXPECT_FALSE(Servicios::Lee(*dm, cancelado.numero)->impreso);
+    DataMain::instalaImpresionRecibos(nullptr);
 }
 
 } // namespace
