@@ -2,6 +2,7 @@
 
 #include "common/dialogservice.h"
 
+#include <QCursor>
 #include <QDebug>
 #include <QGuiApplication>
 #include <QStringList>

@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace EntregaFactura {
 

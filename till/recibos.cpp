@@ -8,6 +8,7 @@
 #include "platform/reportes/portwriter.h"
 #include "till/recibotexto.h"
 
+#include <QCursor>
 #include <QDebug>
 #include <QEventLoop>
 #include <QGuiApplication>

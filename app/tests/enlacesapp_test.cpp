@@ -14,11 +14,11 @@
 #include "customers/selectorescatalogo.h"
 #include "customers/tiposid.h"
 #include "interchange/correodatamain.h"
+#include "interchange/exportcltes.h"
+#include "interchange/importcltes.h"
 #include "pawn/grpprods.h"
 #include "pawn/paramempe.h"
 #include "pawn/prods.h"
-#include "interchange/exportcltes.h"
-#include "interchange/importcltes.h"
 #include "pawn/selcltar.h"
 #include "pawn/unidades.h"
 #include "shell/divisas.h"
@@ -31,6 +31,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
