@@ -77,9 +77,12 @@
 #include "interchange/confmail.h"
 #include "interchange/correodatamain.h"
 #include "interchange/diasnocnbv.h"
+#include "interchange/envinfo.h"
 #include "interchange/envmail.h"
 #include "interchange/exportcltes.h"
+#include "interchange/getinfodia.h"
 #include "interchange/importcltes.h"
+#include "interchange/recmail.h"
 #include "orders/bonifs.h"
 #include "orders/ordenes.h"
 #include "orders/servs.h"
@@ -690,12 +693,22 @@ void registraArchivosClientes(TfrmMain &ventana, TdmMain &)
     registra<TfrmImportCltes>(ventana, "mnuImportCltes");
 }
 
+// A day's operations and journal between sites, by mail or folder.
+void registraInfoDia(TfrmMain &ventana, TdmMain &dm)
+{
+    registra<TfrmEnvInfo>(ventana, "mnuEnvioEmail");
+    registra<TfrmGetInfoDia>(ventana, "mnuGetInfoDia");
+    ventana.RegistraAccion(QStringLiteral("mnuRecMail"),
+                           [&ventana, &dm] { TfrmRecMail::mnuRecMailClick(dm, &ventana); });
+}
+
 void RegistraVentanas(TfrmMain &ventana, TdmMain &dm)
 {
     registraAdministracion(ventana, dm);
     registraCatalogos(ventana, dm);
     registraCatalogosClientes(ventana, dm);
     registraUtilerias(ventana, dm);
+    registraInfoDia(ventana, dm);
     registraCatalogosOficiales(ventana, dm);
     registraCumplimiento(ventana, dm);
     registraCierre(ventana, dm);
