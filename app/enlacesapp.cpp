@@ -75,6 +75,7 @@
 #include "interchange/actciudsycp.h"
 #include "interchange/actpaises.h"
 #include "interchange/confmail.h"
+#include "interchange/copydb.h"
 #include "interchange/correodatamain.h"
 #include "interchange/diasnocnbv.h"
 #include "interchange/envinfo.h"
@@ -82,6 +83,7 @@
 #include "interchange/exportcltes.h"
 #include "interchange/getinfodia.h"
 #include "interchange/importcltes.h"
+#include "interchange/pasehist.h"
 #include "interchange/recmail.h"
 #include "orders/bonifs.h"
 #include "orders/ordenes.h"
@@ -702,6 +704,13 @@ void registraInfoDia(TfrmMain &ventana, TdmMain &dm)
                            [&ventana, &dm] { TfrmRecMail::mnuRecMailClick(dm, &ventana); });
 }
 
+// The backup of the main database and the month's history database.
+void registraRespaldos(TfrmMain &ventana, TdmMain &)
+{
+    registra<TfrmCopyDb>(ventana, "mnuCopyDb");
+    registra<TfrmPaseHist>(ventana, "mnuPaseHist");
+}
+
 void RegistraVentanas(TfrmMain &ventana, TdmMain &dm)
 {
     registraAdministracion(ventana, dm);
@@ -709,6 +718,7 @@ void RegistraVentanas(TfrmMain &ventana, TdmMain &dm)
     registraCatalogosClientes(ventana, dm);
     registraUtilerias(ventana, dm);
     registraInfoDia(ventana, dm);
+    registraRespaldos(ventana, dm);
     registraCatalogosOficiales(ventana, dm);
     registraCumplimiento(ventana, dm);
     registraCierre(ventana, dm);

@@ -104,7 +104,8 @@ TConsultasSQL::ResultadoRespaldo resultado(TConsultasSQL::ResultadoRespaldo::Est
 
 } // namespace
 
-TConsultasSQL::ResultadoRespaldo TConsultasSQL::RespaldaBD(const QString &sRutaOrigen, const QString &sRutaDestino)
+TConsultasSQL::ResultadoRespaldo TConsultasSQL::RespaldaBD(const QString &sRutaOrigen, const QString &sRutaDestino,
+                                                           const std::function<void(const QSqlDatabase &)> &prepara)
 {
     using Estado = ResultadoRespaldo::Estado;
     const QFileInfo origen(sRutaOrigen);
@@ -135,6 +136,8 @@ TConsultasSQL::ResultadoRespaldo TConsultasSQL::RespaldaBD(const QString &sRutaO
         if (!db.open()) {
             r = resultado(Estado::Error, db.lastError().nativeErrorCode().toInt() & 0xff, db.lastError().text());
         } else {
+            if (prepara)
+                prepara(db);
             QSqlQuery q(db);
             if (!q.prepare(QStringLiteral("VACUUM INTO ?"))) {
                 r = resultado(Estado::Error, q.lastError().nativeErrorCode().toInt() & 0xff, q.lastError().text());

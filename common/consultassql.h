@@ -8,6 +8,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QVariantList>
+#include <functional>
 
 class TConsultasSQL : public TInterfacedPadre
 {
@@ -41,7 +42,10 @@ public:
     // database itself (changes still in the write-ahead log included) under a temporary
     // name in the target folder, which replaces the target only once it is complete: a
     // failed copy leaves an earlier one whole. A file that is not a database is refused.
-    static ResultadoRespaldo RespaldaBD(const QString &sRutaOrigen, const QString &sRutaDestino);
+    // `prepara`, when given, runs on the copy's connection once open (functions the
+    // database's indexes use).
+    static ResultadoRespaldo RespaldaBD(const QString &sRutaOrigen, const QString &sRutaDestino,
+                                        const std::function<void(const QSqlDatabase &)> &prepara = {});
 
     QSqlQuery &ConsultaGen() { return F_qConsultaGen; }
 

@@ -2,7 +2,9 @@
 
 #include "common/codec1252.h"
 #include "core/datamain.h"
+#include "core/db/database.h"
 #include "core/db/dberror.h"
+#include "core/db/funcionessqlite.h"
 
 #include <QDir>
 #include <QFile>
@@ -75,7 +77,7 @@ Carga Prepara(TdmMain &dm, const QDate &dia, const std::function<void(const QStr
 
 TConsultasSQL::ResultadoRespaldo CopiaTransferencia(TdmMain &dm, const QString &destino)
 {
-    return TConsultasSQL::RespaldaBD(dm.dbTrans().spec().path, destino);
+    return TConsultasSQL::RespaldaBD(dm.dbTrans().spec().path, destino, db::registerSqliteFunctions);
 }
 
 TConsultasSQL::ResultadoRespaldo CopiaArchivo(const QString &origen, const QString &destino)

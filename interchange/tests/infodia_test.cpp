@@ -6,13 +6,13 @@
 #include "core/db/dataset.h"
 #include "core/db/fieldtype.h"
 #include "core/schema/esquema.h"
-#include "core/tests/datamain_fixture.h"
 #include "interchange/envinfo.h"
 #include "interchange/envmail.h"
 #include "interchange/getinfodia.h"
 #include "interchange/paquetedia.h"
 #include "interchange/recepciondia.h"
 #include "interchange/recmail.h"
+#include "interchange/tests/sucursal_fixture.h"
 #include "platform/rutas.h"
 #include "platform/tests/pop3prueba.h"
 #include "platform/tests/smtpprueba.h"
@@ -98,27 +98,14 @@ template <class W> bool conVentana(const std::function<void()> &corre, const std
     return hecha;
 }
 
-class InfoDia : public dmtest::DataMainArrancadoTest
+class InfoDia : public intertest::SucursalTest
 {
 protected:
     void SetUp() override
     {
-        DataMainArrancadoTest::SetUp();
+        SucursalTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        dm->EmpresaActiva = 12;
-        dm->NombreEmpresaActiva = QStringLiteral("Casa Norte");
-        dm->ClaveEmpActual = QStringLiteral("ADMIN");
-        dm->NivelEmpActual = 0;
-        dm->NombreComputadora = QStringLiteral("CAJA1");
-        dm->FechaIniOps = QDate(2024, 1, 2);
-        dm->FechaUltCierre = QDate(2024, 3, 1);
-        ejecuta("DELETE FROM tEmpresa");
-        ejecuta("INSERT INTO tEmpresa (NumEmp, Empresa, FecIniOps, UltCierre) VALUES (12, 'Casa Norte', ?, ?)",
-                {db::toStorageUntyped(dm->FechaIniOps), db::toStorageUntyped(dm->FechaUltCierre)});
-        ejecuta("DELETE FROM tMovtos");
-        ejecuta("DELETE FROM tProces");
-        dm->RegistraComputadora(false, true);
         destino = carpeta.archivo(QStringLiteral("Memoria"));
         QDir().mkpath(destino);
         dm->Pref.CopyTarget = destino;
