@@ -85,6 +85,7 @@
 #include "interchange/importcltes.h"
 #include "interchange/pasehist.h"
 #include "interchange/recmail.h"
+#include "interchange/selarchsuc.h"
 #include "orders/bonifs.h"
 #include "orders/ordenes.h"
 #include "orders/servs.h"
@@ -93,6 +94,7 @@
 #include "pawn/prods.h"
 #include "pawn/selcltar.h"
 #include "pawn/unidades.h"
+#include "platform/rutas.h"
 #include "shell/apoyodialogos.h"
 #include "shell/buscacts.h"
 #include "shell/cambpass.h"
@@ -121,6 +123,7 @@
 #include "till/ventcaja.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QLoggingCategory>
@@ -161,6 +164,10 @@ void registraAdministracion(TfrmMain &ventana, TdmMain &)
         auto *prefer = new TfrmPrefer(duenio);
         prefer->seleccionaImagen = [prefer](const QString &filtro) {
             return TfrmSelImg::SeleccionaImagen(filtro, prefer);
+        };
+        prefer->pideArchivo = [prefer](const QString &inicio, int modo, const QString &mascara) {
+            const QString local = TfrmSelArchSuc::Proveedor(prefer).PideArchivo(inicio, modo, mascara);
+            return local.isEmpty() ? local : rutas::aGuardada(QDir::toNativeSeparators(local));
         };
         return prefer;
     };
@@ -618,8 +625,8 @@ void EnlazaPresentacion(TfrmMain &ventana, TdmMain &dm)
     // The receipts of the till's operations.
     static ImpresoraRecibos impresionRecibos;
     DataMain::instalaImpresionRecibos(&impresionRecibos);
-    // The branch files of the quarterly reports are picked through the dialog service.
-    static SelArchSuc::PorDialogo selArchSuc(dm.RutaArchTexto);
+    // The branch files of the quarterly reports are picked in the branch file window.
+    static TfrmSelArchSuc::Proveedor selArchSuc;
     SelArchSuc::instala(&selArchSuc);
 }
 
