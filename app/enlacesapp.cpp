@@ -75,16 +75,22 @@
 #include "interchange/actciudsycp.h"
 #include "interchange/actpaises.h"
 #include "interchange/confmail.h"
+#include "interchange/copydb.h"
 #include "interchange/correodatamain.h"
 #include "interchange/diasnocnbv.h"
+#include "interchange/envinfo.h"
 #include "interchange/envmail.h"
 #include "interchange/exportarcontpaq.h"
 #include "interchange/exportcltes.h"
 #include "interchange/exportgen.h"
 #include "interchange/exportops.h"
+#include "interchange/getinfodia.h"
 #include "interchange/importcltes.h"
 #include "interchange/imppolizas.h"
+#include "interchange/pasehist.h"
 #include "interchange/polizadia.h"
+#include "interchange/recmail.h"
+#include "interchange/selarchsuc.h"
 #include "orders/accionespago.h"
 #include "orders/bonifs.h"
 #include "orders/cancliq.h"
@@ -113,6 +119,7 @@
 #include "pawn/selcltar.h"
 #include "pawn/unidades.h"
 #include "pawn/vtaarts.h"
+#include "platform/rutas.h"
 #include "shell/apoyodialogos.h"
 #include "shell/buscacts.h"
 #include "shell/cambpass.h"
@@ -142,6 +149,7 @@
 #include "till/ventcaja.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QLoggingCategory>
@@ -184,6 +192,10 @@ void registraAdministracion(TfrmMain &ventana, TdmMain &)
         auto *prefer = new TfrmPrefer(duenio);
         prefer->seleccionaImagen = [prefer](const QString &filtro) {
             return TfrmSelImg::SeleccionaImagen(filtro, prefer);
+        };
+        prefer->pideArchivo = [prefer](const QString &inicio, int modo, const QString &mascara) {
+            const QString local = TfrmSelArchSuc::Proveedor(prefer).PideArchivo(inicio, modo, mascara);
+            return local.isEmpty() ? local : rutas::aGuardada(QDir::toNativeSeparators(local));
         };
         return prefer;
     };
@@ -663,8 +675,8 @@ void EnlazaPresentacion(TfrmMain &ventana, TdmMain &dm)
     // The receipts of the till's operations.
     static ImpresoraRecibos impresionRecibos;
     DataMain::instalaImpresionRecibos(&impresionRecibos);
-    // The branch files of the quarterly reports are picked through the dialog service.
-    static SelArchSuc::PorDialogo selArchSuc(dm.RutaArchTexto);
+    // The branch files of the quarterly reports are picked in the branch file window.
+    static TfrmSelArchSuc::Proveedor selArchSuc;
     SelArchSuc::instala(&selArchSuc);
 }
 
@@ -813,12 +825,30 @@ void registraExportacionOperaciones(TfrmMain &ventana, TdmMain &)
     registra<TfrmExportGen>(ventana, "mnuExportGen");
 }
 
+// A day's operations and journal between sites, by mail or folder.
+void registraInfoDia(TfrmMain &ventana, TdmMain &dm)
+{
+    registra<TfrmEnvInfo>(ventana, "mnuEnvioEmail");
+    registra<TfrmGetInfoDia>(ventana, "mnuGetInfoDia");
+    ventana.RegistraAccion(QStringLiteral("mnuRecMail"),
+                           [&ventana, &dm] { TfrmRecMail::mnuRecMailClick(dm, &ventana); });
+}
+
+// The backup of the main database and the month's history database.
+void registraRespaldos(TfrmMain &ventana, TdmMain &)
+{
+    registra<TfrmCopyDb>(ventana, "mnuCopyDb");
+    registra<TfrmPaseHist>(ventana, "mnuPaseHist");
+}
+
 void RegistraVentanas(TfrmMain &ventana, TdmMain &dm)
 {
     registraAdministracion(ventana, dm);
     registraCatalogos(ventana, dm);
     registraCatalogosClientes(ventana, dm);
     registraUtilerias(ventana, dm);
+    registraInfoDia(ventana, dm);
+    registraRespaldos(ventana, dm);
     registraCatalogosOficiales(ventana, dm);
     registraCumplimiento(ventana, dm);
     registraCierre(ventana, dm);

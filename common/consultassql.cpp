@@ -2,6 +2,7 @@
 
 #include "common/erroresbd.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
@@ -11,6 +12,9 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 TConsultasSQL::TConsultasSQL(const QSqlDatabase &Conector)
     : TInterfacedPadre(CreaManejador<TErroresBD>()), F_Conector(Conector), F_qConsultaGen(Conector)
@@ -82,8 +86,28 @@ void TConsultasSQL::InicializaTabla(const QString &sNomTabla)
                     F_qConsultaGen);
 }
 
-void TConsultasSQL::RespaldaBD(const QString &sRutaOrigen, const QString &sRutaDestino)
+namespace {
+
+// SQLite's primary result codes that say the disk is full or the file is no database.
+constexpr int kSqliteFull = 13;
+constexpr int kSqliteNotADb = 26;
+
+TConsultasSQL::ResultadoRespaldo resultado(TConsultasSQL::ResultadoRespaldo::Estado estado, int codigo,
+                                           const QString &detalle)
 {
+    TConsultasSQL::ResultadoRespaldo r;
+    r.estado = estado;
+    r.codigo = codigo;
+    r.detalle = detalle;
+    return r;
+}
+
+} // namespace
+
+TConsultasSQL::ResultadoRespaldo TConsultasSQL::RespaldaBD(const QString &sRutaOrigen, const QString &sRutaDestino,
+                                                           const std::function<void(const QSqlDatabase &)> &prepara)
+{
+    using Estado = ResultadoRespaldo::Estado;
     const QFileInfo origen(sRutaOrigen);
     QString destino = sRutaDestino;
     if (destino.trimmed().isEmpty()) {
@@ -92,30 +116,50 @@ void TConsultasSQL::RespaldaBD(const QString &sRutaOrigen, const QString &sRutaD
         destino = carpeta + QStringLiteral("RESP_") +
                   QDateTime::currentDateTime().toString(QStringLiteral("yyyy_MM_dd_hh_mm")) + u'_' + origen.fileName();
     }
-    QFile::remove(destino);
-    // A database in write-ahead mode keeps recent changes beside the file; copying the
-    // file alone would lose them. The database writes a consistent copy of itself.
+    if (!origen.isFile())
+        return resultado(Estado::Error, ENOENT, QStringLiteral("no existe el archivo ") + sRutaOrigen);
+
+    // The database writes a consistent copy of itself; the raw file would miss what is
+    // still in its write-ahead log, and a copy cut short must not replace a good one.
     static std::atomic<int> n{0};
-    const QString nombre = QStringLiteral("tavrin.respaldo.%1").arg(++n);
-    bool copiado = false;
+    const int numero = ++n;
+    const QString nombre = QStringLiteral("tavrin.respaldo.%1").arg(numero);
+    const QFileInfo fiDestino(destino);
+    const QString temporal = fiDestino.absolutePath() + QStringLiteral("/.") + fiDestino.fileName() +
+                             QStringLiteral(".%1-%2.tmp").arg(QCoreApplication::applicationPid()).arg(numero);
+    QFile::remove(temporal);
+    ResultadoRespaldo r = resultado(Estado::Hecho, 0, {});
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nombre);
         db.setDatabaseName(sRutaOrigen);
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=10000"));
-        if (origen.isFile() && db.open()) {
+        if (!db.open()) {
+            r = resultado(Estado::Error, db.lastError().nativeErrorCode().toInt() & 0xff, db.lastError().text());
+        } else {
+            if (prepara)
+                prepara(db);
             QSqlQuery q(db);
-            copiado = q.prepare(QStringLiteral("VACUUM INTO ?"));
-            if (copiado) {
-                q.bindValue(0, destino);
-                copiado = q.exec();
+            if (!q.prepare(QStringLiteral("VACUUM INTO ?"))) {
+                r = resultado(Estado::Error, q.lastError().nativeErrorCode().toInt() & 0xff, q.lastError().text());
+            } else {
+                q.bindValue(0, temporal);
+                if (!q.exec()) {
+                    const int codigo = q.lastError().nativeErrorCode().toInt() & 0xff;
+                    r = resultado(codigo == kSqliteFull ? Estado::DiscoLleno : Estado::Error,
+                                  codigo == 0 ? kSqliteNotADb : codigo, q.lastError().text());
+                }
             }
         }
         db.close();
     }
     QSqlDatabase::removeDatabase(nombre);
-    if (!copiado) {
-        QFile::remove(destino);
-        if (!QFile::copy(sRutaOrigen, destino))
-            qWarning() << "no se pudo copiar" << sRutaOrigen << "a" << destino;
+    if (r.hecho() && ::rename(QFile::encodeName(temporal).constData(), QFile::encodeName(destino).constData()) != 0) {
+        const int e = errno;
+        r = resultado(e == ENOSPC ? Estado::DiscoLleno : Estado::Error, e, QString::fromLocal8Bit(strerror(e)));
     }
+    if (!r.hecho()) {
+        QFile::remove(temporal);
+        qWarning().noquote() << "no se pudo copiar" << sRutaOrigen << "a" << destino << ":" << r.codigo << r.detalle;
+    }
+    return r;
 }

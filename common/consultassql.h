@@ -8,6 +8,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QVariantList>
+#include <functional>
 
 class TConsultasSQL : public TInterfacedPadre
 {
@@ -26,10 +27,25 @@ public:
     void LimpiaTabla(const QString &sNomTabla, const QString &sCondicion, const QVariantList &valores = {});
     // Empties the table.
     void InicializaTabla(const QString &sNomTabla);
-    // Copies a database file: to `sRutaDestino` when given, else into "Respaldos" beside
-    // the source as "RESP_yyyy_MM_dd_hh_mm_<name>". A database file is copied through the
-    // database itself, so changes not yet merged into the file are not left out.
-    static void RespaldaBD(const QString &sRutaOrigen, const QString &sRutaDestino);
+    // What became of a copy: done, the target's disk full, or another failure with the
+    // engine's (or the system's) error number.
+    struct ResultadoRespaldo
+    {
+        enum class Estado { Hecho, DiscoLleno, Error };
+        Estado estado = Estado::Error;
+        int codigo = 0;
+        QString detalle; // for the log
+        bool hecho() const { return estado == Estado::Hecho; }
+    };
+    // Copies a SQLite database file: to `sRutaDestino` when given, else into "Respaldos"
+    // beside the source as "RESP_yyyy_MM_dd_hh_mm_<name>". The copy is written by the
+    // database itself (changes still in the write-ahead log included) under a temporary
+    // name in the target folder, which replaces the target only once it is complete: a
+    // failed copy leaves an earlier one whole. A file that is not a database is refused.
+    // `prepara`, when given, runs on the copy's connection once open (functions the
+    // database's indexes use).
+    static ResultadoRespaldo RespaldaBD(const QString &sRutaOrigen, const QString &sRutaDestino,
+                                        const std::function<void(const QSqlDatabase &)> &prepara = {});
 
     QSqlQuery &ConsultaGen() { return F_qConsultaGen; }
 

@@ -122,6 +122,9 @@ public:
     bool DescargaInfoDia(bool avisos, const QString &fecha);
     // Where a received journal is kept, apart from this site's own journal of the same day.
     QString ArchivoBitacoraRecibida(const QDate &dia) const;
+    // The private folder of this computer (mode 0700, beside the program) where a day
+    // package received from another site is staged; DescargaInfoDia reads its journal there.
+    QString CarpetaRecepcion() const;
 
     // ---- official exchange rate ----
     // The gazette's address (section Control of Pravedb.zel, key URLIndicadores): an https
@@ -557,6 +560,10 @@ public:
     // `folioVenta`, one row each with its cents summed, into tTempMovtos emptied first. False
     // when none was found or the work table is another computer's.
     bool CargaComprasDeVenta(int divisa, int folioVenta);
+    // The active company's entries and exits of currency `divisa` on `dia`, cancelled ones
+    // included, into tEnvioInfo of the transfer database: 1 rows copied, 0 none, 2 the
+    // transfer table cannot be reached.
+    int CargaEntSalParaEnvio(int divisa, const QDate &dia);
 
     // ---- the operations of a folio range, for the reprint of receipts (datamain_rangofolios.cpp) ----
     // Every operation `tipo` from `primerFolio` to `ultimoFolio`, open rows and processed parts,

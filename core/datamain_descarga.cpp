@@ -67,6 +67,11 @@ const QRegularExpression &inicioEntrada()
 
 } // namespace
 
+QString TdmMain::CarpetaRecepcion() const
+{
+    return RutaAplicacion + QStringLiteral("Recepcion");
+}
+
 QString TdmMain::ArchivoBitacoraRecibida(const QDate &dia) const
 {
     return QDir(RutaBitacora).filePath(nombreBitacora(EmpresaActiva, dia, QStringLiteral("_Recibida")));
@@ -146,7 +151,7 @@ bool TdmMain::DescargaInfoDia(bool avisos, const QString &fecha)
 
         // The received journal is kept under a name of its own: this site's journal of the
         // same company and day stays as it is.
-        const QString llegada = QDir(RutaAplicacion).filePath(nombreBitacora(EmpresaActiva, dia));
+        const QString llegada = QDir(CarpetaRecepcion()).filePath(nombreBitacora(EmpresaActiva, dia));
         const QString recibida = ArchivoBitacoraRecibida(dia);
         if (QFile::exists(llegada)) {
             QDir().mkpath(RutaBitacora);

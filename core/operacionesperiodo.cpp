@@ -7,8 +7,8 @@
 
 #include "common/csv.h"
 #include "common/dialogservice.h"
-#include "core/datamain.h"
 #include "core/copiaoperaciones_p.h"
+#include "core/datamain.h"
 #include "core/datamain_p.h"
 #include "core/db/transaction.h"
 
@@ -85,7 +85,6 @@ void condicionClienteDia(Condiciones &c, const Sql &q, const QString &claveClien
     else
         c.agrega(q("ClaveCliente") + QStringLiteral(" = ?"), {claveCliente});
 }
-
 
 } // namespace
 
@@ -453,4 +452,36 @@ bool TdmMain::CargaComprasDeVenta(int divisa, int folioVenta)
     const bool procesadas = copia.corre(QStringLiteral("tProces"), c, true);
     tx.commit();
     return abiertas || procesadas;
+}
+
+int TdmMain::CargaEntSalParaEnvio(int divisa, const QDate &dia)
+{
+    const db::Database fuente = dbMain();
+    db::Database destino;
+    try {
+        destino = dbTrans();
+        if (!destino.tableExists(kEnvioInfo))
+            return 2;
+    } catch (const db::DbError &e) {
+        qWarning() << "day package: transfer table not available:" << e.what();
+        return 2;
+    }
+    const Sql q(fuente);
+    Condiciones c;
+    c.agrega(QStringLiteral("(%1 = ? OR %1 = ?)").arg(q("Tipo")), {QStringLiteral("I"), QStringLiteral("E")});
+    c.agrega(q("Fecha") + QStringLiteral(" = ?"), {v(dia)});
+    c.agrega(q("NumeroDivisa") + QStringLiteral(" = ?"), {divisa});
+    // Only this company's rows: the package goes out under its number.
+    c.agrega(q("NumEmp") + QStringLiteral(" = ?"), {EmpresaActiva});
+
+    // The close may have split one entry or exit into pieces of one folio: they are summed
+    // back onto the operation's row, each at two decimals, as the other site keeps it.
+    Copia copia(fuente, destino, kEnvioInfo, EmpresaActiva);
+    copia.columnas = DataMain::ColumnasCopiaEstandar();
+    copia.columnas << QStringLiteral("TipoComis") << QStringLiteral("FolComis") << QStringLiteral("PorcComis")
+                   << QStringLiteral("CantComis");
+    copia.divisaDeLaFila = true;
+    const bool abiertas = copia.corre(QStringLiteral("tMovtos"), c, false);
+    const bool procesadas = copia.corre(QStringLiteral("tProces"), c, true);
+    return abiertas || procesadas ? 1 : 0;
 }

@@ -6,6 +6,7 @@
 
 #include "customers/subregistrorelacion.h"
 
+#include <QLineEdit>
 #include <initializer_list>
 #include <utility>
 

@@ -4,6 +4,7 @@
 #include "app/enlacesapp.h"
 #include "cash/cyactas.h"
 #include "compliance/lists/cliente.h"
+#include "compliance/reports/selarchsuc.h"
 #include "compliance/screening/cribado.h"
 #include "compliance/servicioscumplimiento.h"
 #include "customers/buscclte.h"
@@ -21,6 +22,7 @@
 #include "interchange/importcltes.h"
 #include "interchange/imppolizas.h"
 #include "interchange/polizadia.h"
+#include "interchange/selarchsuc.h"
 #include "pawn/grpprods.h"
 #include "pawn/paramempe.h"
 #include "pawn/prods.h"
@@ -29,6 +31,7 @@
 #include "shell/divisas.h"
 #include "shell/empresa.h"
 #include "shell/grupos.h"
+#include "shell/prefer.h"
 #include "shell_fixture.h"
 #include "till/cribadodocumento.h"
 #include "till/recibos.h"
@@ -299,10 +302,33 @@ TEST_F(EnlacesAppTest, TheDataModulesMailsLeaveThroughTheMailWindow)
     EXPECT_NE(dynamic_cast<CribadoListas *>(dm->DameServicioListas()), nullptr) << "and the screening is installed";
     // The customer windows' risk matrix and levels are the compliance subsystem's.
     EXPECT_NE(dynamic_cast<ServiciosCumplimiento *>(&ServiciosPLD::actual()), nullptr);
+    // The quarterly reports pick the branch files in the data interchange's picker window.
+    EXPECT_NE(dynamic_cast<TfrmSelArchSuc::Proveedor *>(SelArchSuc::actual()), nullptr);
+    SelArchSuc::instala(nullptr);
     ServiciosPLD::instala(nullptr);
     DataMain::instalaEnvioCorreo(nullptr);
     dm->PonServicioListas(nullptr);
     dm->Presentacion = {};
+}
+
+TEST_F(EnlacesAppTest, ThePreferencesPickTheirCertificatesInThePickerWindow)
+{
+    bool vista = false, conSelector = false;
+    QTimer vigia;
+    vigia.setInterval(5);
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *p = qobject_cast<TfrmPrefer *>(w); p && p->isVisible()) {
+                vista = true;
+                conSelector = static_cast<bool>(p->pideArchivo);
+                p->close();
+            }
+    });
+    vigia.start();
+    ventana->EjecutaComando(QStringLiteral("mnuPrefer"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return vista; }, 5000));
+    vigia.stop();
+    EXPECT_TRUE(conSelector);
 }
 
 TEST_F(EnlacesAppTest, TheTillPrintsTheDataModulesReceipts)

@@ -2,12 +2,14 @@
 // the collector's rules, queries with bound values, "BD-101" on failures, file copies.
 #include "common/colectorconxs.h"
 #include "common/consultassql.h"
+#include "common/testing/discochico.h"
 #include "common/testing/scripteddialogs.h"
 #include "common/testing/testsupport.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlError>
 #include <gtest/gtest.h>
 
@@ -209,7 +211,7 @@ TEST_F(Conexiones, BackupCopiesTheDatabaseWithItsPendingChanges)
 
     const QString destino = carpeta.archivo("copia.db");
     QFile(destino).open(QIODevice::WriteOnly); // an older copy is replaced
-    TConsultasSQL::RespaldaBD(archivo, destino);
+    EXPECT_TRUE(TConsultasSQL::RespaldaBD(archivo, destino).hecho());
     {
         QSqlDatabase c = QSqlDatabase::addDatabase("QSQLITE", "copia");
         c.setDatabaseName(destino);
@@ -231,16 +233,53 @@ TEST_F(Conexiones, BackupCopiesTheDatabaseWithItsPendingChanges)
     TConsultasSQL::RespaldaBD(archivo, ""); // the same minute replaces it
     EXPECT_LE(QDir(carpeta.archivo("Respaldos")).entryList(QDir::Files).size(), 2);
 
-    // A file that is not a database is copied as it is.
+    // A file that is not a database is refused, and an earlier copy stays whole.
     const QString texto = carpeta.archivo("notas.txt");
     QFile f(texto);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("hola");
+    f.write("hola, esto no es una base de datos");
     f.close();
-    TConsultasSQL::RespaldaBD(texto, carpeta.archivo("notas.bak"));
-    QFile b(carpeta.archivo("notas.bak"));
-    ASSERT_TRUE(b.open(QIODevice::ReadOnly));
-    EXPECT_EQ(b.readAll(), "hola");
+    const qint64 tamano = QFileInfo(destino).size();
+    const auto rechazo = TConsultasSQL::RespaldaBD(texto, destino);
+    EXPECT_EQ(QFileInfo(destino).size(), tamano);
+    EXPECT_EQ(rechazo.estado, TConsultasSQL::ResultadoRespaldo::Estado::Error);
+    EXPECT_EQ(rechazo.codigo, 26);
+    EXPECT_EQ(QDir(carpeta.path()).entryList({"*.tmp"}, QDir::Files | QDir::Hidden), QStringList());
+    EXPECT_TRUE(TConsultasSQL::RespaldaBD(archivo, destino).hecho());
+}
+
+TEST_F(Conexiones, ABackupThatFillsTheDiskLeavesTheEarlierOneWhole)
+{
+    if (discochico::Carpeta().isEmpty()) {
+        const QString chica = carpeta.archivo("chica");
+        QDir().mkpath(chica);
+        const int rc = discochico::CorreTestActual(chica, 48);
+        if (rc < 0)
+            GTEST_SKIP() << "no private mount namespace on this system";
+        EXPECT_EQ(rc, 0);
+        return;
+    }
+    // Inside the small disk: a first backup fits, the grown database no longer does.
+    const QString destino = discochico::Carpeta() + "/copia.db";
+    ASSERT_TRUE(TConsultasSQL::RespaldaBD(archivo, destino).hecho());
+    const qint64 tamano = QFileInfo(destino).size();
+    QSqlQuery escribe(QSqlDatabase::database("preparacion"));
+    ASSERT_TRUE(escribe.exec("WITH RECURSIVE n(i) AS (SELECT 10 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
+                             "INSERT INTO tFacturas SELECT i, printf('%0400d', i) FROM n"));
+
+    const auto r = TConsultasSQL::RespaldaBD(archivo, destino);
+    EXPECT_EQ(r.estado, TConsultasSQL::ResultadoRespaldo::Estado::DiscoLleno) << r.codigo << r.detalle.toStdString();
+    EXPECT_EQ(QFileInfo(destino).size(), tamano);
+    EXPECT_EQ(QDir(discochico::Carpeta()).entryList(QDir::Files | QDir::Hidden), QStringList{"copia.db"});
+    QSqlDatabase c = QSqlDatabase::addDatabase("QSQLITE", "copia");
+    c.setDatabaseName(destino);
+    ASSERT_TRUE(c.open());
+    QSqlQuery q(c);
+    ASSERT_TRUE(q.exec("SELECT COUNT(*) FROM tFacturas") && q.next());
+    EXPECT_EQ(q.value(0).toInt(), 3);
+    c.close();
+    c = {};
+    QSqlDatabase::removeDatabase("copia");
 }
 
 TEST(ConexionOdbc, ReachesAnOdbcDataSource)

@@ -1,7 +1,7 @@
 #pragma once
 // SelArchSuc: the branch-file picker (TfrmSelArchSuc.PideArchivo) that the quarterly reports ask
-// for a branch's pass file. The picker belongs to the data interchange; until it exists there,
-// app/ installs the stand-in below, which asks through the dialog service.
+// for a branch's pass file. The picker window belongs to the data interchange (TfrmSelArchSuc,
+// installed by app/); the stand-in below asks through the dialog service instead.
 
 #include <QString>
 

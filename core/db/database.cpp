@@ -1,6 +1,7 @@
 #include "core/db/database.h"
 #include "core/db/database_p.h"
 #include "core/db/fieldtype.h"
+#include "core/db/funcionessqlite.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -171,12 +172,7 @@ Database Database::open(const QString &name, const ConnectionSpec &spec)
         } catch (const DbError &e) {
             throw cannotOpen(e.message(), e.nativeCode());
         }
-        const QVariant handle = impl->qdb.driver()->handle();
-        if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
-            sqlite3 *h = *static_cast<sqlite3 *const *>(handle.constData());
-            sqlite3_create_function_v2(h, "tv_lower", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqliteLower,
-                                       nullptr, nullptr, nullptr);
-        }
+        registerSqliteFunctions(impl->qdb);
     } else {
         impl->qdb = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), impl->qtName);
         impl->qdb.setHostName(spec.host);
@@ -519,6 +515,16 @@ void Statement::exec(const QVariantList &params)
 int Statement::columnCount() const
 {
     return m_query->record().count();
+}
+
+void registerSqliteFunctions(const QSqlDatabase &qdb)
+{
+    const QVariant handle = qdb.driver()->handle();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
+        sqlite3 *h = *static_cast<sqlite3 *const *>(handle.constData());
+        sqlite3_create_function_v2(h, "tv_lower", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqliteLower, nullptr,
+                                   nullptr, nullptr);
+    }
 }
 
 } // namespace db

@@ -97,7 +97,7 @@ protected:
         QByteArray linea = leeArchivo(hoy);
         QFile::remove(hoy);
         linea.replace(QDate::currentDate().toString("dd/MM/yyyy").toLatin1(), kDia.toString("dd/MM/yyyy").toLatin1());
-        escribeArchivo(m_dm->RutaAplicacion + QStringLiteral("Bitacora_1_05032024.CSV"), linea);
+        escribeArchivo(m_dm->CarpetaRecepcion() + QStringLiteral("/Bitacora_1_05032024.CSV"), linea);
     }
 
     qint64 enviadas() const { return m_trans.scalar(QStringLiteral("SELECT COUNT(*) FROM tEnvioInfo")).toLongLong(); }
@@ -105,6 +105,46 @@ protected:
     db::Database m_trans;
     db::TableDef m_envio;
 };
+
+TEST_F(Descarga, TheDaysEntriesAndExitsGoOutWholeWithTheirProcessedPiecesSummed)
+{
+    Mov salida; // an exit the close split into two pieces of one folio
+    salida.tipo = QStringLiteral("E");
+    salida.folio = 3;
+    salida.cantidad = 120.504;
+    inserta(salida, QStringLiteral("tProces"), kDia);
+    salida.cantidad = 79.496;
+    inserta(salida, QStringLiteral("tProces"), kDia.addDays(1));
+    Mov entrada; // open and cancelled
+    entrada.tipo = QStringLiteral("I");
+    entrada.folio = 4;
+    entrada.cantidad = 10.005;
+    entrada.cancelado = true;
+    inserta(entrada);
+    // None of these belongs to currency 1's entries and exits of the day of company 1.
+    for (const auto &[tipo, folio, divisa, fecha, numEmp] :
+         {std::tuple{"C", 5, 1, kDia, 1}, std::tuple{"E", 6, 2, kDia, 1}, std::tuple{"I", 7, 1, kDia.addDays(1), 1},
+          std::tuple{"E", 8, 1, kDia, 2}}) {
+        Mov otra;
+        otra.tipo = QString::fromLatin1(tipo);
+        otra.folio = folio;
+        otra.divisa = divisa;
+        otra.fecha = fecha;
+        otra.numEmp = numEmp;
+        inserta(otra);
+    }
+
+    EXPECT_EQ(m_dm->CargaEntSalParaEnvio(1, kDia), 1);
+    EXPECT_EQ(m_dm->CargaEntSalParaEnvio(3, kDia), 0);
+    db::Dataset t(m_trans, m_envio);
+    t.open();
+    ASSERT_EQ(enviadas(), 2);
+    ASSERT_TRUE(t.locate({"NumEmp", "Tipo", "Folio", "NumeroDivisa"}, {1, QStringLiteral("E"), 3, 1}));
+    EXPECT_DOUBLE_EQ(t.number("Cantidad"), 200.00);
+    ASSERT_TRUE(t.locate({"NumEmp", "Tipo", "Folio", "NumeroDivisa"}, {1, QStringLiteral("I"), 4, 1}));
+    EXPECT_DOUBLE_EQ(t.number("Cantidad"), 10.01);
+    EXPECT_TRUE(t.boolean("Cancelado"));
+}
 
 TEST_F(Descarga, OperationsAndJournalOfTheDayAreAppliedOnceKeepingTheLocalJournal)
 {
@@ -147,7 +187,7 @@ TEST_F(Descarga, OperationsAndJournalOfTheDayAreAppliedOnceKeepingTheLocalJourna
     // The received journal sits beside this site's own, which is untouched.
     EXPECT_EQ(leeArchivo(propia), QByteArray("\"05/03/2024\",\"CAJ1\",\"0\",\"tPaises\"\r\n"));
     EXPECT_TRUE(QFile::exists(m_dm->ArchivoBitacoraRecibida(kDia)));
-    EXPECT_FALSE(QFile::exists(m_dm->RutaAplicacion + QStringLiteral("Bitacora_1_05032024.CSV")));
+    EXPECT_FALSE(QFile::exists(m_dm->CarpetaRecepcion() + QStringLiteral("/Bitacora_1_05032024.CSV")));
 
     // Run again: nothing left to load but the journal, which changes nothing more.
     m_dialogos.esperaConfirma(true, QStringLiteral("Se encontró información.\r\r"));
@@ -320,7 +360,7 @@ TEST_F(Descarga, EveryGoodLineOfAHostileJournalIsApplied)
         archivo += c.lineas;
         rechazos += c.rechazos;
     }
-    escribeArchivo(m_dm->RutaAplicacion + QStringLiteral("Bitacora_1_05032024.CSV"), archivo);
+    escribeArchivo(m_dm->CarpetaRecepcion() + QStringLiteral("/Bitacora_1_05032024.CSV"), archivo);
     // A country's name made unique for this test only, so that the database itself refuses
     // a row in the middle of the load.
     const auto &d = m_db.dialect();
@@ -380,7 +420,7 @@ TEST_F(Descarga, RowsOfManyShapesAreAllApplied)
         archivo += lineaDe(*m_dm, cliente);
     }
     m_db.exec(QStringLiteral("DELETE FROM ") + m_db.dialect().quote(QStringLiteral("tCliente")));
-    escribeArchivo(m_dm->RutaAplicacion + QStringLiteral("Bitacora_1_05032024.CSV"), archivo);
+    escribeArchivo(m_dm->CarpetaRecepcion() + QStringLiteral("/Bitacora_1_05032024.CSV"), archivo);
     ASSERT_TRUE(m_dm->DescargaInfoDia(false, QStringLiteral("05/03/2024")));
 
     EXPECT_EQ(filas(QStringLiteral("tCliente")), n);

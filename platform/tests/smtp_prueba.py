@@ -26,10 +26,10 @@ import warnings
 from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
 
 
-def genera_certificado(carpeta, nombre):
+def genera_certificado(carpeta, nombre, base="servidor"):
     """A self-signed certificate for `nombre`, which the test hands to the client as its CA."""
-    cert = os.path.join(carpeta, "servidor.pem")
-    llave = os.path.join(carpeta, "servidor.key")
+    cert = os.path.join(carpeta, base + ".pem")
+    llave = os.path.join(carpeta, base + ".key")
     subprocess.run(
         ["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
          "-subj", "/CN=" + nombre, "-addext", "subjectAltName=DNS:" + nombre,

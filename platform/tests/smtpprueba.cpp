@@ -1,4 +1,5 @@
 #include "platform/tests/smtpprueba.h"
+#include "platform/tests/peerpython.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,52 +9,22 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace {
-
-// Debian's interpreter is the one that sees python3-aiosmtpd, whatever else is on PATH.
-QString python()
-{
-    return QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
-                                                             : QStringLiteral("python3");
-}
-
-} // namespace
-
 ServidorSmtpPrueba::ServidorSmtpPrueba(const Opciones &o)
 {
-    QStringList args{QStringLiteral(TAVRIN_SOURCE_DIR "/platform/tests/smtp_prueba.py"), QStringLiteral("--carpeta"),
-                     FCarpeta.path()};
+    QStringList args{QStringLiteral("--carpeta"), FCarpeta.path()};
     if (!o.usuario.isEmpty())
         args << QStringLiteral("--usuario") << o.usuario << QStringLiteral("--contrasena") << o.contrasena;
     if (!o.starttls.isEmpty())
         args << QStringLiteral("--starttls") << o.starttls;
     if (!o.smtps.isEmpty())
         args << QStringLiteral("--smtps") << o.smtps;
-    FProceso.setProcessChannelMode(QProcess::SeparateChannels);
-    FProceso.start(python(), args);
-    if (!FProceso.waitForStarted(10000)) {
-        FError = FProceso.errorString();
-        return;
-    }
-    while (!FProceso.canReadLine() && FProceso.waitForReadyRead(15000)) {
-    }
-    bool ok = false;
-    const quint16 puerto = FProceso.readLine().trimmed().toUShort(&ok);
-    if (ok)
-        FPuerto = puerto;
-    else
-        FError = QString::fromUtf8(FProceso.readAllStandardError());
+    FPuerto =
+        peerpython::Arranca(FProceso, QStringLiteral(TAVRIN_SOURCE_DIR "/platform/tests/smtp_prueba.py"), args, FError);
 }
 
 ServidorSmtpPrueba::~ServidorSmtpPrueba()
 {
-    if (FProceso.state() == QProcess::NotRunning)
-        return;
-    FProceso.closeWriteChannel();
-    if (!FProceso.waitForFinished(5000)) {
-        FProceso.kill();
-        FProceso.waitForFinished(2000);
-    }
+    peerpython::Detiene(FProceso);
 }
 
 QString ServidorSmtpPrueba::certificado() const

@@ -26,6 +26,8 @@ public:
     QString error() const { return FError; }
     quint16 puerto() const { return FPuerto; }
     QString puertoTexto() const { return QString::number(FPuerto); }
+    // The folder where each message received is kept as NNN.eml.
+    QString carpeta() const { return FCarpeta.path(); }
     // The certificate the server presents, to hand to the client as its trusted CA.
     QString certificado() const;
     // Every message received so far, in order of arrival (see smtp_prueba.py for the keys).
