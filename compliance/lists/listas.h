@@ -9,6 +9,8 @@
 
 #include "core/db/database.h"
 
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -120,19 +122,27 @@ private:
 };
 void AgregaTempPersona(const db::Database &psr, int numero, const QString &nombre, const QString &tipo, bool listaBlq,
                        const QString &pais, const QString &titulo, const QString &programa);
-// The first staged row of a number, as an alias copies it; false when none is staged.
+// The first staged row of a number, as an alias copies it.
 struct FilaTemp
 {
     QString TipoSDN, PrgSancionado, Titulo, Pais;
     QVariant ClaveCiudad, Ciudad;
 };
-bool DameTempPersona(const db::Database &psr, int numero, FilaTemp &fila);
+// The first staged row of each of the numbers, read many numbers to a statement; a number
+// without one is not in the answer.
+QHash<int, FilaTemp> DameTempPersonas(const db::Database &psr, const QList<int> &numeros);
 // A copy of the first staged row of the number under another name; nothing without one.
 // The rows inserted (0 or 1).
 int AgregaAliasTempPersona(const db::Database &psr, int numero, const QString &nombre, bool listaBlq);
-QString DamePrgTempPersona(const db::Database &psr, int numero);
-void PonDomicilioTempPersona(const db::Database &psr, int numero, int claveCiudad, const QString &ciudad,
-                             const QString &pais);
+// The address an entry number's staged rows take.
+struct DomicilioTemp
+{
+    int numero;
+    int claveCiudad;
+    QString ciudad, pais;
+};
+// Writes the addresses, many entries to a statement.
+void PonDomiciliosTempPersonas(const db::Database &psr, const QList<DomicilioTemp> &domicilios);
 // Whether a staged row of the number is an individual.
 bool EsIndividuoTemp(const db::Database &psr, int numero);
 // Reorders the name when a staged row of the number is an individual.
