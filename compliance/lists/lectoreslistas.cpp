@@ -279,8 +279,9 @@ bool LeeDomicilios(const db::Database &psr, const QString &ruta, const Listas::A
             sinPais << n;
     });
     const QHash<int, Listas::FilaTemp> entradas = Listas::DameTempPersonas(psr, sinPais);
-    // An entry with several addresses keeps the last: each entry's rows are written once.
-    QMap<int, Listas::DomicilioTemp> domicilios;
+    // The cities are looked up and added all at once, each under the country of its first line.
+    std::vector<const Linea *> conPais;
+    QList<std::pair<QString, int>> ciudades;
     for (Linea &l : lineas) {
         if (l.pais.isEmpty())
             l.pais = entradas.value(l.numero).PrgSancionado.left(kAnchoPais);
@@ -292,10 +293,15 @@ bool LeeDomicilios(const db::Database &psr, const QString &ruta, const Listas::A
             continue;
         if (l.ciudad.isEmpty())
             l.ciudad = l.pais.left(kAnchoCiudad);
-        const int claveCiudad = catalogos.ciudad(l.ciudad, clavePais);
-        if (claveCiudad > 0)
-            domicilios.insert(l.numero, {l.numero, claveCiudad, l.ciudad, l.pais});
+        conPais.push_back(&l);
+        ciudades.append({l.ciudad, clavePais});
     }
+    const QHash<QString, int> clavesCiudad = Listas::DameOAgregaCiudades(psr, ciudades);
+    // An entry with several addresses keeps the last: each entry's rows are written once.
+    QMap<int, Listas::DomicilioTemp> domicilios;
+    for (const Linea *l : conPais)
+        if (const int claveCiudad = clavesCiudad.value(l->ciudad); claveCiudad > 0)
+            domicilios.insert(l->numero, {l->numero, claveCiudad, l->ciudad, l->pais});
     Listas::PonDomiciliosTempPersonas(psr, domicilios.values());
     avance.ponNombre({});
     avance.ponEstado({});

@@ -16,6 +16,7 @@
 #include <QDebug>
 #include <QSqlQuery>
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -482,6 +483,46 @@ int DameOAgregaCiudad(const db::Database &psr, const QString &ciudad, int claveP
                          "INSERT INTO tCiudades (ClaveCiudad, Ciudad, ClavePais, AltoRiesgo) VALUES (?, ?, ?, 0)"),
                      {QString::number(n), ciudad, QString::number(clavePais)}, QStringLiteral("tCiudades"));
         });
+}
+
+QHash<QString, int> DameOAgregaCiudades(const db::Database &psr, const QList<std::pair<QString, int>> &ciudades)
+{
+    const QString tabla = QStringLiteral("tCiudades");
+    QHash<QString, int> claves;
+    QStringList nombres;
+    for (const auto &c : ciudades)
+        if (!claves.contains(c.first)) {
+            claves.insert(c.first, 0);
+            nombres << c.first;
+        }
+    const int porSentencia = db::valuesPerStatement(psr);
+    for (qsizetype desde = 0; desde < nombres.size(); desde += porSentencia) {
+        const QStringList parte = nombres.mid(desde, porSentencia);
+        psr.forEach(
+            QStringLiteral("SELECT Ciudad, MIN(ClaveCiudad) FROM tCiudades WHERE Ciudad IN (%1) GROUP BY "
+                           "Ciudad")
+                .arg(QStringList(parte.size(), QStringLiteral("?")).join(u',')),
+            QVariantList(parte.cbegin(), parte.cend()),
+            [&](const QSqlQuery &q) { claves[q.value(0).toString()] = q.value(1).toInt(); }, tabla);
+    }
+    // The first new city draws its key as one city alone does; the others follow it.
+    qint64 siguiente = 0;
+    std::optional<db::BatchInsert> nuevas;
+    for (const auto &[ciudad, clavePais] : ciudades) {
+        int &clave = claves[ciudad];
+        if (clave != 0)
+            continue;
+        if (siguiente == 0) {
+            clave = DameOAgregaCiudad(psr, ciudad, clavePais, &siguiente);
+            nuevas.emplace(psr, tabla, QStringList{"ClaveCiudad", "Ciudad", "ClavePais", "AltoRiesgo"});
+            continue;
+        }
+        clave = int(siguiente++);
+        nuevas->add({QString::number(clave), ciudad, QString::number(clavePais), false});
+    }
+    if (nuevas)
+        nuevas->finish();
+    return claves;
 }
 
 // ---- tax authority's list ----------------------------------------------------------------

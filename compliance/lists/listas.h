@@ -14,6 +14,7 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <utility>
 
 class TdmMain;
 
@@ -185,6 +186,9 @@ bool BorraPersona(const db::Database &psr, int clave);
 // follow it without reading the table again.
 int DameOAgregaPais(const db::Database &psr, const QString &pais, qint64 *siguiente = nullptr);
 int DameOAgregaCiudad(const db::Database &psr, const QString &ciudad, int clavePais, qint64 *siguiente = nullptr);
+// The keys of many cities at once, each with the country it is added under when it is new:
+// the known ones read many names to a statement, the new ones written many to a statement.
+QHash<QString, int> DameOAgregaCiudades(const db::Database &psr, const QList<std::pair<QString, int>> &ciudades);
 
 // The tax authority's list (dbListaSAT); rows deleted softly are never found. Failures show
 // the database-error box and answer -1 or false; the forms on a connection throw db::DbError,
