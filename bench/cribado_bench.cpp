@@ -5,7 +5,8 @@
 // the PEP-list library (libBuscKorvelDb.so over its vendor table of 1,000,000 rows on the
 // PostgreSQL server) and the tax-authority list on. 10,000 calls, half of them names that are
 // on one list or another, half names that are on none; median and 99th percentile per call,
-// then what each list costs a name that is on none. The plans of the look-ups are printed.
+// then what each list costs a name that is on none, beside the same look-up as plain statements
+// (its floor). The plans of the look-ups are printed.
 #include "common/codec1252.h"
 #include "common/csv.h"
 #include "compliance/screening/cribado.h"
@@ -19,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -285,27 +287,66 @@ QString reparto(bool conLibreria)
     {
         const char *nombre;
         std::function<int(const Llamada &, QString &)> busca;
-        double total = 0;
+        // The same look-up as plain statements, one to its database (its floor); none for the library.
+        std::function<void(const Llamada &)> piso;
+        double total = 0, totalPiso = 0;
+    };
+    // One plain statement on a database, each "%1" the folded form of the column named after it.
+    const auto plano = [](const QString &conexion, const QString &sql, const QString &columna) {
+        const db::Database bd = db::Database::get(conexion);
+        return [bd, texto = QString(sql).replace(QStringLiteral("%1"), bd.dialect().foldedSql(columna))](
+                   const QVariantList &v) { bd.forEach(texto, v, [](const QSqlQuery &) {}); };
+    };
+    const auto psr =
+        plano(db::names::ListaPSR,
+              QStringLiteral("SELECT ListaBlq, Sistema, TipoSDN, PrgSancionado FROM tPersonasRiesgo WHERE %1 "
+                             "= ? ORDER BY ClavePersona"),
+              QStringLiteral("NombreSDN"));
+    const auto peps = plano(db::names::ListaPEPs,
+                            QStringLiteral("SELECT Cargo FROM tPEPsLocal WHERE %1 = ? ORDER BY ClavePersona LIMIT 1"),
+                            QStringLiteral("NombrePEPs"));
+    const auto sat =
+        plano(db::names::ListaSAT,
+              QStringLiteral("SELECT Estatus FROM tContribuyentes WHERE Eliminado = 0 AND %1 = ? UNION ALL "
+                             "SELECT Estatus FROM tContribuyentes WHERE Eliminado = 0 AND RFC = ?"),
+              QStringLiteral("Contribuyente"));
+    const auto boletin =
+        plano(db::names::Main,
+              QStringLiteral("SELECT Motivo FROM tBoletin WHERE %1 = ? UNION ALL SELECT Motivo FROM "
+                             "tBoletin WHERE RFC = ? UNION ALL SELECT Motivo FROM tBoletin WHERE Ident "
+                             "= ?"),
+              QStringLiteral("Nombre"));
+    const auto completo = [](const Llamada &l) {
+        return CribadoListas::NombreCompleto(l.nombre, l.paterno, l.materno).toLower();
     };
     std::vector<Paso> pasos = {
         {"personas bloqueadas, ONU y SDN/OFAC",
          [&](const Llamada &l, QString &m) {
              return c.BuscaEnListaPSR(dm, CribadoListas::NombreCompleto(l.nombre, l.paterno, l.materno), m);
-         }},
+         },
+         [&](const Llamada &l) { psr({completo(l)}); }},
         {"biblioteca de PEPs",
          [&](const Llamada &l, QString &m) {
              return conLibreria ? c.BuscaEnLibreriaPEP(dm, l.nombre, l.paterno, l.materno, m) : 0;
-         }},
+         },
+         {}},
         {"lista propia de PEPs",
          [&](const Llamada &l, QString &m) {
              return c.BuscaEnListaPEPs(dm, CribadoListas::NombreCompleto(l.nombre, l.paterno, l.materno), m);
-         }},
+         },
+         [&](const Llamada &l) { peps({completo(l)}); }},
         {"lista SAT (nombre y RFC)",
-         [&](const Llamada &l, QString &m) { return c.BuscaEnListaSAT(dm, l.nombre, l.paterno, l.materno, l.rfc, m); }},
+         [&](const Llamada &l, QString &m) { return c.BuscaEnListaSAT(dm, l.nombre, l.paterno, l.materno, l.rfc, m); },
+         [&](const Llamada &l) {
+             sat({(l.paterno + u' ' + l.materno + u' ' + l.nombre).toLower(), l.rfc});
+         }},
         {"lista de boletinados (nombre, RFC, identificación)",
          [&](const Llamada &l, QString &m) {
              return c.BuscaEnBoletin(dm, CribadoListas::NombreCompleto(l.nombre, l.paterno, l.materno), l.rfc, l.ident,
                                      0, {}, m);
+         },
+         [&](const Llamada &l) {
+             boletin({completo(l), l.rfc, l.ident});
          }},
     };
     int n = 0;
@@ -318,14 +359,26 @@ QString reparto(bool conLibreria)
             const auto inicio = std::chrono::steady_clock::now();
             p.busca(l, motivo);
             p.total += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - inicio).count();
+            if (!p.piso)
+                continue;
+            const auto desde = std::chrono::steady_clock::now();
+            p.piso(l);
+            p.totalPiso += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - desde).count();
         }
     }
-    double total = 0;
-    for (const Paso &p : pasos)
+    double total = 0, totalPiso = 0;
+    for (const Paso &p : pasos) {
         total += p.total;
+        totalPiso += p.piso ? p.totalPiso : p.total;
+    }
     QString texto;
     for (const Paso &p : pasos)
-        texto += QString::asprintf("  %-52s %7.1f us  %5.1f %%\n", p.nombre, p.total / n, 100.0 * p.total / total);
+        texto +=
+            p.piso ? QString::asprintf("  %-52s %7.1f us  %5.1f %%  floor %7.1f us  x%.2f\n", p.nombre, p.total / n,
+                                       100.0 * p.total / total, p.totalPiso / n, p.total / std::max(p.totalPiso, 0.001))
+                   : QString::asprintf("  %-52s %7.1f us  %5.1f %%\n", p.nombre, p.total / n, 100.0 * p.total / total);
+    texto += QString::asprintf("  %-52s %7.1f us  floor %7.1f us  x%.2f (the library's own time in both)\n",
+                               "all the lists", total / n, totalPiso / n, total / std::max(totalPiso, 0.001));
     return texto;
 }
 

@@ -2,11 +2,14 @@
 // whole release of the shared test data read and staged, merged into an empty list and again
 // over the same files (LimpiaListaOFAC 1 empties the downloaded rows first, 0 merges over
 // them), then the names of 100,000 customers and 100,000 related persons prepared and compared
-// with the rows changed today. Each phase is timed once per run, in milliseconds.
+// with the rows changed today. Each phase is timed once per run, in milliseconds; the address
+// and alias staging beside the same work as plain batched statements (their floor).
+#include "common/csv.h"
 #include "compliance/lists/cliente.h"
 #include "compliance/lists/lectoreslistas.h"
 #include "compliance/lists/listas.h"
 #include "core/datamain.h"
+#include "core/db/batchinsert.h"
 #include "core/db/transaction.h"
 #include "core/schema/esquema.h"
 
@@ -15,6 +18,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <optional>
@@ -81,6 +85,63 @@ double ms(QElapsedTimer &t)
     const double v = double(t.nsecsElapsed()) / 1e6;
     t.restart();
     return v;
+}
+
+// The addresses and aliases staged as plain statements on the same staged names: each file's
+// lines split as CSV, the addresses written 500 entries to an UPDATE joined to their values,
+// the aliases copied from their entries' first rows 500 to an INSERT ... SELECT. Rolled back.
+struct Piso
+{
+    double add = 0, alt = 0;
+};
+
+Piso piso(const db::Database &psr)
+{
+    Piso p;
+    db::Transaction tx(psr);
+    Listas::VaciaTempPersonas(psr);
+    LectoresListas::LeeSDN(psr, kDatos + "ofac-sdn.csv");
+    QElapsedTimer t;
+    t.start();
+    const auto porLotes = [&](const QString &archivo, int k1, int k2, const auto &sentencia) {
+        QVariantList valores;
+        int filas = 0;
+        const auto envia = [&] {
+            if (filas > 0)
+                psr.exec(sentencia(filas), valores);
+            valores.clear();
+            filas = 0;
+        };
+        TCsv csv;
+        for (const QByteArray &linea : LectoresListas::Lineas(kDatos + archivo)) {
+            csv.PonLinea(linea);
+            const int n = LectoresListas::Texto(csv, 0).trimmed().toInt();
+            const QString a = LectoresListas::Texto(csv, k1), b = LectoresListas::Texto(csv, k2);
+            if (n <= 0 || b.trimmed() == u"-0-")
+                continue;
+            valores << n << a.left(50) << b.toUpper().left(250);
+            if (++filas == 500)
+                envia();
+        }
+        envia();
+    };
+    porLotes("ofac-add.csv", 3, 4, [](int filas) {
+        return QStringLiteral("UPDATE tTempPersonas SET ClaveCiudad = '1', Ciudad = v.column2, Pais = v.column3 FROM "
+                              "%1 AS v WHERE tTempPersonas.NumeroSuLista = v.column1")
+            .arg(db::valuesTable(filas, {"INTEGER", "TEXT", "TEXT"}));
+    });
+    p.add = ms(t);
+    porLotes("ofac-alt.csv", 0, 3, [](int filas) {
+        return QStringLiteral("INSERT INTO tTempPersonas (NumeroSuLista, NombreSDN, TipoSDN, PrgSancionado, Titulo, "
+                              "ClaveCiudad, Ciudad, Pais, Sistema, ListaBlq, ExisteEnBD) SELECT t.NumeroSuLista, "
+                              "v.column3, t.TipoSDN, t.PrgSancionado, t.Titulo, t.ClaveCiudad, t.Ciudad, t.Pais, 1, 0, "
+                              "0 FROM %1 AS v JOIN tTempPersonas t ON t.NoRegistro = (SELECT MIN(NoRegistro) FROM "
+                              "tTempPersonas WHERE NumeroSuLista = v.column1)")
+            .arg(db::valuesTable(filas, {"INTEGER", "TEXT", "TEXT"}));
+    });
+    p.alt = ms(t);
+    tx.rollback();
+    return p;
 }
 
 // One import of the three files, phase by phase as the list import runs them.
@@ -187,14 +248,17 @@ int main(int argc, char **argv)
                             dm.RutaPravedb = carpeta.filePath(QStringLiteral("Pravedb.zel"));
                             dm.EmpresaActiva = 1;
                             dm.ListaPSRDisponible = true;
+                            const Piso suelo = piso(db::Database::get(db::names::ListaPSR));
                             for (const char *vez : {"empty list", "same files again"}) {
                                 const Fases f = importa(dm, limpia);
                                 resumen << QString::asprintf(
-                                    "%-48s %-16s read+stage %7.0f ms (names %.0f, addresses %.0f, aliases %.0f)  merge "
-                                    "%7.0f ms  names %7.0f ms  detection %7.0f "
+                                    "%-48s %-16s read+stage %7.0f ms (names %.0f, addresses %.0f floor %.0f x%.2f, "
+                                    "aliases %.0f floor %.0f x%.2f)  merge %7.0f ms  names %7.0f ms  detection %7.0f "
                                     "ms  (%d staged, %d added, %d updated, %d detected)",
-                                    qPrintable(etiqueta), vez, f.lectura, f.sdn, f.add, f.alt, f.fusion, f.preparacion,
-                                    f.deteccion, f.leidos, f.agregados, f.actualizados, f.detectados);
+                                    qPrintable(etiqueta), vez, f.lectura, f.sdn, f.add, suelo.add,
+                                    f.add / std::max(suelo.add, 0.001), f.alt, suelo.alt,
+                                    f.alt / std::max(suelo.alt, 0.001), f.fusion, f.preparacion, f.deteccion, f.leidos,
+                                    f.agregados, f.actualizados, f.detectados);
                                 const QString pre = QString::fromLatin1(vez).startsWith(u'e') ? "1_" : "2_";
                                 state.counters[qPrintable(pre + "stage_ms")] = f.lectura;
                                 state.counters[qPrintable(pre + "merge_ms")] = f.fusion;

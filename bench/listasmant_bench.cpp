@@ -2,18 +2,25 @@
 // 12,000 taxpayers read into an empty list and again over itself (each line looked up by RFC,
 // then added or left as it is), and a file of 100,000 PEP lines (half new names, half names of
 // the list, a few removals) read into an own PEP list of 1,000,000 persons (each line found by
-// the folded name's index). Each import is timed once per run; the figure is per 1,000 lines.
+// the folded name's index). Each import is timed once per run; the figure is per 1,000 lines,
+// the PEP import's beside the same work as plain batched statements (its floor).
 #include "compliance/lists/importapeps.h"
 #include "compliance/lists/importasat.h"
 #include "core/datamain.h"
+#include "core/db/batchinsert.h"
+#include "core/db/transaction.h"
 #include "core/schema/esquema.h"
 
 #include "datosbench.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
+#include <QSqlQuery>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <optional>
@@ -52,6 +59,69 @@ QByteArray nombrePEP(int i)
 double msPorMil(QElapsedTimer &t, int lineas)
 {
     return double(t.nsecsElapsed()) / 1e6 / (lineas / 1000.0);
+}
+
+// The PEP file's work as plain statements on the same list, rolled back: the names looked up
+// 500 to a statement on the folded index, the listed persons changed 500 to an UPDATE joined
+// to their values, the removals deleted by key lists and the new persons inserted many to a
+// statement. Milliseconds per 1,000 lines.
+double pisoPEPs(const db::Database &bd)
+{
+    QElapsedTimer t;
+    t.start();
+    db::Transaction tx(bd);
+    const QString plegado = bd.dialect().foldedSql(QStringLiteral("NombrePEPs"));
+    QHash<QString, qint64> claves;
+    QStringList nombres;
+    for (int i = 0; i < LineasPEP; ++i)
+        nombres << QString::fromLatin1(nombrePEP(i % 2 == 0 ? i * 7 % PEPsLista : PEPsLista + i)).replace(u',', u' ');
+    for (qsizetype i = 0; i < nombres.size(); i += 500) {
+        QVariantList parte;
+        for (const QString &n : nombres.mid(i, 500))
+            parte << n.toLower();
+        bd.forEach(QStringLiteral("SELECT ClavePersona, %1 FROM tPEPsLocal WHERE %1 IN (%2)")
+                       .arg(plegado, QStringList(parte.size(), QStringLiteral("?")).join(u',')),
+                   parte, [&](const QSqlQuery &q) { claves.insert(q.value(1).toString(), q.value(0).toLongLong()); });
+    }
+    const QDate hoy = QDate::currentDate(), nacimiento(1970, 3, 5);
+    QVariantList cambios, bajas;
+    const auto cambia = [&] {
+        if (cambios.isEmpty())
+            return;
+        bd.exec(QStringLiteral("UPDATE tPEPsLocal SET Cargo = v.column2, Ciudad = v.column3, Pais = v.column4, RFC = "
+                               "v.column5, FecUltAct = v.column6, FecNac = v.column7 FROM %1 AS v WHERE "
+                               "tPEPsLocal.ClavePersona = v.column1")
+                    .arg(db::valuesTable(int(cambios.size() / 7),
+                                         {"INTEGER", "TEXT", "TEXT", "TEXT", "TEXT", "VARCHAR(10)", "VARCHAR(10)"})),
+                cambios);
+        cambios.clear();
+    };
+    db::BatchInsert altas(
+        bd, QStringLiteral("tPEPsLocal"),
+        {"ClavePersona", "NombrePEPs", "Cargo", "Ciudad", "Pais", "RFC", "FecUltAct", "FecNac", "Sistema"});
+    qint64 siguiente = 2 * PEPsLista + LineasPEP;
+    for (int i = 0; i < LineasPEP; ++i) {
+        const auto it = claves.constFind(nombres.at(i).toLower());
+        if (i % 100 == 0) {
+            if (it != claves.cend())
+                bajas << *it;
+        } else if (it != claves.cend()) {
+            cambios << *it << "DIPUTADO"
+                    << "PUEBLA"
+                    << "MEXICO"
+                    << "PELP700305AB1" << hoy << nacimiento;
+            if (cambios.size() >= 500 * 7)
+                cambia();
+        } else {
+            altas.add(
+                {siguiente++, nombres.at(i), "DIPUTADO", "PUEBLA", "MEXICO", "PELP700305AB1", hoy, nacimiento, false});
+        }
+    }
+    cambia();
+    altas.finish();
+    db::inBatches(bd, QStringLiteral("DELETE FROM tPEPsLocal WHERE ClavePersona IN (%1)"), {}, bajas);
+    tx.rollback();
+    return msPorMil(t, LineasPEP);
 }
 
 } // namespace
@@ -157,6 +227,10 @@ int main(int argc, char **argv)
                             });
                         if (bd.backend() == db::Backend::PostgreSQL)
                             bd.exec(QStringLiteral("ANALYZE tPEPsLocal"));
+                        const double piso = pisoPEPs(bd);
+                        // The rows the floor changed and rolled back are not left in the program's way.
+                        if (bd.backend() == db::Backend::PostgreSQL)
+                            bd.exec(QStringLiteral("VACUUM ANALYZE tPEPsLocal"));
                         TdmMain dm;
                         setDmMain(&dm);
                         dm.RutaBitacora = carpeta.path();
@@ -165,11 +239,13 @@ int main(int argc, char **argv)
                         const auto c = ImportaPEPs::LeeArchivo(dm, peps);
                         const double porMil = msPorMil(t, LineasPEP);
                         resumen << QString::asprintf("ImportaPEPs/%-12s into 1,000,000 %7.1f ms per 1,000 lines, %6.2f "
-                                                     "s in all  (%d added, %d updated, %d removed)",
-                                                     qPrintable(motor), porMil, porMil * LineasPEP / 1e6,
-                                                     c ? c->agregados : -1, c ? c->actualizados : -1,
-                                                     c ? c->borrados : -1);
+                                                     "s in all, floor %.1f ms per 1,000 (x%.2f)  (%d added, %d "
+                                                     "updated, %d removed)",
+                                                     qPrintable(motor), porMil, porMil * LineasPEP / 1e6, piso,
+                                                     porMil / std::max(piso, 0.001), c ? c->agregados : -1,
+                                                     c ? c->actualizados : -1, c ? c->borrados : -1);
                         state.counters["ms_per_1000"] = porMil;
+                        state.counters["floor_ms_per_1000"] = piso;
                         setDmMain(nullptr);
                     } catch (const std::exception &e) {
                         state.SkipWithError(e.what());

@@ -4,6 +4,7 @@
 #include "compliance/lists/lectoreslistas.h"
 #include "compliance/screening/cribado.h"
 #include "core/datamain.h"
+#include "core/db/batchinsert.h"
 #include "core/db/nextnumber.h"
 #include "core/db/transaction.h"
 #include "core/schema/esquema.h"
@@ -14,6 +15,7 @@
 #include <QHash>
 #include <QSet>
 #include <QSqlQuery>
+#include <algorithm>
 #include <vector>
 
 namespace ImportaPEPs {
@@ -126,18 +128,32 @@ std::optional<ResumenListas::Conteo> LeeArchivo(TdmMain &dm, const QString &ruta
     // A person removed and added again takes a number never given before, not the one freed.
     const qint64 mayor = bd.scalar(QStringLiteral("SELECT MAX(ClavePersona) FROM tPEPsLocal"), {}, kTabla).toLongLong();
     qint64 siguiente = 0; // the next key once the first was drawn
-    // New persons go in many to a statement; one of them is written before it is changed again.
-    QVariantList pendientes;
+    // New persons and the changes of listed ones go many to a statement; a person waiting in
+    // either is written before it is changed or removed again.
+    QVariantList pendientes, cambios;
     QSet<qint64> clavesPendientes;
+    const int cambiosPorSentencia = std::max(1, db::valuesPerStatement(bd) / 7);
     const auto graba = [&] {
-        if (pendientes.isEmpty())
-            return;
-        QStringList filasSql(pendientes.size() / 8, QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, 0)"));
-        bd.exec(QStringLiteral("INSERT INTO tPEPsLocal (ClavePersona, NombrePEPs, Cargo, Ciudad, Pais, RFC, FecUltAct, "
-                               "FecNac, Sistema) VALUES ") +
-                    filasSql.join(QStringLiteral(", ")),
-                pendientes, kTabla);
-        pendientes.clear();
+        if (!pendientes.isEmpty()) {
+            QStringList filasSql(pendientes.size() / 8, QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, 0)"));
+            bd.exec(QStringLiteral("INSERT INTO tPEPsLocal (ClavePersona, NombrePEPs, Cargo, Ciudad, Pais, RFC, "
+                                   "FecUltAct, FecNac, Sistema) VALUES ") +
+                        filasSql.join(QStringLiteral(", ")),
+                    pendientes, kTabla);
+            pendientes.clear();
+        }
+        if (!cambios.isEmpty()) {
+            // A line without a valid birth date leaves the one stored.
+            bd.exec(QStringLiteral("UPDATE tPEPsLocal SET Cargo = v.column2, Ciudad = v.column3, Pais = v.column4, "
+                                   "RFC = v.column5, FecUltAct = v.column6, FecNac = COALESCE(v.column7, "
+                                   "tPEPsLocal.FecNac) FROM %1 AS v WHERE tPEPsLocal.ClavePersona = v.column1")
+                        .arg(db::valuesTable(int(cambios.size() / 7),
+                                             {QStringLiteral("INTEGER"), QStringLiteral("TEXT"), QStringLiteral("TEXT"),
+                                              QStringLiteral("TEXT"), QStringLiteral("TEXT"),
+                                              QStringLiteral("VARCHAR(10)"), QStringLiteral("VARCHAR(10)")})),
+                    cambios, kTabla);
+            cambios.clear();
+        }
         clavesPendientes.clear();
     };
     for (const Linea &l : lineas) {
@@ -170,18 +186,14 @@ std::optional<ResumenListas::Conteo> LeeArchivo(TdmMain &dm, const QString &ruta
             suena();
             continue;
         }
+        const QVariant nacimiento = l.nacimiento.isValid() ? QVariant(l.nacimiento) : QVariant();
         if (existe) {
-            if (l.nacimiento.isValid())
-                bd.exec(QStringLiteral("UPDATE tPEPsLocal SET Cargo = ?, Ciudad = ?, Pais = ?, RFC = ?, FecUltAct = ?, "
-                                       "FecNac = ? WHERE ClavePersona = ?"),
-                        {l.cargo, l.ciudad, l.pais, l.rfc, hoy, l.nacimiento, clave}, kTabla);
-            else
-                bd.exec(QStringLiteral("UPDATE tPEPsLocal SET Cargo = ?, Ciudad = ?, Pais = ?, RFC = ?, FecUltAct = ? "
-                                       "WHERE ClavePersona = ?"),
-                        {l.cargo, l.ciudad, l.pais, l.rfc, hoy, clave}, kTabla);
+            clavesPendientes.insert(clave);
+            cambios << clave << l.cargo << l.ciudad << l.pais << l.rfc << hoy << nacimiento;
+            if (cambios.size() >= cambiosPorSentencia * 7)
+                graba();
             continue;
         }
-        const QVariant nacimiento = l.nacimiento.isValid() ? QVariant(l.nacimiento) : QVariant();
         const QVariantList valores{l.nombre, l.cargo, l.ciudad, l.pais, l.rfc, hoy, nacimiento};
         if (siguiente > 0) {
             claves.insert(plegada, siguiente);

@@ -17,6 +17,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace LectoresListas {
 
@@ -262,37 +263,46 @@ bool LeeDomicilios(const db::Database &psr, const QString &ruta, const Listas::A
         return false;
     avance.ponEstado(QStringLiteral("Importando archivo de Ciudades y Países..."));
     Catalogos catalogos{psr, {}, {}, 0, 0};
-    // An entry with several addresses keeps the last: each entry's rows are written once.
-    struct Domicilio
+    // A line without a country takes its entry's program instead: the lines are read first so
+    // those programs are read many entries to a statement.
+    struct Linea
     {
-        int claveCiudad;
+        int numero;
         QString ciudad, pais;
     };
-    QMap<int, Domicilio> domicilios;
-    QHash<int, QString> programas;
+    std::vector<Linea> lineas;
+    QList<int> sinPais;
     paraCadaEntrada(filas, [&](const TCsv &csv, int n) {
-        QString ciudad = general::QuitaAcentos(campo(csv, 3)).left(kAnchoCiudad);
-        QString pais = general::QuitaAcentos(campo(csv, 4)).left(kAnchoPais);
-        if (pais.isEmpty()) {
-            auto it = programas.find(n);
-            if (it == programas.end())
-                it = programas.insert(n, Listas::DamePrgTempPersona(psr, n).left(kAnchoPais));
-            pais = *it;
-        }
-        avance.ponNombre(ciudad + u' ' + pais);
-        if (pais.isEmpty())
-            return;
-        const int clavePais = catalogos.pais(pais);
-        if (clavePais <= 0)
-            return;
-        if (ciudad.isEmpty())
-            ciudad = pais.left(kAnchoCiudad);
-        const int claveCiudad = catalogos.ciudad(ciudad, clavePais);
-        if (claveCiudad > 0)
-            domicilios.insert(n, {claveCiudad, ciudad, pais});
+        lineas.push_back({n, general::QuitaAcentos(campo(csv, 3)).left(kAnchoCiudad),
+                          general::QuitaAcentos(campo(csv, 4)).left(kAnchoPais)});
+        if (lineas.back().pais.isEmpty())
+            sinPais << n;
     });
-    for (auto it = domicilios.cbegin(); it != domicilios.cend(); ++it)
-        Listas::PonDomicilioTempPersona(psr, it.key(), it->claveCiudad, it->ciudad, it->pais);
+    const QHash<int, Listas::FilaTemp> entradas = Listas::DameTempPersonas(psr, sinPais);
+    // The cities are looked up and added all at once, each under the country of its first line.
+    std::vector<const Linea *> conPais;
+    QList<std::pair<QString, int>> ciudades;
+    for (Linea &l : lineas) {
+        if (l.pais.isEmpty())
+            l.pais = entradas.value(l.numero).PrgSancionado.left(kAnchoPais);
+        avance.ponNombre(l.ciudad + u' ' + l.pais);
+        if (l.pais.isEmpty())
+            continue;
+        const int clavePais = catalogos.pais(l.pais);
+        if (clavePais <= 0)
+            continue;
+        if (l.ciudad.isEmpty())
+            l.ciudad = l.pais.left(kAnchoCiudad);
+        conPais.push_back(&l);
+        ciudades.append({l.ciudad, clavePais});
+    }
+    const QHash<QString, int> clavesCiudad = Listas::DameOAgregaCiudades(psr, ciudades);
+    // An entry with several addresses keeps the last: each entry's rows are written once.
+    QMap<int, Listas::DomicilioTemp> domicilios;
+    for (const Linea *l : conPais)
+        if (const int claveCiudad = clavesCiudad.value(l->ciudad); claveCiudad > 0)
+            domicilios.insert(l->numero, {l->numero, claveCiudad, l->ciudad, l->pais});
+    Listas::PonDomiciliosTempPersonas(psr, domicilios.values());
     avance.ponNombre({});
     avance.ponEstado({});
     return true;
@@ -308,23 +318,23 @@ int LeeAlias(const db::Database &psr, const QString &ruta, const Listas::Avance 
     avance.ponEstado(QStringLiteral("Importando archivo de \"Alias\"..."));
     int cuenta = 0;
     // Each alias copies its entry's first staged row, which the aliases themselves never
-    // precede: the row is read once per entry and the copies written many to a statement.
-    QHash<int, std::optional<Listas::FilaTemp>> entradas;
+    // precede: those rows are read many entries to a statement before the aliases are staged,
+    // and the copies written many to a statement.
+    QList<int> numeros;
+    paraCadaEntrada(filas, [&](const TCsv &, int n) { numeros << n; });
+    const QHash<int, Listas::FilaTemp> entradas = Listas::DameTempPersonas(psr, numeros);
     Listas::LoteTempPersonas lote(psr, recortes);
     paraCadaEntrada(filas, [&](const TCsv &csv, int n) {
-        auto it = entradas.find(n);
-        if (it == entradas.end()) {
-            Listas::FilaTemp fila;
-            it = entradas.insert(n, Listas::DameTempPersona(psr, n, fila) ? std::optional(fila) : std::nullopt);
-        }
+        const auto it = entradas.constFind(n);
+        const bool hay = it != entradas.cend();
         QString alias = normaliza(campo(csv, 3));
-        if (*it && esIndividuo((*it)->TipoSDN))
+        if (hay && esIndividuo(it->TipoSDN))
             alias = Listas::ReordenaNombre(alias);
         alias = general::QuitaAcentos(alias);
         avance.ponNombre(alias);
-        if (!*it)
+        if (!hay)
             return;
-        const Listas::FilaTemp &f = **it;
+        const Listas::FilaTemp &f = *it;
         if (lote.agrega(n, alias, f.TipoSDN, false, f.Pais, f.Titulo, f.PrgSancionado, f.ClaveCiudad, f.Ciudad))
             ++cuenta;
     });

@@ -6,6 +6,7 @@
 #include "compliance/screening/consultasat.h"
 #include "core/consultas.h"
 #include "core/datamain.h"
+#include "core/db/batchinsert.h"
 #include "core/db/nextnumber.h"
 #include "core/db/transaction.h"
 #include "core/general.h"
@@ -13,6 +14,9 @@
 
 #include <QDate>
 #include <QDebug>
+#include <QSqlQuery>
+#include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -304,50 +308,46 @@ void AgregaTempPersona(const db::Database &psr, int numero, const QString &nombr
              {numero, nombre, tipo, pais, titulo, programa, listaBlq}, kTemp);
 }
 
-bool DameTempPersona(const db::Database &psr, int numero, FilaTemp &fila)
+QHash<int, FilaTemp> DameTempPersonas(const db::Database &psr, const QList<int> &numeros)
 {
-    bool hay = false;
-    psr.forEach(
-        QStringLiteral("SELECT TipoSDN, PrgSancionado, Titulo, Pais, ClaveCiudad, Ciudad FROM tTempPersonas "
-                       "WHERE NumeroSuLista = ? ORDER BY NoRegistro LIMIT 1"),
-        {numero},
-        [&](const QSqlQuery &q) {
-            hay = true;
-            fila = {q.value(0).toString(),
-                    q.value(1).toString(),
-                    q.value(2).toString(),
-                    q.value(3).toString(),
-                    q.isNull(4) ? QVariant() : q.value(4),
-                    q.isNull(5) ? QVariant() : q.value(5)};
-        },
-        kTemp);
-    return hay;
+    QList<int> unicos = numeros;
+    std::sort(unicos.begin(), unicos.end());
+    unicos.erase(std::unique(unicos.begin(), unicos.end()), unicos.end());
+    QHash<int, FilaTemp> filas;
+    const int porSentencia = db::valuesPerStatement(psr);
+    for (qsizetype desde = 0; desde < unicos.size(); desde += porSentencia) {
+        const QList<int> parte = unicos.mid(desde, porSentencia);
+        psr.forEach(
+            QStringLiteral("SELECT NumeroSuLista, TipoSDN, PrgSancionado, Titulo, Pais, ClaveCiudad, Ciudad "
+                           "FROM tTempPersonas WHERE NoRegistro IN (SELECT MIN(NoRegistro) FROM tTempPersonas "
+                           "WHERE NumeroSuLista IN (%1) GROUP BY NumeroSuLista)")
+                .arg(QStringList(parte.size(), QStringLiteral("?")).join(u',')),
+            QVariantList(parte.cbegin(), parte.cend()),
+            [&](const QSqlQuery &q) {
+                filas.insert(q.value(0).toInt(), {q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+                                                  q.value(4).toString(), q.isNull(5) ? QVariant() : q.value(5),
+                                                  q.isNull(6) ? QVariant() : q.value(6)});
+            },
+            kTemp);
+    }
+    return filas;
 }
 
-int AgregaAliasTempPersona(const db::Database &psr, int numero, const QString &nombre, bool listaBlq)
+void PonDomiciliosTempPersonas(const db::Database &psr, const QList<DomicilioTemp> &domicilios)
 {
-    return psr.exec(
-        QStringLiteral("INSERT INTO tTempPersonas (NumeroSuLista, NombreSDN, TipoSDN, PrgSancionado, Titulo, "
-                       "ClaveCiudad, Ciudad, Pais, Sistema, ListaBlq, ExisteEnBD) SELECT NumeroSuLista, ?, "
-                       "TipoSDN, PrgSancionado, Titulo, ClaveCiudad, Ciudad, Pais, 1, ?, 0 FROM tTempPersonas "
-                       "WHERE NoRegistro = (SELECT MIN(NoRegistro) FROM tTempPersonas WHERE NumeroSuLista = ?)"),
-        {nombre, listaBlq, numero}, kTemp);
-}
-
-QString DamePrgTempPersona(const db::Database &psr, int numero)
-{
-    return psr
-        .scalar(QStringLiteral("SELECT PrgSancionado FROM tTempPersonas WHERE NumeroSuLista = ? ORDER BY NoRegistro "
-                               "LIMIT 1"),
-                {numero}, kTemp)
-        .toString();
-}
-
-void PonDomicilioTempPersona(const db::Database &psr, int numero, int claveCiudad, const QString &ciudad,
-                             const QString &pais)
-{
-    psr.exec(QStringLiteral("UPDATE tTempPersonas SET ClaveCiudad = ?, Ciudad = ?, Pais = ? WHERE NumeroSuLista = ?"),
-             {QString::number(claveCiudad), ciudad, pais, numero}, kTemp);
+    const int porSentencia = std::max(1, db::valuesPerStatement(psr) / 4);
+    for (qsizetype desde = 0; desde < domicilios.size(); desde += porSentencia) {
+        const QList<DomicilioTemp> parte = domicilios.mid(desde, porSentencia);
+        QVariantList valores;
+        valores.reserve(parte.size() * 4);
+        for (const DomicilioTemp &d : parte)
+            valores << d.numero << QString::number(d.claveCiudad) << d.ciudad << d.pais;
+        psr.exec(QStringLiteral("UPDATE tTempPersonas SET ClaveCiudad = v.column2, Ciudad = v.column3, Pais = "
+                                "v.column4 FROM %1 AS v WHERE tTempPersonas.NumeroSuLista = v.column1")
+                     .arg(db::valuesTable(int(parte.size()), {QStringLiteral("INTEGER"), QStringLiteral("TEXT"),
+                                                              QStringLiteral("TEXT"), QStringLiteral("TEXT")})),
+                 valores, kTemp);
+    }
 }
 
 bool EsIndividuoTemp(const db::Database &psr, int numero)
@@ -483,6 +483,46 @@ int DameOAgregaCiudad(const db::Database &psr, const QString &ciudad, int claveP
                          "INSERT INTO tCiudades (ClaveCiudad, Ciudad, ClavePais, AltoRiesgo) VALUES (?, ?, ?, 0)"),
                      {QString::number(n), ciudad, QString::number(clavePais)}, QStringLiteral("tCiudades"));
         });
+}
+
+QHash<QString, int> DameOAgregaCiudades(const db::Database &psr, const QList<std::pair<QString, int>> &ciudades)
+{
+    const QString tabla = QStringLiteral("tCiudades");
+    QHash<QString, int> claves;
+    QStringList nombres;
+    for (const auto &c : ciudades)
+        if (!claves.contains(c.first)) {
+            claves.insert(c.first, 0);
+            nombres << c.first;
+        }
+    const int porSentencia = db::valuesPerStatement(psr);
+    for (qsizetype desde = 0; desde < nombres.size(); desde += porSentencia) {
+        const QStringList parte = nombres.mid(desde, porSentencia);
+        psr.forEach(
+            QStringLiteral("SELECT Ciudad, MIN(ClaveCiudad) FROM tCiudades WHERE Ciudad IN (%1) GROUP BY "
+                           "Ciudad")
+                .arg(QStringList(parte.size(), QStringLiteral("?")).join(u',')),
+            QVariantList(parte.cbegin(), parte.cend()),
+            [&](const QSqlQuery &q) { claves[q.value(0).toString()] = q.value(1).toInt(); }, tabla);
+    }
+    // The first new city draws its key as one city alone does; the others follow it.
+    qint64 siguiente = 0;
+    std::optional<db::BatchInsert> nuevas;
+    for (const auto &[ciudad, clavePais] : ciudades) {
+        int &clave = claves[ciudad];
+        if (clave != 0)
+            continue;
+        if (siguiente == 0) {
+            clave = DameOAgregaCiudad(psr, ciudad, clavePais, &siguiente);
+            nuevas.emplace(psr, tabla, QStringList{"ClaveCiudad", "Ciudad", "ClavePais", "AltoRiesgo"});
+            continue;
+        }
+        clave = int(siguiente++);
+        nuevas->add({QString::number(clave), ciudad, QString::number(clavePais), false});
+    }
+    if (nuevas)
+        nuevas->finish();
+    return claves;
 }
 
 // ---- tax authority's list ----------------------------------------------------------------

@@ -9,9 +9,12 @@
 
 #include "core/db/database.h"
 
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <utility>
 
 class TdmMain;
 
@@ -120,19 +123,27 @@ private:
 };
 void AgregaTempPersona(const db::Database &psr, int numero, const QString &nombre, const QString &tipo, bool listaBlq,
                        const QString &pais, const QString &titulo, const QString &programa);
-// The first staged row of a number, as an alias copies it; false when none is staged.
+// The first staged row of a number, as an alias copies it.
 struct FilaTemp
 {
     QString TipoSDN, PrgSancionado, Titulo, Pais;
     QVariant ClaveCiudad, Ciudad;
 };
-bool DameTempPersona(const db::Database &psr, int numero, FilaTemp &fila);
+// The first staged row of each of the numbers, read many numbers to a statement; a number
+// without one is not in the answer.
+QHash<int, FilaTemp> DameTempPersonas(const db::Database &psr, const QList<int> &numeros);
 // A copy of the first staged row of the number under another name; nothing without one.
 // The rows inserted (0 or 1).
 int AgregaAliasTempPersona(const db::Database &psr, int numero, const QString &nombre, bool listaBlq);
-QString DamePrgTempPersona(const db::Database &psr, int numero);
-void PonDomicilioTempPersona(const db::Database &psr, int numero, int claveCiudad, const QString &ciudad,
-                             const QString &pais);
+// The address an entry number's staged rows take.
+struct DomicilioTemp
+{
+    int numero;
+    int claveCiudad;
+    QString ciudad, pais;
+};
+// Writes the addresses, many entries to a statement.
+void PonDomiciliosTempPersonas(const db::Database &psr, const QList<DomicilioTemp> &domicilios);
 // Whether a staged row of the number is an individual.
 bool EsIndividuoTemp(const db::Database &psr, int numero);
 // Reorders the name when a staged row of the number is an individual.
@@ -175,6 +186,9 @@ bool BorraPersona(const db::Database &psr, int clave);
 // follow it without reading the table again.
 int DameOAgregaPais(const db::Database &psr, const QString &pais, qint64 *siguiente = nullptr);
 int DameOAgregaCiudad(const db::Database &psr, const QString &ciudad, int clavePais, qint64 *siguiente = nullptr);
+// The keys of many cities at once, each with the country it is added under when it is new:
+// the known ones read many names to a statement, the new ones written many to a statement.
+QHash<QString, int> DameOAgregaCiudades(const db::Database &psr, const QList<std::pair<QString, int>> &ciudades);
 
 // The tax authority's list (dbListaSAT); rows deleted softly are never found. Failures show
 // the database-error box and answer -1 or false; the forms on a connection throw db::DbError,

@@ -10,6 +10,7 @@
 #include "shell/mensaje.h"
 
 #include <QLoggingCategory>
+#include <QSqlQuery>
 
 Q_LOGGING_CATEGORY(lcCribado, "tavrin.compliance.cribado")
 
@@ -111,15 +112,67 @@ bool sinCargar(const db::Database &bd, const QString &conexion, const QString &t
     return primera(bd, conexion, tabla, db::Filter())->eof();
 }
 
-QString motivoBoletin(const db::Dataset &fila)
+// The filter's condition on `def`'s columns, its values added to `binds`.
+QString condicion(const db::Database &bd, const db::TableDef &def, const db::Filter &filtro, QVariantList &binds)
 {
-    const QString motivo = fila.text(QStringLiteral("Motivo"));
-    return motivo.isEmpty() ? QStringLiteral("No especificado") : motivo;
+    const db::Dialect &d = bd.dialect();
+    return filtro.toSql(
+        d,
+        [&](const QString &campo, QString &quoted) -> const db::ColumnDef * {
+            const db::ColumnDef *c = def.find(campo);
+            if (!c)
+                throw db::DbError(db::DbErrorKind::Usage, def.name + QStringLiteral(" no tiene el campo ") + campo,
+                                  def.name);
+            quoted = d.quote(c->name);
+            return c;
+        },
+        binds, def.name);
 }
 
-int codigoNombreBoletin(const db::Dataset &fila)
+// The rows of a list that `filtro` picks, in the order of its key, and whether the list holds
+// a row at all (a downloaded list without one has never been loaded): both in one statement,
+// so a name on none of the lists costs each list one round trip.
+struct Hallazgo
 {
-    return fila.integer(QStringLiteral("NoBanco")) > 0 && !fila.text(QStringLiteral("NoDocto")).isEmpty() ? 4 : 1;
+    bool cargada = true;
+    QList<QVariantList> filas;
+};
+
+Hallazgo busca(const db::Database &bd, const QString &conexion, const QString &tabla, const db::Filter &filtro,
+               const QStringList &columnas, int limite = 0)
+{
+    const db::TableDef def = esquema::tabla(conexion, tabla);
+    const db::Dialect &d = bd.dialect();
+    QStringList cols, nulos, orden;
+    for (const QString &c : columnas) {
+        cols << d.quote(c);
+        nulos << QStringLiteral("NULL");
+    }
+    for (const QString &k : def.primaryKey)
+        orden << d.orderTerm(d.quote(k), false, false);
+    QVariantList binds;
+    const QString donde = condicion(bd, def, filtro, binds);
+    const QString t = d.quote(def.name);
+    QString sql =
+        QStringLiteral("SELECT 1, m.* FROM (SELECT %1 FROM %2 WHERE %3 ORDER BY %4%5) m UNION ALL SELECT "
+                       "0, %6 WHERE NOT EXISTS (SELECT 1 FROM %2)")
+            .arg(cols.join(QStringLiteral(", ")), t, donde, orden.join(QStringLiteral(", ")),
+                 limite > 0 ? QStringLiteral(" LIMIT %1").arg(limite) : QString(), nulos.join(QStringLiteral(", ")));
+    Hallazgo h;
+    bd.forEach(
+        sql, binds,
+        [&](const QSqlQuery &q) {
+            if (q.value(0).toInt() == 0) {
+                h.cargada = false;
+                return;
+            }
+            QVariantList fila;
+            for (int i = 1; i <= int(columnas.size()); ++i)
+                fila << q.value(i);
+            h.filas << fila;
+        },
+        tabla);
+    return h;
 }
 
 } // namespace
@@ -213,10 +266,11 @@ int CribadoListas::BuscaNombreEnListaPSR(TdmMain &dm, const QString &nombre, QSt
     if (!dm.ListaPSRDisponible)
         return kErrPSR;
     try {
-        db::Dataset ds(dm.dbListaPSR(), esquema::tabla(db::names::ListaPSR, QStringLiteral("tPersonasRiesgo")));
-        ds.setFilter(db::Filter::equalsText(QStringLiteral("NombreSDN"), nombre, CaseSensitivity::Insensitive));
-        ds.setFetchSize(8);
-        ds.open();
+        const Hallazgo h =
+            busca(dm.dbListaPSR(), db::names::ListaPSR, QStringLiteral("tPersonasRiesgo"),
+                  db::Filter::equalsText(QStringLiteral("NombreSDN"), nombre, CaseSensitivity::Insensitive),
+                  {QStringLiteral("ListaBlq"), QStringLiteral("Sistema"), QStringLiteral("TipoSDN"),
+                   QStringLiteral("PrgSancionado")});
         // Of the rows of that name the blocked side decides first, and on each side the
         // house's own rows before the downloaded ones; the key settles the rest.
         struct Fila
@@ -225,15 +279,14 @@ int CribadoListas::BuscaNombreEnListaPSR(TdmMain &dm, const QString &nombre, QSt
             QString tipo, programa;
         };
         std::optional<Fila> elegida;
-        for (; !ds.eof(); ds.next()) {
-            const Fila f{ds.boolean(QStringLiteral("ListaBlq")), ds.boolean(QStringLiteral("Sistema")),
-                         ds.text(QStringLiteral("TipoSDN")), ds.text(QStringLiteral("PrgSancionado"))};
+        for (const QVariantList &v : h.filas) {
+            const Fila f{v.at(0).toInt() != 0, v.at(1).toInt() != 0, v.at(2).toString(), v.at(3).toString()};
             if (!elegida || (f.listaBlq && !elegida->listaBlq) ||
                 (f.listaBlq == elegida->listaBlq && !f.sistema && elegida->sistema))
                 elegida = f;
         }
         if (!elegida)
-            return sinCargar(ds.database(), db::names::ListaPSR, QStringLiteral("tPersonasRiesgo")) ? kErrPSR : 0;
+            return h.cargada ? 0 : kErrPSR;
         if (!elegida->programa.isEmpty()) {
             motivo = elegida->programa;
             return elegida->tipo == u"PPE" ? 9 : elegida->listaBlq ? 10 : 6;
@@ -306,12 +359,13 @@ int CribadoListas::buscaEnListaPEPs(TdmMain &dm, const QString &nombreCompleto, 
                                     QString &motivo)
 {
     try {
-        const auto fila =
-            primera(dm.dbListaPEPs(), db::names::ListaPEPs, QStringLiteral("tPEPsLocal"),
-                    db::Filter::equalsText(QStringLiteral("NombrePEPs"), nombreCompleto, CaseSensitivity::Insensitive));
-        if (fila->eof())
-            return sinCargar(dm.dbListaPEPs(), db::names::ListaPEPs, QStringLiteral("tPEPsLocal")) ? kErrPEPs : 0;
-        const QString cargo = fila->text(QStringLiteral("Cargo"));
+        const Hallazgo h =
+            busca(dm.dbListaPEPs(), db::names::ListaPEPs, QStringLiteral("tPEPsLocal"),
+                  db::Filter::equalsText(QStringLiteral("NombrePEPs"), nombreCompleto, CaseSensitivity::Insensitive),
+                  {QStringLiteral("Cargo")}, 1);
+        if (h.filas.isEmpty())
+            return h.cargada ? 0 : kErrPEPs;
+        const QString cargo = h.filas.first().at(0).toString();
         motivo = cargo.isEmpty() ? sinCargo : cargo;
         return 9;
     } catch (const db::DbError &e) {
@@ -380,36 +434,47 @@ int CribadoListas::BuscaEnBoletin(TdmMain &dm, const QString &nombreCompleto, co
 {
     try {
         const db::Database bd = dm.dbMain();
-        const QString tabla = QStringLiteral("tBoletin");
-        const auto busca = [&](const db::Filter &filtro) { return primera(bd, db::names::Main, tabla, filtro); };
-        if (!nombreCompleto.isEmpty()) {
-            const auto fila =
-                busca(db::Filter::equalsText(QStringLiteral("Nombre"), nombreCompleto, CaseSensitivity::Insensitive));
-            if (!fila->eof()) {
-                motivo = motivoBoletin(*fila);
-                return codigoNombreBoletin(*fila);
-            }
-        }
-        const std::pair<QString, QString> exactos[] = {{QStringLiteral("RFC"), rfc},
-                                                       {QStringLiteral("Ident"), identificacion}};
-        for (int i = 0; i < 2; ++i) {
-            if (exactos[i].second.isEmpty())
-                continue;
-            const auto fila = busca(db::Filter::eq(exactos[i].first, exactos[i].second));
-            if (!fila->eof()) {
-                motivo = motivoBoletin(*fila);
-                return 2 + i;
-            }
-        }
-        if (numeroBanco != 0 && !noDocto.isEmpty()) {
-            const auto fila = busca(db::Filter::eq(QStringLiteral("NoBanco"), numeroBanco) &&
-                                    db::Filter::eq(QStringLiteral("NoDocto"), noDocto));
-            if (!fila->eof()) {
-                motivo = motivoBoletin(*fila);
-                return 5;
-            }
-        }
-        return 0;
+        const db::TableDef def = esquema::tabla(db::names::Main, QStringLiteral("tBoletin"));
+        // Each way a row may match gives its first row by the key, all in one statement; the
+        // first way that found one decides.
+        QStringList partes;
+        QVariantList binds;
+        const auto via = [&](int codigo, const db::Filter &filtro) {
+            partes << QStringLiteral("SELECT * FROM (SELECT %1 AS Via, Motivo, NoBanco, NoDocto FROM tBoletin WHERE %2 "
+                                     "ORDER BY NoBoletin LIMIT 1) b%1")
+                          .arg(codigo)
+                          .arg(condicion(bd, def, filtro, binds));
+        };
+        if (!nombreCompleto.isEmpty())
+            via(1, db::Filter::equalsText(QStringLiteral("Nombre"), nombreCompleto, CaseSensitivity::Insensitive));
+        if (!rfc.isEmpty())
+            via(2, db::Filter::eq(QStringLiteral("RFC"), rfc));
+        if (!identificacion.isEmpty())
+            via(3, db::Filter::eq(QStringLiteral("Ident"), identificacion));
+        if (numeroBanco != 0 && !noDocto.isEmpty())
+            via(5, db::Filter::eq(QStringLiteral("NoBanco"), numeroBanco) &&
+                       db::Filter::eq(QStringLiteral("NoDocto"), noDocto));
+        if (partes.isEmpty())
+            return 0;
+        int primeraVia = 0;
+        QString motivoVia;
+        bool conDocumento = false;
+        bd.forEach(
+            partes.join(QStringLiteral(" UNION ALL ")), binds,
+            [&](const QSqlQuery &q) {
+                const int v = q.value(0).toInt();
+                if (primeraVia != 0 && primeraVia < v)
+                    return;
+                primeraVia = v;
+                motivoVia = q.value(1).toString();
+                conDocumento = q.value(2).toLongLong() > 0 && !q.value(3).toString().isEmpty();
+            },
+            QStringLiteral("tBoletin"));
+        if (primeraVia == 0)
+            return 0;
+        motivo = motivoVia.isEmpty() ? QStringLiteral("No especificado") : motivoVia;
+        // A name that a bank's document also carries is that document's case.
+        return primeraVia == 1 && conDocumento ? 4 : primeraVia;
     } catch (const db::DbError &e) {
         registraFalla(QStringLiteral("tBoletin"), e);
         return kErrBoletin;

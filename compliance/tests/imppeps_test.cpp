@@ -95,6 +95,16 @@ TEST_F(ImpPEPsTest, LinesAddUpdateRemoveAndKeepTheBirthDate)
     EXPECT_EQ(c.borrados, 1);
     EXPECT_EQ(filas(), (QStringList{"2|JOSE MÜLLER|ALCALDE||", "4|EVA SOTO|SINDICA|1980-01-01|"}));
 
+    // Listed persons changed many to a statement: a second change of one lands after the first,
+    // a removal after its change, and a line without a date keeps the stored one.
+    c = lee({QStringLiteral("ALTA,EVA,SOTO,,TESORERA,,,02/02/1982,"), QStringLiteral("ALTA,EVA,SOTO,,CONTRALORA,,,,"),
+             QStringLiteral("ALTA,JOSE,MÜLLER,,SINDICO,,,,"), QStringLiteral("BAJA,JOSE,MÜLLER,,,,,,")});
+    EXPECT_EQ(c.actualizados, 3);
+    EXPECT_EQ(c.borrados, 1);
+    EXPECT_EQ(filas(), QStringList{"4|EVA SOTO|CONTRALORA|1982-02-02|"});
+    c = lee({QStringLiteral("ALTA,JOSE,MÜLLER,,ALCALDE,,,,")});
+    EXPECT_EQ(c.agregados, 1);
+
     // A value wider than its column is counted as the old post counted it and written nowhere.
     c = lee({QStringLiteral("ALTA,LUIS,GOMEZ,,,,,,RFC-DEMASIADO-LARGO")});
     EXPECT_EQ(c.agregados, 1);

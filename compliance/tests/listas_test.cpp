@@ -11,6 +11,7 @@
 #include "compliance/lists/listas.h"
 #include "compliance/screening/cribado.h"
 #include "core/datamain.h"
+#include "core/general.h"
 #include "core/schema/esquema.h"
 #include "core/tests/dbtest.h"
 #include "cribado_fixture.h"
@@ -20,6 +21,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -326,6 +328,25 @@ TEST_F(ListasTest, FullOFACRelease)
     EXPECT_EQ(cuenta(psr(), "SELECT COUNT(*) FROM tTempPersonas"), esperados);
     EXPECT_EQ(cuenta(psr(), "SELECT COUNT(*) FROM tPersonasRiesgo"), esperados);
     EXPECT_EQ(cuenta(psr(), "SELECT COUNT(DISTINCT NumeroSuLista) FROM tPersonasRiesgo"), entradas.size());
+
+    // Every row of an entry carries the country of the entry's last address when that names
+    // one, across the thousands of entries the address file holds.
+    QHash<int, QString> paises;
+    const QRegularExpression domicilio(
+        QStringLiteral("^(\\d+),\\d+,(?:\"[^\"]*\"|-0- ?),(?:\"[^\"]*\"|-0- ?),(?:\"([^\"]*)\"|-0-)"));
+    for (const QString &linea : codec1252::leeArchivoTexto(base + "ofac-add.csv").split(u'\n'))
+        if (const auto m = domicilio.match(linea); m.hasMatch())
+            paises[m.captured(1).toInt()] = general::QuitaAcentos(m.captured(2));
+    EXPECT_GT(paises.size(), 6000);
+    int distintos = 0;
+    psr().forEach(
+        QStringLiteral("SELECT NumeroSuLista, MIN(Pais), MAX(Pais) FROM tPersonasRiesgo GROUP BY NumeroSuLista"), {},
+        [&](const QSqlQuery &q) {
+            const auto it = paises.constFind(q.value(0).toInt());
+            if (it != paises.cend() && !it->isEmpty() && (q.value(1).toString() != *it || q.value(2).toString() != *it))
+                ++distintos;
+        });
+    EXPECT_EQ(distintos, 0);
 
     // A main name (reordered) and an alias of the alias file are screened out.
     QString motivo;
