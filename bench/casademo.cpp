@@ -11,6 +11,7 @@
 #include "app/enlacesapp.h"
 #include "common/codec1252.h"
 #include "common/dialogservice.h"
+#include "common/inifile.h"
 #include "compliance/lists/importalistas.h"
 #include "compliance/lists/importapeps.h"
 #include "compliance/screening/cribado.h"
@@ -71,6 +72,22 @@ bool paso(const char *que, bool hecho)
 {
     std::printf("%s %s\n", hecho ? "[ok]   " : "[FALLA]", que);
     return hecho;
+}
+
+// The demonstration shows every part of the program a house may switch on; a key already in
+// the file (set by hand to try the default) is left as it is.
+bool muestraModulos(const QString &carpeta)
+{
+    try {
+        TIniFile ini(carpeta + QStringLiteral("/Tavrin.INI"));
+        for (const char *modulo : {"Ordenes", "Servicios", "Empenos", "Cheques", "FacturaOps", "CierreClientes"})
+            if (!ini.ValueExists(QStringLiteral("Modulos"), QLatin1String(modulo)))
+                ini.WriteInteger(QStringLiteral("Modulos"), QLatin1String(modulo), 1);
+        return true;
+    } catch (const IniFileError &e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.mensaje()));
+        return false;
+    }
 }
 
 void archivosDeMuestra(const QString &carpeta)
@@ -236,11 +253,13 @@ int main(int argc, char **argv)
         return 2;
     }
     const QString carpeta = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
+    QDir().mkpath(carpeta);
+    // Before the house's data: a demo folder made earlier gets them too.
+    const bool modulos = paso("módulos a la vista", muestraModulos(carpeta));
     if (QFileInfo::exists(carpeta + QStringLiteral("/DataBase/Tavrin.db"))) {
         std::printf("%s ya tiene su casa de demostración.\n", qPrintable(carpeta));
-        return 0;
+        return modulos ? 0 : 1;
     }
-    QDir().mkpath(carpeta);
     archivosDeMuestra(carpeta);
 
     DialogosDemo dialogos;
@@ -300,5 +319,5 @@ int main(int argc, char **argv)
     dm.dmMainDestroy();
     setDmMain(nullptr);
     DialogService::instala(nullptr);
-    return bien ? 0 : 1;
+    return bien && modulos ? 0 : 1;
 }

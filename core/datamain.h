@@ -8,6 +8,7 @@
 #include "core/db/database.h"
 #include "core/db/dataset.h"
 #include "core/db/lease.h"
+#include "core/modulos.h"
 #include "core/recibos.h"
 #include "platform/clavesinstalacion.h"
 
@@ -55,6 +56,7 @@ public:
     QString RutaDbMensuales;
     QString RutaArchivosCFDI;
     int EmpresaActiva = 0;
+    Modulos ModulosActivos; // Tavrin.INI [Modulos], read once at start
     bool InicioFallido = false;
     bool ReiniciarAlSalir = false;
     bool ActualizarAlSalir = false;

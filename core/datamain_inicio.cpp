@@ -483,6 +483,7 @@ void TdmMain::secuenciaInicio(const QString &archivoPrograma)
 
     // 15, 16.
     EmpresaActiva = m_iniTavrin->ReadInteger(kControl, QStringLiteral("EmpresaActiva"), 0);
+    ModulosActivos = Modulos::lee(*m_iniTavrin);
     LeePreferencias();
 
     // 17.

@@ -1,6 +1,7 @@
 #include "shell/acerca.h"
 
 #include "common/dialogservice.h"
+#include "core/datamain.h"
 #include "shell/creditos.h"
 #include "shell/splash.h"
 
@@ -57,8 +58,10 @@ void TfrmAbout::showEvent(QShowEvent *event)
 {
     // Read on every show: the settings and the pictures folder may have changed meanwhile.
     lbTitulo->setText(DialogService::tituloPrograma() + QStringLiteral(", Versión: ") + TextoVersionPrograma());
-    lbEnvios->hide();
-    lbEmpenos->hide();
+    // The lines of the parts of the program this house switched on.
+    const Modulos m = dmMain() ? dmMain()->ModulosActivos : Modulos{};
+    lbEnvios->setVisible(m.Ordenes || m.Servicios);
+    lbEmpenos->setVisible(m.Empenos);
     PonLogoCasa(imgLogo);
     QDialog::showEvent(event);
 }

@@ -33,7 +33,7 @@ public:
         Fila &restaura() { return conserva(Vida::ConservadaRestaurada); }
         Fila &noModal() { return pon(&Comando::noModal, true); }
         Fila &delPrograma() { return pon(&Comando::delPrograma, true); }
-        Fila &oculto() { return pon(&Comando::ocultoAlIniciar, true); }
+        Fila &oculto(bool Modulos::*modulo) { return pon(&Comando::modulo, modulo); }
         Fila &invisible() { return pon(&Comando::invisible, true); }
         Fila &ventana(const char *nombre) { return pon(&Comando::ventana, QString::fromLatin1(nombre)); }
         Fila &rechazo(const QString &texto) { return pon(&Comando::rechazo, texto); }
@@ -162,7 +162,8 @@ std::vector<Comando> construye()
     t.item("mnuOpVentVent", "&3. (F4) Venta de Divisas...", D::Todos, W).espera("Ventas...").codigo(TfrmMain::vVenta);
     t.item("mnuGastos", "&4. (F5) Gastos Generales...", D::Todos, W).espera("Gastos...").codigo(TfrmMain::vGastos);
     t.item("mnuSelOpsComprob", "&5. Generación de CFDI de Compra / Venta de Divisas...", D::F, W);
-    t.item("mnuSelOpsFactura", "&6. Generación e Impresión de Facturas de Comisiones...", D::NQ, W).oculto();
+    t.item("mnuSelOpsFactura", "&6. Generación e Impresión de Facturas de Comisiones...", D::NQ, W)
+        .oculto(&Modulos::FacturaOps);
     t.item("mnuCancComprob", "&7. Cancelación de CFDI...", D::F, W);
     t.item("mnuCalculo", "&8. Cierre del Día...", D::K, UMas | W);
     t.item("mnuRevertir", "&9. Revertir último Cierre...", D::K, UMas | W);
@@ -171,11 +172,12 @@ std::vector<Comando> construye()
         .codigo(TfrmMain::vDotsRets);
     t.item("mnuRetiroGral", "&B. Retiro General a Todos los Cajeros...", D::Todos, UMas | W).conserva();
     t.item("mnuAuxCaja", "&C. Auxiliar o Corte Físico del Cajero...", D::Todos, W).conserva();
-    t.separador("mnuSepCheqCamb").oculto();
+    t.separador("mnuSepCheqCamb").oculto(&Modulos::Cheques);
     t.item("mnuCheqCamb", "&D. Cambio de Cheques con Comisión...", D::Todos, W)
         .espera("Cambios de Cheques...")
-        .oculto();
-    t.item("mnuCobroCheq", "&E. Cobro directo de Cheques Cambiados con Comisión...", D::Todos, W).oculto();
+        .oculto(&Modulos::Cheques);
+    t.item("mnuCobroCheq", "&E. Cobro directo de Cheques Cambiados con Comisión...", D::Todos, W)
+        .oculto(&Modulos::Cheques);
 
     t.menu("mnuMainCltes", "Usuar&ios");
     t.item("mnuGpoCltes", "&1. Grupos de Usuarios y Proveedores...");
@@ -188,9 +190,10 @@ std::vector<Comando> construye()
     t.item("mnuIdDesign", "&8. Diseño de Credencial...");
     t.item("mnuCyACltes", "&9. Cargos y Abonos a Usuarios y Proveedores...", D::Todos, W);
     t.item("mnuECClte", "&A. Estados de Cuenta de Usuarios y Proveedores...", D::C1);
-    t.separador("mnuSepCierreCltes").oculto();
-    t.item("mnuCierrClte", "&B. Cierre Mensual de Usuarios y Proveedores...", D::R, W).oculto();
-    t.item("mnuRevCClte", "&C. Revertir último Cierre de Usuarios y Proveedores...", D::R, W).oculto();
+    t.separador("mnuSepCierreCltes").oculto(&Modulos::CierreClientes);
+    t.item("mnuCierrClte", "&B. Cierre Mensual de Usuarios y Proveedores...", D::R, W).oculto(&Modulos::CierreClientes);
+    t.item("mnuRevCClte", "&C. Revertir último Cierre de Usuarios y Proveedores...", D::R, W)
+        .oculto(&Modulos::CierreClientes);
     t.item("mnuExportCltes", "&D. Exportación de Información de Usuarios y Proveedores...", D::R, W);
     t.item("mnuImportCltes", "&E. Importación de Información de Usuarios y Proveedores...", D::R, W).invisible();
     t.item("mnuDepuraCltes",
@@ -214,7 +217,7 @@ std::vector<Comando> construye()
         .codigo(TfrmMain::vCyACtas);
     t.item("mnuImpEdoCta", "&4. Estados de Cuenta en Chequeras...", D::C2).restaura();
 
-    t.menu("mnuMainOrdenes", "&Ordenes").oculto();
+    t.menu("mnuMainOrdenes", "&Ordenes").oculto(&Modulos::Ordenes);
     t.item("mnuOrdenes", "&1. (F7) Ordenes de Pago de Envíos...", D::Todos, W)
         .espera("Ordenes...")
         .codigo(TfrmMain::vOrdenes);
@@ -229,7 +232,7 @@ std::vector<Comando> construye()
     t.item("mnuCierreEnOrds", "&A. Cierre Mensual de Compañías...", D::R, W);
     t.item("mnuReverEnOrds", "&B. Revertir Ultimo Cierre de Compañías...", D::R, W);
 
-    t.menu("mnuMainServicios", "S&ervicios").oculto();
+    t.menu("mnuMainServicios", "S&ervicios").oculto(&Modulos::Servicios);
     t.item("mnuRecServs", "&1. (F8) Recepción de Pago de Servicios...", D::Todos, W)
         .espera("Servicios...")
         .codigo(TfrmMain::vServicios);
@@ -242,7 +245,7 @@ std::vector<Comando> construye()
     t.item("mnuCierreComp", "&8. Cierre Mensual de Compañías...", D::R, W);
     t.item("mnuReverCrComp", "&9. Revertir Ultimo Cierre de Compañías...", D::R, W);
 
-    t.menu("mnuPrestamos", "E&mpeños").oculto();
+    t.menu("mnuPrestamos", "E&mpeños").oculto(&Modulos::Empenos);
     t.item("mnuParamEmpe", "&1. Parámetros Generales...");
     t.item("mnuUnidades", "&2. Unidades de Medida...");
     t.item("mnuGrpProd", "&3. Grupos de Artículos...");
@@ -296,8 +299,9 @@ std::vector<Comando> construye()
     t.item("mnuRptOpsPeriodo", "&D. Operaciones de Compra / Venta en un Rango de Fechas...", D::C1);
     t.separador("sepOpsDesg");
     t.item("mnuRptOpsDesg", "&E. Operaciones de Venta de Documento con desglose...");
-    t.separador("mnuSepRepsCheq").oculto();
-    t.item("mnuRptCheqCamb", "&F. Relación de Cheques Cambiados con Comisión del Día...", D::C2).oculto();
+    t.separador("mnuSepRepsCheq").oculto(&Modulos::Cheques);
+    t.item("mnuRptCheqCamb", "&F. Relación de Cheques Cambiados con Comisión del Día...", D::C2)
+        .oculto(&Modulos::Cheques);
 
     t.menu("mnuReps", "&Reportes");
     t.item("mnuRepBalance", "&1. Balance del Día por Divisa...", D::C2).conserva().ventana("TfrmImpDia");

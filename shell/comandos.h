@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+struct Modulos;
 struct Preferencias;
 class TfrmMain;
 
@@ -50,7 +51,7 @@ struct Comando
     Vida vida = Vida::Nueva;
     bool noModal = false;
     bool delPrograma = false;         // owned by the application, not by the main window
-    bool ocultoAlIniciar = false;     // hidden at every start
+    bool Modulos::*modulo = nullptr;  // hidden at every start unless this part of the program is on
     bool invisible = false;           // never shown
     QString ventana;                  // the kept instance it shares with other commands; empty: its own
     QString rechazo;                  // its own refusal text instead of the rights code's

@@ -286,8 +286,9 @@ void TfrmMain::FormShow()
     if (!dm || dm->InicioFallido)
         return;
     setWindowTitle(dm->TituloAplicacion);
+    // The parts of the program this house did not switch on.
     for (const comandos::Comando &c : comandos::tabla()) {
-        if (!c.ocultoAlIniciar)
+        if (!c.modulo || dm->ModulosActivos.*c.modulo)
             continue;
         if (c.clase == comandos::Clase::Menu)
             menu(c.nombre)->menuAction()->setVisible(false);

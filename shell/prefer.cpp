@@ -3,6 +3,8 @@
 #include "common/dialogservice.h"
 #include "common/inifile.h"
 #include "core/datamain.h"
+#include "core/db/dberror.h"
+#include "core/db/fieldtype.h"
 #include "platform/rutas.h"
 #include "shell/apoyodialogos.h"
 #include "shell/splash.h"
@@ -10,6 +12,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -22,6 +25,7 @@
 #include <QLoggingCategory>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSqlQuery>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -42,6 +46,18 @@ bool leeEntero(const QLineEdit *campo, int &valor)
     bool ok = false;
     valor = campo->text().trimmed().toInt(&ok);
     return ok;
+}
+
+// The kinds of cheque the exchange window offers, for the proposed one.
+void llenaTiposCheque(TdmMain &dm, QComboBox *lista)
+{
+    lista->clear();
+    const QVariant si = db::toStorageUntyped(true), no = db::toStorageUntyped(false);
+    dm.dbMain().forEach(
+        QStringLiteral("SELECT NumeroDivisa, Divisa FROM tDivisas WHERE Pagare = ? AND Bancos = ? AND Modulo = ? AND "
+                       "EsProducto = ? ORDER BY NumeroDivisa"),
+        {si, no, no, no}, [&](const QSqlQuery &q) { lista->addItem(q.value(1).toString(), q.value(0).toInt()); },
+        QStringLiteral("tDivisas"));
 }
 
 // "text|mask|text|mask" as the file dialog's filter list.
@@ -198,6 +214,18 @@ TfrmPrefer::TfrmPrefer(QWidget *parent) : QDialog(parent)
     fGeneral->addRow(lbCorteDefinitivo);
     fGeneral->addRow(chShwPosDesglosada);
     fGeneral->addRow(chCkSeFeRev);
+    gbCambioCheques = new QGroupBox(QStringLiteral("Información para Cambio de Cheques y Comisiones"), tsGeneral);
+    gbCambioCheques->setObjectName(QStringLiteral("gbCambioCheques"));
+    cbDivisaDoctoDefault = new QComboBox(gbCambioCheques);
+    cbDivisaDoctoDefault->setObjectName(QStringLiteral("cbDivisaDoctoDefault"));
+    cbDivisaDoctoDefault->setProperty("tag", 0);
+    conEnter << cbDivisaDoctoDefault;
+    edComisCambCheqDefault = edit(gbCambioCheques, QStringLiteral("edComisCambCheqDefault"));
+    auto *fCheques = new QFormLayout(gbCambioCheques);
+    fCheques->addRow(QStringLiteral("Documento por omisión:"), cbDivisaDoctoDefault);
+    fCheques->addRow(QStringLiteral("Comisión por omisión (%):"), edComisCambCheqDefault);
+    fGeneral->addRow(gbCambioCheques);
+    gbCambioCheques->hide();
     pcPrefer->addTab(tsGeneral, QStringLiteral("General"));
 
     // ---- Cajeros ----
@@ -387,6 +415,17 @@ void TfrmPrefer::muestraValores()
     for (const Casilla &c : kGeneral)
         marca(this->*c.caja, p.*c.valor);
     marca(chCkSeFeRev, dm->LeeCkSeFeRev());
+    gbCambioCheques->setVisible(dm->ModulosActivos.Cheques);
+    if (dm->ModulosActivos.Cheques) {
+        try {
+            llenaTiposCheque(*dm, cbDivisaDoctoDefault);
+        } catch (const db::DbError &e) {
+            qCWarning(lcPrefer).noquote() << "No se leyeron los tipos de cheque:" << e.message();
+        }
+        // A number that names no kind shows none and stays as it is when saved.
+        cbDivisaDoctoDefault->setCurrentIndex(cbDivisaDoctoDefault->findData(p.DivisaDoctoDefault));
+        edComisCambCheqDefault->setText(QString::number(p.ComisCambCheqDefault));
+    }
 
     edTimeRetCompra->setText(QString::number(p.TimeRetCompra));
     for (const Casilla &c : kCajeros)
@@ -489,6 +528,13 @@ bool TfrmPrefer::GrabaPreferencias()
                          QStringLiteral("El Tiempo de Renvio debe ser mayor o igual que 10."), tsBaseCentral))
             return false;
     }
+    const bool cheques = dm->ModulosActivos.Cheques;
+    double comisCheques = 0;
+    if (cheques &&
+        (!apoyo::leeNumero(edComisCambCheqDefault->text(), comisCheques) || comisCheques < 0 || comisCheques > 100))
+        return rechaza(QStringLiteral("La comisión por omisión para Cambio de Cheques debe ser un porcentaje "
+                                      "entre 0 y 100."),
+                       tsGeneral, edComisCambCheqDefault);
     if (!leeEntero(edTimeRetCompra, timeRetCompra))
         return rechaza(QStringLiteral("Los segundos para regresar a la ventana de Compras\rdebe ser numérico."),
                        tsCajeros, edTimeRetCompra);
@@ -513,6 +559,11 @@ bool TfrmPrefer::GrabaPreferencias()
     p.IVA = iva;
     for (const Casilla &c : kGeneral)
         p.*c.valor = bandera01(this->*c.caja);
+    if (cheques) {
+        if (cbDivisaDoctoDefault->currentIndex() >= 0)
+            p.DivisaDoctoDefault = cbDivisaDoctoDefault->currentData().toInt();
+        p.ComisCambCheqDefault = comisCheques;
+    }
     p.UseSQL = central ? 1 : 0;
     if (central) {
         // Unticked, the stored server and database stay for the day the link is used again.
@@ -556,6 +607,10 @@ bool TfrmPrefer::GrabaPreferencias()
     pon("NombIVA", p.NombIVA);
     pon("IVA", QString::number(p.IVA));
     casillas(kGeneral);
+    if (cheques) {
+        entero("DivisaDoctoDefault", p.DivisaDoctoDefault);
+        pon("ComisCambCheqDefault", QString::number(p.ComisCambCheqDefault));
+    }
     entero("UseSQL", p.UseSQL);
     if (central) {
         pon("SQLServerName", p.SQLServerName);

@@ -9,6 +9,7 @@
 
 class QButtonGroup;
 class QCheckBox;
+class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -46,6 +47,10 @@ public:
     // General
     QLineEdit *edLeyenda, *edDiasPlazo, *edPausaPrn, *edPausaShowRpt, *edNombRFC, *edNombIVA, *edIVA;
     QCheckBox *chShowCorte, *chCorteDefinitivo, *chShwPosDesglosada, *chCkSeFeRev;
+    // Shown, filled and written only where the house exchanges cheques.
+    QGroupBox *gbCambioCheques;
+    QComboBox *cbDivisaDoctoDefault; // the kinds of cheque, with their number as item data
+    QLineEdit *edComisCambCheqDefault;
     // Cajeros
     QLineEdit *edTimeRetCompra;
     QCheckBox *chAutorReImp, *chRepsVerCajero, *chRepsVerCajUts, *chExisVerCajero, *chPermCajeroCierre, *chImpCapComp,

@@ -8,9 +8,11 @@
 #include "core/tests/catalogocp.h"
 #include "customers/selectorescatalogo.h"
 #include "platform/procesos.h"
+#include "shell/comandos.h"
 #include "shell/geometria.h"
 #include "shell_fixture.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
@@ -75,6 +77,11 @@ protected:
             QFile f(programa() + QString::fromLatin1(archivo));
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         }
+        muestraPrincipal();
+    }
+    // The main window with every window registered, on the 1280x720 screen.
+    void muestraPrincipal()
+    {
         creaVentana();
         enlacesapp::RegistraVentanas(*ventana, *dm);
         ventana->move(0, 0);
@@ -219,6 +226,69 @@ TEST_F(VentanasTest, EveryWindowDestroyedWhileShown)
         EXPECT_TRUE(vino) << "no window came";
         EXPECT_TRUE(vista.isNull());
     }
+}
+
+// Each part of the program a house switches on, alone: exactly its items are shown, and every
+// shown item that has a window opens it.
+TEST_F(VentanasTest, EachModuleAloneShowsExactlyItsItemsAndTheyOpenTheirWindows)
+{
+    const std::pair<const char *, bool Modulos::*> modulos[] = {
+        {"Ordenes", &Modulos::Ordenes},       {"Servicios", &Modulos::Servicios},
+        {"Empenos", &Modulos::Empenos},       {"Cheques", &Modulos::Cheques},
+        {"FacturaOps", &Modulos::FacturaOps}, {"CierreClientes", &Modulos::CierreClientes},
+    };
+    // The part an item belongs to: its own, or that of the menu it sits in.
+    const auto moduloDe = [](const comandos::Comando *c) -> bool Modulos::* {
+        for (; c; c = c->menu.isEmpty() ? nullptr : comandos::busca(c->menu))
+            if (c->modulo)
+                return c->modulo;
+        return nullptr;
+    };
+    const QStringList conVentana = ventana->ComandosConVentana();
+    QStringList sinVentana;
+    for (const auto &[clave, modulo] : modulos) {
+        SCOPED_TRACE(clave);
+        TIniFile archivo(ini());
+        for (const auto &[otra, _] : modulos)
+            archivo.WriteInteger(QStringLiteral("Modulos"), QLatin1String(otra), otra == clave ? 1 : 0);
+        ventana.reset();
+        arranca();
+        tecleaAcceso(QStringLiteral("JEFE"), QStringLiteral("jefe"));
+        muestraPrincipal();
+        ASSERT_TRUE(ventana->TeclasInstaladas());
+
+        int propios = 0;
+        for (const comandos::Comando &c : comandos::tabla()) {
+            if (!c.modulo)
+                continue;
+            const bool visto = c.clase == comandos::Clase::Menu ? ventana->menu(c.nombre)->menuAction()->isVisible()
+                                                                : ventana->accion(c.nombre)->isVisible();
+            EXPECT_EQ(visto, c.modulo == modulo) << c.nombre.toStdString();
+            propios += c.modulo == modulo ? 1 : 0;
+        }
+        EXPECT_GT(propios, 0);
+        int abiertas = 0;
+        for (const comandos::Comando &c : comandos::tabla()) {
+            if (c.clase != comandos::Clase::Item || c.invisible || moduloDe(&c) != modulo)
+                continue;
+            if (!conVentana.contains(c.nombre)) {
+                sinVentana << c.nombre;
+                continue;
+            }
+            SCOPED_TRACE(c.nombre.toStdString());
+            ASSERT_TRUE(ventana->accion(c.nombre)->isEnabled());
+            EXPECT_NE(abre(c.nombre, [](QWidget &) {}), nullptr) << "no window came";
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w != ventana.get() && w->isVisible() && !qobject_cast<QMenu *>(w))
+                    w->close();
+            ++abiertas;
+        }
+        // The cheque windows may not be registered yet; every other part has its windows.
+        if (modulo != &Modulos::Cheques) {
+            EXPECT_GT(abiertas, 0);
+        }
+    }
+    RecordProperty("sinVentana", sinVentana.join(u',').toStdString());
 }
 
 } // namespace

@@ -1,10 +1,13 @@
 #include "catalogo_fixture.h"
 
 #include "common/inifile.h"
+#include "core/db/fieldtype.h"
 #include "shell/prefer.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -374,3 +377,63 @@ TEST_F(PreferTest, PaginaNivelesYEstadosDependientes)
 }
 
 } // namespace
+
+// The cheque group is filled and written only where the house exchanges cheques; elsewhere
+// its keys stay as the file had them.
+TEST_F(PreferTest, ElGrupoDeChequesSoloDondeSeCambianCheques)
+{
+    const QVariant si = db::toStorageUntyped(true);
+    for (const auto &[numero, nombre] : {std::pair{17, "CHEQUES EN DOLARES"}, std::pair{18, "CHEQUES EN EUROS"}})
+        dm->dbMain().exec(QStringLiteral("INSERT INTO tDivisas (NumeroDivisa, Divisa, ClaveGrupo, ClaveInterna, "
+                                         "Pagare) VALUES (?, ?, '1000', ?, ?)"),
+                          {numero, QString::fromLatin1(nombre), QString::number(numero), si});
+    ponClave(QStringLiteral("DivisaDoctoDefault"), QStringLiteral("17"));
+    ponClave(QStringLiteral("ComisCambCheqDefault"), QStringLiteral("2.5"));
+    dm->LeePreferencias();
+
+    // Off: hidden, and the save leaves both keys alone.
+    {
+        TfrmPrefer w;
+        w.PreparaVentana(0);
+        EXPECT_FALSE(w.gbCambioCheques->isVisibleTo(&w));
+        w.edComisCambCheqDefault->setText(QStringLiteral("no"));
+        ASSERT_TRUE(w.GrabaPreferencias()) << dialogos.mensajes().join(u'|').toStdString();
+        EXPECT_EQ(clave(QStringLiteral("ComisCambCheqDefault")), QStringLiteral("2.5"));
+    }
+
+    dm->ModulosActivos.Cheques = true;
+    TfrmPrefer w;
+    w.PreparaVentana(0);
+    EXPECT_TRUE(w.gbCambioCheques->isVisibleTo(&w));
+    EXPECT_TRUE(w.cbDivisaDoctoDefault->isEnabled()) << "an administrator edits it";
+    ASSERT_EQ(w.cbDivisaDoctoDefault->count(), 2) << "only the kinds of cheque";
+    EXPECT_EQ(w.cbDivisaDoctoDefault->currentText(), QStringLiteral("CHEQUES EN DOLARES"));
+    EXPECT_EQ(w.edComisCambCheqDefault->text(), QStringLiteral("2.5"));
+
+    // A commission that is no percentage is refused on its page, and nothing is written.
+    const QByteArray antes = archivo();
+    for (const char *malo : {"dos", "-1", "101"}) {
+        w.edComisCambCheqDefault->setText(QLatin1String(malo));
+        EXPECT_FALSE(w.GrabaPreferencias()) << malo;
+        EXPECT_EQ(w.pcPrefer->currentWidget(), w.tsGeneral);
+    }
+    EXPECT_EQ(dialogos.mensajes().size(), 3);
+    EXPECT_EQ(archivo(), antes);
+
+    w.cbDivisaDoctoDefault->setCurrentIndex(w.cbDivisaDoctoDefault->findData(18));
+    w.edComisCambCheqDefault->setText(QStringLiteral("3.75"));
+    ASSERT_TRUE(w.GrabaPreferencias()) << dialogos.mensajes().join(u'|').toStdString();
+    EXPECT_EQ(clave(QStringLiteral("DivisaDoctoDefault")), QStringLiteral("18"));
+    EXPECT_EQ(clave(QStringLiteral("ComisCambCheqDefault")), QStringLiteral("3.75"));
+    EXPECT_EQ(dm->Pref.DivisaDoctoDefault, 18);
+    EXPECT_DOUBLE_EQ(dm->Pref.ComisCambCheqDefault, 3.75);
+
+    // The default number of a fresh file names no kind: none is shown and it stays.
+    ponClave(QStringLiteral("DivisaDoctoDefault"), QStringLiteral("100"));
+    dm->LeePreferencias();
+    TfrmPrefer otra;
+    otra.PreparaVentana(0);
+    EXPECT_EQ(otra.cbDivisaDoctoDefault->currentIndex(), -1);
+    ASSERT_TRUE(otra.GrabaPreferencias());
+    EXPECT_EQ(clave(QStringLiteral("DivisaDoctoDefault")), QStringLiteral("100"));
+}
