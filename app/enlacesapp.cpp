@@ -83,6 +83,7 @@
 #include "orders/accionespago.h"
 #include "orders/bonifs.h"
 #include "orders/exportords.h"
+#include "orders/impords.h"
 #include "orders/ordenes.h"
 #include "orders/servs.h"
 #include "pawn/grpprods.h"
@@ -418,6 +419,7 @@ void registraOrdenes(TfrmMain &ventana, TdmMain &)
     PagoOrdenes::instaladas() = AccionesPago::Crea();
     registra<TfrmBonifs>(ventana, "mnuBonifs");
     registra<TfrmExportOrds>(ventana, "mnuExportOrds");
+    registra<TfrmImpOrds>(ventana, "mnuImpOrds");
     // The services' customer: select, new and edit, no delete, no central registration, level 1.
     TfrmServs::buscaUsuario() = [](QWidget *duenio, const QString &texto) {
         return eligeCliente(duenio, texto, true, true, false, 1);

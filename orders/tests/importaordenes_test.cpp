@@ -5,10 +5,16 @@
 #include "ordenes_fixture.h"
 
 #include "common/codec1252.h"
+#include "common/inifile.h"
 #include "core/datamain.h"
+#include "core/db/lease.h"
+#include "orders/impords.h"
 #include "orders/importaordenes.h"
 
+#include <QDir>
 #include <QFile>
+#include <QRadioButton>
+#include <QTableView>
 #include <QTemporaryDir>
 
 namespace {
@@ -246,6 +252,120 @@ TEST_F(ImportaOrdenesTest, ABeneficiaryThatCannotBeSavedStaysInTheListAndAMissin
     EXPECT_EQ(ImportaOrdenes::TextoResumen(r), QStringLiteral("No se pudieron dar de alta 1 Usuarios."));
     EXPECT_EQ(ImportaOrdenes::Pendientes(*dm).size(), 1);
     EXPECT_FALSE(campoOrden("F-1", "Codigo").isValid());
+}
+
+class ImpOrdsTest : public OrdenesTest
+{
+protected:
+    void enVentana(const std::function<void(TfrmImpOrds &)> &prueba)
+    {
+        conComando(
+            QStringLiteral("mnuImpOrds"), [](QWidget *duenio) -> QWidget * { return new TfrmImpOrds(duenio); },
+            [&](QWidget *w) {
+                auto *v = qobject_cast<TfrmImpOrds *>(w);
+                if (!v)
+                    return false;
+                v->ahora = [] { return kAhora; };
+                prueba(*v);
+                v->close();
+                return true;
+            });
+    }
+    QString escribe(const QString &nombre, const QByteArray &contenido)
+    {
+        const QString ruta = carpeta.archivo(nombre);
+        QFile f(ruta);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(contenido);
+        return ruta;
+    }
+    int filas(TfrmImpOrds &w) { return w.grid->model() ? w.grid->model()->rowCount() : -1; }
+};
+
+TEST_F(ImpOrdsTest, TheWindowStagesAFileAsksBeforeMixingListsAndRegistersWithASummary)
+{
+    const QString propio =
+        escribe(QStringLiteral("ordenes.csv"), archivo({QStringLiteral("a,b,c,d,e,f,g,h,i,j,k,l,m"),
+                                                        QStringLiteral("ENVIOS RAPIDOS,T-1,,USD,80,juan,perez"),
+                                                        QStringLiteral("ENVIOS RAPIDOS,T-2,,USD,0,ana,ruiz")}));
+    enVentana([&](TfrmImpOrds &w) {
+        EXPECT_EQ(w.windowTitle(), u"Importación de Ordenes de Pago de Envío de Dinero");
+        EXPECT_EQ(w.opcion(), 1);
+        w.btRegistrarClick();
+        EXPECT_EQ(dialogos.mensajes().last(), u"No existen Ordenes importadas en la lista.");
+
+        dialogos.esperaArchivo(propio, QStringLiteral("Archivo a Importar ("));
+        w.btSeleccionarClick();
+        EXPECT_EQ(dialogos.mensajes().last(), u"1 registro no fué incluido.");
+        EXPECT_EQ(filas(w), 1);
+        // No keeps the rows there; the same file then stands twice in the list.
+        dialogos.esperaConfirma(false, QStringLiteral("ya contiene registros,\r\r¿ Desea limpiarla antes de Importar"));
+        w.Lee(propio);
+        EXPECT_EQ(filas(w), 2);
+
+        // Another computer using the list keeps it from being emptied.
+        {
+            db::ExclusiveLease otra(dm->dbMain(), QStringLiteral("tTempOrd"), QStringLiteral("CAJA9"));
+            ASSERT_TRUE(otra.acquire());
+            dialogos.esperaConfirma(true, QStringLiteral("¿ Desea limpiarla"));
+            w.Lee(propio);
+            EXPECT_EQ(dialogos.mensajes().last(), u"Otra Persona no permite limpiar la\rinformación por el "
+                                                  u"momento.\r\rDeberá intentarlo mas tarde.");
+            EXPECT_EQ(filas(w), 2);
+        }
+
+        w.grid->setCurrentIndex(w.grid->model()->index(1, 0));
+        dialogos.esperaConfirma(true,
+                                QStringLiteral("¿ Esta seguro de querer borrar la Orden a nombre de: \rjuan perez  ?"));
+        w.btBorrarClick();
+        EXPECT_EQ(filas(w), 1);
+
+        // Order Express reads only into an empty list.
+        w.rbFormato[4]->setChecked(true);
+        w.Lee(propio);
+        EXPECT_TRUE(dialogos.mensajes().last().endsWith(u"Debe limpiarla antes de Importar nuevas Ordenes."));
+        w.rbFormato[0]->setChecked(true);
+
+        dialogos.esperaConfirma(false, QStringLiteral("con fecha: 05/03/2024"));
+        w.btRegistrarClick();
+        EXPECT_EQ(filas(w), 1);
+        dialogos.esperaConfirma(true, QStringLiteral("en la Empresa: ") + dm->NombreEmpresaActiva + u'.');
+        w.btRegistrarClick();
+        EXPECT_EQ(filas(w), 0);
+        EXPECT_TRUE(dialogos.textos().last().contains(u"Se generaron 1 Ordenes.\r\rSe creó el archivo de Registro:\r"
+                                                      u"OrdsRegs_20240305101112.csv"));
+        EXPECT_TRUE(QFile::exists(QDir(dm->RutaArchTexto).filePath(QStringLiteral("OrdsRegs_20240305101112.csv"))));
+        w.rbFormato[4]->setChecked(true);
+    });
+    dialogos.verifica();
+    EXPECT_EQ(campoOrden("T-1", "ClaveCliente"), kJuan);
+    EXPECT_EQ(TIniFile(dm->RutaIni).ReadInteger(QStringLiteral("ImpOrdsFmts"), QStringLiteral("LastSel"), 0), 5);
+}
+
+TEST_F(ImpOrdsTest, AnOrderExpressFileReadWholeIsRegisteredAtOnceBesideItsRegister)
+{
+    QString linea(475, u' ');
+    linea[0] = u'D';
+    for (const auto &[pos, texto] : {std::pair{12, QStringLiteral("1")},
+                                     {13, QStringLiteral("ANA")},
+                                     {33, QStringLiteral("RUIZ")},
+                                     {393, QStringLiteral("000000000025050")},
+                                     {446, QStringLiteral("OP-5")},
+                                     {461, QStringLiteral("OE-5")}})
+        linea.replace(pos - 1, texto.size(), texto);
+    const QString ruta = escribe(QStringLiteral("envio.ent"), archivo({linea}));
+    dm->Pref.ImpOrdsFmtsLastSel = 5;
+    enVentana([&](TfrmImpOrds &w) {
+        EXPECT_EQ(w.opcion(), 5);
+        dialogos.esperaArchivo(ruta, QStringLiteral("Archivo a Importar (Order Express)"));
+        dialogos.esperaConfirma(true, QStringLiteral("Se registrarán Ordenes pendientes de pago"));
+        w.btSeleccionarClick();
+        EXPECT_EQ(filas(w), 0);
+    });
+    dialogos.verifica();
+    EXPECT_EQ(campoOrden("OE-5", "ClaveCliente", 10), kAna) << "ORDER EXPRESS is a new company";
+    EXPECT_EQ(lineas(carpeta.archivo(QStringLiteral("envio.SAL"))).value(1),
+              QStringLiteral("T0000100000000002505020240305"));
 }
 
 } // namespace
