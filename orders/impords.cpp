@@ -8,7 +8,6 @@
 #include "core/db/dataset.h"
 #include "core/db/datasetmodel.h"
 #include "core/db/dberror.h"
-#include "core/db/lease.h"
 #include "core/schema/esquema.h"
 #include "orders/archivosordenes.h"
 #include "orders/importaordenes.h"
@@ -181,20 +180,20 @@ bool TfrmImpOrds::Limpia()
     TdmMain &dm = *dmMain();
     // Emptying takes the list from every computer of the branch, so it waits for none other
     // to be using it.
-    db::ExclusiveLease uso(dm.dbMain(), kTabla, dm.NombreComputadora);
+    if (!dm.TomaTablaTrabajo(kTabla)) {
+        DialogService::actual().mensaje(kOcupada, TipoMensaje::Advertencia);
+        return false;
+    }
+    bool vaciada = true;
     try {
-        if (!uso.acquire()) {
-            DialogService::actual().mensaje(kOcupada, TipoMensaje::Advertencia);
-            return false;
-        }
         dm.dbMain().exec(QStringLiteral("DELETE FROM tTempOrd"), {}, kTabla);
     } catch (const db::DbError &e) {
         dm.MuestraErrorBD(e, kTabla);
-        return false;
+        vaciada = false;
     }
-    uso.release();
+    dm.LiberaTablaTrabajo(kTabla);
     abreLista();
-    return true;
+    return vaciada;
 }
 
 bool TfrmImpOrds::preguntaLista()
@@ -331,13 +330,13 @@ void TfrmImpOrds::btRegistrarClick()
     if (!DialogService::actual().confirma(ImportaOrdenes::PreguntaRegistro(dm.NombreEmpresaActiva, dia)))
         return;
     const bool orderExpress = opcion() == 5 && !FArchivoOrderExpress.isEmpty();
-    const QString archivo =
-        orderExpress ? QFileInfo(FArchivoOrderExpress)
-                           .dir()
-                           .filePath(QFileInfo(FArchivoOrderExpress).completeBaseName() + QStringLiteral(".SAL"))
-                     : QDir(dm.RutaArchTexto)
-                           .filePath(QStringLiteral("OrdsRegs_") + momento.toString(QStringLiteral("yyyyMMddHHmmss")) +
-                                     QStringLiteral(".csv"));
+    // The Order Express register takes only the base name of the file read, and both go to the
+    // text folder: a path from the file dialog never chooses where the register is written.
+    const QString nombre =
+        orderExpress
+            ? QFileInfo(FArchivoOrderExpress).completeBaseName() + QStringLiteral(".SAL")
+            : QStringLiteral("OrdsRegs_") + momento.toString(QStringLiteral("yyyyMMddHHmmss")) + QStringLiteral(".csv");
+    const QString archivo = QDir(dm.RutaArchTexto).filePath(nombre);
     ImportaOrdenes::Resumen r;
     try {
         r = ImportaOrdenes::Registra(

@@ -7,6 +7,7 @@
 #include "common/codec1252.h"
 #include "common/inifile.h"
 #include "core/datamain.h"
+#include "core/db/dberror.h"
 #include "core/db/lease.h"
 #include "orders/impords.h"
 #include "orders/importaordenes.h"
@@ -85,7 +86,7 @@ TEST(ImportaOrdenesFormato, OwnFileNeedsAFullHeaderAndReadsQuotedFieldsLeavingRo
         archivo({encabezado,
                  QStringLiteral("\"Envíos, S.A.\",E-1,04/03/2024,usd,150.75,José,\"Muñoz \"\"El Güero\"\"\",Díaz,"
                                 "Rosa,Tijuana,Mexicali,urgente,555"),
-                 QStringLiteral("DINERO YA,D-2,no es fecha,mn,20"), QStringLiteral("DINERO YA,D-3,,,0"),
+                 QStringLiteral("DINERO YA,D-2,,mn,20"), QStringLiteral("DINERO YA,D-3,,,0"),
                  QStringLiteral("DINERO YA,D-4,,,abc"), QStringLiteral("DINERO YA,D-5")}),
         hoy);
     EXPECT_TRUE(l.rechazo.isEmpty());
@@ -101,11 +102,18 @@ TEST(ImportaOrdenesFormato, OwnFileNeedsAFullHeaderAndReadsQuotedFieldsLeavingRo
                            a.observaciones, a.tel}),
               QStringList({"José", "Muñoz \"El Güero\"", "Díaz", "Rosa", "Tijuana", "Mexicali", "urgente", "555"}));
     EXPECT_TRUE(a.idSecuencia.isEmpty() && a.idOrdenPago.isEmpty());
-    // A date that is not one is the day of reading; the missing fields read empty.
+    // A file without a date is of the day of reading; the missing fields read empty.
     const Renglon &b = l.renglones[1];
     EXPECT_EQ(b.fecha, hoy);
     EXPECT_EQ(b.divisa, QStringLiteral("MN"));
     EXPECT_TRUE(b.nombre.isEmpty() && b.tel.isEmpty());
+
+    // A date that is not one refuses the whole file, naming its line.
+    const auto fecha = ImportaOrdenes::LeeTavrin(
+        archivo({encabezado, QStringLiteral("A,1,04/03/2024,USD,5"), QStringLiteral("A,2,31/02/2024,USD,5")}), hoy);
+    EXPECT_EQ(fecha.rechazo,
+              u"La Fecha de la línea 3 del archivo no es válida: \"31/02/2024\".\r\rNo se importó ninguna Orden.");
+    EXPECT_TRUE(fecha.renglones.isEmpty());
 }
 
 TEST_F(ImportaOrdenesTest, TheDayOfRegistrationFollowsTheLastCloseAndSkipsNonWorkingDays)
@@ -140,11 +148,6 @@ TEST_F(ImportaOrdenesTest, RegistrationCreatesWhatIsMissingAndLeavesRepeatedOrde
 {
     orden(QStringLiteral("X-9"));
     dm->dbMain().exec(QStringLiteral("UPDATE tCliente SET Tel = '' WHERE ClaveCliente = ?"), {kJuan});
-    const qint64 ultimo = dm->dbMain()
-                              .scalar(QStringLiteral("SELECT ClaveCliente FROM tCliente ORDER BY NumEmp DESC, "
-                                                     "ClaveCliente DESC LIMIT 1"))
-                              .toString()
-                              .toLongLong();
     ASSERT_EQ(ImportaOrdenes::Agrega(
                   *dm, {renglon("ENVIOS RAPIDOS", "R-1", "DOL", 100, {"juan", "Perez", "lopez"}, "Tijuana"),
                         renglon("Nueva Cia", "N-1", "MN", 250.5, {"ana", "ruiz"}, "TIJUANA", "Mexicali"),
@@ -173,13 +176,15 @@ TEST_F(ImportaOrdenesTest, RegistrationCreatesWhatIsMissingAndLeavesRepeatedOrde
               QStringLiteral("555-0101"));
     EXPECT_EQ(campoOrden("N-1", "ClaveCliente", 10), kAna);
     const QString luis = campoOrden("R-2", "ClaveCliente").toString();
-    EXPECT_EQ(luis, QString::number(ultimo + 1));
-    EXPECT_EQ(dm->dbMain().scalar(
-                  QStringLiteral("SELECT COUNT(*) FROM tCliente WHERE NumEmp = 1 AND ClaveCliente = ? AND Nombre = "
-                                 "'LUIS' AND ApellidoPaterno = 'MORA' AND Ident = ? AND ClaveSector = '1000' AND "
-                                 "ClaveId = '100' AND NumeroDivisa = 7 AND ClaveGrupo = '1009' AND Tel = '555-0101'"),
-                  {luis, luis}),
-              1);
+    EXPECT_EQ(luis, u"10000001");
+    EXPECT_EQ(
+        dm->dbMain().scalar(
+            QStringLiteral("SELECT COUNT(*) FROM tCliente WHERE NumEmp = 1 AND ClaveCliente = ? AND Nombre = "
+                           "'LUIS' AND ApellidoPaterno = 'MORA' AND Ident = ? AND ClaveSector = '1000' AND "
+                           "ClaveId = '100' AND NumeroDivisa = 7 AND ClaveGrupo = '1009' AND Tel = '555-0101' AND "
+                           "BusNombre = 'LUIS' AND BusApPaterno = 'MORA'"),
+            {luis, luis}),
+        1);
 
     // Both spellings of the new city are one city.
     const QVariant tijuana = campoOrden("R-1", "CdOrigen");
@@ -232,7 +237,8 @@ TEST_F(ImportaOrdenesTest, OrderExpressRegisterHasOneFixedLinePerOrderAndTheirTo
     EXPECT_EQ(lineas(ruta), QStringList({"D600000103000000000010000OP-OE-1        OE-1           20240305101112",
                                          "D600000203000000000025050OP-OE-2        OE-2           20240305101112",
                                          "T0000200000000003505020240305"}));
-    // Past the binary error of the amount, and nothing cut.
+    // To the cent, and nothing cut.
+    EXPECT_EQ(ImportaOrdenes::LineaOrderExpress(1, 19.99, {}, {}, kAhora).mid(10, 15), u"000000000001999");
     EXPECT_EQ(ImportaOrdenes::LineaOrderExpress(123456, 0.29, QStringLiteral("1234567890123456"), QStringLiteral("C"),
                                                 kAhora),
               QStringLiteral("D60123456030000000000000291234567890123456C              20240305101112"));
@@ -252,6 +258,31 @@ TEST_F(ImportaOrdenesTest, ABeneficiaryThatCannotBeSavedStaysInTheListAndAMissin
     EXPECT_EQ(ImportaOrdenes::TextoResumen(r), QStringLiteral("No se pudieron dar de alta 1 Usuarios."));
     EXPECT_EQ(ImportaOrdenes::Pendientes(*dm).size(), 1);
     EXPECT_FALSE(campoOrden("F-1", "Codigo").isValid());
+}
+
+TEST_F(ImportaOrdenesTest, AFailureOnAnOrderLeavesNothingRegisteredAndNoRegisterFile)
+{
+    ImportaOrdenes::Agrega(*dm, {renglon("Nueva Cia", "Z-1", "USD", 5, {"luis", "mora"}, "Tepic"),
+                                 renglon("Nueva Cia", "Z-2", "USD", 6, {"ana", "ruiz"}),
+                                 renglon("Nueva Cia", "Z-3", "USD", 7, {"eva", "paz"}, {}, "Colima")});
+    const auto contar = [&](const QString &sql) { return dm->dbMain().scalar(sql).toLongLong(); };
+    const qint64 clientes = contar(QStringLiteral("SELECT COUNT(*) FROM tCliente"));
+    const qint64 ciudades = contar(QStringLiteral("SELECT COUNT(*) FROM tCiudad"));
+    QTemporaryDir carpeta;
+    const QString ruta = carpeta.filePath(QStringLiteral("OrdsRegs.csv"));
+    ImportaOrdenes::antesDeOrden = [](int n) {
+        if (n == 3)
+            throw db::DbError(db::DbErrorKind::Constraint, QStringLiteral("falla provocada"),
+                              QStringLiteral("tOrdenes"));
+    };
+    EXPECT_THROW(ImportaOrdenes::Registra(*dm, kOperacion, ImportaOrdenes::Registro::Csv, ruta, kAhora), db::DbError);
+    ImportaOrdenes::antesDeOrden = nullptr;
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM tOrdenes")), 0);
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM tBancos WHERE Banco = 'Nueva Cia'")), 0);
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM tCliente")), clientes);
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM tCiudad")), ciudades);
+    EXPECT_EQ(ImportaOrdenes::Pendientes(*dm).size(), 3);
+    EXPECT_TRUE(QDir(carpeta.path()).entryList(QDir::Files).isEmpty());
 }
 
 class ImpOrdsTest : public OrdenesTest
@@ -364,7 +395,7 @@ TEST_F(ImpOrdsTest, AnOrderExpressFileReadWholeIsRegisteredAtOnceBesideItsRegist
     });
     dialogos.verifica();
     EXPECT_EQ(campoOrden("OE-5", "ClaveCliente", 10), kAna) << "ORDER EXPRESS is a new company";
-    EXPECT_EQ(lineas(carpeta.archivo(QStringLiteral("envio.SAL"))).value(1),
+    EXPECT_EQ(lineas(QDir(dm->RutaArchTexto).filePath(QStringLiteral("envio.SAL"))).value(1),
               QStringLiteral("T0000100000000002505020240305"));
 }
 
