@@ -75,23 +75,6 @@ QString campo(const TCsv &csv, int i)
     return codec1252::decodifica(t);
 }
 
-// The next city key: the highest key that is a number, plus one; keys that are not numbers
-// are passed over, so that a stray one does not stop the import.
-qint64 siguienteCiudad(TdmMain &dm)
-{
-    qint64 mayor = -1;
-    dm.dbMain().forEach(
-        QStringLiteral("SELECT ClaveCiudad FROM tCiudad"), {},
-        [&](const QSqlQuery &q) {
-            bool esNumero = false;
-            const qint64 v = q.value(0).toString().trimmed().toLongLong(&esNumero);
-            if (esNumero && v > mayor)
-                mayor = v;
-        },
-        QStringLiteral("tCiudad"));
-    return mayor < 0 ? 1000 : mayor + 1;
-}
-
 int compania(TdmMain &dm, const QString &nombre, Anotaciones &anotaciones)
 {
     const QString t = QStringLiteral("tBancos");
@@ -116,10 +99,13 @@ db::Filter igual(const QString &columna, const QString &texto)
 
 // The beneficiary's key; empty when a new customer could not be saved. The names are compared
 // through the customers' search forms, so letter case does not count and the index serves.
-QString beneficiario(TdmMain &dm, const Renglon &r, const QDate &hoy, Anotaciones &anotaciones)
+QString beneficiario(TdmMain &dm, const QVariantList &empresas, const Renglon &r, const QDate &hoy,
+                     Anotaciones &anotaciones)
 {
     const QString t = QStringLiteral("tCliente");
-    db::Filter f = db::Filter::eq(QStringLiteral("BusNombre"), SombrasCliente::Forma(r.nombre));
+    // Every company's customers, named so that the search indexes (company first) serve.
+    db::Filter f = db::Filter::in(QStringLiteral("NumEmp"), empresas) &&
+                   db::Filter::eq(QStringLiteral("BusNombre"), SombrasCliente::Forma(r.nombre));
     if (!r.apellidoPaterno.isEmpty())
         f &= db::Filter::eq(QStringLiteral("BusApPaterno"), SombrasCliente::Forma(r.apellidoPaterno));
     if (!r.apellidoMaterno.isEmpty())
@@ -188,12 +174,20 @@ QString ciudad(TdmMain &dm, const QString &nombre, const QString &estado, Anotac
     const auto ds = tabla(dm, t, igual(QStringLiteral("Ciudad"), nombre));
     if (!ds->eof())
         return ds->text(QStringLiteral("ClaveCiudad"));
-    const QString clave = QString::number(siguienteCiudad(dm));
-    ds->append();
-    ds->setValue(QStringLiteral("ClaveCiudad"), clave);
-    ds->setValue(QStringLiteral("Ciudad"), nombre);
-    ds->setValue(QStringLiteral("ClaveEstado"), estado);
-    graba(dm, *ds, t, db::Filter::eq(QStringLiteral("ClaveCiudad"), clave), anotaciones);
+    // The highest key that is a number, plus one ("1000" for the first); keys that are not
+    // numbers are passed over, so that a stray one does not stop the import.
+    db::NumberDraw sorteo;
+    sorteo.sources = {{esquema::tabla(t), QStringLiteral("ClaveCiudad"), {}}};
+    sorteo.atLeast = 999;
+    QString clave;
+    db::insertWithNextNumber(dm.dbMain(), sorteo, [&](qint64 n) {
+        clave = QString::number(n);
+        ds->append();
+        ds->setValue(QStringLiteral("ClaveCiudad"), clave);
+        ds->setValue(QStringLiteral("Ciudad"), nombre);
+        ds->setValue(QStringLiteral("ClaveEstado"), estado);
+        graba(dm, *ds, t, db::Filter::eq(QStringLiteral("ClaveCiudad"), clave), anotaciones);
+    });
     return clave;
 }
 
@@ -424,6 +418,10 @@ Resumen Registra(TdmMain &dm, const QDate &fecha, Registro registro, const QStri
     dm.dbMain().forEach(
         QStringLiteral("SELECT IdRenglon FROM tTempOrd ORDER BY IdRenglon"), {},
         [&](const QSqlQuery &q) { renglones.append(q.value(0).toLongLong()); }, QStringLiteral("tTempOrd"));
+    QVariantList empresas;
+    dm.dbMain().forEach(
+        QStringLiteral("SELECT DISTINCT NumEmp FROM tCliente"), {},
+        [&](const QSqlQuery &q) { empresas.append(q.value(0).toInt()); }, QStringLiteral("tCliente"));
     for (const qint64 renglon : renglones) {
         const auto ds = tabla(dm, QStringLiteral("tTempOrd"), db::Filter::eq(QStringLiteral("IdRenglon"), renglon));
         if (ds->eof())
@@ -441,7 +439,7 @@ Resumen Registra(TdmMain &dm, const QDate &fecha, Registro registro, const QStri
             ++res.repetidas;
             continue;
         }
-        const QString cliente = beneficiario(dm, r, ahora.date(), anotaciones);
+        const QString cliente = beneficiario(dm, empresas, r, ahora.date(), anotaciones);
         if (cliente.isEmpty()) {
             ++res.clientesFallidos;
             continue;

@@ -192,7 +192,7 @@ void Upgrader::agregaIndicesNuevos()
         {Base::Main, "tMovtos", "DivisaKey"},           {Base::Main, "tTempMonTot", "PeriodoKey"},
         {Base::Main, "tMovtos", "TipoFolioKey"},        {Base::Main, "tGrpProd", "GrupoMinKey"},
         {Base::Main, "tProds", "ProductoMinKey"},       {Base::Main, "tProds", "GrupoKey"},
-        {Base::Main, "tGrpProd", "UnidadKey"}};
+        {Base::Main, "tGrpProd", "UnidadKey"},          {Base::Main, "tCiudad", "CiudadMinKey"}};
     for (const auto &[b, nombreTabla, nombreIndice] : indices) {
         const QString t = QString::fromLatin1(nombreTabla), ix = QString::fromLatin1(nombreIndice);
         const auto def = actual(b, t);
