@@ -3,8 +3,10 @@
 #include "common/codec1252.h"
 #include "common/csv.h"
 #include "core/datamain.h"
+#include "core/db/batchinsert.h"
 #include "core/db/dataset.h"
 #include "core/db/dberror.h"
+#include "core/db/fieldtype.h"
 #include "core/db/nextnumber.h"
 #include "core/db/transaction.h"
 #include "core/schema/esquema.h"
@@ -267,42 +269,56 @@ Lectura LeeTavrin(const QByteArray &archivo, const QDate &hoy)
 
 int Agrega(TdmMain &dm, const QList<Renglon> &renglones)
 {
+    static const QStringList columnas{QStringLiteral("Company"),
+                                      QStringLiteral("Codigo"),
+                                      QStringLiteral("Fecha"),
+                                      QStringLiteral("Divisa"),
+                                      QStringLiteral("Cantidad"),
+                                      QStringLiteral("Nombre"),
+                                      QStringLiteral("ApellidoPaterno"),
+                                      QStringLiteral("ApellidoMaterno"),
+                                      QStringLiteral("Remitente"),
+                                      QStringLiteral("CdOrigen"),
+                                      QStringLiteral("CdDestino"),
+                                      QStringLiteral("Observaciones"),
+                                      QStringLiteral("Tel"),
+                                      QStringLiteral("IdSecuencia"),
+                                      QStringLiteral("IdOrdenPago")};
+    const db::TableDef &def = esquema::tabla(QStringLiteral("tTempOrd"));
     db::Transaction tx(dm.dbMain());
-    const auto ds = tabla(dm, QStringLiteral("tTempOrd"));
+    db::BatchInsert lista(dm.dbMain(), QStringLiteral("tTempOrd"), columnas);
     int fallidos = 0;
     for (const Renglon &r : renglones) {
-        ds->append();
-        try {
-            ds->setValue(QStringLiteral("Company"), r.company);
-            ds->setValue(QStringLiteral("Codigo"), r.codigo);
-            ds->setValue(QStringLiteral("Fecha"), r.fecha.isValid() ? QVariant(r.fecha) : QVariant());
-            ds->setValue(QStringLiteral("Divisa"), r.divisa);
-            ds->setValue(QStringLiteral("Cantidad"), r.cantidad);
-            ds->setValue(QStringLiteral("Nombre"), r.nombre);
-            ds->setValue(QStringLiteral("ApellidoPaterno"), r.apellidoPaterno);
-            ds->setValue(QStringLiteral("ApellidoMaterno"), r.apellidoMaterno);
-            ds->setValue(QStringLiteral("Remitente"), r.remitente);
-            ds->setValue(QStringLiteral("CdOrigen"), r.cdOrigen);
-            ds->setValue(QStringLiteral("CdDestino"), r.cdDestino);
-            ds->setValue(QStringLiteral("Observaciones"), r.observaciones);
-            ds->setValue(QStringLiteral("Tel"), r.tel);
-            ds->setValue(QStringLiteral("IdSecuencia"), r.idSecuencia);
-            ds->setValue(QStringLiteral("IdOrdenPago"), r.idOrdenPago);
-        } catch (const db::DbError &e) {
-            // A value the list cannot hold leaves that row out; a failure of the database
-            // itself (below) leaves the whole file out.
-            ds->cancel();
-            qWarning().noquote() << "No se guardó la orden importada" << r.codigo << ":" << e.message();
+        const QVariantList valores{r.company,
+                                   r.codigo,
+                                   r.fecha.isValid() ? db::toStorageUntyped(r.fecha) : QVariant(),
+                                   r.divisa,
+                                   r.cantidad,
+                                   r.nombre,
+                                   r.apellidoPaterno,
+                                   r.apellidoMaterno,
+                                   r.remitente,
+                                   r.cdOrigen,
+                                   r.cdDestino,
+                                   r.observaciones,
+                                   r.tel,
+                                   r.idSecuencia,
+                                   r.idOrdenPago};
+        // A text longer than its column leaves that row out; a failure of the database itself
+        // leaves the whole file out.
+        bool cabe = true;
+        for (qsizetype i = 0; i < columnas.size() && cabe; ++i) {
+            const db::ColumnDef *c = def.find(columnas[i]);
+            cabe = !c || c->type != db::FieldType::Text || valores[i].toString().size() <= c->size;
+        }
+        if (!cabe) {
+            qWarning().noquote() << "No se guardó la orden importada" << r.codigo << ": un dato es demasiado largo";
             ++fallidos;
             continue;
         }
-        try {
-            ds->post();
-        } catch (...) {
-            ds->cancel();
-            throw;
-        }
+        lista.add(valores);
     }
+    lista.finish();
     tx.commit();
     return fallidos;
 }
