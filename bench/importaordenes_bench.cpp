@@ -137,7 +137,8 @@ int pisoRegistro(const db::Database &bd, const QList<ArchivosOrdenes::Renglon> &
     QSqlQuery cliente(bd.qt()), ciudad(bd.qt()), nuevoCliente(bd.qt()), nuevaCiudad(bd.qt()), orden(bd.qt());
     cliente.prepare(QStringLiteral("SELECT ClaveCliente FROM tCliente WHERE NumEmp IN (1, 2) AND BusNombre = ? AND "
                                    "BusApPaterno = ? LIMIT 1"));
-    ciudad.prepare(QStringLiteral("SELECT ClaveCiudad FROM tCiudad WHERE lower(Ciudad) = ?"));
+    ciudad.prepare(QStringLiteral("SELECT ClaveCiudad FROM tCiudad WHERE %1 = ?")
+                       .arg(bd.dialect().foldedSql(QStringLiteral("\"Ciudad\""))));
     nuevoCliente.prepare(QStringLiteral("INSERT INTO tCliente (NumEmp, ClaveCliente, Nombre, ApellidoPaterno, "
                                         "ClaveNacion, ClaveSector, ClaveRiesgo) VALUES (1, ?, ?, 'IMPORTADO', "
                                         "'100', '1000', '100')"));
@@ -198,7 +199,8 @@ int main(int argc, char **argv)
         const QString plan =
             bd.backend() == db::Backend::SQLite ? QStringLiteral("EXPLAIN QUERY PLAN ") : QStringLiteral("EXPLAIN ");
         for (const QString &consulta :
-             {QStringLiteral("SELECT ClaveCiudad FROM tCiudad WHERE lower(Ciudad) = 'ciudad 7'"),
+             {QStringLiteral("SELECT ClaveCiudad FROM tCiudad WHERE %1 = 'ciudad 7'")
+                  .arg(bd.dialect().foldedSql(QStringLiteral("\"Ciudad\""))),
               QStringLiteral("SELECT ClaveCliente FROM tCliente WHERE NumEmp IN (1, 2) AND BusNombre = 'JUAN' AND "
                              "BusApPaterno = 'PEREZ'")})
             bd.forEach(plan + consulta, {}, [](const QSqlQuery &q) {
