@@ -132,7 +132,10 @@ QString beneficiario(TdmMain &dm, const QVariantList &empresas, const Renglon &r
     try {
         db::insertWithNextNumber(dm.dbMain(), GrabaCliente::SorteoClave(dm.EmpresaActiva), [&](qint64 n) {
             clave = QString::number(n);
-            const auto ds = tabla(dm, t, db::Filter::eq(QStringLiteral("ClaveCliente"), clave));
+            // By the whole key, so the insert's dataset opens on the key and not on a scan.
+            const auto ds = tabla(dm, t,
+                                  db::Filter::eq(QStringLiteral("NumEmp"), dm.EmpresaActiva) &&
+                                      db::Filter::eq(QStringLiteral("ClaveCliente"), clave));
             ds->append();
             ds->setValue(QStringLiteral("NumEmp"), dm.EmpresaActiva);
             ds->setValue(QStringLiteral("ClaveCliente"), clave);
