@@ -97,6 +97,7 @@
 #include "orders/cierrecomp.h"
 #include "orders/edocomp.h"
 #include "orders/exportords.h"
+#include "orders/impords.h"
 #include "orders/ordenes.h"
 #include "orders/pagocomps.h"
 #include "orders/servlin.h"
@@ -456,6 +457,7 @@ void registraOrdenes(TfrmMain &ventana, TdmMain &)
     PagoOrdenes::instaladas() = AccionesPago::Crea();
     registra<TfrmBonifs>(ventana, "mnuBonifs");
     registra<TfrmExportOrds>(ventana, "mnuExportOrds");
+    registra<TfrmImpOrds>(ventana, "mnuImpOrds");
     // The services' customer: select, new and edit, no delete, no central registration, level 1.
     TfrmServs::buscaUsuario() = [](QWidget *duenio, const QString &texto) {
         return eligeCliente(duenio, texto, true, true, false, 1);

@@ -3,9 +3,15 @@
 #include "common/codec1252.h"
 #include "common/csv.h"
 #include "core/datamain.h"
+#include "core/db/batchinsert.h"
 #include "core/db/dataset.h"
 #include "core/db/dberror.h"
+#include "core/db/fieldtype.h"
+#include "core/db/nextnumber.h"
+#include "core/db/transaction.h"
 #include "core/schema/esquema.h"
+#include "core/sombrascliente.h"
+#include "customers/grabacliente.h"
 #include "orders/registroordenes.h"
 
 #include <QDebug>
@@ -13,9 +19,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QSaveFile>
 #include <QStringList>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace ImportaOrdenes {
 
@@ -38,8 +46,11 @@ std::unique_ptr<db::Dataset> tabla(TdmMain &dm, const QString &nombre, const db:
     return ds;
 }
 
-// Posts the row, then journals it as it was written (found again by `llave`).
-void graba(TdmMain &dm, db::Dataset &ds, const QString &nombre, const db::Filter &llave)
+// The journal lines of the rows a registration wrote, written once it committed.
+using Anotaciones = std::vector<std::function<void()>>;
+
+// Posts the row; it is journaled as it stands (found again by `llave`) after the commit.
+void graba(TdmMain &dm, db::Dataset &ds, const QString &nombre, const db::Filter &llave, Anotaciones &anotaciones)
 {
     try {
         ds.post();
@@ -47,9 +58,16 @@ void graba(TdmMain &dm, db::Dataset &ds, const QString &nombre, const db::Filter
         ds.cancel();
         throw;
     }
-    const auto escrita = tabla(dm, nombre, llave);
-    if (!escrita->eof() && !dm.GrabaBitacora(*escrita, 0, dm.ClaveEmpActual))
+    anotaciones.push_back([&dm, nombre, llave] {
+        try {
+            const auto escrita = tabla(dm, nombre, llave);
+            if (!escrita->eof() && dm.GrabaBitacora(*escrita, 0, dm.ClaveEmpActual))
+                return;
+        } catch (const db::DbError &e) {
+            qWarning().noquote() << e.message();
+        }
         qWarning().noquote() << "No se escribió en la bitácora un renglón de" << nombre;
+    });
 }
 
 QString campo(const TCsv &csv, int i)
@@ -59,32 +77,7 @@ QString campo(const TCsv &csv, int i)
     return codec1252::decodifica(t);
 }
 
-// The next key after the last one in key order, read as a number; when that one is not a
-// number, after the highest key that is, so that a stray key does not stop the import.
-qint64 siguienteClave(TdmMain &dm, const QString &sqlUltima, const QString &sqlTodas, const QString &nombre,
-                      qint64 vacia)
-{
-    const QVariant ultima = dm.dbMain().scalar(sqlUltima, {}, nombre);
-    if (ultima.isNull())
-        return vacia;
-    bool ok = false;
-    const qint64 n = ultima.toString().trimmed().toLongLong(&ok);
-    if (ok)
-        return n + 1;
-    qint64 mayor = -1;
-    dm.dbMain().forEach(
-        sqlTodas, {},
-        [&](const QSqlQuery &q) {
-            bool esNumero = false;
-            const qint64 v = q.value(0).toString().trimmed().toLongLong(&esNumero);
-            if (esNumero && v > mayor)
-                mayor = v;
-        },
-        nombre);
-    return mayor < 0 ? vacia : mayor + 1;
-}
-
-int compania(TdmMain &dm, const QString &nombre)
+int compania(TdmMain &dm, const QString &nombre, Anotaciones &anotaciones)
 {
     const QString t = QStringLiteral("tBancos");
     const auto ds = tabla(dm, t, db::Filter::eq(QStringLiteral("Banco"), nombre));
@@ -97,7 +90,7 @@ int compania(TdmMain &dm, const QString &nombre)
     ds->setValue(QStringLiteral("EsPagoEnvios"), true);
     ds->setValue(QStringLiteral("EsBanco"), false);
     ds->setValue(QStringLiteral("EsServicios"), false);
-    graba(dm, *ds, t, db::Filter::eq(QStringLiteral("NumeroBanco"), numero));
+    graba(dm, *ds, t, db::Filter::eq(QStringLiteral("NumeroBanco"), numero), anotaciones);
     return numero;
 }
 
@@ -106,63 +99,79 @@ db::Filter igual(const QString &columna, const QString &texto)
     return db::Filter::equalsText(columna, texto, db::CaseSensitivity::Insensitive);
 }
 
-// The beneficiary's key; empty when a new customer could not be saved.
-QString beneficiario(TdmMain &dm, const Renglon &r, const QDate &hoy)
+// The beneficiary's key; empty when a new customer could not be saved. The names are compared
+// through the customers' search forms, so letter case does not count and the index serves.
+QString beneficiario(TdmMain &dm, const QVariantList &empresas, const Renglon &r, const QDate &hoy,
+                     Anotaciones &anotaciones)
 {
     const QString t = QStringLiteral("tCliente");
-    db::Filter f = igual(QStringLiteral("Nombre"), r.nombre);
+    // Every company's customers, named so that the search indexes (company first) serve.
+    db::Filter f = db::Filter::in(QStringLiteral("NumEmp"), empresas) &&
+                   db::Filter::eq(QStringLiteral("BusNombre"), SombrasCliente::Forma(r.nombre));
     if (!r.apellidoPaterno.isEmpty())
-        f &= igual(QStringLiteral("ApellidoPaterno"), r.apellidoPaterno);
+        f &= db::Filter::eq(QStringLiteral("BusApPaterno"), SombrasCliente::Forma(r.apellidoPaterno));
     if (!r.apellidoMaterno.isEmpty())
-        f &= igual(QStringLiteral("ApellidoMaterno"), r.apellidoMaterno);
-    auto ds = std::make_unique<db::Dataset>(dm.dbMain(), esquema::tabla(t));
-    ds->setFilter(f);
-    ds->open();
-    if (!ds->eof()) {
-        const QString clave = ds->text(QStringLiteral("ClaveCliente"));
-        if (ds->text(QStringLiteral("Tel")).isEmpty() && !r.tel.isEmpty()) {
-            const db::Filter llave = db::Filter::eq(QStringLiteral("NumEmp"), ds->integer(QStringLiteral("NumEmp"))) &&
-                                     db::Filter::eq(QStringLiteral("ClaveCliente"), clave);
-            ds->edit();
-            ds->setValue(QStringLiteral("Tel"), r.tel);
-            ds->setValue(QStringLiteral("FecUltAct"), hoy);
-            graba(dm, *ds, t, llave);
+        f &= db::Filter::eq(QStringLiteral("BusApMaterno"), SombrasCliente::Forma(r.apellidoMaterno));
+    {
+        const auto ds = tabla(dm, t, f);
+        if (!ds->eof()) {
+            const QString clave = ds->text(QStringLiteral("ClaveCliente"));
+            if (ds->text(QStringLiteral("Tel")).isEmpty() && !r.tel.isEmpty()) {
+                const db::Filter llave =
+                    db::Filter::eq(QStringLiteral("NumEmp"), ds->integer(QStringLiteral("NumEmp"))) &&
+                    db::Filter::eq(QStringLiteral("ClaveCliente"), clave);
+                ds->edit();
+                ds->setValue(QStringLiteral("Tel"), r.tel);
+                ds->setValue(QStringLiteral("FecUltAct"), hoy);
+                graba(dm, *ds, t, llave, anotaciones);
+            }
+            return clave;
         }
-        return clave;
     }
-    const QString clave = QString::number(siguienteClave(
-        dm, QStringLiteral("SELECT ClaveCliente FROM tCliente ORDER BY NumEmp DESC, ClaveCliente DESC LIMIT 1"),
-        QStringLiteral("SELECT ClaveCliente FROM tCliente"), t, 10000001));
+    QString clave;
     try {
-        ds->append();
-        ds->setValue(QStringLiteral("NumEmp"), dm.EmpresaActiva);
-        ds->setValue(QStringLiteral("ClaveCliente"), clave);
-        ds->setValue(QStringLiteral("Nombre"), r.nombre);
-        ds->setValue(QStringLiteral("ApellidoPaterno"), r.apellidoPaterno);
-        ds->setValue(QStringLiteral("ApellidoMaterno"), r.apellidoMaterno);
-        ds->setValue(QStringLiteral("Tel"), r.tel);
-        ds->setValue(QStringLiteral("Ident"), clave);
-        ds->setValue(QStringLiteral("ClaveSector"), QStringLiteral("1000"));
-        ds->setValue(QStringLiteral("ClaveId"), QStringLiteral("100"));
-        ds->setValue(QStringLiteral("NumeroDivisa"), 7);
-        ds->setValue(QStringLiteral("ClaveGrupo"), QStringLiteral("1009"));
-        ds->setValue(QStringLiteral("TipoCliente"), QVariant(0));
-        ds->setValue(QStringLiteral("ClaveRiesgo"), QStringLiteral("100"));
-        ds->setValue(QStringLiteral("ClavePais"), QStringLiteral("100"));
-        ds->setValue(QStringLiteral("ClaveNacion"), QStringLiteral("100"));
-        ds->setValue(QStringLiteral("FechaAlta"), hoy);
-        ds->setValue(QStringLiteral("FecUltAct"), hoy);
-        graba(dm, *ds, t,
-              db::Filter::eq(QStringLiteral("NumEmp"), dm.EmpresaActiva) &&
-                  db::Filter::eq(QStringLiteral("ClaveCliente"), clave));
+        db::insertWithNextNumber(dm.dbMain(), GrabaCliente::SorteoClave(dm.EmpresaActiva), [&](qint64 n) {
+            clave = QString::number(n);
+            // By the whole key, so the insert's dataset opens on the key and not on a scan.
+            const auto ds = tabla(dm, t,
+                                  db::Filter::eq(QStringLiteral("NumEmp"), dm.EmpresaActiva) &&
+                                      db::Filter::eq(QStringLiteral("ClaveCliente"), clave));
+            ds->append();
+            ds->setValue(QStringLiteral("NumEmp"), dm.EmpresaActiva);
+            ds->setValue(QStringLiteral("ClaveCliente"), clave);
+            ds->setValue(QStringLiteral("Nombre"), r.nombre);
+            ds->setValue(QStringLiteral("ApellidoPaterno"), r.apellidoPaterno);
+            ds->setValue(QStringLiteral("ApellidoMaterno"), r.apellidoMaterno);
+            ds->setValue(QStringLiteral("Tel"), r.tel);
+            ds->setValue(QStringLiteral("Ident"), clave);
+            ds->setValue(QStringLiteral("ClaveSector"), QStringLiteral("1000"));
+            ds->setValue(QStringLiteral("ClaveId"), QStringLiteral("100"));
+            ds->setValue(QStringLiteral("NumeroDivisa"), 7);
+            ds->setValue(QStringLiteral("ClaveGrupo"), QStringLiteral("1009"));
+            ds->setValue(QStringLiteral("TipoCliente"), QVariant(0));
+            ds->setValue(QStringLiteral("ClaveRiesgo"), QStringLiteral("100"));
+            ds->setValue(QStringLiteral("ClavePais"), QStringLiteral("100"));
+            ds->setValue(QStringLiteral("ClaveNacion"), QStringLiteral("100"));
+            ds->setValue(QStringLiteral("FechaAlta"), hoy);
+            ds->setValue(QStringLiteral("FecUltAct"), hoy);
+            SombrasCliente::Llena(*ds);
+            graba(dm, *ds, t,
+                  db::Filter::eq(QStringLiteral("NumEmp"), dm.EmpresaActiva) &&
+                      db::Filter::eq(QStringLiteral("ClaveCliente"), clave),
+                  anotaciones);
+        });
     } catch (const db::DbError &e) {
+        // A value the row cannot hold (a key past eight digits) is refused before anything is
+        // written: the order waits in the list. Any other failure ends the registration.
+        if (e.kind() != db::DbErrorKind::InvalidValue)
+            throw;
         qWarning().noquote() << "No se dio de alta al beneficiario" << r.nombre << ":" << e.message();
         return {};
     }
     return clave;
 }
 
-QString ciudad(TdmMain &dm, const QString &nombre, const QString &estado)
+QString ciudad(TdmMain &dm, const QString &nombre, const QString &estado, Anotaciones &anotaciones)
 {
     if (nombre.isEmpty())
         return {};
@@ -170,14 +179,20 @@ QString ciudad(TdmMain &dm, const QString &nombre, const QString &estado)
     const auto ds = tabla(dm, t, igual(QStringLiteral("Ciudad"), nombre));
     if (!ds->eof())
         return ds->text(QStringLiteral("ClaveCiudad"));
-    const QString clave = QString::number(
-        siguienteClave(dm, QStringLiteral("SELECT ClaveCiudad FROM tCiudad ORDER BY ClaveCiudad DESC LIMIT 1"),
-                       QStringLiteral("SELECT ClaveCiudad FROM tCiudad"), t, 1000));
-    ds->append();
-    ds->setValue(QStringLiteral("ClaveCiudad"), clave);
-    ds->setValue(QStringLiteral("Ciudad"), nombre);
-    ds->setValue(QStringLiteral("ClaveEstado"), estado);
-    graba(dm, *ds, t, db::Filter::eq(QStringLiteral("ClaveCiudad"), clave));
+    // The highest key that is a number, plus one ("1000" for the first); keys that are not
+    // numbers are passed over, so that a stray one does not stop the import.
+    db::NumberDraw sorteo;
+    sorteo.sources = {{esquema::tabla(t), QStringLiteral("ClaveCiudad"), {}}};
+    sorteo.atLeast = 999;
+    QString clave;
+    db::insertWithNextNumber(dm.dbMain(), sorteo, [&](qint64 n) {
+        clave = QString::number(n);
+        ds->append();
+        ds->setValue(QStringLiteral("ClaveCiudad"), clave);
+        ds->setValue(QStringLiteral("Ciudad"), nombre);
+        ds->setValue(QStringLiteral("ClaveEstado"), estado);
+        graba(dm, *ds, t, db::Filter::eq(QStringLiteral("ClaveCiudad"), clave), anotaciones);
+    });
     return clave;
 }
 
@@ -190,8 +205,8 @@ int divisa(const QString &texto)
 
 qint64 centavos(double cantidad)
 {
-    // Truncated as the company expects, past the binary error of amounts such as 0.29.
-    return qint64(std::trunc(cantidad * 100 + 1e-7));
+    // Rounded, not truncated: 19.99 is 1999 cents, not the 1998 its binary value truncates to.
+    return std::llround(cantidad * 100);
 }
 
 QByteArray lineaCsv(const QStringList &campos)
@@ -229,9 +244,17 @@ Lectura LeeTavrin(const QByteArray &archivo, const QDate &hoy)
         Renglon r;
         r.company = campo(csv, 0);
         r.codigo = campo(csv, 1);
-        r.fecha = QDate::fromString(campo(csv, 2).trimmed(), QStringLiteral("dd/MM/yyyy"));
-        if (!r.fecha.isValid())
-            r.fecha = hoy;
+        const QString fecha = campo(csv, 2).trimmed();
+        r.fecha = fecha.isEmpty() ? hoy : QDate::fromString(fecha, QStringLiteral("dd/MM/yyyy"));
+        if (!r.fecha.isValid()) {
+            // A file is taken whole or not at all.
+            l = {};
+            l.rechazo = QStringLiteral("La Fecha de la línea %1 del archivo no es válida: \"%2\".\r\rNo se "
+                                       "importó ninguna Orden.")
+                            .arg(i + 1)
+                            .arg(fecha);
+            return l;
+        }
         r.divisa = campo(csv, 3).toUpper();
         r.cantidad = cantidad;
         r.nombre = campo(csv, 5);
@@ -249,33 +272,57 @@ Lectura LeeTavrin(const QByteArray &archivo, const QDate &hoy)
 
 int Agrega(TdmMain &dm, const QList<Renglon> &renglones)
 {
-    const auto ds = tabla(dm, QStringLiteral("tTempOrd"));
+    static const QStringList columnas{QStringLiteral("Company"),
+                                      QStringLiteral("Codigo"),
+                                      QStringLiteral("Fecha"),
+                                      QStringLiteral("Divisa"),
+                                      QStringLiteral("Cantidad"),
+                                      QStringLiteral("Nombre"),
+                                      QStringLiteral("ApellidoPaterno"),
+                                      QStringLiteral("ApellidoMaterno"),
+                                      QStringLiteral("Remitente"),
+                                      QStringLiteral("CdOrigen"),
+                                      QStringLiteral("CdDestino"),
+                                      QStringLiteral("Observaciones"),
+                                      QStringLiteral("Tel"),
+                                      QStringLiteral("IdSecuencia"),
+                                      QStringLiteral("IdOrdenPago")};
+    const db::TableDef &def = esquema::tabla(QStringLiteral("tTempOrd"));
+    db::Transaction tx(dm.dbMain());
+    db::BatchInsert lista(dm.dbMain(), QStringLiteral("tTempOrd"), columnas);
     int fallidos = 0;
     for (const Renglon &r : renglones) {
-        try {
-            ds->append();
-            ds->setValue(QStringLiteral("Company"), r.company);
-            ds->setValue(QStringLiteral("Codigo"), r.codigo);
-            ds->setValue(QStringLiteral("Fecha"), r.fecha.isValid() ? QVariant(r.fecha) : QVariant());
-            ds->setValue(QStringLiteral("Divisa"), r.divisa);
-            ds->setValue(QStringLiteral("Cantidad"), r.cantidad);
-            ds->setValue(QStringLiteral("Nombre"), r.nombre);
-            ds->setValue(QStringLiteral("ApellidoPaterno"), r.apellidoPaterno);
-            ds->setValue(QStringLiteral("ApellidoMaterno"), r.apellidoMaterno);
-            ds->setValue(QStringLiteral("Remitente"), r.remitente);
-            ds->setValue(QStringLiteral("CdOrigen"), r.cdOrigen);
-            ds->setValue(QStringLiteral("CdDestino"), r.cdDestino);
-            ds->setValue(QStringLiteral("Observaciones"), r.observaciones);
-            ds->setValue(QStringLiteral("Tel"), r.tel);
-            ds->setValue(QStringLiteral("IdSecuencia"), r.idSecuencia);
-            ds->setValue(QStringLiteral("IdOrdenPago"), r.idOrdenPago);
-            ds->post();
-        } catch (const db::DbError &e) {
-            ds->cancel();
-            qWarning().noquote() << "No se guardó la orden importada" << r.codigo << ":" << e.message();
-            ++fallidos;
+        const QVariantList valores{r.company,
+                                   r.codigo,
+                                   r.fecha.isValid() ? db::toStorageUntyped(r.fecha) : QVariant(),
+                                   r.divisa,
+                                   r.cantidad,
+                                   r.nombre,
+                                   r.apellidoPaterno,
+                                   r.apellidoMaterno,
+                                   r.remitente,
+                                   r.cdOrigen,
+                                   r.cdDestino,
+                                   r.observaciones,
+                                   r.tel,
+                                   r.idSecuencia,
+                                   r.idOrdenPago};
+        // A text longer than its column leaves that row out; a failure of the database itself
+        // leaves the whole file out.
+        bool cabe = true;
+        for (qsizetype i = 0; i < columnas.size() && cabe; ++i) {
+            const db::ColumnDef *c = def.find(columnas[i]);
+            cabe = !c || c->type != db::FieldType::Text || valores[i].toString().size() <= c->size;
         }
+        if (!cabe) {
+            qWarning().noquote() << "No se guardó la orden importada" << r.codigo << ": un dato es demasiado largo";
+            ++fallidos;
+            continue;
+        }
+        lista.add(valores);
     }
+    lista.finish();
+    tx.commit();
     return fallidos;
 }
 
@@ -368,32 +415,36 @@ QString TextoResumen(const Resumen &r)
     return t;
 }
 
+std::function<void(int)> antesDeOrden;
+
 Resumen Registra(TdmMain &dm, const QDate &fecha, Registro registro, const QString &archivo, const QDateTime &ahora)
 {
     Resumen res;
-    QFile salida(archivo);
-    const bool conArchivo = !archivo.isEmpty() && salida.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    if (conArchivo)
-        res.archivo = archivo;
+    // Written under a temporary name and put in place only after the commit: a registration
+    // that fails leaves no register of orders that are not there.
+    QSaveFile salida(archivo);
+    const bool conArchivo = !archivo.isEmpty() && salida.open(QIODevice::WriteOnly);
     qint64 total = 0;
-    // What is written is flushed at once: an error part-way must leave in the file every order
-    // that stays registered.
     const auto escribe = [&](const QByteArray &linea) {
-        if (conArchivo) {
+        if (conArchivo)
             salida.write(linea);
-            salida.flush();
-        }
     };
+    Anotaciones anotaciones;
+    QList<RegistroOrdenes::Clave> ordenes;
 
-    // The rows are taken one by one from their numbers, since each registered one leaves the list.
+    db::Transaction tx(dm.dbMain());
     QList<qint64> renglones;
     dm.dbMain().forEach(
         QStringLiteral("SELECT IdRenglon FROM tTempOrd ORDER BY IdRenglon"), {},
         [&](const QSqlQuery &q) { renglones.append(q.value(0).toLongLong()); }, QStringLiteral("tTempOrd"));
+    QVariantList empresas;
+    dm.dbMain().forEach(
+        QStringLiteral("SELECT DISTINCT NumEmp FROM tCliente"), {},
+        [&](const QSqlQuery &q) { empresas.append(q.value(0).toInt()); }, QStringLiteral("tCliente"));
     for (const qint64 renglon : renglones) {
         const auto ds = tabla(dm, QStringLiteral("tTempOrd"), db::Filter::eq(QStringLiteral("IdRenglon"), renglon));
         if (ds->eof())
-            continue; // registered or deleted meanwhile at another till
+            continue;
         const QString company = ds->text(QStringLiteral("Company"));
         const QString codigo = ds->text(QStringLiteral("Codigo"));
         const QString divisaTexto = ds->text(QStringLiteral("Divisa"));
@@ -402,12 +453,12 @@ Resumen Registra(TdmMain &dm, const QDate &fecha, Registro registro, const QStri
         r.apellidoPaterno = ds->text(QStringLiteral("ApellidoPaterno")).toUpper();
         r.apellidoMaterno = ds->text(QStringLiteral("ApellidoMaterno")).toUpper();
         r.tel = ds->text(QStringLiteral("Tel"));
-        const int numeroBanco = compania(dm, company);
+        const int numeroBanco = compania(dm, company, anotaciones);
         if (RegistroOrdenes::Lee(dm, {dm.EmpresaActiva, numeroBanco, codigo})) {
             ++res.repetidas;
             continue;
         }
-        const QString cliente = beneficiario(dm, r, ahora.date());
+        const QString cliente = beneficiario(dm, empresas, r, ahora.date(), anotaciones);
         if (cliente.isEmpty()) {
             ++res.clientesFallidos;
             continue;
@@ -421,13 +472,16 @@ Resumen Registra(TdmMain &dm, const QDate &fecha, Registro registro, const QStri
         o.numeroDivisa = divisa(divisaTexto);
         o.cantidad = ds->number(QStringLiteral("Cantidad"));
         o.remitente = ds->text(QStringLiteral("Remitente")).toUpper();
-        o.cdOrigen = ciudad(dm, ds->text(QStringLiteral("CdOrigen")), QStringLiteral("099"));
-        o.cdDestino = ciudad(dm, ds->text(QStringLiteral("CdDestino")), QStringLiteral("098"));
+        o.cdOrigen = ciudad(dm, ds->text(QStringLiteral("CdOrigen")), QStringLiteral("099"), anotaciones);
+        o.cdDestino = ciudad(dm, ds->text(QStringLiteral("CdDestino")), QStringLiteral("098"), anotaciones);
         o.observaciones = ds->text(QStringLiteral("Observaciones"));
         o.claveEmpCapt = dm.ClaveEmpActual;
         o.idSecuencia = ds->text(QStringLiteral("IdSecuencia"));
         o.idOrdenPago = ds->text(QStringLiteral("IdOrdenPago"));
-        RegistroOrdenes::Graba(dm, o, std::nullopt);
+        if (antesDeOrden)
+            antesDeOrden(res.generadas + 1);
+        RegistroOrdenes::Graba(dm, o, std::nullopt, false);
+        ordenes.append(RegistroOrdenes::ClaveDe(o));
 
         ++res.generadas;
         if (registro == Registro::OrderExpress) {
@@ -450,6 +504,13 @@ Resumen Registra(TdmMain &dm, const QDate &fecha, Registro registro, const QStri
     }
     if (registro == Registro::OrderExpress && res.generadas > 0)
         escribe(codec1252::codifica(TrailerOrderExpress(res.generadas, total, ahora.date())) + "\r\n");
+    tx.commit();
+    if (conArchivo && salida.commit())
+        res.archivo = archivo;
+    for (const auto &anota : anotaciones)
+        anota();
+    for (const RegistroOrdenes::Clave &c : ordenes)
+        RegistroOrdenes::Anota(dm, c);
     return res;
 }
 

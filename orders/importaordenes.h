@@ -10,16 +10,18 @@
 
 #include <QDateTime>
 #include <QString>
+#include <functional>
 
 class TdmMain;
 
 namespace ImportaOrdenes {
 
-// The program's own format: a header of at least 13 fields, then one order per line. A date
-// that is empty or not "dd/mm/yyyy" is the day of reading, since the list only shows it.
+// The program's own format: a header of at least 13 fields, then one order per line. An empty
+// date is the day of reading; one that is not "dd/mm/yyyy" refuses the whole file, naming its line.
 ArchivosOrdenes::Lectura LeeTavrin(const QByteArray &archivo, const QDate &hoy);
 
-// Appends the rows to the staging list; gives how many could not be saved.
+// Appends the rows to the staging list in one transaction; gives how many were left out for a
+// value the list cannot hold. Throws db::DbError, and then adds none.
 int Agrega(TdmMain &dm, const QList<ArchivosOrdenes::Renglon> &renglones);
 // The staged rows, in the order they were read.
 QList<ArchivosOrdenes::Renglon> Pendientes(TdmMain &dm);
@@ -46,10 +48,13 @@ struct Resumen
 };
 QString TextoResumen(const Resumen &r);
 
-// Registers every staged row with date `fecha`, each order journaled and taken out of the list
-// as soon as it is written, so an error part-way leaves the registered ones registered and in
-// the register file. `archivo` empty writes no register. Throws db::DbError when a company,
-// city or order cannot be saved.
+// Registers every staged row with date `fecha` in one transaction: companies, beneficiaries,
+// cities, orders and their removal from the list. The register file `archivo` (none when
+// empty or when it cannot be created) appears only once that committed, and the journal is
+// written then. Throws db::DbError when a company, city or order cannot be saved: then nothing
+// is registered and no register file is left.
 Resumen Registra(TdmMain &dm, const QDate &fecha, Registro registro, const QString &archivo, const QDateTime &ahora);
+// Test seam: runs inside the registration before the n-th order (from 1) is written.
+extern std::function<void(int)> antesDeOrden;
 
 } // namespace ImportaOrdenes

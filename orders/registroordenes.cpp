@@ -231,7 +231,7 @@ std::optional<Orden> Lee(TdmMain &dm, const Clave &clave)
     return lee(*ds);
 }
 
-void Graba(TdmMain &dm, const Orden &o, const std::optional<Clave> &anterior)
+void Graba(TdmMain &dm, const Orden &o, const std::optional<Clave> &anterior, bool anotar)
 {
     const auto ds = fila(dm, anterior.value_or(ClaveDe(o)));
     if (anterior && !ds->eof())
@@ -245,6 +245,8 @@ void Graba(TdmMain &dm, const Orden &o, const std::optional<Clave> &anterior)
         ds->cancel();
         throw;
     }
+    if (!anotar)
+        return;
     const auto escrita = fila(dm, ClaveDe(o));
     if (!escrita->eof())
         anota(dm, *escrita, 0);

@@ -91,8 +91,9 @@ QString NombreBeneficiario(TdmMain &dm, const QString &claveCliente);
 std::optional<Orden> Lee(TdmMain &dm, const Clave &clave);
 
 // Writes the order: a new row, or the row of `anterior` (its key may change). Journals it
-// afterwards. Throws db::DbError (a duplicate key when the company already has that code).
-void Graba(TdmMain &dm, const Orden &o, const std::optional<Clave> &anterior);
+// afterwards unless `anota` is false (a writer inside its own transaction journals with Anota
+// once that committed). Throws db::DbError (a duplicate key when the company already has that code).
+void Graba(TdmMain &dm, const Orden &o, const std::optional<Clave> &anterior, bool anota = true);
 // Journals the order as it stands (operation 0), for the writers that change it inside a
 // transaction of their own and journal once that committed.
 void Anota(TdmMain &dm, const Clave &clave);

@@ -5,10 +5,17 @@
 #include "ordenes_fixture.h"
 
 #include "common/codec1252.h"
+#include "common/inifile.h"
 #include "core/datamain.h"
+#include "core/db/dberror.h"
+#include "core/db/lease.h"
+#include "orders/impords.h"
 #include "orders/importaordenes.h"
 
+#include <QDir>
 #include <QFile>
+#include <QRadioButton>
+#include <QTableView>
 #include <QTemporaryDir>
 
 namespace {
@@ -79,7 +86,7 @@ TEST(ImportaOrdenesFormato, OwnFileNeedsAFullHeaderAndReadsQuotedFieldsLeavingRo
         archivo({encabezado,
                  QStringLiteral("\"Envíos, S.A.\",E-1,04/03/2024,usd,150.75,José,\"Muñoz \"\"El Güero\"\"\",Díaz,"
                                 "Rosa,Tijuana,Mexicali,urgente,555"),
-                 QStringLiteral("DINERO YA,D-2,no es fecha,mn,20"), QStringLiteral("DINERO YA,D-3,,,0"),
+                 QStringLiteral("DINERO YA,D-2,,mn,20"), QStringLiteral("DINERO YA,D-3,,,0"),
                  QStringLiteral("DINERO YA,D-4,,,abc"), QStringLiteral("DINERO YA,D-5")}),
         hoy);
     EXPECT_TRUE(l.rechazo.isEmpty());
@@ -95,11 +102,18 @@ TEST(ImportaOrdenesFormato, OwnFileNeedsAFullHeaderAndReadsQuotedFieldsLeavingRo
                            a.observaciones, a.tel}),
               QStringList({"José", "Muñoz \"El Güero\"", "Díaz", "Rosa", "Tijuana", "Mexicali", "urgente", "555"}));
     EXPECT_TRUE(a.idSecuencia.isEmpty() && a.idOrdenPago.isEmpty());
-    // A date that is not one is the day of reading; the missing fields read empty.
+    // A file without a date is of the day of reading; the missing fields read empty.
     const Renglon &b = l.renglones[1];
     EXPECT_EQ(b.fecha, hoy);
     EXPECT_EQ(b.divisa, QStringLiteral("MN"));
     EXPECT_TRUE(b.nombre.isEmpty() && b.tel.isEmpty());
+
+    // A date that is not one refuses the whole file, naming its line.
+    const auto fecha = ImportaOrdenes::LeeTavrin(
+        archivo({encabezado, QStringLiteral("A,1,04/03/2024,USD,5"), QStringLiteral("A,2,31/02/2024,USD,5")}), hoy);
+    EXPECT_EQ(fecha.rechazo,
+              u"La Fecha de la línea 3 del archivo no es válida: \"31/02/2024\".\r\rNo se importó ninguna Orden.");
+    EXPECT_TRUE(fecha.renglones.isEmpty());
 }
 
 TEST_F(ImportaOrdenesTest, TheDayOfRegistrationFollowsTheLastCloseAndSkipsNonWorkingDays)
@@ -134,11 +148,6 @@ TEST_F(ImportaOrdenesTest, RegistrationCreatesWhatIsMissingAndLeavesRepeatedOrde
 {
     orden(QStringLiteral("X-9"));
     dm->dbMain().exec(QStringLiteral("UPDATE tCliente SET Tel = '' WHERE ClaveCliente = ?"), {kJuan});
-    const qint64 ultimo = dm->dbMain()
-                              .scalar(QStringLiteral("SELECT ClaveCliente FROM tCliente ORDER BY NumEmp DESC, "
-                                                     "ClaveCliente DESC LIMIT 1"))
-                              .toString()
-                              .toLongLong();
     ASSERT_EQ(ImportaOrdenes::Agrega(
                   *dm, {renglon("ENVIOS RAPIDOS", "R-1", "DOL", 100, {"juan", "Perez", "lopez"}, "Tijuana"),
                         renglon("Nueva Cia", "N-1", "MN", 250.5, {"ana", "ruiz"}, "TIJUANA", "Mexicali"),
@@ -167,13 +176,15 @@ TEST_F(ImportaOrdenesTest, RegistrationCreatesWhatIsMissingAndLeavesRepeatedOrde
               QStringLiteral("555-0101"));
     EXPECT_EQ(campoOrden("N-1", "ClaveCliente", 10), kAna);
     const QString luis = campoOrden("R-2", "ClaveCliente").toString();
-    EXPECT_EQ(luis, QString::number(ultimo + 1));
-    EXPECT_EQ(dm->dbMain().scalar(
-                  QStringLiteral("SELECT COUNT(*) FROM tCliente WHERE NumEmp = 1 AND ClaveCliente = ? AND Nombre = "
-                                 "'LUIS' AND ApellidoPaterno = 'MORA' AND Ident = ? AND ClaveSector = '1000' AND "
-                                 "ClaveId = '100' AND NumeroDivisa = 7 AND ClaveGrupo = '1009' AND Tel = '555-0101'"),
-                  {luis, luis}),
-              1);
+    EXPECT_EQ(luis, u"10000001");
+    EXPECT_EQ(
+        dm->dbMain().scalar(
+            QStringLiteral("SELECT COUNT(*) FROM tCliente WHERE NumEmp = 1 AND ClaveCliente = ? AND Nombre = "
+                           "'LUIS' AND ApellidoPaterno = 'MORA' AND Ident = ? AND ClaveSector = '1000' AND "
+                           "ClaveId = '100' AND NumeroDivisa = 7 AND ClaveGrupo = '1009' AND Tel = '555-0101' AND "
+                           "BusNombre = 'LUIS' AND BusApPaterno = 'MORA'"),
+            {luis, luis}),
+        1);
 
     // Both spellings of the new city are one city.
     const QVariant tijuana = campoOrden("R-1", "CdOrigen");
@@ -226,7 +237,8 @@ TEST_F(ImportaOrdenesTest, OrderExpressRegisterHasOneFixedLinePerOrderAndTheirTo
     EXPECT_EQ(lineas(ruta), QStringList({"D600000103000000000010000OP-OE-1        OE-1           20240305101112",
                                          "D600000203000000000025050OP-OE-2        OE-2           20240305101112",
                                          "T0000200000000003505020240305"}));
-    // Past the binary error of the amount, and nothing cut.
+    // To the cent, and nothing cut.
+    EXPECT_EQ(ImportaOrdenes::LineaOrderExpress(1, 19.99, {}, {}, kAhora).mid(10, 15), u"000000000001999");
     EXPECT_EQ(ImportaOrdenes::LineaOrderExpress(123456, 0.29, QStringLiteral("1234567890123456"), QStringLiteral("C"),
                                                 kAhora),
               QStringLiteral("D60123456030000000000000291234567890123456C              20240305101112"));
@@ -246,6 +258,145 @@ TEST_F(ImportaOrdenesTest, ABeneficiaryThatCannotBeSavedStaysInTheListAndAMissin
     EXPECT_EQ(ImportaOrdenes::TextoResumen(r), QStringLiteral("No se pudieron dar de alta 1 Usuarios."));
     EXPECT_EQ(ImportaOrdenes::Pendientes(*dm).size(), 1);
     EXPECT_FALSE(campoOrden("F-1", "Codigo").isValid());
+}
+
+TEST_F(ImportaOrdenesTest, AFailureOnAnOrderLeavesNothingRegisteredAndNoRegisterFile)
+{
+    ImportaOrdenes::Agrega(*dm, {renglon("Nueva Cia", "Z-1", "USD", 5, {"luis", "mora"}, "Tepic"),
+                                 renglon("Nueva Cia", "Z-2", "USD", 6, {"ana", "ruiz"}),
+                                 renglon("Nueva Cia", "Z-3", "USD", 7, {"eva", "paz"}, {}, "Colima")});
+    const auto contar = [&](const QString &sql) { return dm->dbMain().scalar(sql).toLongLong(); };
+    const qint64 clientes = contar(QStringLiteral("SELECT COUNT(*) FROM tCliente"));
+    const qint64 ciudades = contar(QStringLiteral("SELECT COUNT(*) FROM tCiudad"));
+    QTemporaryDir carpeta;
+    const QString ruta = carpeta.filePath(QStringLiteral("OrdsRegs.csv"));
+    ImportaOrdenes::antesDeOrden = [](int n) {
+        if (n == 3)
+            throw db::DbError(db::DbErrorKind::Constraint, QStringLiteral("falla provocada"),
+                              QStringLiteral("tOrdenes"));
+    };
+    EXPECT_THROW(ImportaOrdenes::Registra(*dm, kOperacion, ImportaOrdenes::Registro::Csv, ruta, kAhora), db::DbError);
+    ImportaOrdenes::antesDeOrden = nullptr;
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM tOrdenes")), 0);
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM tBancos WHERE Banco = 'Nueva Cia'")), 0);
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM tCliente")), clientes);
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM tCiudad")), ciudades);
+    EXPECT_EQ(ImportaOrdenes::Pendientes(*dm).size(), 3);
+    EXPECT_TRUE(QDir(carpeta.path()).entryList(QDir::Files).isEmpty());
+}
+
+class ImpOrdsTest : public OrdenesTest
+{
+protected:
+    void enVentana(const std::function<void(TfrmImpOrds &)> &prueba)
+    {
+        conComando(
+            QStringLiteral("mnuImpOrds"), [](QWidget *duenio) -> QWidget * { return new TfrmImpOrds(duenio); },
+            [&](QWidget *w) {
+                auto *v = qobject_cast<TfrmImpOrds *>(w);
+                if (!v)
+                    return false;
+                v->ahora = [] { return kAhora; };
+                prueba(*v);
+                v->close();
+                return true;
+            });
+    }
+    QString escribe(const QString &nombre, const QByteArray &contenido)
+    {
+        const QString ruta = carpeta.archivo(nombre);
+        QFile f(ruta);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(contenido);
+        return ruta;
+    }
+    int filas(TfrmImpOrds &w) { return w.grid->model() ? w.grid->model()->rowCount() : -1; }
+};
+
+TEST_F(ImpOrdsTest, TheWindowStagesAFileAsksBeforeMixingListsAndRegistersWithASummary)
+{
+    const QString propio =
+        escribe(QStringLiteral("ordenes.csv"), archivo({QStringLiteral("a,b,c,d,e,f,g,h,i,j,k,l,m"),
+                                                        QStringLiteral("ENVIOS RAPIDOS,T-1,,USD,80,juan,perez"),
+                                                        QStringLiteral("ENVIOS RAPIDOS,T-2,,USD,0,ana,ruiz")}));
+    enVentana([&](TfrmImpOrds &w) {
+        EXPECT_EQ(w.windowTitle(), u"Importación de Ordenes de Pago de Envío de Dinero");
+        EXPECT_EQ(w.opcion(), 1);
+        w.btRegistrarClick();
+        EXPECT_EQ(dialogos.mensajes().last(), u"No existen Ordenes importadas en la lista.");
+
+        dialogos.esperaArchivo(propio, QStringLiteral("Archivo a Importar ("));
+        w.btSeleccionarClick();
+        EXPECT_EQ(dialogos.mensajes().last(), u"1 registro no fué incluido.");
+        EXPECT_EQ(filas(w), 1);
+        // No keeps the rows there; the same file then stands twice in the list.
+        dialogos.esperaConfirma(false, QStringLiteral("ya contiene registros,\r\r¿ Desea limpiarla antes de Importar"));
+        w.Lee(propio);
+        EXPECT_EQ(filas(w), 2);
+
+        // Another computer using the list keeps it from being emptied.
+        {
+            db::ExclusiveLease otra(dm->dbMain(), QStringLiteral("tTempOrd"), QStringLiteral("CAJA9"));
+            ASSERT_TRUE(otra.acquire());
+            dialogos.esperaConfirma(true, QStringLiteral("¿ Desea limpiarla"));
+            w.Lee(propio);
+            EXPECT_EQ(dialogos.mensajes().last(), u"Otra Persona no permite limpiar la\rinformación por el "
+                                                  u"momento.\r\rDeberá intentarlo mas tarde.");
+            EXPECT_EQ(filas(w), 2);
+        }
+
+        w.grid->setCurrentIndex(w.grid->model()->index(1, 0));
+        dialogos.esperaConfirma(true,
+                                QStringLiteral("¿ Esta seguro de querer borrar la Orden a nombre de: \rjuan perez  ?"));
+        w.btBorrarClick();
+        EXPECT_EQ(filas(w), 1);
+
+        // Order Express reads only into an empty list.
+        w.rbFormato[4]->setChecked(true);
+        w.Lee(propio);
+        EXPECT_TRUE(dialogos.mensajes().last().endsWith(u"Debe limpiarla antes de Importar nuevas Ordenes."));
+        w.rbFormato[0]->setChecked(true);
+
+        dialogos.esperaConfirma(false, QStringLiteral("con fecha: 05/03/2024"));
+        w.btRegistrarClick();
+        EXPECT_EQ(filas(w), 1);
+        dialogos.esperaConfirma(true, QStringLiteral("en la Empresa: ") + dm->NombreEmpresaActiva + u'.');
+        w.btRegistrarClick();
+        EXPECT_EQ(filas(w), 0);
+        EXPECT_TRUE(dialogos.textos().last().contains(u"Se generaron 1 Ordenes.\r\rSe creó el archivo de Registro:\r"
+                                                      u"OrdsRegs_20240305101112.csv"));
+        EXPECT_TRUE(QFile::exists(QDir(dm->RutaArchTexto).filePath(QStringLiteral("OrdsRegs_20240305101112.csv"))));
+        w.rbFormato[4]->setChecked(true);
+    });
+    dialogos.verifica();
+    EXPECT_EQ(campoOrden("T-1", "ClaveCliente"), kJuan);
+    EXPECT_EQ(TIniFile(dm->RutaIni).ReadInteger(QStringLiteral("ImpOrdsFmts"), QStringLiteral("LastSel"), 0), 5);
+}
+
+TEST_F(ImpOrdsTest, AnOrderExpressFileReadWholeIsRegisteredAtOnceBesideItsRegister)
+{
+    QString linea(475, u' ');
+    linea[0] = u'D';
+    for (const auto &[pos, texto] : {std::pair{12, QStringLiteral("1")},
+                                     {13, QStringLiteral("ANA")},
+                                     {33, QStringLiteral("RUIZ")},
+                                     {393, QStringLiteral("000000000025050")},
+                                     {446, QStringLiteral("OP-5")},
+                                     {461, QStringLiteral("OE-5")}})
+        linea.replace(pos - 1, texto.size(), texto);
+    const QString ruta = escribe(QStringLiteral("envio.ent"), archivo({linea}));
+    dm->Pref.ImpOrdsFmtsLastSel = 5;
+    enVentana([&](TfrmImpOrds &w) {
+        EXPECT_EQ(w.opcion(), 5);
+        dialogos.esperaArchivo(ruta, QStringLiteral("Archivo a Importar (Order Express)"));
+        dialogos.esperaConfirma(true, QStringLiteral("Se registrarán Ordenes pendientes de pago"));
+        w.btSeleccionarClick();
+        EXPECT_EQ(filas(w), 0);
+    });
+    dialogos.verifica();
+    EXPECT_EQ(campoOrden("OE-5", "ClaveCliente", 10), kAna) << "ORDER EXPRESS is a new company";
+    EXPECT_EQ(lineas(QDir(dm->RutaArchTexto).filePath(QStringLiteral("envio.SAL"))).value(1),
+              QStringLiteral("T0000100000000002505020240305"));
 }
 
 } // namespace
