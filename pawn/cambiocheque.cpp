@@ -1,8 +1,10 @@
 #include "pawn/cambiocheque.h"
 
 #include "pawn/movtoempeno.h"
+#include "pawn/negociacion.h"
 
 #include "cash/listaoperaciones.h"
+#include "common/valmeno3.h"
 #include "core/datamain.h"
 #include "core/datamain_preferencias.h"
 #include "core/db/batchinsert.h"
@@ -13,6 +15,7 @@
 #include "core/redondeo.h"
 #include "core/schema/esquema.h"
 #include "till/cribadodocumento.h"
+#include "till/recibos.h"
 
 #include <QSet>
 #include <QSqlQuery>
@@ -530,6 +533,66 @@ bool CancelaCobro(TdmMain &dm, int numero)
         return false;
     tx.commit();
     return true;
+}
+
+QString CantLetra(TdmMain &dm, int numeroDivisa, double cantidadPagar)
+{
+    const int rel = divisaRel(dm, numeroDivisa);
+    if (rel == 0)
+        return Negociacion::CantLetra(dm, cantidadPagar);
+    QString moneda, simbolo;
+    dm.dbMain().forEach(
+        QStringLiteral("SELECT DescCorta, Simbolo FROM tDivisas WHERE NumeroDivisa = ?"), {rel},
+        [&](const QSqlQuery &q) {
+            moneda = q.value(0).toString();
+            simbolo = q.value(1).toString();
+        },
+        QStringLiteral("tDivisas"));
+    return Valmeno3::TLibCantALetraWithSimbol(cantidadPagar, moneda, simbolo, true, true).value_or(QString());
+}
+
+bool ImprimeRecibo(TdmMain &dm, int numero, bool primera)
+{
+    QVariantMap fila;
+    const QStringList nombres{
+        QStringLiteral("Numero"),        QStringLiteral("Fecha"),      QStringLiteral("NoDocto"),
+        QStringLiteral("Banco"),         QStringLiteral("TipoDocto"),  QStringLiteral("Beneficiario"),
+        QStringLiteral("ValorDocto"),    QStringLiteral("PorcComis"),  QStringLiteral("CantComis"),
+        QStringLiteral("CantidadPagar"), QStringLiteral("Cotizacion"), QStringLiteral("ClaveEmpCapt"),
+        QStringLiteral("Ident"),         QStringLiteral("RFC"),        QStringLiteral("NumeroDivisa")};
+    dm.dbMain().forEach(
+        QStringLiteral("SELECT x.Numero, x.Fecha, x.NoDocto, COALESCE(b.Banco, ''), COALESCE(d.Divisa, ''), "
+                       "x.Beneficiario, x.ValorDocto, x.PorcComis, x.CantComis, x.CantidadPagar, x.Cotizacion, "
+                       "x.ClaveEmpCapt, COALESCE(c.Ident, ''), COALESCE(c.RFC, ''), x.NumeroDivisa, "
+                       "COALESCE(c.Nombre, ''), COALESCE(c.ApellidoPaterno, ''), COALESCE(c.ApellidoMaterno, '') "
+                       "FROM tCheqCambio x LEFT JOIN tBancos b ON b.NumeroBanco = x.NumeroBanco LEFT JOIN tDivisas d "
+                       "ON d.NumeroDivisa = x.NumeroDivisa LEFT JOIN tCliente c ON c.NumEmp = x.NumEmp AND "
+                       "c.ClaveCliente = x.ClaveCliente WHERE x.NumEmp = ? AND x.Numero = ?"),
+        {dm.EmpresaActiva, numero},
+        [&](const QSqlQuery &q) {
+            fila = Negociacion::Campos(q, nombres);
+            fila.insert(QStringLiteral("Fecha"), QDate::fromString(q.value(1).toString().left(10), Qt::ISODate));
+            fila.insert(
+                QStringLiteral("NombreCompleto"),
+                TdmMain::UneNombreCompleto(q.value(15).toString(), q.value(16).toString(), q.value(17).toString()));
+        },
+        kCambios);
+    if (fila.isEmpty())
+        return false;
+    ImpresoraRecibos::Comprobante c;
+    c.numero = 1;
+    c.porOmision = QStringLiteral("RCHCA102.RPT");
+    c.plantillaFija = true;
+    c.titulo = QStringLiteral("Camb. Cheq.");
+    c.valores = {{QStringLiteral("Empresa"), QString()},
+                 {QStringLiteral("CantLetra"), CantLetra(dm, fila.value(QStringLiteral("NumeroDivisa")).toInt(),
+                                                         fila.value(QStringLiteral("CantidadPagar")).toDouble())},
+                 {QStringLiteral("txtRFC"), dm.Pref.NombRFC}};
+    c.fila = fila;
+    c.pausaInicial = primera;
+    c.abreCajon = primera;
+    c.cajonTrasPrimeraCopia = true;
+    return ImpresoraRecibos::enUso().ImprimeComprobante(dm, c);
 }
 
 void Bitacora(TdmMain &dm, int numero)

@@ -108,6 +108,14 @@ bool Cancela(TdmMain &dm, int numero);
 bool MarcaCobrado(TdmMain &dm, int numero);
 bool CancelaCobro(TdmMain &dm, int numero);
 
+// The amount paid in words, with the related currency's short description and symbol, or the
+// national currency's texts for pesos.
+QString CantLetra(TdmMain &dm, int numeroDivisa, double cantidadPagar);
+// Prints the receipt "RCHCA102.RPT" on the printer of this computer's form 1; a first print
+// waits first for the document to reach the database and opens the drawer after its copy.
+// False when the copy failed (the problem shown).
+bool ImprimeRecibo(TdmMain &dm, int numero, bool primera);
+
 // Writes the exchange row to the change journal, operation 0.
 void Bitacora(TdmMain &dm, int numero);
 

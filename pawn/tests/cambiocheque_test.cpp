@@ -5,6 +5,9 @@
 #include "pawn/cambiocheque.h"
 #include "shell/tests/catalogo_fixture.h"
 #include "till/cribadodocumento.h"
+#include "till/recibos.h"
+
+#include <QFile>
 
 #include <QProcess>
 #include <QSet>
@@ -422,6 +425,37 @@ TEST_F(CambioChequeTest, UnCambioCanceladoEnOtraCajaDetieneElLote)
               QStringLiteral("Se Cobraron correctamente 1 Cheques."));
     EXPECT_EQ(CobraSeleccion(*dm, kChequePesos, kLunes, QTime(12, 5)).aviso,
               QStringLiteral("Se Cobraron correctamente 0 Cheques."));
+}
+
+TEST_F(CambioChequeTest, ElReciboLlevaElPagoConLetraYElCajonSeAbreTrasLaPrimeraImpresion)
+{
+    copiaFormato(QStringLiteral("RCHCA102.RPT"));
+    dm->dbMain().exec(
+        QStringLiteral("UPDATE tDivisas SET DescCorta = 'Dólares', Simbolo = 'USD' WHERE NumeroDivisa = 1"));
+    dm->Pref.PausaShowRpt = 0;
+    dm->Pref.NombRFC = QStringLiteral("R.F.C.");
+    ImpresoraRecibos impresora;
+    impresora.archivoPdf = carpeta.archivo(QStringLiteral("cambio.pdf"));
+    QStringList cajon; // the program started, and whether the receipt was already printed
+    impresora.iniciaCajon = [&](const QString &programa) {
+        cajon << programa + (QFile::exists(impresora.archivoPdf) ? QStringLiteral(" tras") : QStringLiteral(" antes"));
+    };
+    DataMain::instalaImpresionRecibos(&impresora);
+    const int n = registra();
+    EXPECT_EQ(CantLetra(*dm, kChequeDolares, 400), QStringLiteral("CUATROCIENTOS DÓLARES 00/100 USD"));
+    for (const auto &[programa, primera, esperado] :
+         {std::tuple{"Dravemo.exe", true, "Dravemo tras"}, {"Dravemo", false, ""}, {"calc.exe", true, ""}}) {
+        cajon.clear();
+        QFile::remove(impresora.archivoPdf);
+        dm->Pref.OpenBoxPrg = QString::fromLatin1(programa);
+        EXPECT_TRUE(ImprimeRecibo(*dm, n, primera));
+        EXPECT_EQ(cajon.join(u','), QString::fromUtf8(esperado)) << programa << primera;
+    }
+    DataMain::instalaImpresionRecibos(nullptr);
+    const QString texto = textoPdf(impresora.archivoPdf).simplified();
+    for (const char *parte :
+         {"CH-77", "BANCO TRES", "$500.00", "400.00", "CUATROCIENTOS DÓLARES 00/100 USD", "Cheques Dólares"})
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(parte))) << parte << "\n" << texto.toStdString();
 }
 
 // Two computers at once: registering for one company, each gets its own number; collecting one
