@@ -2,12 +2,21 @@
 // screening, the registration's movements at the stock's cost in one transaction, its numbering
 // per company, the cancellation, mark and undo of a collection, and the batch collection.
 
+#include "core/db/datasetmodel.h"
 #include "pawn/cambiocheque.h"
+#include "pawn/cobrocheq.h"
+#include "shell/capfecha.h"
 #include "shell/tests/catalogo_fixture.h"
 #include "till/cribadodocumento.h"
 #include "till/recibos.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
 
 #include <QProcess>
 #include <QSet>
@@ -456,6 +465,45 @@ TEST_F(CambioChequeTest, ElReciboLlevaElPagoConLetraYElCajonSeAbreTrasLaPrimeraI
     for (const char *parte :
          {"CH-77", "BANCO TRES", "$500.00", "400.00", "CUATROCIENTOS DÓLARES 00/100 USD", "Cheques Dólares"})
         EXPECT_TRUE(texto.contains(QString::fromUtf8(parte))) << parte << "\n" << texto.toStdString();
+}
+
+TEST_F(CambioChequeTest, LaVentanaDeCobroMuestraElTipoElegidoYCobraLaSeleccion)
+{
+    registra(kChequePesos, 100, 0);
+    registra(kChequePesos, 1200.5, 0);
+    registra(kChequeDolares, 100, 0);
+    dm->EmpresaActiva = 2; // another company's cheque is neither shown nor collected
+    registra(kChequePesos, 50, 0);
+    dm->EmpresaActiva = 1;
+    TfrmCobroCheq w;
+    EXPECT_EQ(w.modeloPendientes()->rowCount(), 0) << "nothing shows until a kind is chosen";
+    w.btCobrar->click();
+    EXPECT_EQ(dialogos.mensajes().last(), QStringLiteral("No se agregaron Cheques para Cobrar."));
+    w.cbTipos->setCurrentIndex(w.cbTipos->findData(kChequePesos));
+    w.CargaCheques();
+    EXPECT_EQ(w.modeloPendientes()->rowCount(), 2);
+    w.btAgregarTodos->click();
+    w.btAgregar->click();
+    EXPECT_EQ(w.modeloSeleccion()->rowCount(), 2);
+    EXPECT_EQ(w.lbTotal->text(), QStringLiteral("1,300.50"));
+    QTimer::singleShot(0, [] {
+        if (auto *fecha = qobject_cast<TfrmCapFecha *>(QApplication::activeModalWidget())) {
+            EXPECT_EQ(fecha->windowTitle(), QStringLiteral("Fecha de Cobro de Cheques."));
+            fecha->PonFechaEscrita(kLunes);
+            fecha->btAceptar->click();
+        }
+    });
+    dialogos.esperaConfirma(true, QStringLiteral("Se generará el Cobro por: 1,300.50\rde los Documentos del Tipo: "
+                                                 "Cheques M.N.\r\r¿Es correcto?"));
+    w.btCobrar->click();
+    EXPECT_EQ(dialogos.mensajes().last(), QStringLiteral("Se Cobraron correctamente 2 Cheques."))
+        << dialogos.textos().join(u'|').toStdString();
+    EXPECT_EQ(w.modeloPendientes()->rowCount(), 0);
+    EXPECT_EQ(w.lbTotal->text(), QStringLiteral("0.00"));
+    EXPECT_TRUE(w.btCobrar->isEnabled());
+    EXPECT_FALSE(Lee(*dm, 3)->cobrado);
+    dm->EmpresaActiva = 2;
+    EXPECT_FALSE(Lee(*dm, 1)->cobrado);
 }
 
 // Two computers at once: registering for one company, each gets its own number; collecting one
