@@ -104,6 +104,7 @@
 #include "orders/servs.h"
 #include "pawn/artsremate.h"
 #include "pawn/chkempe.h"
+#include "pawn/cobrocheq.h"
 #include "pawn/edoctanegs.h"
 #include "pawn/empenos.h"
 #include "pawn/grpprods.h"
@@ -789,6 +790,7 @@ void registraNegociaciones(TfrmMain &ventana, TdmMain &)
     registra<TfrmNegDocto>(ventana, "mnuDoctoNeg");
     registra<TfrmPagCheqNeg>(ventana, "mnuPagCheqNeg");
     registra<TfrmEdoCtaNegs>(ventana, "mnuRptEdoCtaNegs");
+    registra<TfrmCobroCheq>(ventana, "mnuCobroCheq");
     // The pawn, negotiation and stock reports: one window per command, laid out for its kind.
     const char *reportes[] = {"mnuRptRelEmpenos",    "mnuRptPagsEmpe",  "mnuRptEmpeVenc",   "mnuRptEmpeActiv",
                               "mnuRptNegRecibidas",  "mnuRptPagNegs",   "mnuRptArtsRemate", "mnuRptVtaArts",

@@ -277,6 +277,10 @@ void ImpresoraRecibos::abreCajon(const QString &openBoxPrg)
                              << "no es Dravemo ni Palvera: no se inicia (el recibo quedó impreso)";
         return;
     }
+    if (iniciaCajon) {
+        iniciaCajon(programa);
+        return;
+    }
     // Nobody waits for it and nobody is told when it does not start; the start logs why.
     Procesos::iniciaSinEsperar(programa, {}, Procesos::Origen::CarpetaPrograma);
 }
@@ -370,7 +374,8 @@ int ImpresoraRecibos::copiasPlantilla(TdmMain &dm, CursorEspera &cursor, const F
     return copias(dm, cursor, corrida, f.veces, nuevaOperacion) ? 1 : 3;
 }
 
-bool ImpresoraRecibos::copias(TdmMain &dm, CursorEspera &cursor, const Corrida &corrida, int veces, bool nuevaOperacion)
+bool ImpresoraRecibos::copias(TdmMain &dm, CursorEspera &cursor, const Corrida &corrida, int veces, bool nuevaOperacion,
+                              const std::function<void()> &trasPrimera)
 {
     for (int copia = 0; copia < veces; ++copia) {
         const qint64 inicio = ahora();
@@ -380,6 +385,8 @@ bool ImpresoraRecibos::copias(TdmMain &dm, CursorEspera &cursor, const Corrida &
             cursor.avisaFalla(nuevaOperacion);
             return false;
         }
+        if (copia == 0 && trasPrimera)
+            trasPrimera();
         if (veces > 1)
             pausa(inicio, dm.Pref.PausaPrn);
     }
@@ -414,14 +421,15 @@ bool ImpresoraRecibos::ImprimeComprobante(TdmMain &dm, const Comprobante &compro
 {
     CursorEspera cursor;
     Formulario f;
-    if (!leeFormulario(dm, comprobante.numero, f)) {
+    if (!leeFormulario(dm, comprobante.numero, f) || comprobante.plantillaFija) {
         f.plantilla = comprobante.porOmision;
         f.veces = 1;
     }
     ImpresoraDelRecibo impresora(dm);
     if (!f.impresora.isEmpty())
         impresora.toma(f.impresora);
-    if (comprobante.abreCajon && !dm.Pref.OpenBoxPrg.isEmpty())
+    const bool cajon = comprobante.abreCajon && !dm.Pref.OpenBoxPrg.isEmpty();
+    if (cajon && !comprobante.cajonTrasPrimeraCopia)
         abreCajon(dm.Pref.OpenBoxPrg);
     // Lets the document just saved reach the database the template reads.
     if (comprobante.pausaInicial)
@@ -433,7 +441,10 @@ bool ImpresoraRecibos::ImprimeComprobante(TdmMain &dm, const Comprobante &compro
     corrida.valores = comprobante.valores;
     corrida.fila = comprobante.fila;
     corrida.filas = comprobante.filas;
-    const bool hecho = copias(dm, cursor, corrida, f.veces, false);
+    const bool hecho = copias(dm, cursor, corrida, f.veces, false, [&] {
+        if (cajon && comprobante.cajonTrasPrimeraCopia)
+            abreCajon(dm.Pref.OpenBoxPrg);
+    });
     cursor.restaura();
     return hecho;
 }

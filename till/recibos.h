@@ -48,6 +48,9 @@ public:
     std::function<qint64()> reloj;
     // One step of a pause; empty: the window's events are handled for 50 ms.
     std::function<void()> alEsperar;
+    // Starts the drawer program (its bare name); empty: started from the program folder, not
+    // waited for.
+    std::function<void(const QString &programa)> iniciaCajon;
 
     int ImprimeRecibo(TdmMain &dm, int folio, const QString &tipo, const QString &claveEmp, bool nuevaOperacion,
                       bool tablaActiva, bool mostrarNoEncontrado) override;
@@ -70,6 +73,10 @@ public:
         QList<QVariantMap> filas; // in place of `fila`, a template of several rows
         bool abreCajon = false;
         bool pausaInicial = false;
+        // The drawer program right after the first copy instead of before the copies.
+        bool cajonTrasPrimeraCopia = false;
+        // Always `porOmision`, one copy, on the printer of form `numero` when it names one.
+        bool plantillaFija = false;
     };
     bool ImprimeComprobante(TdmMain &dm, const Comprobante &comprobante);
     // The printer the program installed (DataMain::instalaImpresionRecibos), or one of its own
@@ -95,7 +102,8 @@ private:
     int copiasPlantilla(TdmMain &dm, CursorEspera &cursor, const Formulario &f, const QString &cantLetra,
                         const RCR_DatosMovto &datos, bool nuevaOperacion);
     // Prints the copies of `corrida`; false after the first that failed (the problem shown).
-    bool copias(TdmMain &dm, CursorEspera &cursor, const Corrida &corrida, int veces, bool nuevaOperacion);
+    bool copias(TdmMain &dm, CursorEspera &cursor, const Corrida &corrida, int veces, bool nuevaOperacion,
+                const std::function<void()> &trasPrimera = {});
     // This computer's form `numero`, when tRecibos has it.
     static bool leeFormulario(TdmMain &dm, int numero, Formulario &f);
     bool ejecuta(TdmMain &dm, const Corrida &corrida, QString &error);
