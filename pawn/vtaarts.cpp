@@ -57,6 +57,10 @@ TfrmVtaArts::TfrmVtaArts(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Remate y Remisión de Artículos"));
     resize(960, 700);
     auto *principal = new QVBoxLayout(this);
+    // Two grids of eight rows each and the document between them: closer rows keep it all on
+    // the main window's screen.
+    principal->setSpacing(3);
+    principal->setContentsMargins(6, 6, 6, 6);
     grdDocumentos = ApoyoExistencia::grilla(this, QStringLiteral("grdDocumentos"));
     principal->addWidget(grdDocumentos, 1);
     auto *busqueda = new QHBoxLayout;
