@@ -185,6 +185,8 @@ QHBoxLayout *navegacion(QWidget *padre, QTableView *grid, bool conCancelar, cons
         auto *b = new QToolButton(padre);
         b->setText(texto);
         b->setObjectName(QString::fromLatin1(nombre));
+        // Moving through the rows is for every level: the rights leave a navigator alone.
+        b->setProperty("tag", -1);
         barra->addWidget(b);
         if (!destino) {
             b->setEnabled(bool(cancelar));
