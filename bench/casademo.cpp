@@ -90,6 +90,21 @@ bool muestraModulos(const QString &carpeta)
     }
 }
 
+// The demonstration runs where there may be no printer: every receipt and report sent to print
+// becomes a PDF of the folder "Impresiones", where the cashier can open it.
+bool imprimeEnCarpeta(const QString &carpeta)
+{
+    try {
+        TIniFile ini(carpeta + QStringLiteral("/Tavrin.INI"));
+        if (!ini.ValueExists(QStringLiteral("Impresion"), QStringLiteral("CarpetaPDF")))
+            ini.WriteString(QStringLiteral("Impresion"), QStringLiteral("CarpetaPDF"), QStringLiteral("Impresiones"));
+        return true;
+    } catch (const IniFileError &e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.mensaje()));
+        return false;
+    }
+}
+
 void archivosDeMuestra(const QString &carpeta)
 {
     // The regulator's localities of the demonstration's two cities.
@@ -255,7 +270,8 @@ int main(int argc, char **argv)
     const QString carpeta = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
     QDir().mkpath(carpeta);
     // Before the house's data: a demo folder made earlier gets them too.
-    const bool modulos = paso("módulos a la vista", muestraModulos(carpeta));
+    const bool modulos =
+        paso("módulos a la vista", muestraModulos(carpeta)) & paso("impresiones en PDF", imprimeEnCarpeta(carpeta));
     if (QFileInfo::exists(carpeta + QStringLiteral("/DataBase/Tavrin.db"))) {
         std::printf("%s ya tiene su casa de demostración.\n", qPrintable(carpeta));
         return modulos ? 0 : 1;

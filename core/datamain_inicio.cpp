@@ -12,6 +12,7 @@
 #include "core/schema/esquema.h"
 #include "core/schema/instalacion.h"
 #include "platform/aliasstore.h"
+#include "platform/impresoras.h"
 #include "platform/rutas.h"
 
 #include <QCoreApplication>
@@ -484,6 +485,11 @@ void TdmMain::secuenciaInicio(const QString &archivoPrograma)
     // 15, 16.
     EmpresaActiva = m_iniTavrin->ReadInteger(kControl, QStringLiteral("EmpresaActiva"), 0);
     ModulosActivos = Modulos::lee(*m_iniTavrin);
+    // A house without printers (the demonstration house) prints to PDF files; a relative
+    // folder is taken from the program's folder.
+    if (const QString pdf = m_iniTavrin->ReadString(QStringLiteral("Impresion"), QStringLiteral("CarpetaPDF"), {});
+        !pdf.trimmed().isEmpty())
+        Impresoras::ponCarpetaPdf(QDir(RutaAplicacion).absoluteFilePath(pdf.trimmed()));
     LeePreferencias();
 
     // 17.

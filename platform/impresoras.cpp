@@ -1,7 +1,10 @@
 #include "platform/impresoras.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QGuiApplication>
 #include <QPrinterInfo>
+#include <QRegularExpression>
 
 namespace Impresoras {
 
@@ -17,6 +20,12 @@ Fuente &fuente()
 bool hayImpresion()
 {
     return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
+}
+
+QString &carpeta()
+{
+    static QString c;
+    return c;
 }
 
 } // namespace
@@ -50,6 +59,28 @@ std::optional<bool> esRemota(const QString &nombre)
     if (info.isNull())
         return std::nullopt;
     return info.isRemote();
+}
+
+void ponCarpetaPdf(const QString &c)
+{
+    carpeta() = c;
+}
+
+QString carpetaPdf()
+{
+    return carpeta();
+}
+
+QString archivoPdf(const QString &trabajo)
+{
+    static int contador = 0;
+    QString nombre = trabajo.trimmed();
+    nombre.replace(QRegularExpression(QStringLiteral(R"([^\p{L}\p{N} ._-]+)")), QStringLiteral("_"));
+    if (nombre.isEmpty())
+        nombre = QStringLiteral("Impresion");
+    QDir().mkpath(carpeta());
+    const QString momento = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    return QDir(carpeta()).filePath(QStringLiteral("%1 %2-%3.pdf").arg(nombre, momento).arg(++contador));
 }
 
 } // namespace Impresoras

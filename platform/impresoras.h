@@ -27,4 +27,13 @@ QString predeterminada();
 // True for a queue of another machine, false for one of this machine, nothing when unknown.
 std::optional<bool> esRemota(const QString &nombre);
 
+// A machine without a printing system (a demonstration house, a test machine) may send every
+// print job to PDF files in a folder instead: section `Impresion`, key `CarpetaPDF` of
+// Tavrin.INI. Empty (the default): jobs go to the printers.
+void ponCarpetaPdf(const QString &carpeta);
+QString carpetaPdf();
+// A new file of that folder for a job named `trabajo`: the name, the date and time to the
+// millisecond and a counter, so that two jobs of one moment never share a file.
+QString archivoPdf(const QString &trabajo);
+
 } // namespace Impresoras

@@ -2,6 +2,7 @@
 
 #include "common/codec1252.h"
 #include "common/inifile.h"
+#include "platform/impresoras.h"
 #include "platform/puertos.h"
 #include "platform/rutas.h"
 
@@ -57,6 +58,12 @@ bool PortWriter::abreImpresora(const QString &impresora)
     if (abierto())
         cierra();
     F_Error.clear();
+    if (!Impresoras::carpetaPdf().isEmpty()) {
+        F_EnImpresora = true;
+        F_Impresora = impresora;
+        F_Lineas.clear();
+        return true;
+    }
     const QPrinterInfo info =
         impresora.isEmpty() ? QPrinterInfo::defaultPrinter() : QPrinterInfo::printerInfo(impresora);
     if (info.isNull())
@@ -99,9 +106,17 @@ bool PortWriter::cierra()
     if (!F_EnImpresora)
         return true;
     F_EnImpresora = false;
+    const QStringList lineas = std::exchange(F_Lineas, {});
+    if (!Impresoras::carpetaPdf().isEmpty()) {
+        QPrinter pdf(QPrinter::HighResolution);
+        pdf.setOutputFormat(QPrinter::PdfFormat);
+        pdf.setOutputFileName(Impresoras::archivoPdf(F_Impresora.isEmpty() ? QStringLiteral("Recibo") : F_Impresora));
+        if (!imprimeLineas(pdf, lineas))
+            return falla(QStringLiteral("No fue posible escribir el archivo: %1").arg(pdf.outputFileName()));
+        return true;
+    }
     const QPrinterInfo info = QPrinterInfo::printerInfo(F_Impresora);
     QPrinter printer(info, QPrinter::HighResolution);
-    const QStringList lineas = std::exchange(F_Lineas, {});
     if (!imprimeLineas(printer, lineas))
         return falla(QStringLiteral("No fue posible imprimir en la impresora: %1").arg(F_Impresora));
     return true;

@@ -1,6 +1,7 @@
 #include "platform/reportes/reportengine.h"
 
 #include "common/dialogservice.h"
+#include "platform/impresoras.h"
 #include "platform/reportes/formatos.h"
 #include "platform/reportes/reportpreview.h"
 
@@ -242,6 +243,8 @@ QString ReportEngine::escribePdf(const ReportDocument &doc, const QString &ruta)
 
 QString ReportEngine::imprimeDocumento(const ReportDocument &doc, const QString &impresora, int copias)
 {
+    if (!Impresoras::carpetaPdf().isEmpty())
+        return escribePdf(doc, Impresoras::archivoPdf(doc.titulo()));
     QString error;
     const QPrinterInfo info = buscaImpresora(impresora, &error);
     if (info.isNull())
@@ -272,7 +275,7 @@ bool ReportEngine::imprime(RowSource &filas, const QString &impresora, int copia
 {
     // The printer is checked before the data is read, so that a wrong name costs no query.
     QString error;
-    if (buscaImpresora(impresora, &error).isNull())
+    if (Impresoras::carpetaPdf().isEmpty() && buscaImpresora(impresora, &error).isNull())
         return falla(error);
     const std::optional<ReportDocument> doc = genera(filas);
     if (!doc)

@@ -1,6 +1,7 @@
 #include "common/codec1252.h"
 #include "common/testing/scripteddialogs.h"
 #include "common/testing/testsupport.h"
+#include "platform/impresoras.h"
 #include "platform/procesos.h"
 #include "platform/reportes/codigos.h"
 #include "platform/reportes/componentereporte.h"
@@ -12,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
@@ -819,6 +821,37 @@ TEST_F(ReportesTest, TextoAlPuertoDeLaImpresora)
     const QString texto = textoPdf(pdf);
     EXPECT_TRUE(texto.contains(QStringLiteral("Folio: 4711")));
     EXPECT_TRUE(texto.contains(QStringLiteral("José Peña O'Connor")));
+    EXPECT_TRUE(dialogos_.mensajes().isEmpty());
+}
+
+// A house without printers prints to PDF files of a folder: a template's job and a text receipt
+// each leave their own file there, named by the job, and a printer name that the system does not
+// know is no error.
+TEST_F(ReportesTest, SinImpresorasCadaTrabajoEsUnPdfDeLaCarpeta)
+{
+    const QString carpeta = carpeta_.archivo(QStringLiteral("Impresiones"));
+    Impresoras::ponCarpetaPdf(carpeta);
+    const auto restaura = qScopeGuard([] { Impresoras::ponCarpetaPdf({}); });
+
+    ReportEngine motor;
+    ASSERT_TRUE(motor.cargaFormato(rutaFormato(QStringLiteral("RECIB100.RPT"))));
+    valoresRecibo(motor, true, QStringLiteral("14:30"));
+    motor.setTitulo(QStringLiteral("Recibo de Compra"));
+    MemoryRowSource filas = recibos({operacion()});
+    ASSERT_TRUE(motor.imprime(filas, QStringLiteral("Impresora Que No Existe"), 2))
+        << motor.ultimoError().toStdString();
+
+    PortWriter salida;
+    ASSERT_TRUE(salida.abreImpresora(QStringLiteral("Ticket/Caja 1"))) << salida.error().toStdString();
+    salida.escribeLinea(QStringLiteral("Folio: 4711"));
+    ASSERT_TRUE(salida.cierra()) << salida.error().toStdString();
+
+    const QStringList archivos = QDir(carpeta).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
+    ASSERT_EQ(archivos.size(), 2) << archivos.join(u' ').toStdString();
+    EXPECT_TRUE(archivos[0].startsWith(QStringLiteral("Recibo de Compra "))) << archivos[0].toStdString();
+    EXPECT_TRUE(archivos[1].startsWith(QStringLiteral("Ticket_Caja 1 "))) << archivos[1].toStdString();
+    EXPECT_TRUE(textoPdf(QDir(carpeta).filePath(archivos[0])).contains(QStringLiteral("Folio: 4711")));
+    EXPECT_TRUE(textoPdf(QDir(carpeta).filePath(archivos[1])).contains(QStringLiteral("Folio: 4711")));
     EXPECT_TRUE(dialogos_.mensajes().isEmpty());
 }
 
