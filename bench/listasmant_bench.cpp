@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
+#include <QSet>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -124,6 +125,39 @@ double pisoPEPs(const db::Database &bd)
     return msPorMil(t, LineasPEP);
 }
 
+// The tax list's file as plain statements on the same list, rolled back: the RFCs looked up 500
+// to a statement on their index, the new taxpayers inserted many to a statement (on a list that
+// already holds them, nothing is written). Milliseconds per 1,000 lines.
+double pisoSAT(const db::Database &bd)
+{
+    QElapsedTimer t;
+    t.start();
+    db::Transaction tx(bd);
+    QSet<QString> existentes;
+    QStringList rfcs;
+    for (int i = 0; i < LineasSAT; ++i)
+        rfcs << QStringLiteral("AAA%1X%2").arg(100000 + i).arg(i % 100, 2, 10, QLatin1Char('0'));
+    for (qsizetype i = 0; i < rfcs.size(); i += 500) {
+        const QStringList parte = rfcs.mid(i, 500);
+        bd.forEach(QStringLiteral("SELECT RFC, ClavePersona, Estatus, Contribuyente FROM tContribuyentes WHERE "
+                                  "Eliminado = 0 AND RFC IN (%1)")
+                       .arg(QStringList(parte.size(), QStringLiteral("?")).join(u',')),
+                   QVariantList(parte.cbegin(), parte.cend()),
+                   [&](const QSqlQuery &q) { existentes.insert(q.value(0).toString()); });
+    }
+    db::BatchInsert altas(bd, QStringLiteral("tContribuyentes"),
+                          {"Contribuyente", "RFC", "Estatus", "Observaciones", "FecUltAct", "Sistema", "Eliminado"});
+    const QDate hoy = QDate::currentDate();
+    for (int i = 0; i < LineasSAT; ++i)
+        if (!existentes.contains(rfcs.at(i)))
+            altas.add({QStringLiteral("CONTRIBUYENTE %1 SA DE CV").arg(i), rfcs.at(i),
+                       i % 10 == 0 ? QStringLiteral("DEFINITIVO") : QStringLiteral("PRESUNTO"),
+                       QStringLiteral("500-05-2024-%1 DE FECHA 01/02/2024").arg(i), hoy, false, false});
+    altas.finish();
+    tx.rollback();
+    return msPorMil(t, LineasSAT);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -190,15 +224,22 @@ int main(int argc, char **argv)
                         TdmMain dm;
                         setDmMain(&dm);
                         dm.RutaBitacora = carpeta.path();
+                        const db::Database satBd = db::Database::get(db::names::ListaSAT);
                         for (const char *vez : {"empty list", "over itself"}) {
+                            // Both go over a list whose statistics know the rows the first round added.
+                            if (satBd.backend() == db::Backend::PostgreSQL)
+                                satBd.exec(QStringLiteral("ANALYZE tContribuyentes"));
+                            const double piso = pisoSAT(satBd);
                             QElapsedTimer t;
                             t.start();
                             const auto c = ImportaSAT::LeeArchivo(dm, sat);
                             const double porMil = msPorMil(t, LineasSAT);
                             resumen << QString::asprintf("ImportaSAT/%-12s %-12s %7.1f ms per 1,000 lines, %6.2f s "
-                                                         "in all  (%d added, %d updated)",
-                                                         qPrintable(motor), vez, porMil, porMil * LineasSAT / 1e6,
-                                                         c ? c->agregados : -1, c ? c->actualizados : -1);
+                                                         "in all, floor %.1f ms per 1,000 (x%.2f)  (%d added, %d "
+                                                         "updated)",
+                                                         qPrintable(motor), vez, porMil, porMil * LineasSAT / 1e6, piso,
+                                                         porMil / std::max(piso, 0.001), c ? c->agregados : -1,
+                                                         c ? c->actualizados : -1);
                             state.counters[vez[0] == 'e' ? "1_ms_per_1000" : "2_ms_per_1000"] = porMil;
                         }
                         setDmMain(nullptr);

@@ -125,6 +125,27 @@ TEST_F(ImportSATTest, StatusesAddUpdateAndDeleteSoftlyByRFC)
               (QStringList{"AAA010101AAA|JUAN PEREZ|SENTENCIA FAVORABLE|1", "BBB010101BBB|JUAN PEREZ|DEFINITIVO|0"}));
 }
 
+// The file is read as a whole, yet each line sees the list as the lines before it left it: a
+// taxpayer added and changed by one file, cleared by name and listed again; a row changed by its
+// name and then named by its RFC.
+TEST_F(ImportSATTest, EachLineSeesTheChangesOfTheLinesBeforeIt)
+{
+    lee({linea(1, QStringLiteral("BBB010101BBB"), QStringLiteral("BETO"), QStringLiteral("PRESUNTO"))});
+    const ResumenListas::Conteo c =
+        lee({linea(1, QStringLiteral("AAA010101AAA"), QStringLiteral("ANA"), QStringLiteral("PRESUNTO")),
+             linea(2, QStringLiteral("AAA010101AAA"), QStringLiteral("ANA"), QStringLiteral("DEFINITIVO")),
+             linea(3, QString(), QStringLiteral("ANA"), QStringLiteral("DESVIRTUADO")),
+             linea(4, QStringLiteral("AAA010101AAA"), QStringLiteral("ANA"), QStringLiteral("PRESUNTO")),
+             linea(5, QString(), QStringLiteral("BETO"), QStringLiteral("DEFINITIVO")),
+             linea(6, QStringLiteral("BBB010101BBB"), QStringLiteral("BETO"), QStringLiteral("DEFINITIVO")),
+             linea(7, QStringLiteral("BBB010101BBB"), QStringLiteral("BETO S"), QStringLiteral("DEFINITIVO"))});
+    EXPECT_EQ(c.agregados, 2);
+    EXPECT_EQ(c.actualizados, 3); // lines 2, 5 and 7; line 6 finds what line 5 wrote
+    EXPECT_EQ(c.borrados, 1);
+    EXPECT_EQ(filas(), (QStringList{"BBB010101BBB|BETO S|DEFINITIVO|0", "AAA010101AAA|ANA|DESVIRTUADO|1",
+                                    "AAA010101AAA|ANA|PRESUNTO|0"}));
+}
+
 TEST_F(ImportSATTest, WindowAlertsCustomersOfANewDefinitiveCaseAndPrintsTheEvidence)
 {
     cliente(QStringLiteral("10000001"), QStringLiteral("COMERCIAL DOS SA"));
