@@ -442,6 +442,18 @@ TEST_F(ReportesOrdenesTest, ThePerCustomerWindowRefusesItsMarksAndMinimumAndRead
     EXPECT_TRUE(texto.contains(QStringLiteral("2,700.00"))) << "Juan's pesos: " << texto.toStdString();
     EXPECT_FALSE(texto.contains(QStringLiteral("ANA RUIZ"))) << "one customer";
     EXPECT_FALSE(texto.contains(QStringLiteral("VALLARTA")));
+
+    // The general public is never the customer shown, first in key order or found by a search.
+    TfrmVentanaPeriodo::PonBuscaUsuario([](QWidget *, const QString &) { return kPublico; });
+    w.edBusca->setText(QStringLiteral("PUBLICO"));
+    w.btBuscaClick();
+    EXPECT_EQ(w.ClaveCliente, ordenestest::kJuan);
+    TfrmVentanaPeriodo::PonBuscaUsuario({});
+    dm->dbMain().exec(QStringLiteral("DELETE FROM tCliente WHERE ClaveCliente <> ?"), {kPublico});
+    cliente(QStringLiteral("10000001"), QStringLiteral("LUIS"), QStringLiteral("MORA"));
+    w.close();
+    w.show();
+    EXPECT_EQ(w.ClaveCliente, u"10000001");
 }
 
 TEST_F(ReportesOrdenesTest, EachReportOpensByItsCommand)
