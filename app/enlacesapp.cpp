@@ -99,7 +99,9 @@
 #include "orders/exportords.h"
 #include "orders/impords.h"
 #include "orders/ordenes.h"
+#include "orders/ordxclte.h"
 #include "orders/pagocomps.h"
+#include "orders/rptorcomp.h"
 #include "orders/servlin.h"
 #include "orders/servs.h"
 #include "pawn/artsremate.h"
@@ -166,6 +168,22 @@ template <class Ventana> void registra(TfrmMain &ventana, const char *comando)
 {
     ventana.RegistraVentana(QString::fromLatin1(comando),
                             [](QWidget *duenio) -> QWidget * { return new Ventana(duenio); });
+}
+
+// A window of several kinds, one command for each: made on its kind, shown by its own method.
+template <class Ventana>
+void registraClases(TfrmMain &ventana, std::initializer_list<std::pair<const char *, int>> comandos)
+{
+    for (const auto &[comando, clase] : comandos) {
+        TfrmMain::Apertura a;
+        a.crea = [clase](QWidget *duenio) -> QWidget * {
+            auto *w = new Ventana(duenio);
+            w->PonClase(clase);
+            return w;
+        };
+        a.muestra = [clase](QWidget *w) { static_cast<Ventana *>(w)->MuestraReporte(clase); };
+        ventana.RegistraVentana(QString::fromLatin1(comando), std::move(a));
+    }
 }
 
 template <class Ventana> void abreModal(QWidget *duenio)
@@ -477,17 +495,11 @@ void registraOrdenes(TfrmMain &ventana, TdmMain &)
     for (const char *comando : {"mnuReverEnOrds", "mnuReverCrComp"})
         registra<TfrmRevCrComp>(ventana, comando);
     // The companies' statements and lists, each window on its kind.
-    for (const auto &[comando, clase] : {std::pair{"mnuRptEdoCompOrds", 0}, std::pair{"mnuRptEdoCompany", 1},
-                                         std::pair{"mnuRptPagoComp", 2}, std::pair{"mnuRptServs", 3}}) {
-        TfrmMain::Apertura a;
-        a.crea = [clase](QWidget *duenio) -> QWidget * {
-            auto *w = new TfrmEdoCompany(duenio);
-            w->PonClase(clase);
-            return w;
-        };
-        a.muestra = [clase](QWidget *w) { static_cast<TfrmEdoCompany *>(w)->MuestraReporte(clase); };
-        ventana.RegistraVentana(QString::fromLatin1(comando), std::move(a));
-    }
+    registraClases<TfrmEdoCompany>(
+        ventana, {{"mnuRptEdoCompOrds", 0}, {"mnuRptEdoCompany", 1}, {"mnuRptPagoComp", 2}, {"mnuRptServs", 3}});
+    // The order reports: per company on each kind, and per customer.
+    registraClases<TfrmRptOrComp>(ventana, {{"mnuRptOrdxComp", 0}, {"mnuRptOrdPagadas", 1}, {"mnuRepOrdsPend", 2}});
+    registra<TfrmOrdxClte>(ventana, "mnuRptOrdxClte");
 }
 
 // The cashier reports and the position, each window on its kind. The position and the

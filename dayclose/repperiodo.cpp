@@ -17,21 +17,6 @@ using namespace ReportesPeriodo;
 
 namespace {
 
-QCheckBox *casilla(QWidget *padre, const QString &texto, const QString &nombre, bool marcada)
-{
-    auto *c = new QCheckBox(texto, padre);
-    c->setObjectName(nombre);
-    c->setChecked(marcada);
-    return c;
-}
-
-QRadioButton *opcion(QWidget *padre, const QString &texto, const QString &nombre)
-{
-    auto *r = new QRadioButton(texto, padre);
-    r->setObjectName(nombre);
-    return r;
-}
-
 // The currencies of a window; a database error is shown with the table's name.
 QList<ReportesDia::Divisa> leeDivisas(const std::function<QList<ReportesDia::Divisa>(TdmMain &)> &lee)
 {

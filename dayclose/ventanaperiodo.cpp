@@ -9,12 +9,14 @@
 #include "shell/mensaje.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDebug>
 #include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSqlQuery>
 #include <QVBoxLayout>
 
@@ -72,6 +74,21 @@ void TfrmVentanaPeriodo::agregaBotones()
     connect(btCerrar, &QPushButton::clicked, this, &QWidget::close);
 }
 
+QCheckBox *TfrmVentanaPeriodo::casilla(QWidget *padre, const QString &texto, const QString &nombre, bool marcada)
+{
+    auto *c = new QCheckBox(texto, padre);
+    c->setObjectName(nombre);
+    c->setChecked(marcada);
+    return c;
+}
+
+QRadioButton *TfrmVentanaPeriodo::opcion(QWidget *padre, const QString &texto, const QString &nombre)
+{
+    auto *r = new QRadioButton(texto, padre);
+    r->setObjectName(nombre);
+    return r;
+}
+
 void TfrmVentanaPeriodo::creaBusqueda(int fila, const QString &hint)
 {
     edBusca = new QLineEdit(this);
@@ -96,8 +113,8 @@ void TfrmVentanaPeriodo::cargaPrimerCliente()
     try {
         dm.dbMain().forEach(
             QStringLiteral("SELECT ClaveCliente, Ident, Nombre, ApellidoPaterno, ApellidoMaterno FROM "
-                           "tCliente ORDER BY ClaveCliente LIMIT 1"),
-            {},
+                           "tCliente WHERE ClaveCliente <> ? ORDER BY ClaveCliente LIMIT 1"),
+            {ClienteExcluido.isNull() ? QStringLiteral("") : ClienteExcluido},
             [&](const QSqlQuery &q) {
                 FHayClientes = true;
                 ClaveCliente = q.value(0).toString();
@@ -115,7 +132,7 @@ void TfrmVentanaPeriodo::btBuscaClick()
 {
     const QString clave = buscador() ? buscador()(this, edBusca->text()) : QString();
     bool hallado = false;
-    if (!clave.isEmpty())
+    if (!clave.isEmpty() && clave != ClienteExcluido)
         dmMain()->dbMain().forEach(
             QStringLiteral(
                 "SELECT Ident, Nombre, ApellidoPaterno, ApellidoMaterno FROM tCliente WHERE ClaveCliente = ? "

@@ -11,10 +11,12 @@
 #include <QHash>
 #include <functional>
 
+class QCheckBox;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QRadioButton;
 class QVBoxLayout;
 
 class TfrmVentanaPeriodo : public QDialog
@@ -40,14 +42,21 @@ public:
     QLabel *txCliente = nullptr;
     // The customer shown: the first of the table until a search chooses another.
     QString ClaveCliente, EtiquetaCliente;
+    // A customer the window never lists (the general public), neither first nor found.
+    QString ClienteExcluido;
     QPushButton *btImprimir = nullptr, *btCerrar = nullptr;
 
 protected:
     TfrmVentanaPeriodo(QWidget *parent, const QString &nombre, const QString &titulo, bool periodo);
 
+    // The options of a window, named as its controls.
+    static QCheckBox *casilla(QWidget *padre, const QString &texto, const QString &nombre, bool marcada);
+    static QRadioButton *opcion(QWidget *padre, const QString &texto, const QString &nombre);
     // Adds the customer search at row `fila` of the data grid.
     void creaBusqueda(int fila, const QString &hint);
     void agregaBotones();
+    // A window of several kinds turns into a one-date window and back before it shows.
+    void ponPeriodo(bool periodo) { FPeriodo = periodo; }
     void cargaPrimerCliente();
     bool hayClientes() const { return FHayClientes; }
 

@@ -209,6 +209,7 @@ void Upgrader::agregaIndicesNuevos()
         {Base::Main, "tProces", "ClteRelKey"},          {Base::Main, "tDivisas", "GrupoKey"},
         {Base::Main, "tMovtos", "DivisaKey"},           {Base::Main, "tTempMonTot", "PeriodoKey"},
         {Base::Main, "tMovtos", "TipoFolioKey"},        {Base::Main, "tGrpProd", "GrupoMinKey"},
+        {Base::Main, "tOrdenes", "FechaKey"},           {Base::Main, "tOrdenes", "FecPagoKey"},
         {Base::Main, "tProds", "ProductoMinKey"},       {Base::Main, "tProds", "GrupoKey"},
         {Base::Main, "tGrpProd", "UnidadKey"},          {Base::Main, "tRemates", "ConsignatarioKey"},
         {Base::Main, "tCheqNeg", "ClienteKey"},         {Base::Main, "tCiudad", "CiudadMinKey"}};
