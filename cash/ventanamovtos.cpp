@@ -100,6 +100,8 @@ void VentanaMovtosCaja::creaControles()
     lbImporte = new QLabel(QStringLiteral("Importe:"), this);
     txImporte = new QLabel(this);
     txImporte->setObjectName(QStringLiteral("txImporte"));
+    // Room for the largest amount from the start, so that the fields keep their width when it shows.
+    txImporte->setMinimumWidth(txImporte->fontMetrics().horizontalAdvance(QStringLiteral("$ 9,999,999,999.99")));
     datos->addWidget(lbImporte, 3, 2);
     datos->addWidget(txImporte, 3, 3);
     edFecha = new QLineEdit(this);
