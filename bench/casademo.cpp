@@ -347,6 +347,7 @@ int main(int argc, char **argv)
     bien = paso("bancos", casademo::bancos()) && bien;
     bien = paso("compañías de servicios", casademo::companiasServicios()) && bien;
     bien = paso("preferencias del cambio de cheques", casademo::preferenciasCheques()) && bien;
+    bien = paso("recibos de texto al archivo Recibos.txt", casademo::recibos(carpeta)) && bien;
     try {
         const auto cps = CatalogosArchivo::ImportaCodigosPostales(dm, carpeta + QStringLiteral("/CPdemo.txt"));
         bien = paso("códigos postales", cps.agregados > 0) && bien;

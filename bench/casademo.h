@@ -27,5 +27,7 @@ bool companiasServicios();
 // A transfer company's file in the program's own format, read, staged and registered.
 bool ordenes(const QString &carpeta);
 bool preferenciasCheques();
+// The purchase and sale receipts as text into a file of the folder.
+bool recibos(const QString &carpeta);
 
 } // namespace casademo

@@ -2,10 +2,12 @@
 
 #include "cash/movtoscaja.h"
 #include "common/codec1252.h"
+#include "common/inifile.h"
 #include "compliance/parampld.h"
 #include "core/datamain.h"
 #include "core/db/database.h"
 #include "core/db/dataset.h"
+#include "core/db/datasetmodel.h"
 #include "core/db/dberror.h"
 #include "core/db/nextnumber.h"
 #include "core/db/transaction.h"
@@ -15,6 +17,8 @@
 #include "pawn/parametrosempenos.h"
 #include "pawn/prods.h"
 #include "pawn/unidades.h"
+#include "platform/puertos.h"
+#include "shell/cfgrecibos.h"
 #include "shell/company.h"
 #include "shell/conceptos.h"
 #include "shell/divisas.h"
@@ -329,6 +333,41 @@ bool preferenciasCheques()
     const bool hecho = w.GrabaPreferencias();
     w.close();
     return hecho;
+}
+
+bool recibos(const QString &carpeta)
+{
+    // The demonstration runs where no printer may be: the purchase and sale receipts are text
+    // receipts to the first printer port, a file of the folder that holds the last receipt; the
+    // other text receipts (the pawn shop's) follow them. The port's file is there, as a device
+    // would be.
+    QFile puerto(carpeta + QStringLiteral("/Recibos.txt"));
+    if (!puerto.open(QIODevice::WriteOnly))
+        return false;
+    puerto.close();
+    try {
+        TIniFile(carpeta + QStringLiteral("/Tavrin.INI"))
+            .WriteString(Puertos::kSeccion, QStringLiteral("LPT1"), carpeta + QStringLiteral("/Recibos.txt"));
+    } catch (const IniFileError &e) {
+        std::printf("  aviso: %s\n", qPrintable(e.mensaje()));
+        return false;
+    }
+    bool hecho = true;
+    for (const int numero : {1, 2}) {
+        TfrmCfgRecibos w;
+        w.show();
+        w.seleccionaImpresora = [] { return QStringLiteral("Impresora de recibos en LPT1:"); };
+        hecho = w.IrAFila(w.modelo().rowForKey({numero})) && hecho;
+        w.marcaCambio();
+        hecho = eligeDato(w.cbMedida, QStringLiteral("102")) && w.Graba(false) && hecho;
+        w.btSeleccionarClick();
+        w.close();
+    }
+    return hecho && dmMain()->dbLocal()
+                            .scalar(QStringLiteral("SELECT COUNT(*) FROM tRecibos WHERE Numero IN (1, 2) AND Medida = "
+                                                   "'102' AND Impresora = ?"),
+                                    {QStringLiteral("Impresora de recibos en LPT1:")})
+                            .toInt() == 2;
 }
 
 } // namespace casademo
