@@ -355,6 +355,11 @@ int main(int argc, char **argv)
                                                             carpeta + QStringLiteral("/add.csv"),
                                                             carpeta + QStringLiteral("/alt.csv")});
         bien = paso("lista SDN/OFAC", ofac.correcto) && bien;
+        // As the list update window records a good update: the first day close does not find
+        // the lists a week old.
+        if (ofac.correcto)
+            dm.GrabaPreferencia(QStringLiteral("FecActLstBloq"), false,
+                                QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")), 0);
         bien =
             paso("lista PEPs", ImportaPEPs::LeeArchivo(dm, carpeta + QStringLiteral("/peps.csv")).has_value()) && bien;
     } catch (const std::exception &e) {
