@@ -1,13 +1,18 @@
 // casademo <carpeta>: prepares a demonstration house in a data folder that has none, so the
 // program started on it with --datos reaches a purchase at once. Everything goes through the
 // system's own routines and windows (headless), as a person at the keyboard would do it: the
-// administrator's password, a city, the company, a cashier and a compliance officer, the rates
-// of the day, a postal-code sample in the postal service's format, the regulator's localities,
-// small lists of invented names through the list update's file path, and two customers.
+// administrator's password, a city, the company, a cashier and a compliance officer, the US
+// dollar, the euro and a dollar cheque with the rates of the day and an opening stock, the
+// compliance limits, a postal-code sample in the postal service's format, the regulator's
+// localities, small lists of invented names through the list update's file path, two
+// customers, and what the modules the demonstration shows need: the pawn shop's catalogues and
+// parameters, banks, service companies, a transfer company with orders to pay and the cheque
+// exchange's defaults.
 //
 // The passwords are the demonstration's only: ADMIN "DEMO2026", cashier CAJERO "CAJA2026",
 // compliance officer OFICIAL "OFICIAL26".
 
+#include "casademo.h"
 #include "app/enlacesapp.h"
 #include "common/codec1252.h"
 #include "common/dialogservice.h"
@@ -18,8 +23,10 @@
 #include "compliance/servicioscumplimiento.h"
 #include "core/consultaemp.h"
 #include "core/datamain.h"
+#include "core/db/dberror.h"
 #include "customers/geografia.h"
 #include "customers/grabacliente.h"
+#include "customers/perfilinicial.h"
 #include "interchange/catalogosarchivo.h"
 #include "shell/acceso.h"
 #include "shell/empresa.h"
@@ -143,11 +150,13 @@ void archivosDeMuestra(const QString &carpeta)
 bool ciudades()
 {
     bool hecho = true;
-    for (const char *ciudad : {"GUADALAJARA", "ZAPOPAN"}) {
+    // Each with the regulator's key of its locality, which a customer's file needs.
+    for (const auto &[ciudad, localidad] : {std::pair{"GUADALAJARA", "14039001"}, std::pair{"ZAPOPAN", "14120001"}}) {
         TfrmCiudades w;
         w.show();
         w.Nuevo();
         w.edCiudad->setText(QString::fromLatin1(ciudad));
+        w.edClaveLocalidad->setText(QString::fromLatin1(localidad));
         for (int i = 0; i < w.cbEstado->count(); ++i)
             if (w.cbEstado->itemText(i).toUpper().contains(QStringLiteral("JALISCO")))
                 w.cbEstado->setCurrentIndex(i);
@@ -218,7 +227,13 @@ bool cotizaciones()
     dia.posteaDivisas();
     const bool hecho = dia.graba(QStringLiteral("17.45"));
     dia.cierra();
-    return hecho;
+    if (!hecho)
+        return false;
+    // As the main window does once the day's rates are set: the administrator's first login is
+    // not asked for them again.
+    dmMain()->Pref.FecUltCotiza = QDate::currentDate();
+    dmMain()->GrabaFecUltCotiza();
+    return true;
 }
 
 bool cliente(const QString &nombre, const QString &paterno, const QString &materno, const QString &cp,
@@ -235,6 +250,7 @@ bool cliente(const QString &nombre, const QString &paterno, const QString &mater
                              {"Colonia", colonia},
                              {"CP", cp},
                              {"FecNac", QDate(1985, 3, 14)},
+                             {"CveEdoNac", QStringLiteral("114")},
                              {"Ident", QStringLiteral("IDME") + cp},
                              {"ClaveId", QStringLiteral("101")},
                              {"Tel", QStringLiteral("3398765432")},
@@ -253,7 +269,38 @@ bool cliente(const QString &nombre, const QString &paterno, const QString &mater
     e.altaPendiente = true;
     GrabaCliente::Grabacion g;
     const GrabaCliente::Resultado res = g.Graba(r, e);
-    return res.final == GrabaCliente::Final::Grabado;
+    if (res.final != GrabaCliente::Final::Grabado)
+        return false;
+    // The initial profile the customer declared: a few operations a month of both kinds in
+    // cash, so an operation that alerts finds the file the compliance officer needs.
+    TdmMain &dm = *dmMain();
+    const QString clave =
+        dm.dbMain()
+            .scalar(QStringLiteral("SELECT ClaveCliente FROM tCliente WHERE NumEmp = ? AND Nombre = ? AND "
+                                   "ApellidoPaterno = ?"),
+                    {dm.EmpresaActiva, nombre, paterno})
+            .toString();
+    PerfilInicial::Datos d;
+    d.TipoMComun = u'B';
+    d.NumOps = 2;
+    d.PromedioDlls = 4000;
+    d.MontoAcEqDll = 8000;
+    d.Instrumento = 1;
+    d.OrigenElegido = true;
+    d.OrigenRecs = QStringLiteral("SUELDO Y AHORROS");
+    d.DestinoElegido = true;
+    d.DestinoRecs = QStringLiteral("VIAJES Y GASTOS FAMILIARES");
+    try {
+        const short nivel = PerfilInicial::NivelTransaccional(dm, d.NumOps, d.MontoAcEqDll,
+                                                              PerfilInicial::ClaveActividad(dm.EmpresaActiva, clave));
+        PerfilInicial::Graba(dm.dbMain(), dm.EmpresaActiva, clave, d, nivel,
+                             PerfilInicial::Lee(dm.EmpresaActiva, clave), false,
+                             PerfilInicial::FechaInicial(dm.FechaIniOps), QDate::currentDate());
+    } catch (const db::DbError &e) {
+        std::printf("  aviso: %s\n", qPrintable(e.message()));
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -307,7 +354,15 @@ int main(int argc, char **argv)
                 persona(QStringLiteral("OFICIAL"), QStringLiteral("OLGA"), QStringLiteral("OFICIAL DE CUMPLIMIENTO"),
                         "(0)", QStringLiteral("OFICIAL26"))) &&
            bien;
-    bien = paso("cotizaciones del día", cotizaciones()) && bien;
+    bien = paso("euro y cheques en dólares", casademo::divisas()) && bien;
+    bien = paso("cotizaciones del día", cotizaciones() && casademo::cotizacionesDivisas()) && bien;
+    bien = paso("fondo inicial de pesos, dólares y euros", casademo::existencias()) && bien;
+    bien = paso("límites de prevención de lavado de dinero", casademo::limitesPLD()) && bien;
+    bien = paso("parámetros de empeños", casademo::parametrosEmpenos()) && bien;
+    bien = paso("unidades, grupos y artículos de empeño", casademo::catalogosEmpenos()) && bien;
+    bien = paso("bancos", casademo::bancos()) && bien;
+    bien = paso("compañías de servicios", casademo::companiasServicios()) && bien;
+    bien = paso("preferencias de la caja y del cambio de cheques", casademo::preferencias()) && bien;
     try {
         const auto cps = CatalogosArchivo::ImportaCodigosPostales(dm, carpeta + QStringLiteral("/CPdemo.txt"));
         bien = paso("códigos postales", cps.agregados > 0) && bien;
@@ -315,6 +370,11 @@ int main(int argc, char **argv)
                                                             carpeta + QStringLiteral("/add.csv"),
                                                             carpeta + QStringLiteral("/alt.csv")});
         bien = paso("lista SDN/OFAC", ofac.correcto) && bien;
+        // As the list update window records a good update: the first day close does not find
+        // the lists a week old.
+        if (ofac.correcto)
+            dm.GrabaPreferencia(QStringLiteral("FecActLstBloq"), false,
+                                QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")), 0);
         bien =
             paso("lista PEPs", ImportaPEPs::LeeArchivo(dm, carpeta + QStringLiteral("/peps.csv")).has_value()) && bien;
     } catch (const std::exception &e) {
@@ -328,6 +388,7 @@ int main(int argc, char **argv)
         paso("cliente LUIS PEREZ SOTO", cliente(QStringLiteral("LUIS"), QStringLiteral("PEREZ"), QStringLiteral("SOTO"),
                                                 QStringLiteral("45010"), QStringLiteral("JARDINES VALLARTA"))) &&
         bien;
+    bien = paso("órdenes de pago de ENVIOS DEL NORTE", casademo::ordenes(carpeta)) && bien;
     for (const char *archivo : {"CPdemo.txt", "sdn.csv", "add.csv", "alt.csv", "peps.csv"})
         QFile::remove(carpeta + u'/' + QString::fromLatin1(archivo));
     dm.PonServicioListas(nullptr);
