@@ -209,7 +209,9 @@ TEST_F(VentanasTest, EveryWindowDestroyedWhileShown)
         vigia.setInterval(10);
         QObject::connect(&vigia, &QTimer::timeout, [&] {
             for (QWidget *w : QApplication::topLevelWidgets()) {
-                if (w != ventana.get() && !qobject_cast<QMenu *>(w) && w->isVisible() && !w->isMinimized()) {
+                // The wait window some commands show before theirs is not the one to destroy.
+                if (w != ventana.get() && !qobject_cast<QMenu *>(w) && w->objectName() != u"frmMensaje" &&
+                    w->isVisible() && !w->isMinimized()) {
                     vigia.stop();
                     vino = true;
                     vista = w;
