@@ -23,10 +23,12 @@
 
 namespace {
 
-const QStringList kColumnas{QStringLiteral("Numero"), QStringLiteral("Fecha"), QStringLiteral("NoDocto"),
-                            QStringLiteral("ValorDocto"), QStringLiteral("Beneficiario")};
-const QStringList kTitulos{QStringLiteral("No. Recibo"), QStringLiteral("Fecha"), QStringLiteral("No. Docto."),
-                           QStringLiteral("Valor"), QStringLiteral("Beneficiario")};
+const QStringList kColumnas{QStringLiteral("Numero"),     QStringLiteral("Fecha"),        QStringLiteral("NoDocto"),
+                            QStringLiteral("ValorDocto"), QStringLiteral("Beneficiario"), QStringLiteral("Banco"),
+                            QStringLiteral("Cliente")};
+const QStringList kTitulos{QStringLiteral("No. Recibo"), QStringLiteral("Fecha"),        QStringLiteral("No. Docto."),
+                           QStringLiteral("Valor"),      QStringLiteral("Beneficiario"), QStringLiteral("Banco"),
+                           QStringLiteral("Usuario")};
 
 } // namespace
 
@@ -68,10 +70,16 @@ TfrmCobroCheq::TfrmCobroCheq(QWidget *parent) : QDialog(parent)
     m_pendientes = std::make_unique<db::Dataset>(dm.dbMain(), esquema::tabla(QStringLiteral("tCheqCambio")));
     m_seleccion =
         std::make_unique<db::Dataset>(dm.dbLocal(), esquema::tabla(db::names::Local, QStringLiteral("tTempCheqCamb")));
+    CambioCheque::AgregaNombres(dm, *m_pendientes);
+    CambioCheque::AgregaNombres(dm, *m_seleccion);
     m_modeloPendientes = new db::DatasetModel(*m_pendientes, this);
     m_modeloSeleccion = new db::DatasetModel(*m_seleccion, this);
     grdPendientes->setModel(m_modeloPendientes);
     grdSeleccion->setModel(m_modeloSeleccion);
+    for (db::DatasetModel *m : {m_modeloPendientes, m_modeloSeleccion})
+        m->setColumns(kColumnas, kTitulos);
+    for (QTableView *g : {grdPendientes, grdSeleccion})
+        apoyo::columnaNumerica(g, 3);
 
     try {
         const auto tipos = CambioCheque::Tipos(dm);
@@ -120,8 +128,6 @@ void TfrmCobroCheq::CargaCheques()
         m_seleccion->setFilter(db::Filter::eq(QStringLiteral("NumEmp"), dm.EmpresaActiva) &&
                                db::Filter::eq(QStringLiteral("NumeroDivisa"), tipo));
         m_seleccion->open();
-        m_modeloPendientes->setColumns(kColumnas, kTitulos);
-        m_modeloSeleccion->setColumns(kColumnas, kTitulos);
         m_modeloPendientes->reload();
         m_modeloSeleccion->reload();
     } catch (const db::DbError &e) {
