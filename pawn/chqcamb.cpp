@@ -572,7 +572,7 @@ bool TfrmChqCamb::registra()
     // The exchange is written: the receipt, the drawer and the journal come after, and none
     // of them undoes it.
     frmMensaje()->PonMensaje(QStringLiteral("Preparando Impresión..."));
-    ImprimeRecibo(true);
+    CambioCheque::ImprimeRecibo(dm, c.numero, true);
     try {
         CambioCheque::Bitacora(dm, c.numero);
     } catch (const db::DbError &e) {

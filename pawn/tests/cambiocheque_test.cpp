@@ -10,12 +10,15 @@
 #include "pawn/cobrocheq.h"
 #include "shell/capfecha.h"
 #include "shell/tests/catalogo_fixture.h"
+#include "shell/wait.h"
 #include "till/cribadodocumento.h"
 #include "till/recibos.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -622,7 +625,12 @@ TEST_F(VentanaCambioTest, UnCambioCapturadoConElTecladoEscribeSusMovimientosYSuR
     // The customer is on a list: the alert is shown and the exchange goes on.
     listas.codigo = 6;
     listas.motivo = QStringLiteral("SDN");
+    ASSERT_TRUE(QDir().mkpath(dm->RutaImagenes));
+    ASSERT_TRUE(QImage(8, 8, QImage::Format_RGB32).save(dm->RutaImagenes + QStringLiteral("/Foto_Cred.bmp"), "BMP"));
+    // The main window's wait goes once the window is up.
+    (new TfrmWait)->MuestraEspera(QStringLiteral("Cambios de Cheques..."));
     TfrmChqCamb &w = abre();
+    EXPECT_TRUE(!frmWait() || !frmWait()->isVisible());
     EXPECT_EQ(QApplication::focusWidget(), w.btNuevo);
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Cambio de Cheques con Comisión"));
     QTest::keyClick(w.btNuevo, Qt::Key_Space);
@@ -656,6 +664,8 @@ TEST_F(VentanaCambioTest, UnCambioCapturadoConElTecladoEscribeSusMovimientosYSuR
     EXPECT_EQ(w.txCantidadPagar->text(), QStringLiteral("294.00"));
     EXPECT_EQ(buscados, QStringList{QStringLiteral("ANA")});
     EXPECT_EQ(w.txNombre->text(), QStringLiteral("ANA RUIZ"));
+    // Without pictures of her own she shows the default photo.
+    EXPECT_FALSE(w.imgFoto->pixmap().isNull());
     ASSERT_FALSE(dialogos.mensajes().isEmpty());
     EXPECT_TRUE(dialogos.mensajes().last().startsWith(u"Alerta Crítica\r\r\rEl Usuario: ANA\rse encuentra en la "
                                                       u"lista\rOFAC o de Alto Riesgo.\rPor el Motivo: SDN"))
