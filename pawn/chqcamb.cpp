@@ -101,6 +101,7 @@ TfrmChqCamb::TfrmChqCamb(QWidget *parent) : QDialog(parent)
     cargaBancos();
     recarga();
     dm.AplicaNivelAcceso(this, dm.NivelEmpActual);
+    recuerdaNivel();
     MuestraStatus();
 }
 
@@ -281,11 +282,16 @@ void TfrmChqCamb::creaBotones()
     btCancCobro = apoyo::boton(this, QStringLiteral("Cancelar el Cobro del Docto."), QStringLiteral("btCancCobro"));
     btCerrar = apoyo::boton(this, QStringLiteral("&Cerrar"), QStringLiteral("btCerrar"));
     btCambia = apoyo::boton(this, QStringLiteral("&z"), QStringLiteral("btCambia"));
-    // A person who only looks captures, cancels and marks nothing.
+    // Every level browses, searches and reprints; a person who only looks captures, cancels and
+    // marks nothing.
     for (QWidget *w :
-         {static_cast<QWidget *>(btNuevo), static_cast<QWidget *>(cbTipoDocto), static_cast<QWidget *>(btCancelar),
-          static_cast<QWidget *>(btMarcar), static_cast<QWidget *>(btCancCobro)})
+         std::initializer_list<QWidget *>{grdCambios, edBuscaFolio, btBuscar, btImprimir, btCambia, btCerrar})
+        w->setProperty("tag", -1);
+    for (QWidget *w : std::initializer_list<QWidget *>{btNuevo, btCancelar, btMarcar, btCancCobro})
         w->setProperty("tag", 2);
+    for (QWidget *w : pnDatos->findChildren<QWidget *>())
+        if (!w->property("tag").isValid())
+            w->setProperty("tag", 2);
     const auto protegido = [this](void (TfrmChqCamb::*accion)()) {
         return [this, accion] { ApoyoExistencia::protege([this, accion] { (this->*accion)(); }); };
     };
@@ -371,8 +377,18 @@ void TfrmChqCamb::changeEvent(QEvent *event)
 
 bool TfrmChqCamb::admite(const QWidget *control) const
 {
-    const QVariant tag = control->property("tag");
-    return !tag.isValid() || tag.toInt() < 0 || dmMain()->NivelEmpActual <= tag.toInt();
+    return !FVedados.contains(control);
+}
+
+void TfrmChqCamb::recuerdaNivel()
+{
+    // Right after the level was applied, a governed control is switched off (itself, whatever
+    // its panel) exactly when the level (the data module's, a printed cut included) shuts it.
+    FVedados.clear();
+    for (const QWidget *w :
+         std::initializer_list<const QWidget *>{btNuevo, cbTipoDocto, btCancelar, btMarcar, btCancCobro})
+        if (w->testAttribute(Qt::WA_ForceDisabled))
+            FVedados.insert(w);
 }
 
 std::optional<CambioCheque::Cambio> TfrmChqCamb::Actual() const
@@ -741,6 +757,7 @@ void TfrmChqCamb::btQuitaUsrClick()
 void TfrmChqCamb::btCambiaClick()
 {
     ApoyoNegociaciones::CambiaPersona(Insertando(), preguntas, this);
+    recuerdaNivel();
     MuestraStatus();
 }
 

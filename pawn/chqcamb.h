@@ -9,6 +9,7 @@
 #include "pawn/cambiocheque.h"
 
 #include <QDialog>
+#include <QSet>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -91,6 +92,7 @@ private:
     void reimprime(const CambioCheque::Cambio &c);
     // The control's level admits the current person.
     bool admite(const QWidget *control) const;
+    void recuerdaNivel();
     using Revision = std::optional<QString> (*)(TdmMain &, const CambioCheque::Cambio &);
     // After a write of the exchange: journaled and `aviso` shown; when the write found the row
     // changed meanwhile, the refusal it has now (or the database message).
@@ -103,4 +105,6 @@ private:
     std::optional<CambioCheque::Cambio> FNuevo;
     QList<CambioCheque::TipoDocto> FTipos;
     bool FMostrada = false;
+    // The governed controls the person's level shuts.
+    QSet<const QWidget *> FVedados;
 };

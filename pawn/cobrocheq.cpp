@@ -90,6 +90,11 @@ TfrmCobroCheq::TfrmCobroCheq(QWidget *parent) : QDialog(parent)
     } catch (const db::DbError &e) {
         dm.MuestraErrorBD(e, e.table());
     }
+    // Every level chooses a kind, looks and closes; a person who only looks collects nothing.
+    for (QWidget *w : std::initializer_list<QWidget *>{cbTipos, grdPendientes, grdSeleccion, btCerrar})
+        w->setProperty("tag", -1);
+    for (QWidget *w : std::initializer_list<QWidget *>{btAgregar, btAgregarTodos, btQuitar, btQuitarTodos, btCobrar})
+        w->setProperty("tag", 2);
     dm.AplicaNivelAcceso(this, dm.NivelEmpActual);
 
     const auto protegido = [this](void (TfrmCobroCheq::*accion)()) {
@@ -102,8 +107,9 @@ TfrmCobroCheq::TfrmCobroCheq(QWidget *parent) : QDialog(parent)
     connect(btQuitarTodos, &QPushButton::clicked, this, protegido(&TfrmCobroCheq::btQuitarTodosClick));
     connect(btCobrar, &QPushButton::clicked, this, protegido(&TfrmCobroCheq::btCobrarClick));
     connect(btCerrar, &QPushButton::clicked, this, &QDialog::accept);
-    connect(grdPendientes, &QTableView::doubleClicked, this, protegido(&TfrmCobroCheq::btAgregarClick));
-    connect(grdSeleccion, &QTableView::doubleClicked, this, protegido(&TfrmCobroCheq::btQuitarClick));
+    // A double click does what its button does, for the levels the button admits.
+    connect(grdPendientes, &QTableView::doubleClicked, btAgregar, &QPushButton::click);
+    connect(grdSeleccion, &QTableView::doubleClicked, btQuitar, &QPushButton::click);
 }
 
 TfrmCobroCheq::~TfrmCobroCheq() = default;

@@ -539,6 +539,17 @@ TEST_F(CambioChequeTest, LaVentanaDeCobroMuestraElTipoElegidoYCobraLaSeleccion)
     EXPECT_FALSE(Lee(*dm, 3)->cobrado);
     dm->EmpresaActiva = 2;
     EXPECT_FALSE(Lee(*dm, 1)->cobrado);
+
+    // A cashier collects; a person who only looks chooses a kind, looks and closes.
+    dm->EmpresaActiva = 1;
+    for (const auto &[nivel, cobra] : {std::pair{2, true}, {3, false}}) {
+        dm->NivelEmpActual = nivel;
+        TfrmCobroCheq v;
+        for (QPushButton *b : {v.btAgregar, v.btAgregarTodos, v.btQuitar, v.btQuitarTodos, v.btCobrar})
+            EXPECT_EQ(b->isEnabled(), cobra) << nivel << " " << b->objectName().toStdString();
+        EXPECT_TRUE(v.cbTipos->isEnabled()) << nivel;
+        EXPECT_TRUE(v.btCerrar->isEnabled()) << nivel;
+    }
 }
 
 // The exchange window over the fixture's data: ANA RUIZ as the customer the search finds, the
@@ -750,13 +761,14 @@ TEST_F(VentanaCambioTest, ElPublicoEnGeneralYUnChequeBoletinadoNoEscribenNada)
 
 TEST_F(VentanaCambioTest, LaReimpresionDeUnCajeroPideAutorizacionYNoAbreElCajon)
 {
+    // A cashier captures and registers as anybody does.
+    dm->NivelEmpActual = 2;
     TfrmChqCamb &w = abre();
     captura(w, "400", "CH-1");
     w.btImprimir->click();
     ASSERT_EQ(cuenta(QStringLiteral("tCheqCambio")), 1);
     pasos.clear();
     dm->Pref.AutorReImp = 1;
-    dm->NivelEmpActual = 2;
     QStringList pedidas;
     int nivelAutorizador = 2;
     w.preguntas.autoriza = [&](const QString &motivo, bool pideMotivo, int &nivel, QString &) {
@@ -839,6 +851,16 @@ TEST_F(VentanaCambioTest, MarcarDeshacerElCobroYCancelarDesdeLaVentana)
     QTest::keyClick(w.edBuscaFolio, Qt::Key_Return);
     EXPECT_EQ(dialogos.mensajes().last(), QStringLiteral("Debe escribir un Número"));
     EXPECT_TRUE(w.edBuscaFolio->text().isEmpty());
+
+    // A person who only looks neither captures, cancels nor marks, whatever a print did meanwhile.
+    delete ventana.data();
+    dm->NivelEmpActual = 3;
+    TfrmChqCamb &consulta = abre();
+    consulta.btImprimir->click();
+    EXPECT_EQ(dialogos.mensajes().last(), QStringLiteral("No es posible imprimir una Operación cancelada."));
+    for (QPushButton *b : {consulta.btNuevo, consulta.btCancelar, consulta.btMarcar, consulta.btCancCobro})
+        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+    EXPECT_TRUE(consulta.btImprimir->isEnabled());
 }
 
 // Two computers at once: registering for one company, each gets its own number; collecting one
