@@ -426,13 +426,22 @@ void TfrmChqCamb::MuestraStatus()
         muestraDatos(*c);
         muestraCliente(c->claveCliente);
     }
-    MuestraFotos();
+    muestraFotos(c ? c->claveCliente : QString());
 }
 
 void TfrmChqCamb::MuestraFotos()
 {
-    const auto c = Insertando() ? FNuevo : Actual();
-    const QString clave = c ? c->claveCliente : QString();
+    std::optional<CambioCheque::Cambio> c;
+    try {
+        c = Actual();
+    } catch (const db::DbError &e) {
+        dmMain()->MuestraErrorBD(e, e.table());
+    }
+    muestraFotos(c ? c->claveCliente : QString());
+}
+
+void TfrmChqCamb::muestraFotos(const QString &clave)
+{
     if (clave.isEmpty()) {
         imgFoto->clear();
         imgFirma->clear();
@@ -738,7 +747,7 @@ void TfrmChqCamb::btBuscaUsrClick()
     }
     FNuevo->claveCliente = clave;
     muestraCliente(clave);
-    MuestraFotos();
+    muestraFotos(clave);
     if (const auto u = CambioCheque::LeeUsuario(*dmMain(), clave))
         if (const auto alerta = CambioCheque::CribaUsuario(*dmMain(), *u))
             alertaCritica(*alerta);
@@ -751,7 +760,7 @@ void TfrmChqCamb::btQuitaUsrClick()
         return;
     FNuevo->claveCliente.clear();
     muestraCliente({});
-    MuestraFotos();
+    muestraFotos({});
 }
 
 void TfrmChqCamb::btCambiaClick()

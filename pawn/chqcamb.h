@@ -86,6 +86,7 @@ private:
     void muestraDatos(const CambioCheque::Cambio &c);
     void muestraImportes(const CambioCheque::Cambio &c, const QLineEdit *tecleado);
     void muestraCliente(const QString &clave);
+    void muestraFotos(const QString &clave);
     void tomaImporte(QLineEdit *origen);
     // True when the exchange was registered.
     bool registra();
