@@ -106,6 +106,7 @@
 #include "orders/servs.h"
 #include "pawn/artsremate.h"
 #include "pawn/chkempe.h"
+#include "pawn/chqcamb.h"
 #include "pawn/cobrocheq.h"
 #include "pawn/edoctanegs.h"
 #include "pawn/empenos.h"
@@ -802,6 +803,11 @@ void registraNegociaciones(TfrmMain &ventana, TdmMain &)
     registra<TfrmNegDocto>(ventana, "mnuDoctoNeg");
     registra<TfrmPagCheqNeg>(ventana, "mnuPagCheqNeg");
     registra<TfrmEdoCtaNegs>(ventana, "mnuRptEdoCtaNegs");
+    // The owner of an exchanged cheque: select, new and edit, no delete, no central registration, level 1.
+    TfrmChqCamb::buscaUsuario() = [](QWidget *duenio, const QString &texto) {
+        return eligeCliente(duenio, texto, true, true, false, 1);
+    };
+    registra<TfrmChqCamb>(ventana, "mnuCheqCamb");
     registra<TfrmCobroCheq>(ventana, "mnuCobroCheq");
     // The pawn, negotiation and stock reports: one window per command, laid out for its kind.
     const char *reportes[] = {"mnuRptRelEmpenos",    "mnuRptPagsEmpe",  "mnuRptEmpeVenc",   "mnuRptEmpeActiv",

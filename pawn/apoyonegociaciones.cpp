@@ -1,9 +1,12 @@
 #include "pawn/apoyonegociaciones.h"
 
 #include "core/datamain.h"
+#include "core/db/dberror.h"
 #include "shell/apoyodialogos.h"
 
+#include <QComboBox>
 #include <QHeaderView>
+#include <QSqlQuery>
 #include <QTableView>
 
 namespace ApoyoNegociaciones {
@@ -17,6 +20,26 @@ QTableView *Rejilla(QWidget *padre, const QString &nombre)
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g->verticalHeader()->hide();
     return g;
+}
+
+void LlenaBancos(QComboBox *lista)
+{
+    lista->blockSignals(true);
+    lista->clear();
+    lista->addItem(QString(), 0);
+    try {
+        dmMain()->dbMain().forEach(
+            QStringLiteral("SELECT NumeroBanco, Banco FROM tBancos WHERE EsBanco = ? ORDER BY Banco"), {true},
+            [&](const QSqlQuery &q) {
+                lista->addItem(QStringLiteral("(") + q.value(0).toString() + QStringLiteral(") ") +
+                                   q.value(1).toString(),
+                               q.value(0).toInt());
+            },
+            QStringLiteral("tBancos"));
+    } catch (const db::DbError &e) {
+        dmMain()->MuestraErrorBD(e, QStringLiteral("tBancos"));
+    }
+    lista->blockSignals(false);
 }
 
 bool Autoriza(const Peticiones::Preguntas &p, const QString &motivo, bool pideMotivo, const QString &rechazo)

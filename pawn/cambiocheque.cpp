@@ -255,6 +255,53 @@ Resultado escribe(TdmMain &dm, Cambio &c, const QTime &hora)
 
 } // namespace
 
+QString Usuario::completo() const
+{
+    return TdmMain::UneNombreCompleto(nombre, paterno, materno);
+}
+
+std::optional<Usuario> LeeUsuario(TdmMain &dm, const QString &clave)
+{
+    std::optional<Usuario> u;
+    dm.dbMain().forEach(
+        QStringLiteral("SELECT c.Nombre, c.ApellidoPaterno, c.ApellidoMaterno, c.RFC, c.Ident, c.Domicilio, c.NumExt, "
+                       "c.NumInt, c.Colonia, COALESCE(ci.Ciudad, c.Municipio), c.Tel, c.PersonaMoral FROM tCliente c "
+                       "LEFT JOIN tCiudad ci ON ci.ClaveCiudad = c.ClaveCiudad WHERE c.NumEmp = ? AND "
+                       "c.ClaveCliente = ?"),
+        {dm.EmpresaActiva, clave},
+        [&](const QSqlQuery &q) {
+            Usuario r;
+            r.nombre = q.value(0).toString().trimmed();
+            r.paterno = q.value(1).toString().trimmed();
+            r.materno = q.value(2).toString().trimmed();
+            r.rfc = q.value(3).toString().trimmed();
+            r.ident = q.value(4).toString().trimmed();
+            QStringList calle{q.value(5).toString().trimmed()};
+            if (!q.value(6).toString().trimmed().isEmpty())
+                calle << QStringLiteral("No. ") + q.value(6).toString().trimmed();
+            if (!q.value(7).toString().trimmed().isEmpty())
+                calle << QStringLiteral("Int. ") + q.value(7).toString().trimmed();
+            r.direccion = calle.join(u' ').trimmed();
+            r.colonia = q.value(8).toString().trimmed();
+            r.ciudad = q.value(9).toString().trimmed();
+            r.telefono = q.value(10).toString().trimmed();
+            r.moral = q.value(11).toLongLong() != 0;
+            u = r;
+        },
+        QStringLiteral("tCliente"));
+    return u;
+}
+
+std::optional<QString> CribaUsuario(TdmMain &dm, const Usuario &u)
+{
+    QString motivo;
+    const int codigo =
+        dm.BuscaEnListas(u.nombre, u.paterno, u.materno, u.rfc, u.moral, u.ident, 0, QString(), true, motivo);
+    if (codigo == 0)
+        return std::nullopt;
+    return AlertaCliente(u.nombre, codigo, motivo, dm.Pref.NombRFC);
+}
+
 QList<TipoDocto> Tipos(TdmMain &dm)
 {
     QList<TipoDocto> tipos;
@@ -444,6 +491,49 @@ std::optional<Cambio> Lee(TdmMain &dm, int numero)
     return c;
 }
 
+QString TextoEstado(const Cambio &c)
+{
+    if (c.cobrado)
+        return QStringLiteral("Cobrado o Depositado");
+    if (c.cancelado)
+        return QStringLiteral("CANCELADO");
+    if (c.impreso)
+        return QStringLiteral("IMPRESO");
+    return QString();
+}
+
+void AgregaNombres(TdmMain &dm, db::Dataset &ds)
+{
+    const auto busca = [&](const QString &nombre, const QString &tabla, const QStringList &campos,
+                           const QStringList &claves, const QString &resultado) {
+        db::LookupField l;
+        l.name = nombre;
+        l.keyFields = campos;
+        l.lookupTable = esquema::tabla(tabla);
+        l.lookupKeys = claves;
+        l.resultField = resultado;
+        l.database = dm.dbMain();
+        ds.addLookupField(l);
+    };
+    const QStringList cliente{QStringLiteral("NumEmp"), QStringLiteral("ClaveCliente")};
+    busca(QStringLiteral("Banco"), QStringLiteral("tBancos"), {QStringLiteral("NumeroBanco")},
+          {QStringLiteral("NumeroBanco")}, QStringLiteral("Banco"));
+    busca(QStringLiteral("Divisa"), QStringLiteral("tDivisas"), {QStringLiteral("NumeroDivisa")},
+          {QStringLiteral("NumeroDivisa")}, QStringLiteral("Divisa"));
+    busca(QStringLiteral("NombreClte"), QStringLiteral("tCliente"), cliente, cliente, QStringLiteral("Nombre"));
+    busca(QStringLiteral("PaternoClte"), QStringLiteral("tCliente"), cliente, cliente,
+          QStringLiteral("ApellidoPaterno"));
+    busca(QStringLiteral("MaternoClte"), QStringLiteral("tCliente"), cliente, cliente,
+          QStringLiteral("ApellidoMaterno"));
+    ds.addCalcField(db::ColumnDef::text(QStringLiteral("Cliente"), 230));
+    ds.events.calcFields = [](db::Dataset &d) {
+        d.setValue(QStringLiteral("Cliente"), TdmMain::UneNombreCompleto(d.text(QStringLiteral("NombreClte")),
+                                                                         d.text(QStringLiteral("PaternoClte")),
+                                                                         d.text(QStringLiteral("MaternoClte")))
+                                                  .left(230));
+    };
+}
+
 QString NombreDivisaRel(TdmMain &dm, int numeroDivisa)
 {
     return dm.dbMain()
@@ -592,6 +682,7 @@ bool ImprimeRecibo(TdmMain &dm, int numero, bool primera)
     c.pausaInicial = primera;
     c.abreCajon = primera;
     c.cajonTrasPrimeraCopia = true;
+    c.pausaTrasUnaCopia = true;
     return ImpresoraRecibos::enUso().ImprimeComprobante(dm, c);
 }
 

@@ -16,6 +16,9 @@
 
 class TdmMain;
 struct Preferencias;
+namespace db {
+class Dataset;
+}
 
 namespace CambioCheque {
 
@@ -62,6 +65,20 @@ void CambiaValor(Cambio &c, double valorDocto);
 void CambiaPorcentaje(Cambio &c, double porcComis);
 void CambiaComision(Cambio &c, double cantComis);
 
+// The owner of the account, as the window shows him and the lists screen him.
+struct Usuario
+{
+    QString nombre, paterno, materno, rfc, ident;
+    QString direccion, colonia, ciudad, telefono;
+    bool moral = false;
+    QString completo() const;
+};
+// The active company's customer of key `clave`; nothing when there is none.
+std::optional<Usuario> LeeUsuario(TdmMain &dm, const QString &clave);
+// Screens the customer against the lists (neither bank nor document): the "Alerta Crítica"
+// when an answer is not clean. The alert stops nothing and writes nothing.
+std::optional<QString> CribaUsuario(TdmMain &dm, const Usuario &u);
+
 // "No es posible seleccionar el Cliente: ..." for the general public; nothing for another key.
 std::optional<QString> RechazaCliente(const QString &claveCliente);
 // The "Alerta Crítica" of a customer on a list (code `codigo`, not 0); it does not stop the exchange.
@@ -95,6 +112,12 @@ QString TextoResultado(Resultado r, int divisaRel, const QString &nombreDivisa);
 Resultado Registra(TdmMain &dm, Cambio &c, const QTime &hora);
 
 std::optional<Cambio> Lee(TdmMain &dm, int numero);
+// The panel's status: "Cobrado o Depositado", "CANCELADO", "IMPRESO", or empty.
+QString TextoEstado(const Cambio &c);
+// Gives a list of exchanges or of selected cheques (NumEmp, ClaveCliente, NumeroBanco and
+// NumeroDivisa among its fields) the cheque's bank (`Banco`), its kind (`Divisa`) and the
+// customer's full name (`Cliente`), looked up a page at a time in the main database.
+void AgregaNombres(TdmMain &dm, db::Dataset &ds);
 // The related currency's name of a kind ("Moneda Nacional" for pesos).
 QString NombreDivisaRel(TdmMain &dm, int numeroDivisa);
 

@@ -23,10 +23,12 @@
 
 namespace {
 
-const QStringList kColumnas{QStringLiteral("Numero"), QStringLiteral("Fecha"), QStringLiteral("NoDocto"),
-                            QStringLiteral("ValorDocto"), QStringLiteral("Beneficiario")};
-const QStringList kTitulos{QStringLiteral("No. Recibo"), QStringLiteral("Fecha"), QStringLiteral("No. Docto."),
-                           QStringLiteral("Valor"), QStringLiteral("Beneficiario")};
+const QStringList kColumnas{QStringLiteral("Numero"),     QStringLiteral("Fecha"),        QStringLiteral("NoDocto"),
+                            QStringLiteral("ValorDocto"), QStringLiteral("Beneficiario"), QStringLiteral("Banco"),
+                            QStringLiteral("Cliente")};
+const QStringList kTitulos{QStringLiteral("No. Recibo"), QStringLiteral("Fecha"),        QStringLiteral("No. Docto."),
+                           QStringLiteral("Valor"),      QStringLiteral("Beneficiario"), QStringLiteral("Banco"),
+                           QStringLiteral("Usuario")};
 
 } // namespace
 
@@ -68,10 +70,16 @@ TfrmCobroCheq::TfrmCobroCheq(QWidget *parent) : QDialog(parent)
     m_pendientes = std::make_unique<db::Dataset>(dm.dbMain(), esquema::tabla(QStringLiteral("tCheqCambio")));
     m_seleccion =
         std::make_unique<db::Dataset>(dm.dbLocal(), esquema::tabla(db::names::Local, QStringLiteral("tTempCheqCamb")));
+    CambioCheque::AgregaNombres(dm, *m_pendientes);
+    CambioCheque::AgregaNombres(dm, *m_seleccion);
     m_modeloPendientes = new db::DatasetModel(*m_pendientes, this);
     m_modeloSeleccion = new db::DatasetModel(*m_seleccion, this);
     grdPendientes->setModel(m_modeloPendientes);
     grdSeleccion->setModel(m_modeloSeleccion);
+    for (db::DatasetModel *m : {m_modeloPendientes, m_modeloSeleccion})
+        m->setColumns(kColumnas, kTitulos);
+    for (QTableView *g : {grdPendientes, grdSeleccion})
+        apoyo::columnaNumerica(g, 3);
 
     try {
         const auto tipos = CambioCheque::Tipos(dm);
@@ -82,6 +90,11 @@ TfrmCobroCheq::TfrmCobroCheq(QWidget *parent) : QDialog(parent)
     } catch (const db::DbError &e) {
         dm.MuestraErrorBD(e, e.table());
     }
+    // Every level chooses a kind, looks and closes; a person who only looks collects nothing.
+    for (QWidget *w : std::initializer_list<QWidget *>{cbTipos, grdPendientes, grdSeleccion, btCerrar})
+        w->setProperty("tag", -1);
+    for (QWidget *w : std::initializer_list<QWidget *>{btAgregar, btAgregarTodos, btQuitar, btQuitarTodos, btCobrar})
+        w->setProperty("tag", 2);
     dm.AplicaNivelAcceso(this, dm.NivelEmpActual);
 
     const auto protegido = [this](void (TfrmCobroCheq::*accion)()) {
@@ -94,8 +107,9 @@ TfrmCobroCheq::TfrmCobroCheq(QWidget *parent) : QDialog(parent)
     connect(btQuitarTodos, &QPushButton::clicked, this, protegido(&TfrmCobroCheq::btQuitarTodosClick));
     connect(btCobrar, &QPushButton::clicked, this, protegido(&TfrmCobroCheq::btCobrarClick));
     connect(btCerrar, &QPushButton::clicked, this, &QDialog::accept);
-    connect(grdPendientes, &QTableView::doubleClicked, this, protegido(&TfrmCobroCheq::btAgregarClick));
-    connect(grdSeleccion, &QTableView::doubleClicked, this, protegido(&TfrmCobroCheq::btQuitarClick));
+    // A double click does what its button does, for the levels the button admits.
+    connect(grdPendientes, &QTableView::doubleClicked, btAgregar, &QPushButton::click);
+    connect(grdSeleccion, &QTableView::doubleClicked, btQuitar, &QPushButton::click);
 }
 
 TfrmCobroCheq::~TfrmCobroCheq() = default;
@@ -120,8 +134,6 @@ void TfrmCobroCheq::CargaCheques()
         m_seleccion->setFilter(db::Filter::eq(QStringLiteral("NumEmp"), dm.EmpresaActiva) &&
                                db::Filter::eq(QStringLiteral("NumeroDivisa"), tipo));
         m_seleccion->open();
-        m_modeloPendientes->setColumns(kColumnas, kTitulos);
-        m_modeloSeleccion->setColumns(kColumnas, kTitulos);
         m_modeloPendientes->reload();
         m_modeloSeleccion->reload();
     } catch (const db::DbError &e) {

@@ -288,22 +288,7 @@ void TfrmNegDocto::creaBotones()
 
 void TfrmNegDocto::cargaBancos()
 {
-    cbBancos->blockSignals(true);
-    cbBancos->clear();
-    cbBancos->addItem(QString(), 0);
-    try {
-        dmMain()->dbMain().forEach(
-            QStringLiteral("SELECT NumeroBanco, Banco FROM tBancos WHERE EsBanco = ? ORDER BY Banco"), {true},
-            [&](const QSqlQuery &q) {
-                cbBancos->addItem(QStringLiteral("(") + q.value(0).toString() + QStringLiteral(") ") +
-                                      q.value(1).toString(),
-                                  q.value(0).toInt());
-            },
-            QStringLiteral("tBancos"));
-    } catch (const db::DbError &e) {
-        dmMain()->MuestraErrorBD(e, QStringLiteral("tBancos"));
-    }
-    cbBancos->blockSignals(false);
+    ApoyoNegociaciones::LlenaBancos(cbBancos);
 }
 
 void TfrmNegDocto::recarga(const QString &tipoNeg, int numero)

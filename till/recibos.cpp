@@ -375,7 +375,7 @@ int ImpresoraRecibos::copiasPlantilla(TdmMain &dm, CursorEspera &cursor, const F
 }
 
 bool ImpresoraRecibos::copias(TdmMain &dm, CursorEspera &cursor, const Corrida &corrida, int veces, bool nuevaOperacion,
-                              const std::function<void()> &trasPrimera)
+                              const std::function<void()> &trasPrimera, bool pausaAunConUna)
 {
     for (int copia = 0; copia < veces; ++copia) {
         const qint64 inicio = ahora();
@@ -387,7 +387,7 @@ bool ImpresoraRecibos::copias(TdmMain &dm, CursorEspera &cursor, const Corrida &
         }
         if (copia == 0 && trasPrimera)
             trasPrimera();
-        if (veces > 1)
+        if (veces > 1 || pausaAunConUna)
             pausa(inicio, dm.Pref.PausaPrn);
     }
     return true;
@@ -441,10 +441,13 @@ bool ImpresoraRecibos::ImprimeComprobante(TdmMain &dm, const Comprobante &compro
     corrida.valores = comprobante.valores;
     corrida.fila = comprobante.fila;
     corrida.filas = comprobante.filas;
-    const bool hecho = copias(dm, cursor, corrida, f.veces, false, [&] {
-        if (cajon && comprobante.cajonTrasPrimeraCopia)
-            abreCajon(dm.Pref.OpenBoxPrg);
-    });
+    const bool hecho = copias(
+        dm, cursor, corrida, f.veces, false,
+        [&] {
+            if (cajon && comprobante.cajonTrasPrimeraCopia)
+                abreCajon(dm.Pref.OpenBoxPrg);
+        },
+        comprobante.pausaTrasUnaCopia);
     cursor.restaura();
     return hecho;
 }

@@ -77,6 +77,8 @@ public:
         bool cajonTrasPrimeraCopia = false;
         // Always `porOmision`, one copy, on the printer of form `numero` when it names one.
         bool plantillaFija = false;
+        // The PausaPrn wait after the copy even when there is only one.
+        bool pausaTrasUnaCopia = false;
     };
     bool ImprimeComprobante(TdmMain &dm, const Comprobante &comprobante);
     // The printer the program installed (DataMain::instalaImpresionRecibos), or one of its own
@@ -103,7 +105,7 @@ private:
                         const RCR_DatosMovto &datos, bool nuevaOperacion);
     // Prints the copies of `corrida`; false after the first that failed (the problem shown).
     bool copias(TdmMain &dm, CursorEspera &cursor, const Corrida &corrida, int veces, bool nuevaOperacion,
-                const std::function<void()> &trasPrimera = {});
+                const std::function<void()> &trasPrimera = {}, bool pausaAunConUna = false);
     // This computer's form `numero`, when tRecibos has it.
     static bool leeFormulario(TdmMain &dm, int numero, Formulario &f);
     bool ejecuta(TdmMain &dm, const Corrida &corrida, QString &error);

@@ -23,6 +23,8 @@
 #include "interchange/imppolizas.h"
 #include "interchange/polizadia.h"
 #include "interchange/selarchsuc.h"
+#include "pawn/chqcamb.h"
+#include "pawn/cobrocheq.h"
 #include "pawn/grpprods.h"
 #include "pawn/paramempe.h"
 #include "pawn/prods.h"
@@ -161,6 +163,13 @@ TEST_F(EnlacesAppTest, ThePawnSettingsAndCataloguesOpenByTheirCommands)
     abrePorComando<TfrmUnidades>("mnuUnidades");
     abrePorComando<TfrmGrpProds>("mnuGrpProd");
     abrePorComando<TfrmProds>("mnuProds");
+}
+
+// Their items are hidden at start unless the house has the cheque module; the commands work.
+TEST_F(EnlacesAppTest, TheChequeExchangeAndCollectionWindowsOpenByTheirCommands)
+{
+    abrePorComando<TfrmChqCamb>("mnuCheqCamb");
+    abrePorComando<TfrmCobroCheq>("mnuCobroCheq");
 }
 
 TEST_F(EnlacesAppTest, TheJournalPolicyWindowsOpenByTheirCommands)

@@ -285,10 +285,7 @@ TEST_F(VentanasTest, EachModuleAloneShowsExactlyItsItemsAndTheyOpenTheirWindows)
                     w->close();
             ++abiertas;
         }
-        // The cheque windows may not be registered yet; every other part has its windows.
-        if (modulo != &Modulos::Cheques) {
-            EXPECT_GT(abiertas, 0);
-        }
+        EXPECT_GT(abiertas, 0);
     }
     RecordProperty("sinVentana", sinVentana.join(u',').toStdString());
 }

@@ -1,21 +1,30 @@
 // Cheque exchange: the commission rules, the checks before a registration with the cheque's
 // screening, the registration's movements at the stock's cost in one transaction, its numbering
-// per company, the cancellation, mark and undo of a collection, and the batch collection.
+// per company, the cancellation, mark and undo of a collection, the batch collection, and the
+// exchange window driven from the keyboard.
 
 #include "core/db/datasetmodel.h"
+#include "core/tests/listassincoincidencias.h"
 #include "pawn/cambiocheque.h"
+#include "pawn/chqcamb.h"
 #include "pawn/cobrocheq.h"
 #include "shell/capfecha.h"
 #include "shell/tests/catalogo_fixture.h"
+#include "shell/wait.h"
 #include "till/cribadodocumento.h"
 #include "till/recibos.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 #include <QTimer>
 
 #include <QProcess>
@@ -441,25 +450,41 @@ TEST_F(CambioChequeTest, ElReciboLlevaElPagoConLetraYElCajonSeAbreTrasLaPrimeraI
     copiaFormato(QStringLiteral("RCHCA102.RPT"));
     dm->dbMain().exec(
         QStringLiteral("UPDATE tDivisas SET DescCorta = 'Dólares', Simbolo = 'USD' WHERE NumeroDivisa = 1"));
-    dm->Pref.PausaShowRpt = 0;
+    dm->Pref.PausaShowRpt = 1;
     dm->Pref.NombRFC = QStringLiteral("R.F.C.");
+    dm->Pref.PausaPrn = 2;
     ImpresoraRecibos impresora;
     impresora.archivoPdf = carpeta.archivo(QStringLiteral("cambio.pdf"));
-    QStringList cajon; // the program started, and whether the receipt was already printed
-    impresora.iniciaCajon = [&](const QString &programa) {
-        cajon << programa + (QFile::exists(impresora.archivoPdf) ? QStringLiteral(" tras") : QStringLiteral(" antes"));
+    // The pauses and the program started, each before or after the receipt was printed.
+    QStringList pasos;
+    const auto paso = [&](const QString &que) {
+        const QString p =
+            que + (QFile::exists(impresora.archivoPdf) ? QStringLiteral(" tras") : QStringLiteral(" antes"));
+        if (pasos.isEmpty() || pasos.last() != p)
+            pasos << p;
     };
+    qint64 relojMs = 0;
+    impresora.reloj = [&] { return relojMs; };
+    impresora.alEsperar = [&] {
+        relojMs += 1000;
+        paso(QStringLiteral("espera"));
+    };
+    impresora.iniciaCajon = paso;
     DataMain::instalaImpresionRecibos(&impresora);
     const int n = registra();
     EXPECT_EQ(CantLetra(*dm, kChequeDolares, 400), QStringLiteral("CUATROCIENTOS DÓLARES 00/100 USD"));
+    // The one copy is followed by the PausaPrn wait; the drawer runs after a first print only.
     for (const auto &[programa, primera, esperado] :
-         {std::tuple{"Dravemo.exe", true, "Dravemo tras"}, {"Dravemo", false, ""}, {"calc.exe", true, ""}}) {
-        cajon.clear();
+         {std::tuple{"Dravemo.exe", true, "espera antes,Dravemo tras,espera tras"},
+          {"Dravemo", false, "espera tras"},
+          {"calc.exe", true, "espera antes,espera tras"}}) {
+        pasos.clear();
         QFile::remove(impresora.archivoPdf);
         dm->Pref.OpenBoxPrg = QString::fromLatin1(programa);
         EXPECT_TRUE(ImprimeRecibo(*dm, n, primera));
-        EXPECT_EQ(cajon.join(u','), QString::fromUtf8(esperado)) << programa << primera;
+        EXPECT_EQ(pasos.join(u','), QString::fromUtf8(esperado)) << programa << primera;
     }
+    EXPECT_GT(relojMs, 2 * 1000 + 3 * 2000);
     DataMain::instalaImpresionRecibos(nullptr);
     const QString texto = textoPdf(impresora.archivoPdf).simplified();
     for (const char *parte :
@@ -475,6 +500,8 @@ TEST_F(CambioChequeTest, LaVentanaDeCobroMuestraElTipoElegidoYCobraLaSeleccion)
     dm->EmpresaActiva = 2; // another company's cheque is neither shown nor collected
     registra(kChequePesos, 50, 0);
     dm->EmpresaActiva = 1;
+    inserta(QStringLiteral("tCliente"),
+            {{"NumEmp", 1}, {"ClaveCliente", "00000001"}, {"Nombre", "ANA"}, {"ApellidoPaterno", "RUIZ"}});
     TfrmCobroCheq w;
     EXPECT_EQ(w.modeloPendientes()->rowCount(), 0) << "nothing shows until a kind is chosen";
     w.btCobrar->click();
@@ -486,6 +513,14 @@ TEST_F(CambioChequeTest, LaVentanaDeCobroMuestraElTipoElegidoYCobraLaSeleccion)
     w.btAgregar->click();
     EXPECT_EQ(w.modeloSeleccion()->rowCount(), 2);
     EXPECT_EQ(w.lbTotal->text(), QStringLiteral("1,300.50"));
+    // Both grids name the cheque's bank and its owner.
+    for (db::DatasetModel *m : {w.modeloPendientes(), w.modeloSeleccion()}) {
+        QStringList fila;
+        for (int i = 0; i < m->columnCount(); ++i)
+            fila << m->headerData(i, Qt::Horizontal).toString() + u'=' + m->data(m->index(0, i)).toString();
+        EXPECT_TRUE(fila.contains(QStringLiteral("Banco=BANCO TRES"))) << fila.join(u'|').toStdString();
+        EXPECT_TRUE(fila.contains(QStringLiteral("Usuario=ANA RUIZ"))) << fila.join(u'|').toStdString();
+    }
     QTimer::singleShot(0, [] {
         if (auto *fecha = qobject_cast<TfrmCapFecha *>(QApplication::activeModalWidget())) {
             EXPECT_EQ(fecha->windowTitle(), QStringLiteral("Fecha de Cobro de Cheques."));
@@ -504,6 +539,328 @@ TEST_F(CambioChequeTest, LaVentanaDeCobroMuestraElTipoElegidoYCobraLaSeleccion)
     EXPECT_FALSE(Lee(*dm, 3)->cobrado);
     dm->EmpresaActiva = 2;
     EXPECT_FALSE(Lee(*dm, 1)->cobrado);
+
+    // A cashier collects; a person who only looks chooses a kind, looks and closes.
+    dm->EmpresaActiva = 1;
+    for (const auto &[nivel, cobra] : {std::pair{2, true}, {3, false}}) {
+        dm->NivelEmpActual = nivel;
+        TfrmCobroCheq v;
+        for (QPushButton *b : {v.btAgregar, v.btAgregarTodos, v.btQuitar, v.btQuitarTodos, v.btCobrar})
+            EXPECT_EQ(b->isEnabled(), cobra) << nivel << " " << b->objectName().toStdString();
+        EXPECT_TRUE(v.cbTipos->isEnabled()) << nivel;
+        EXPECT_TRUE(v.btCerrar->isEnabled()) << nivel;
+    }
+}
+
+// The exchange window over the fixture's data: ANA RUIZ as the customer the search finds, the
+// lists answering as `listas` says, the receipt's runs, pauses and drawer recorded in order.
+class VentanaCambioTest : public CambioChequeTest
+{
+protected:
+    void SetUp() override
+    {
+        CambioChequeTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        inserta(QStringLiteral("tCliente"), {{"NumEmp", 1},
+                                             {"ClaveCliente", "00000001"},
+                                             {"Nombre", "ANA"},
+                                             {"ApellidoPaterno", "RUIZ"},
+                                             {"Ident", "INE-77"}});
+        dm->Pref.DivisaDoctoDefault = kChequeDolares;
+        dm->Pref.ComisCambCheqDefault = 2;
+        dm->Pref.OpenBoxPrg = QStringLiteral("Dravemo");
+        dm->Pref.PausaShowRpt = 1;
+        dm->Pref.PausaPrn = 1;
+        dm->PonServicioListas(&listas);
+        TfrmChqCamb::buscaUsuario() = [this](QWidget *, const QString &texto) {
+            buscados << texto;
+            return elegido;
+        };
+        impresora.reloj = [this] { return relojMs; };
+        impresora.alEsperar = [this] {
+            relojMs += 1000;
+            if (pasos.isEmpty() || pasos.last() != u"espera")
+                pasos << QStringLiteral("espera");
+        };
+        impresora.ejecutaPlantilla = [this](const ImpresoraRecibos::Corrida &c, QString &) {
+            corridas << c;
+            pasos << QStringLiteral("imprime");
+            return true;
+        };
+        impresora.iniciaCajon = [this](const QString &programa) { pasos << programa; };
+        DataMain::instalaImpresionRecibos(&impresora);
+    }
+    void TearDown() override
+    {
+        delete ventana.data();
+        DataMain::instalaImpresionRecibos(nullptr);
+        TfrmChqCamb::buscaUsuario() = {};
+        if (dm)
+            dm->PonServicioListas(nullptr);
+        CambioChequeTest::TearDown();
+    }
+    TfrmChqCamb &abre()
+    {
+        ventana = new TfrmChqCamb;
+        ventana->show();
+        QApplication::setActiveWindow(ventana);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(ventana));
+        return *ventana;
+    }
+    // A new exchange typed into the panel, dated Monday, for the customer the search finds.
+    void captura(TfrmChqCamb &w, const char *valor, const char *noDocto)
+    {
+        w.btNuevo->click();
+        QTest::keyClicks(w.edValorDocto, QString::fromLatin1(valor));
+        QTest::keyClicks(w.edNoDocto, QString::fromLatin1(noDocto));
+        w.cbBancos->setCurrentIndex(w.cbBancos->findData(3));
+        w.edFecha->clear();
+        QTest::keyClicks(w.edFecha, kLunes.toString(QStringLiteral("ddMMyyyy")));
+        w.edBuscaUsr->setText(QStringLiteral("ANA"));
+        w.btBuscaUsr->click();
+    }
+
+    ListasConRespuesta listas;
+    QString elegido = QStringLiteral("00000001");
+    QStringList buscados;
+    ImpresoraRecibos impresora;
+    qint64 relojMs = 0;
+    QList<ImpresoraRecibos::Corrida> corridas;
+    QStringList pasos;
+    QPointer<TfrmChqCamb> ventana;
+};
+
+TEST_F(VentanaCambioTest, UnCambioCapturadoConElTecladoEscribeSusMovimientosYSuRecibo)
+{
+    // The customer is on a list: the alert is shown and the exchange goes on.
+    listas.codigo = 6;
+    listas.motivo = QStringLiteral("SDN");
+    ASSERT_TRUE(QDir().mkpath(dm->RutaImagenes));
+    ASSERT_TRUE(QImage(8, 8, QImage::Format_RGB32).save(dm->RutaImagenes + QStringLiteral("/Foto_Cred.bmp"), "BMP"));
+    // The main window's wait goes once the window is up.
+    (new TfrmWait)->MuestraEspera(QStringLiteral("Cambios de Cheques..."));
+    TfrmChqCamb &w = abre();
+    EXPECT_TRUE(!frmWait() || !frmWait()->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), w.btNuevo);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Cambio de Cheques con Comisión"));
+    QTest::keyClick(w.btNuevo, Qt::Key_Space);
+    EXPECT_EQ(w.txStatus->text(), QStringLiteral("NUEVO"));
+    EXPECT_EQ(w.cbTipoDocto->currentText(), QStringLiteral("(CHDLS) Cheques Dólares"));
+    // Enter walks the panel; what is typed at each step, and the caption lit while there.
+    const struct
+    {
+        const char *control, *tecleado;
+    } pasosCaptura[] = {{"edValorDocto", "300"},
+                        {"cbTipoDocto", ""},
+                        {"edPorcComis", ""},
+                        {"edCantComis", ""},
+                        {"edNoDocto", "CH-1"},
+                        {"cbBancos", ""},
+                        {"edBeneficiario", "JUAN PAGADO"},
+                        {"edBuscaUsr", "ANA"}};
+    for (const auto &p : pasosCaptura) {
+        QWidget *foco = QApplication::focusWidget();
+        ASSERT_NE(foco, nullptr);
+        ASSERT_EQ(foco->objectName(), QLatin1String(p.control));
+        if (auto *l = w.findChild<QLabel *>(QStringLiteral("lb") + foco->objectName().mid(2))) {
+            EXPECT_EQ(l->palette().color(QPalette::WindowText), QColor(255, 255, 0)) << p.control;
+        }
+        if (foco == w.cbBancos)
+            w.cbBancos->setCurrentIndex(w.cbBancos->findData(3));
+        QTest::keyClicks(foco, QString::fromLatin1(p.tecleado));
+        QTest::keyClick(foco, Qt::Key_Return);
+    }
+    EXPECT_EQ(w.edCantComis->text(), QStringLiteral("6.00"));
+    EXPECT_EQ(w.txCantidadPagar->text(), QStringLiteral("294.00"));
+    EXPECT_EQ(buscados, QStringList{QStringLiteral("ANA")});
+    EXPECT_EQ(w.txNombre->text(), QStringLiteral("ANA RUIZ"));
+    // Without pictures of her own she shows the default photo.
+    EXPECT_FALSE(w.imgFoto->pixmap().isNull());
+    ASSERT_FALSE(dialogos.mensajes().isEmpty());
+    EXPECT_TRUE(dialogos.mensajes().last().startsWith(u"Alerta Crítica\r\r\rEl Usuario: ANA\rse encuentra en la "
+                                                      u"lista\rOFAC o de Alto Riesgo.\rPor el Motivo: SDN"))
+        << dialogos.mensajes().last().toStdString();
+    EXPECT_EQ(QApplication::focusWidget(), w.btImprimir);
+    // The date last, and from it straight to "&Imprimir".
+    w.edFecha->setFocus();
+    w.edFecha->clear();
+    QTest::keyClicks(w.edFecha, kLunes.toString(QStringLiteral("ddMMyyyy")));
+    QTest::keyClick(w.edFecha, Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), w.btImprimir);
+    QTest::keyClick(w.btImprimir, Qt::Key_Space);
+
+    EXPECT_EQ(dialogos.mensajes().last(),
+              QStringLiteral("Se generó correctamente la Salida de Caja en ") + NombreDivisaRel(*dm, kChequeDolares));
+    // 300 at 2 %: 6.00 of commission and 294.00 dollars paid at the first purchase's 17.00.
+    EXPECT_EQ(movimientos(), QStringList({
+                                 "E|1|1|10060|294.00|17.00|0|||0|D|Cambio de Cheque con Comisión.|",
+                                 "I|1|20|10060|294.00|17.00|0|E|1|1|D|Cambio de Cheque con Comisión.|",
+                                 "I|2|20|10030|6.00|17.00|0|||0|D|*Comisión por Cambio de Cheques.|",
+                             }));
+    const auto c = Lee(*dm, 1);
+    ASSERT_TRUE(c.has_value());
+    EXPECT_EQ(c->fecha, kLunes);
+    EXPECT_EQ(c->claveCliente, QStringLiteral("00000001"));
+    EXPECT_EQ(c->noDocto, QStringLiteral("CH-1"));
+    EXPECT_EQ(c->numeroBanco, 3);
+    EXPECT_EQ(c->beneficiario, QStringLiteral("JUAN PAGADO"));
+    EXPECT_DOUBLE_EQ(c->porcComis, 2);
+    // The list's hit wrote no alert.
+    EXPECT_EQ(cuenta(QStringLiteral("tRelevan")), 0);
+    // One copy of the receipt, the drawer after it, then the wait after the copy.
+    ASSERT_EQ(corridas.size(), 1);
+    EXPECT_EQ(corridas[0].plantilla, QStringLiteral("RCHCA102.RPT"));
+    EXPECT_EQ(corridas[0].fila.value(QStringLiteral("Numero")).toInt(), 1);
+    EXPECT_EQ(pasos, QStringList({"espera", "imprime", "Dravemo", "espera"}));
+    EXPECT_EQ(w.txStatus->text(), QStringLiteral("IMPRESO"));
+    EXPECT_EQ(w.modelo()->rowCount(), 1);
+    EXPECT_EQ(w.modelo()->data(w.modelo()->index(0, 6)).toString(), QStringLiteral("ANA RUIZ"));
+    // The wait window took the activation meanwhile; the window's own focus is on "Nue&vo".
+    EXPECT_EQ(w.focusWidget(), w.btNuevo);
+    EXPECT_FALSE(w.pnDatos->isEnabled());
+}
+
+TEST_F(VentanaCambioTest, ElPublicoEnGeneralYUnChequeBoletinadoNoEscribenNada)
+{
+    criba.insert(QStringLiteral("BOLETINADO"), 4);
+    criba.insert(QStringLiteral("SIN-LISTAS"), -1);
+    const struct
+    {
+        const char *cliente, *noDocto, *aviso, *rechazo, *foco;
+    } casos[] = {
+        {"10000000", "CH-1", "No es posible seleccionar el Cliente: 10000000", "Debe dar el Usuario.", "edBuscaUsr"},
+        {"00000001", "BOLETINADO", nullptr, "Alerta Crítica\r\rEl Documento: BOLETINADO\rse encuentra en la",
+         "btCerrar"},
+        // A cheque the lists could not screen is refused the same way.
+        {"00000001", "SIN-LISTAS", nullptr, "Alerta Crítica\r\rEl Documento: SIN-LISTAS", "btCerrar"},
+    };
+    for (const auto &k : casos) {
+        SCOPED_TRACE(k.noDocto);
+        TfrmChqCamb &w = abre();
+        elegido = QString::fromLatin1(k.cliente);
+        captura(w, "400", k.noDocto);
+        if (k.aviso) {
+            EXPECT_EQ(dialogos.mensajes().last(), QString::fromUtf8(k.aviso));
+        }
+        EXPECT_TRUE(w.txNombre->text().isEmpty() == (k.aviso != nullptr));
+        w.btImprimir->click();
+        EXPECT_TRUE(dialogos.mensajes().last().startsWith(QString::fromUtf8(k.rechazo)))
+            << dialogos.mensajes().last().toStdString();
+        ASSERT_NE(w.focusWidget(), nullptr);
+        EXPECT_EQ(w.focusWidget()->objectName(), QLatin1String(k.foco));
+        EXPECT_TRUE(w.Insertando()) << "the capture stays for another try";
+        EXPECT_TRUE(w.btImprimir->isEnabled());
+        EXPECT_TRUE(movimientos().isEmpty());
+        EXPECT_EQ(cuenta(QStringLiteral("tCheqCambio")), 0);
+        EXPECT_TRUE(corridas.isEmpty());
+        delete ventana.data();
+    }
+    EXPECT_TRUE(AlertaDocumento(QStringLiteral("X")).endsWith(u"No es posible realizar el Cambio de Cheque."));
+}
+
+TEST_F(VentanaCambioTest, LaReimpresionDeUnCajeroPideAutorizacionYNoAbreElCajon)
+{
+    // A cashier captures and registers as anybody does.
+    dm->NivelEmpActual = 2;
+    TfrmChqCamb &w = abre();
+    captura(w, "400", "CH-1");
+    w.btImprimir->click();
+    ASSERT_EQ(cuenta(QStringLiteral("tCheqCambio")), 1);
+    pasos.clear();
+    dm->Pref.AutorReImp = 1;
+    QStringList pedidas;
+    int nivelAutorizador = 2;
+    w.preguntas.autoriza = [&](const QString &motivo, bool pideMotivo, int &nivel, QString &) {
+        pedidas << motivo + (pideMotivo ? QStringLiteral(" con motivo") : QString());
+        nivel = nivelAutorizador;
+        return true;
+    };
+    const QString pregunta = QStringLiteral("El Documento de la Operación con el Folio: 1\rya fué impreso,\r\r¿desea "
+                                            "volver a imprimirlo?");
+    // A cashier authorized by another cashier prints nothing; by a supervisor, one copy without
+    // the first print's wait and without the drawer.
+    dialogos.esperaConfirma(true, pregunta);
+    w.btImprimir->click();
+    EXPECT_EQ(dialogos.mensajes().last(), QStringLiteral("Solo las Personas con Nivel Responsable o Acceso "
+                                                         "Total\restán autorizadas a Re-Imprimir Recibos."));
+    EXPECT_EQ(corridas.size(), 1);
+    nivelAutorizador = 1;
+    dialogos.esperaConfirma(true, pregunta);
+    w.btImprimir->click();
+    EXPECT_EQ(corridas.size(), 2);
+    EXPECT_EQ(pasos, QStringList({"imprime", "espera"}));
+    EXPECT_EQ(pedidas, QStringList({"Re-imprimir Operación.", "Re-imprimir Operación."}));
+    // Declined, or by a supervisor, nothing is asked of anybody else.
+    dialogos.esperaConfirma(false, pregunta);
+    w.btImprimir->click();
+    dm->NivelEmpActual = 1;
+    dialogos.esperaConfirma(true, pregunta);
+    w.btImprimir->click();
+    EXPECT_EQ(corridas.size(), 3);
+    EXPECT_EQ(pedidas.size(), 2);
+    EXPECT_EQ(pasos.count(QStringLiteral("Dravemo")), 0);
+}
+
+TEST_F(VentanaCambioTest, MarcarDeshacerElCobroYCancelarDesdeLaVentana)
+{
+    TfrmChqCamb &w = abre();
+    captura(w, "400", "CH-1");
+    w.btImprimir->click();
+    ASSERT_EQ(cuenta(QStringLiteral("tCheqCambio")), 1);
+    EXPECT_FALSE(w.btCancCobro->isEnabled());
+    w.btMarcar->click();
+    EXPECT_EQ(dialogos.mensajes().last(),
+              QStringLiteral("La Operación de Cambio de Cheque ha sido marcada como Cobrada."));
+    EXPECT_EQ(w.txStatus->text(), QStringLiteral("Cobrado o Depositado"));
+    EXPECT_FALSE(w.btMarcar->isEnabled());
+    EXPECT_TRUE(w.btCancCobro->isEnabled());
+    dialogos.esperaConfirma(false, QStringLiteral("Folio: 1\rya fué cobrado o depositado,"));
+    w.btImprimir->click();
+    w.btCancelar->click();
+    EXPECT_EQ(dialogos.mensajes().last(), QStringLiteral("No es posible Cancelar una Operación\rde un Documento que "
+                                                         "ya fué cobrado o depositado."));
+    w.btCancCobro->click();
+    EXPECT_EQ(dialogos.mensajes().last(), QStringLiteral("El Cobro del Docto. ha sido cancelado correctamente."));
+    EXPECT_EQ(w.txStatus->text(), QStringLiteral("IMPRESO"));
+
+    // A cashier cancels with a supervisor's authorization and its reason.
+    dm->NivelEmpActual = 2;
+    QStringList pedidas;
+    w.preguntas.autoriza = [&](const QString &motivo, bool pideMotivo, int &nivel, QString &razon) {
+        pedidas << motivo + (pideMotivo ? QStringLiteral(" con motivo") : QString());
+        nivel = 1;
+        razon = QStringLiteral("error de captura");
+        return true;
+    };
+    dialogos.esperaConfirma(true, QStringLiteral("¿Está seguro de querer CANCELAR\rla Operación de Cambio de Cheque "
+                                                 "con el Folio: 1 ?\rdel Usuario: ANA RUIZ"));
+    w.btCancelar->click();
+    EXPECT_EQ(dialogos.mensajes().last(),
+              QStringLiteral("La Operación de Cambio de Cheque ha sido cancelada correctamente."));
+    EXPECT_EQ(pedidas, QStringList{QStringLiteral("Cancelar una Operación. con motivo")});
+    EXPECT_EQ(w.txStatus->text(), QStringLiteral("CANCELADO"));
+    EXPECT_EQ(cuenta(QStringLiteral("tMovtos"), QStringLiteral("Cancelado = ?"), {true}), 3);
+    w.btImprimir->click();
+    EXPECT_EQ(dialogos.mensajes().last(), QStringLiteral("No es posible imprimir una Operación cancelada."));
+    w.btMarcar->click();
+    EXPECT_EQ(dialogos.mensajes().last(), QStringLiteral("No es posible modificar una Operación cancelada."));
+
+    // The folio search takes numbers only.
+    QTest::keyClicks(w.edBuscaFolio, QStringLiteral("uno"));
+    QTest::keyClick(w.edBuscaFolio, Qt::Key_Return);
+    EXPECT_EQ(dialogos.mensajes().last(), QStringLiteral("Debe escribir un Número"));
+    EXPECT_TRUE(w.edBuscaFolio->text().isEmpty());
+
+    // A person who only looks neither captures, cancels nor marks, whatever a print did meanwhile.
+    delete ventana.data();
+    dm->NivelEmpActual = 3;
+    TfrmChqCamb &consulta = abre();
+    consulta.btImprimir->click();
+    EXPECT_EQ(dialogos.mensajes().last(), QStringLiteral("No es posible imprimir una Operación cancelada."));
+    for (QPushButton *b : {consulta.btNuevo, consulta.btCancelar, consulta.btMarcar, consulta.btCancCobro})
+        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+    EXPECT_TRUE(consulta.btImprimir->isEnabled());
 }
 
 // Two computers at once: registering for one company, each gets its own number; collecting one

@@ -163,7 +163,7 @@ TEST_F(ImprimeReciboTest, CadaCopiaEsperaLaPausaEntreCopias)
 }
 
 // A voucher waits PausaShowRpt before its first copy only when asked (a document just saved),
-// then paces its copies like a receipt.
+// then paces its copies like a receipt; a single copy is followed by PausaPrn when asked.
 TEST_F(ImprimeReciboTest, UnComprobanteEsperaAntesDeLaPrimeraCopiaSoloSiSePide)
 {
     formulario(9, QStringLiteral("BOLET"), QStringLiteral("100"), 2);
@@ -186,6 +186,15 @@ TEST_F(ImprimeReciboTest, UnComprobanteEsperaAntesDeLaPrimeraCopiaSoloSiSePide)
         const qint64 minimo = (conPausa ? 5000 : 0) + 2 * 3000;
         EXPECT_GT(relojMs, minimo) << conPausa;
         EXPECT_LE(relojMs, minimo + (conPausa ? 3 : 2) * 1000) << conPausa;
+    }
+    // A single copy waits after it only when the voucher asks for it.
+    formulario(9, QStringLiteral("BOLET"), QStringLiteral("100"), 1);
+    c.pausaInicial = false;
+    for (const bool trasUna : {false, true}) {
+        pasos.clear();
+        c.pausaTrasUnaCopia = trasUna;
+        ASSERT_TRUE(impresora.ImprimeComprobante(*dm, c));
+        EXPECT_EQ(pasos, trasUna ? QStringList({"imprime", "espera"}) : QStringList{"imprime"}) << trasUna;
     }
 }
 
