@@ -109,11 +109,21 @@ void DatasetModel::setColumns(const QStringList &fields, const QStringList &capt
     beginResetModel();
     m_fields = fields;
     m_captions = captions;
+    for (const QString &f : fields)
+        m_ds->fieldDef(f); // throws for an unknown field
+    mapColumns();
+    // Rows read before hold the derived values of the old columns' dataset state.
+    m_rows.clear();
+    endResetModel();
+}
+
+void DatasetModel::mapColumns() const
+{
     m_stored.clear();
     m_derived.clear();
-    const QStringList stored = m_ds->fieldNames().mid(0, m_ds->storedColumnCount());
-    for (const QString &f : fields) {
-        m_ds->fieldDef(f); // throws for an unknown field
+    m_mappedColumns = m_ds->storedColumnCount();
+    const QStringList stored = m_ds->fieldNames().mid(0, m_mappedColumns);
+    for (const QString &f : m_fields) {
         int index = -1;
         for (int i = 0; i < stored.size(); ++i)
             if (stored[i].compare(f, Qt::CaseInsensitive) == 0)
@@ -121,9 +131,6 @@ void DatasetModel::setColumns(const QStringList &fields, const QStringList &capt
         m_stored.push_back(index);
         m_derived.push_back(index < 0 ? m_ds->derivedPosition(f) : -1);
     }
-    // Rows read before hold the derived values of the old columns' dataset state.
-    m_rows.clear();
-    endResetModel();
 }
 
 void DatasetModel::setPageSize(int rows)
@@ -181,6 +188,8 @@ void DatasetModel::start() const
 {
     if (m_started || !m_ds || !m_ds->isOpen())
         return;
+    if (m_mappedColumns != m_ds->storedColumnCount())
+        mapColumns();
     m_started = true;
     guarded([this] {
         Dataset::Page page = m_ds->fetchPage(nullptr, Dataset::Direction::Forward, m_pageSize);
@@ -401,6 +410,8 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
     const Row *row = rowAt(index.row());
     if (!row)
         return {};
+    if (m_mappedColumns != m_ds->storedColumnCount())
+        mapColumns();
     const int stored = m_stored[index.column()];
     const int derived = m_derived[index.column()];
     const QVariant v = stored >= 0 ? m_ds->storedToValue(stored, row->stored[stored]) : row->derived.value(derived);

@@ -98,8 +98,12 @@ private:
     int m_farewell = 0;
     QStringList m_fields;
     QStringList m_captions;
-    std::vector<int> m_stored;  // stored column of each shown field, -1 for derived ones
-    std::vector<int> m_derived; // derived position of each shown field, -1 for stored ones
+    // Where each shown field is read from. A dataset knows its stored columns only once open, so
+    // fields named before it opened are placed again when its columns change.
+    void mapColumns() const;
+    mutable std::vector<int> m_stored;  // stored column of each shown field, -1 for derived ones
+    mutable std::vector<int> m_derived; // derived position of each shown field, -1 for stored ones
+    mutable int m_mappedColumns = -1;   // the dataset's stored columns when they were placed
     int m_pageSize = 100;
     mutable bool m_started = false; // the first page was read
     mutable qint64 m_count = -1;    // rows that pass the filter; -1 until counted

@@ -224,6 +224,30 @@ TEST_F(GridModel, ReadsAPagesLookupsInOneGoAndComputesOncePerRow)
     EXPECT_EQ(calcs, 50);
 }
 
+// A window may name its grid's columns before it opens the dataset: the stored ones show their
+// values as the lookups do, and not only after a later change of columns.
+TEST_F(GridModel, ColumnsNamedBeforeTheDatasetOpensShowTheirValues)
+{
+    fill(5);
+    Dataset ds(m_db, dbtest::movtos());
+    ds.addCalcField(ColumnDef::of("Doble", FieldType::Integer));
+    ds.events.calcFields = [](Dataset &d) { d.setValue("Doble", d.integer("Folio") * 2); };
+    DatasetModel model(ds);
+    model.setColumns({"Folio", "Doble"});
+    ds.open();
+    model.reload();
+    ASSERT_EQ(model.rowCount(), 5);
+    QList<qint64> folios;
+    for (int r = 0; r < 5; ++r) {
+        const QVariant folio = model.data(model.index(r, 0), Qt::EditRole);
+        ASSERT_FALSE(folio.isNull()) << "row " << r;
+        folios << folio.toLongLong();
+        EXPECT_EQ(model.data(model.index(r, 1), Qt::EditRole).toLongLong(), 2 * folios.last());
+    }
+    std::sort(folios.begin(), folios.end());
+    EXPECT_EQ(folios, (QList<qint64>{0, 1, 2, 3, 4}));
+}
+
 TEST_F(GridModel, ADatabaseFailureDuringARedrawIsToldOnceAndKeepsTheRowsRead)
 {
     fill(600);
