@@ -25,6 +25,7 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -569,11 +570,19 @@ protected:
     {
         QStringList resumenes;
         TfrmRecMail w;
+        // The animation is looked at whenever events run between the POP3 steps.
+        animada = false;
+        QTimer vigia;
+        vigia.setInterval(0);
+        QObject::connect(&vigia, &QTimer::timeout, [&] { animada = animada || w.aniCopia->isVisible(); });
+        vigia.start();
         const bool r = w.RecibeCorreo(12, dm->Pref.PopDir, dm->Pref.CtaMail, dm->Pref.PassMail, PaqueteDia::kAsunto,
                                       true, dia, resumenes);
         estados = w.historial;
+        EXPECT_TRUE(w.aniCopia->isHidden());
         return r;
     }
+    bool animada = false;
     ServidorPop3Prueba pop;
     QByteArray transferencia;
 };
@@ -594,6 +603,7 @@ TEST_F(Buzon, TheNextOpenDayIsTakenAndDeletedWhileEverythingElseIsPassedOver)
     QString dia;
     QStringList estados;
     EXPECT_TRUE(recibe(dia, estados));
+    EXPECT_TRUE(animada);
     EXPECT_EQ(dia, kDiaTexto);
     for (const char *e : {"Mensaje de Día Cerrado (no se descarga)...", "Borrando mensaje encontrado...",
                           "Se encontrarón Mensajes en: sucursal12@casa.example"})
@@ -656,15 +666,17 @@ TEST_F(Buzon, TheCommandReportsAnEmptyMailboxAndAFailedLoginKeepsTheWindowUntilC
                                                          "operaciones\rde Días ya Cerrados."));
 
     dm->Pref.PassMail = QStringLiteral("equivocada");
-    bool seguiaAbierta = false;
+    bool seguiaAbierta = false, animacionParada = false;
     ASSERT_TRUE(conVentana<TfrmRecMail>([&] { principal.EjecutaComando(QStringLiteral("mnuRecMail")); },
                                         [&](TfrmRecMail *w) {
                                             QTimer::singleShot(300, w, [&, w] {
                                                 seguiaAbierta = w->isVisible();
+                                                animacionParada = w->aniCopia->isHidden();
                                                 w->btCancelar->click();
                                             });
                                         }));
     EXPECT_TRUE(seguiaAbierta);
+    EXPECT_TRUE(animacionParada) << "the window waits for Cancelar with nothing being copied";
     const QStringList m = dialogos.mensajes();
     ASSERT_GE(m.size(), 2);
     EXPECT_TRUE(m[m.size() - 2].contains(QStringLiteral("rechazó la cuenta"))) << m[m.size() - 2].toStdString();
