@@ -1,7 +1,9 @@
 // The backup of a busy branch's main database (1,000,000 processed and 50,000 open operations,
 // 200,000 customers of two companies) beside the plainest copy of the same data, in the same run.
-// SQLite: the program's backup (the database writes itself into a temporary name, renamed onto
-// the backup) against the file copied block by block into the same folder; at most 3 times.
+// SQLite: the program's backup (the engine copies the database's pages into a temporary name,
+// synced to the disk before it is renamed onto the backup, so a crash never leaves a torn backup
+// in place of a good one) against the file copied block by block into the same folder and synced
+// the same way; at most 3 times. The copy without the sync is shown beside them.
 // PostgreSQL, when TAVRIN_TEST_PG_HOST/PORT name a server (scripts/bench starts one): pg_dump in
 // its custom format, as the program starts it, against one psql session that writes every table
 // of the main database with COPY ... TO STDOUT into one file (the rows any dump must read and
@@ -23,6 +25,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -58,8 +61,8 @@ void llenaPostgres(const db::Database &bd)
     insertaClientes(bd, Clientes);
 }
 
-// The file copied as it is, block by block (no clone of its extents).
-bool copiaSimple(const QString &origen, const QString &destino)
+// The file copied as it is, block by block (no clone of its extents), on the disk when `sincroniza`.
+bool copiaSimple(const QString &origen, const QString &destino, bool sincroniza)
 {
     QFile de(origen), a(destino);
     if (!de.open(QIODevice::ReadOnly) || !a.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -68,7 +71,7 @@ bool copiaSimple(const QString &origen, const QString &destino)
     for (qint64 n; (n = de.read(bloque.data(), bloque.size())) > 0;)
         if (a.write(bloque.constData(), n) != n)
             return false;
-    return a.flush();
+    return a.flush() && (!sincroniza || ::fsync(a.handle()) == 0);
 }
 
 // Every table of the main database through COPY in one psql session, into one file.
@@ -133,7 +136,9 @@ int main(int argc, char **argv)
     registra(QStringLiteral("sqlite"), "propio",
              [&] { return Respaldo::Respalda(lite, respaldos + QStringLiteral("/Tavrin.db")).hecho(); });
     registra(QStringLiteral("sqlite"), "piso",
-             [&] { return copiaSimple(principal, respaldos + QStringLiteral("/copia.db")); });
+             [&] { return copiaSimple(principal, respaldos + QStringLiteral("/copia.db"), true); });
+    registra(QStringLiteral("sqlite"), "sin-sincronizar",
+             [&] { return copiaSimple(principal, respaldos + QStringLiteral("/copia.db"), false); });
 
     BasesBench bases(QStringLiteral("vacia.db"), QStringLiteral("tv_bench_respaldo"));
     for (const auto &[etiqueta, spec] : bases.bases) {
@@ -158,7 +163,10 @@ int main(int argc, char **argv)
             continue;
         const double propio = mediana(medidas.at("propio")), piso = mediana(medidas.at("piso"));
         std::printf("%s: respaldo %.2f s, piso %.2f s (%s), %.2f veces (tope 3)\n", base.c_str(), propio, piso,
-                    base == "sqlite" ? "copia del archivo" : "COPY de cada tabla por psql", propio / piso);
+                    base == "sqlite" ? "copia del archivo sincronizada" : "COPY de cada tabla por psql", propio / piso);
+        if (medidas.count("sin-sincronizar"))
+            std::printf("%s: la copia del archivo sin sincronizar tarda %.2f s\n", base.c_str(),
+                        mediana(medidas.at("sin-sincronizar")));
         if (propio > 3 * piso)
             estado = 1;
     }
