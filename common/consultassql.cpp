@@ -105,7 +105,8 @@ TConsultasSQL::ResultadoRespaldo resultado(TConsultasSQL::ResultadoRespaldo::Est
 } // namespace
 
 TConsultasSQL::ResultadoRespaldo TConsultasSQL::RespaldaBD(const QString &sRutaOrigen, const QString &sRutaDestino,
-                                                           const std::function<void(const QSqlDatabase &)> &prepara)
+                                                           const std::function<void(const QSqlDatabase &)> &prepara,
+                                                           const Copiador &copia)
 {
     using Estado = ResultadoRespaldo::Estado;
     const QFileInfo origen(sRutaOrigen);
@@ -139,7 +140,12 @@ TConsultasSQL::ResultadoRespaldo TConsultasSQL::RespaldaBD(const QString &sRutaO
             if (prepara)
                 prepara(db);
             QSqlQuery q(db);
-            if (!q.prepare(QStringLiteral("VACUUM INTO ?"))) {
+            if (copia) {
+                QString detalle;
+                const int codigo = copia(db, temporal, detalle) & 0xff;
+                if (codigo != 0)
+                    r = resultado(codigo == kSqliteFull ? Estado::DiscoLleno : Estado::Error, codigo, detalle);
+            } else if (!q.prepare(QStringLiteral("VACUUM INTO ?"))) {
                 r = resultado(Estado::Error, q.lastError().nativeErrorCode().toInt() & 0xff, q.lastError().text());
             } else {
                 q.bindValue(0, temporal);

@@ -43,9 +43,13 @@ public:
     // name in the target folder, which replaces the target only once it is complete: a
     // failed copy leaves an earlier one whole. A file that is not a database is refused.
     // `prepara`, when given, runs on the copy's connection once open (functions the
-    // database's indexes use).
+    // database's indexes use). `copia`, when given, writes the copy from that connection
+    // into the temporary name instead of VACUUM INTO (which rebuilds every index) and gives
+    // the engine's result code, 0 when done, with its text in the last argument.
+    using Copiador = std::function<int(const QSqlDatabase &, const QString &, QString &)>;
     static ResultadoRespaldo RespaldaBD(const QString &sRutaOrigen, const QString &sRutaDestino,
-                                        const std::function<void(const QSqlDatabase &)> &prepara = {});
+                                        const std::function<void(const QSqlDatabase &)> &prepara = {},
+                                        const Copiador &copia = {});
 
     QSqlQuery &ConsultaGen() { return F_qConsultaGen; }
 

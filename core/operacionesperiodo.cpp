@@ -185,6 +185,9 @@ int TdmMain::CargaOperacionesPeriodo(int divisa, const QString &tipo, const QDat
 
     const Sql q(fuente);
     Condiciones c;
+    // Only the active company's rows: its reports, regulator files and a customer's accumulation
+    // are the company's, and another company's customer may carry the same key.
+    c.agrega(q("NumEmp") + QStringLiteral(" = ?"), {EmpresaActiva});
     c.agrega(QStringLiteral("%1 >= ? AND %1 <= ?").arg(q("Fecha")), {v(primerDia), v(ultimoDia)});
     if (divisa != -1)
         c.agrega(q("NumeroDivisa") + QStringLiteral(" = ?"), {divisa});

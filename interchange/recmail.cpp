@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QTimer>
@@ -32,12 +33,19 @@ TfrmRecMail::TfrmRecMail(QWidget *duenio) : QDialog(duenio), FDm(*dmMain())
 {
     setObjectName(QStringLiteral("frmRecMail"));
     setWindowTitle(QStringLiteral("Recepción de información por e-mail"));
+    // A bar with no range keeps moving by itself, as long as events run between the POP3 calls.
+    aniCopia = new QProgressBar(this);
+    aniCopia->setObjectName(QStringLiteral("aniCopia"));
+    aniCopia->setRange(0, 0);
+    aniCopia->setTextVisible(false);
+    aniCopia->hide();
     lbStatus = new QLabel(this);
     lbStatus->setObjectName(QStringLiteral("lbStatus"));
     lbStatus->setFrameShape(QFrame::Panel);
     btCancelar = apoyo::boton(this, QStringLiteral("Cancelar"), QStringLiteral("btCancelar"));
     apoyo::ponHint(btCancelar, QStringLiteral("Cancelar la recepción del mensaje| "));
     auto *capas = new QVBoxLayout(this);
+    capas->addWidget(aniCopia);
     capas->addWidget(lbStatus);
     capas->addLayout(apoyo::filaBotones({btCancelar}));
     connect(btCancelar, &QPushButton::clicked, this, &QDialog::reject);
@@ -90,6 +98,7 @@ void TfrmRecMail::estado(const QString &texto)
 
 void TfrmRecMail::BuscaMensajes()
 {
+    aniCopia->show();
     estado(QStringLiteral("Buscando mensajes en: ") + FCuenta);
     bool vacio = true;
     bool ok = false;
@@ -97,6 +106,7 @@ void TfrmRecMail::BuscaMensajes()
         ClientePop3 cliente(FServidor, FCuenta, FPassword, opcionesRed());
         ok = Busca(cliente, vacio);
     }
+    aniCopia->hide();
     if (!ok)
         return; // the window stays, with the error shown, until "Cancelar"
     estado(
@@ -108,6 +118,7 @@ void TfrmRecMail::BuscaMensajes()
 bool TfrmRecMail::Busca(ClientePop3 &cliente, bool &vacio)
 {
     const auto falla = [&](const ClientePop3::Resultado &r) {
+        aniCopia->hide(); // nothing is being copied while the error shows, nor after it
         DialogService::actual().mensaje(QStringLiteral("Error (%1) | ").arg(r.codigo) + r.texto, TipoMensaje::Error);
         return false;
     };

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 class QLabel;
+class QProgressBar;
 class QPushButton;
 class TdmMain;
 
@@ -32,6 +33,8 @@ public:
     // Time-outs, trusted certificates and, for tests, the address a server name points to.
     static void PonOpcionesRed(const ClientePop3::OpcionesRed &opciones);
 
+    // The copy's animation: moving while the mailbox is read, gone once the work ends.
+    QProgressBar *aniCopia;
     QLabel *lbStatus;
     QPushButton *btCancelar;
     // Every status text shown, in order (the log keeps them too).

@@ -180,7 +180,8 @@ Resultado Respalda(const db::ConnectionSpec &spec, const QString &destino)
 {
     if (spec.backend == db::Backend::PostgreSQL)
         return volcado(spec, destino);
-    return TConsultasSQL::RespaldaBD(spec.path, destino, db::registerSqliteFunctions);
+    // Page by page: VACUUM INTO would rebuild every index of a busy branch's database.
+    return TConsultasSQL::RespaldaBD(spec.path, destino, {}, db::copySqlitePages);
 }
 
 QString NombreHistorial(int anio, int mes)

@@ -30,6 +30,7 @@
 #include "pawn/prods.h"
 #include "pawn/selcltar.h"
 #include "pawn/unidades.h"
+#include "platform/rutas.h"
 #include "shell/divisas.h"
 #include "shell/empresa.h"
 #include "shell/grupos.h"
@@ -41,9 +42,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QTranslator>
@@ -322,22 +327,54 @@ TEST_F(EnlacesAppTest, TheDataModulesMailsLeaveThroughTheMailWindow)
 
 TEST_F(EnlacesAppTest, ThePreferencesPickTheirCertificatesInThePickerWindow)
 {
-    bool vista = false, conSelector = false;
-    QTimer vigia;
+    const QString sellos = carpeta.archivo(QStringLiteral("Sellos"));
+    QDir().mkpath(sellos);
+    for (const char *n : {"actual.cer", "NUEVO.CER", "llave.key"}) {
+        QFile f(sellos + u'/' + QString::fromLatin1(n));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    dm->Pref.ArchivoCertifDig = rutas::aGuardada(QDir::toNativeSeparators(sellos + QStringLiteral("/actual.cer")));
+    bool vista = false, picker = false;
+    QString carpetaPicker, elegido;
+    int listados = 0;
+    QTimer vigia, vigiaPicker;
+    vigiaPicker.setInterval(5);
+    QObject::connect(&vigiaPicker, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *s = qobject_cast<TfrmSelArchSuc *>(w); s && s->isVisible() && !picker) {
+                picker = true;
+                vigiaPicker.stop();
+                carpetaPicker = s->carpeta();
+                const auto filas = [&] { return s->lvArchivos->model()->rowCount(s->lvArchivos->rootIndex()); };
+                (void)QTest::qWaitFor([&] { return filas() > 1; }, 3000);
+                listados = filas();
+                EXPECT_TRUE(s->SeleccionaArchivo(QStringLiteral("nuevo.cer")));
+                s->btAceptarClick();
+            }
+    });
     vigia.setInterval(5);
     QObject::connect(&vigia, &QTimer::timeout, [&] {
         for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *p = qobject_cast<TfrmPrefer *>(w); p && p->isVisible()) {
+            if (auto *p = qobject_cast<TfrmPrefer *>(w); p && p->isVisible() && !vista) {
                 vista = true;
-                conSelector = static_cast<bool>(p->pideArchivo);
+                vigia.stop();
+                // Without the hook the system's file dialog would wait for a person.
+                if (p->pideArchivo) {
+                    vigiaPicker.start();
+                    p->btArchivoCertifDig->click(); // returns once the picker closed
+                }
+                elegido = p->pnArchivoCertifDig->text();
                 p->close();
             }
     });
     vigia.start();
     ventana->EjecutaComando(QStringLiteral("mnuPrefer"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return vista; }, 5000));
-    vigia.stop();
-    EXPECT_TRUE(conSelector);
+    EXPECT_TRUE(picker);
+    // Mode 1: the folder of the current certificate, its ".cer" files whatever their case.
+    EXPECT_EQ(carpetaPicker, sellos);
+    EXPECT_EQ(listados, 2);
+    EXPECT_EQ(elegido, rutas::aGuardada(QDir::toNativeSeparators(sellos + QStringLiteral("/NUEVO.CER"))));
 }
 
 TEST_F(EnlacesAppTest, TheTillPrintsTheDataModulesReceipts)

@@ -134,14 +134,19 @@ TEST_F(Constructores, TablaDeTrabajoDeOtraComputadora)
 TEST_F(Constructores, OperacionesDelPeriodo)
 {
     operaciones();
+    // Another company's customer with the same key, open and processed.
+    Mov otra;
+    otra.numEmp = 2, otra.folio = 12, otra.cantidad = 500;
+    inserta(otra);
+    inserta(otra, "tProces", QDate(2024, 3, 6));
     QStringList lineas;
     DataMain::instalaProgreso([&](const QString &l) { lineas << l; });
     EXPECT_EQ(m_dm->CargaOperacionesPeriodo(-1, {}, QDate(2024, 3, 1), QDate(2024, 3, 31), {}, false, false, true), 1);
     DataMain::instalaProgreso({});
-    EXPECT_EQ(
-        filasDe(m_trans, "tEnvioInfo"),
-        (std::vector<Fila>{{1, "C", 10, 1, 100.01}, {1, "C", 11, 1, 75}, {1, "V", 3, 2, 40}, {1, "V", 5, 1, 15}}));
-    ASSERT_EQ(lineas.size(), 7); // three open rows, four processed parts
+    // Only the active company's operations: the other company's sale and purchase stay out.
+    EXPECT_EQ(filasDe(m_trans, "tEnvioInfo"),
+              (std::vector<Fila>{{1, "C", 10, 1, 100.01}, {1, "C", 11, 1, 75}, {1, "V", 5, 1, 15}}));
+    ASSERT_EQ(lineas.size(), 6); // two open rows, four processed parts
     EXPECT_EQ(lineas.at(0), QStringLiteral("Divisa: Dólar Americano Fecha: 05/03/2024, Folio: 10, Tipo: C"));
 
     m_trans.exec("DELETE FROM " + m_trans.dialect().quote("tEnvioInfo"));

@@ -25,10 +25,13 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTimer>
+#include <cstdio>
 
 namespace {
 
@@ -175,6 +178,28 @@ protected:
     }
 
     qint64 cuenta(const QString &sql) { return dm->dbMain().scalar(sql).toLongLong(); }
+
+    // The day with its journal copied into the folder by the send window; then this database
+    // stands for the other site, which has neither the operations nor the country, nor anything
+    // in its own transfer table. The operations as they stood when sent.
+    QStringList copiaDiaAOtraSucursal()
+    {
+        diaConOperaciones();
+        bitacoraDelDia();
+        TfrmEnvInfo envio;
+        envio.FormShow();
+        envio.edFecha->setText(kDiaTexto);
+        dialogos.esperaConfirma(true, QStringLiteral("Se copiará"));
+        dialogos.esperaConfirma(true, QStringLiteral("no ha sido cerrado"));
+        envio.btCopiarClick();
+        dialogos.verifica();
+        const QStringList enviadas = movimientos();
+        ejecuta("DELETE FROM tMovtos");
+        ejecuta("DELETE FROM tPaises WHERE ClavePais = 'ZZZ'");
+        QFile::remove(dm->ArchivoBitacora(kDia));
+        dm->BorraEnvioInfo();
+        return enviadas;
+    }
 
     QString destino;
 };
@@ -352,23 +377,7 @@ TEST_F(InfoDia, AFolderCopyOnAFullDiskLeavesNoHalfWrittenTransferDatabase)
 
 TEST_F(InfoDia, ADaySentByOneSiteLandsTheSameOnAnotherThroughTheFolderCommand)
 {
-    diaConOperaciones();
-    bitacoraDelDia();
-    TfrmEnvInfo envio;
-    envio.FormShow();
-    envio.edFecha->setText(kDiaTexto);
-    dialogos.esperaConfirma(true, QStringLiteral("Se copiará"));
-    dialogos.esperaConfirma(true, QStringLiteral("no ha sido cerrado"));
-    envio.btCopiarClick();
-    dialogos.verifica();
-    const QStringList enviadas = movimientos();
-
-    // The other site has neither the operations nor the country, nor anything in its own
-    // transfer table.
-    ejecuta("DELETE FROM tMovtos");
-    ejecuta("DELETE FROM tPaises WHERE ClavePais = 'ZZZ'");
-    QFile::remove(dm->ArchivoBitacora(kDia));
-    dm->BorraEnvioInfo();
+    const QStringList enviadas = copiaDiaAOtraSucursal();
     mov("C", 1, 1, 999); // a stale local copy of a sent operation is replaced
 
     TfrmMain principal;
@@ -389,6 +398,122 @@ TEST_F(InfoDia, ADaySentByOneSiteLandsTheSameOnAnotherThroughTheFolderCommand)
     EXPECT_EQ(movimientos(), kEnviadas);
     EXPECT_EQ(enviadas, QStringList({"C 1 1 100.00", "V 2 1 250.50"})); // the exit was processed there
     EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM tPaises WHERE ClavePais = 'ZZZ'")), 1);
+}
+
+// The other computer of the test below, as the same user: its own program folder, in the
+// environment variable, with this installation's settings.
+const char *kOtraCaja = "TAVRIN_INFODIA_OTRA_CAJA";
+const char *kCarpetaPaquete = "TAVRIN_INFODIA_PAQUETE";
+
+// The same person on two computers takes the same day from the same folder at once, both on one
+// PostgreSQL main database: the command's one-user mark lets one in and refuses the other while
+// the first one works, so the day is received once.
+TEST_F(InfoDia, OneUserOnTwoComputersReceivesTheSameDayOnce)
+{
+    if (!esPostgres())
+        GTEST_SKIP() << "two computers share a main database on PostgreSQL only";
+    copiaDiaAOtraSucursal();
+
+    const QString otra = carpeta.archivo(QStringLiteral("Caja2")) + u'/';
+    QDir().mkpath(otra);
+    for (const char *n : {"Tavrin.INI", "Tavrin.key"})
+        if (QFile::exists(programa() + QLatin1String(n))) {
+            ASSERT_TRUE(QFile::copy(programa() + QLatin1String(n), otra + QLatin1String(n)));
+        }
+    qputenv(kCarpetaPaquete, destino.toUtf8());
+    QProcess hijo;
+    QByteArray salida;
+    ASSERT_TRUE(dmtest::otroProceso(hijo, kOtraCaja, otra, "InfoDiaOtraCaja.RecibeAlOirSigue", "lista", salida));
+    const auto espera = [&](const char *una, const char *otraMarca) {
+        while (!salida.contains(una) && !salida.contains(otraMarca) && hijo.waitForReadyRead(60000))
+            salida += hijo.readAllStandardOutput();
+    };
+
+    TfrmMain principal;
+    principal.RegistraVentana(QStringLiteral("mnuGetInfoDia"),
+                              [](QWidget *duenio) -> QWidget * { return new TfrmGetInfoDia(duenio); });
+    hijo.write("sigue\n");
+    bool aplicado = false;
+    const bool dentro =
+        conVentana<TfrmGetInfoDia>([&] { principal.EjecutaComando(QStringLiteral("mnuGetInfoDia")); },
+                                   [&](TfrmGetInfoDia *w) {
+                                       // The other computer tries while this one holds the day.
+                                       espera("rechazada", "dentro");
+                                       dialogos.esperaConfirma(true, QStringLiteral("del día : 05/03/2024"));
+                                       aplicado = w->btAceptarClick();
+                                       w->close();
+                                   });
+    if (!dentro) {
+        EXPECT_EQ(dialogos.mensajes().value(dialogos.mensajes().size() - 1), comandos::textoOcupada());
+        espera("dentro", "rechazada");
+    }
+    if (hijo.state() == QProcess::Running) {
+        hijo.write("sigue\n");
+        hijo.closeWriteChannel();
+    }
+    ASSERT_TRUE(hijo.waitForFinished(120000));
+    salida += hijo.readAllStandardOutput();
+    ASSERT_EQ(hijo.exitCode(), 0) << salida.toStdString();
+    qunsetenv(kCarpetaPaquete);
+
+    const bool suyo = salida.contains("dentro");
+    EXPECT_NE(dentro, suyo) << salida.toStdString();
+    EXPECT_EQ(salida.contains("rechazada"), dentro) << salida.toStdString();
+    EXPECT_TRUE(dentro ? aplicado : salida.contains("aplicado 1")) << salida.toStdString();
+    EXPECT_EQ(movimientos(), kEnviadas);
+    EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM tPaises WHERE ClavePais = 'ZZZ'")), 1);
+    EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM tCompUsr WHERE OcupadoCR = 1")), 0);
+}
+
+// The other computer of the test above: it starts on its own program folder as the same user of
+// branch 12, says it is ready, and at the first line runs the folder command; inside its window
+// it says so and waits for a second line before it takes the day.
+TEST(InfoDiaOtraCaja, RecibeAlOirSigue)
+{
+    const QString programa = qEnvironmentVariable(kOtraCaja);
+    if (programa.isEmpty())
+        GTEST_SKIP() << "only as the child of OneUserOnTwoComputersReceivesTheSameDayOnce";
+    ScriptedDialogs dialogos;
+    ScopedDialogService servicio(dialogos);
+    TdmMain dm;
+    ASSERT_TRUE(dmtest::arrancaOtraComputadora(dm, programa, dialogos));
+    dm.EmpresaActiva = 12;
+    dm.NombreEmpresaActiva = QStringLiteral("Casa Norte");
+    dm.ClaveEmpActual = QStringLiteral("ADMIN");
+    dm.NivelEmpActual = 0;
+    dm.NombreComputadora = QStringLiteral("CAJA2");
+    dm.FechaIniOps = QDate(2024, 1, 2);
+    dm.FechaUltCierre = QDate(2024, 3, 1);
+    dm.Pref.CopyTarget = qEnvironmentVariable(kCarpetaPaquete);
+    dm.RegistraComputadora(false, true);
+    TfrmMain principal;
+    principal.RegistraVentana(QStringLiteral("mnuGetInfoDia"),
+                              [](QWidget *duenio) -> QWidget * { return new TfrmGetInfoDia(duenio); });
+    std::fputs("lista\n", stdout);
+    std::fflush(stdout);
+    char linea[16];
+    ASSERT_TRUE(std::fgets(linea, sizeof linea, stdin));
+    bool aplicado = false;
+    const bool dentro =
+        conVentana<TfrmGetInfoDia>([&] { principal.EjecutaComando(QStringLiteral("mnuGetInfoDia")); },
+                                   [&](TfrmGetInfoDia *w) {
+                                       std::fputs("dentro\n", stdout);
+                                       std::fflush(stdout);
+                                       char otra[16];
+                                       (void)std::fgets(otra, sizeof otra, stdin);
+                                       dialogos.esperaConfirma(true, QStringLiteral("del día : 05/03/2024"));
+                                       aplicado = w->btAceptarClick();
+                                       w->close();
+                                   });
+    if (dentro)
+        std::printf("aplicado %d\n", int(aplicado));
+    else if (dialogos.mensajes().value(dialogos.mensajes().size() - 1) == comandos::textoOcupada())
+        std::fputs("rechazada\n", stdout);
+    else
+        std::printf("otra cosa: %s\n", qPrintable(dialogos.textos().join(u'|')));
+    std::fflush(stdout);
+    dm.RegistraComputadora(true, false);
+    setDmMain(nullptr);
 }
 
 TEST_F(InfoDia, AFolderWhosePackageIsNotThisCompanysOpenDayIsRefused)
@@ -569,11 +694,19 @@ protected:
     {
         QStringList resumenes;
         TfrmRecMail w;
+        // The animation is looked at whenever events run between the POP3 steps.
+        animada = false;
+        QTimer vigia;
+        vigia.setInterval(0);
+        QObject::connect(&vigia, &QTimer::timeout, [&] { animada = animada || w.aniCopia->isVisible(); });
+        vigia.start();
         const bool r = w.RecibeCorreo(12, dm->Pref.PopDir, dm->Pref.CtaMail, dm->Pref.PassMail, PaqueteDia::kAsunto,
                                       true, dia, resumenes);
         estados = w.historial;
+        EXPECT_TRUE(w.aniCopia->isHidden());
         return r;
     }
+    bool animada = false;
     ServidorPop3Prueba pop;
     QByteArray transferencia;
 };
@@ -594,6 +727,7 @@ TEST_F(Buzon, TheNextOpenDayIsTakenAndDeletedWhileEverythingElseIsPassedOver)
     QString dia;
     QStringList estados;
     EXPECT_TRUE(recibe(dia, estados));
+    EXPECT_TRUE(animada);
     EXPECT_EQ(dia, kDiaTexto);
     for (const char *e : {"Mensaje de Día Cerrado (no se descarga)...", "Borrando mensaje encontrado...",
                           "Se encontrarón Mensajes en: sucursal12@casa.example"})
@@ -656,15 +790,17 @@ TEST_F(Buzon, TheCommandReportsAnEmptyMailboxAndAFailedLoginKeepsTheWindowUntilC
                                                          "operaciones\rde Días ya Cerrados."));
 
     dm->Pref.PassMail = QStringLiteral("equivocada");
-    bool seguiaAbierta = false;
+    bool seguiaAbierta = false, animacionParada = false;
     ASSERT_TRUE(conVentana<TfrmRecMail>([&] { principal.EjecutaComando(QStringLiteral("mnuRecMail")); },
                                         [&](TfrmRecMail *w) {
                                             QTimer::singleShot(300, w, [&, w] {
                                                 seguiaAbierta = w->isVisible();
+                                                animacionParada = w->aniCopia->isHidden();
                                                 w->btCancelar->click();
                                             });
                                         }));
     EXPECT_TRUE(seguiaAbierta);
+    EXPECT_TRUE(animacionParada) << "the window waits for Cancelar with nothing being copied";
     const QStringList m = dialogos.mensajes();
     ASSERT_GE(m.size(), 2);
     EXPECT_TRUE(m[m.size() - 2].contains(QStringLiteral("rechazó la cuenta"))) << m[m.size() - 2].toStdString();
