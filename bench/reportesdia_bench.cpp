@@ -87,18 +87,19 @@ bool planes(const Database &db)
         return planSinRecorrer(db, etiqueta, sql, QStringLiteral("tProces|tMovtos|tBalance"));
     };
     bool ok = true;
-    // The operations of the day, open and processed, one currency at a time.
-    ok &= plan("tMovtos del día",
-               "SELECT Folio FROM tMovtos WHERE (Tipo = 'C' OR Tipo = 'V') AND Fecha = '2024-03-05' AND "
-               "NumeroDivisa = 1 AND NumEmp = 1");
-    ok &= plan("tProces del día",
-               "SELECT Folio FROM tProces WHERE (Tipo = 'C' OR Tipo = 'V') AND Fecha = '2024-03-05' AND "
-               "NumeroDivisa = 1 AND NumEmp = 1");
+    // The builders read every company's rows (the reports take no company condition): tMovtos keeps
+    // only what no close has processed, so reading it whole is bounded by the stock, and its plans
+    // are shown only; tProces keeps every day ever closed, and must be read by an index.
+    // The operations of the day, one currency at a time.
+    plan("tMovtos del día", "SELECT Folio FROM tMovtos WHERE (Tipo = 'C' OR Tipo = 'V') AND Fecha = '2024-03-05' AND "
+                            "NumeroDivisa = 1");
+    ok &= plan("tProces del día", "SELECT Folio FROM tProces WHERE (Tipo = 'C' OR Tipo = 'V') AND Fecha = "
+                                  "'2024-03-05' AND NumeroDivisa = 1");
+    // The balance: the matches of the day the close wrote.
     ok &= plan("tBalance del día",
                "SELECT FolioVenta FROM tBalance WHERE NumEmp = 1 AND FechaBalance = '2024-03-05' AND NumeroDivisa = 1");
-    // The profit determination reads every company's rows of the currency: the open ones (tMovtos
-    // keeps only what no close has processed, so reading it whole is bounded by the stock) and the
-    // parts processed from the day on.
+    // The profit determination: the open rows of the currency up to the day and the parts processed
+    // from the day on.
     plan("tMovtos de una divisa hasta el día",
          "SELECT Folio FROM tMovtos WHERE NumeroDivisa = 1 AND Fecha <= '2024-03-05'");
     ok &= plan("tProces procesadas desde el día",
@@ -142,8 +143,7 @@ void pisoOperaciones(const Database &db, const QList<int> &divisas, const Report
     QVariantList parametros{kDia.toString(Qt::ISODate)};
     for (const int d : divisas)
         marcas << "?", parametros << d;
-    const QString donde =
-        "(Tipo = 'C' OR Tipo = 'V') AND Fecha = ? AND NumeroDivisa IN (" + marcas.join(", ") + ") AND NumEmp = 1";
+    const QString donde = "(Tipo = 'C' OR Tipo = 'V') AND Fecha = ? AND NumeroDivisa IN (" + marcas.join(", ") + ")";
     copia(db, "tMovtos", "0", donde, parametros);
     copia(db, "tProces", "0",
           donde + " AND NOT EXISTS (SELECT 1 FROM tTempMovtos t WHERE t.NumEmp = 1 AND t.Tipo = tProces.Tipo AND "
