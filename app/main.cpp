@@ -17,6 +17,7 @@
 #include "platform/teclado.h"
 #include "shell/buscacts.h"
 #include "shell/instanciaunica.h"
+#include "shell/mensaje.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -49,6 +50,9 @@ int main(int argc, char **argv)
 
     QtDialogs dialogos;
     DialogService::instala(&dialogos);
+    // Every report that pauses before it shows says so in the progress window.
+    AvisoMensaje avisoReportes;
+    ComponenteReporte::setAvisoPorOmision(&avisoReportes);
 
     TdmMain dm;
     setDmMain(&dm);
@@ -97,6 +101,7 @@ int main(int argc, char **argv)
             qWarning().noquote() << "No se reinició el programa:" << r.mensaje;
     }
     IniciaProgramasAlSalir(false, actualizar);
+    ComponenteReporte::setAvisoPorOmision(nullptr);
     DialogService::instala(nullptr);
     setDmMain(nullptr);
     return resultado;

@@ -39,12 +39,7 @@ const int kDivisas[] = {1, 2, 7, 9};
 void prepara(const Database &db, int procesados)
 {
     esquema::creaTablas(db, names::Main);
-    db.exec("INSERT INTO tEmpresa (NumEmp, Empresa, FecIniOps, UltCierre, AntCierre, DiasSemNo) VALUES (1, 'Casa "
-            "de Cambio', '2020-01-02', '2024-03-04', '2024-03-01', '1000001')");
-    db.exec("DELETE FROM tDivisas");
-    db.exec("INSERT INTO tDivisas (NumeroDivisa, Divisa, ClaveGrupo, Pagare, Bancos, Modulo, Activa) VALUES "
-            "(0, 'Moneda Nacional', '1001', 0, 0, 0, 1), (1, 'DOLAR', '1000', 0, 0, 0, 1), "
-            "(2, 'EURO', '1002', 0, 0, 0, 1), (7, 'LIBRA', '1000', 0, 0, 0, 1), (9, 'YEN', '1000', 0, 0, 0, 1)");
+    casaDelCierre(db);
     db.exec("DELETE FROM tEmps WHERE ClaveEmp <> 'ADMIN'");
     for (int c = 1; c <= kCajeros; ++c)
         db.exec("INSERT INTO tEmps (ClaveEmp, Nombre, Nivel) VALUES (?, ?, 2)",
@@ -81,23 +76,7 @@ void prepara(const Database &db, int procesados)
 // The plan of a statement of the close or the reversal; false when it reads tProces or tMovtos whole.
 bool plan(const Database &db, const QString &etiqueta, const QString &sql)
 {
-    QStringList pasos;
-    db.forEach((db.backend() == Backend::SQLite ? "EXPLAIN QUERY PLAN " : "EXPLAIN ") + sql, {},
-               [&](const QSqlQuery &q) { pasos << q.value(q.record().count() - 1).toString().simplified(); });
-    const QString texto = pasos.join(" | ");
-    const bool recorre =
-        db.backend() == Backend::SQLite
-            // A search by the company alone reads every row of a one-company database as well.
-            ? QRegularExpression("SCAN (tProces|tMovtos)\\b(?! USING)|(tProces|tMovtos) USING (COVERING )?INDEX \\w+ "
-                                 "\\(NumEmp=\\?\\)",
-                                 QRegularExpression::CaseInsensitiveOption)
-                  .match(texto)
-                  .hasMatch()
-            : QRegularExpression("Seq Scan on (tproces|tmovtos)\\b", QRegularExpression::CaseInsensitiveOption)
-                  .match(texto)
-                  .hasMatch();
-    std::printf("  plan %s: %s%s\n", qPrintable(etiqueta), qPrintable(texto), recorre ? "  <- SCANS THE TABLE" : "");
-    return !recorre;
+    return planSinRecorrer(db, etiqueta, sql, QStringLiteral("tProces|tMovtos"));
 }
 
 bool planes(const Database &db)

@@ -4,9 +4,11 @@
 // their operation's row.
 
 #include "core/datamain_p.h"
+#include "core/db/batchinsert.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QHash>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -51,7 +53,10 @@ public:
     enum class Destino { Fuera, Copia, Aparte };
     std::function<Destino(QVariantList &)> clasifica;
 
-    // True when the source returned a row.
+    // True when the source returned a row. The rows go to the target many to a statement; a
+    // processed part is added in memory onto the row of its operation, whether this run writes
+    // it or the target has it already (those are read once, and the ones that change are
+    // written again).
     bool corre(const QString &fuenteTabla, const Condiciones &c, bool sumaProcesada)
     {
         QString leidas = m_q.lista(columnas) + QStringLiteral(", ") + m_q("Cantidad");
@@ -69,82 +74,130 @@ public:
                 filas.push_back(std::move(fila));
             },
             fuenteTabla);
+        std::vector<Nueva> nuevas;
+        QHash<QString, size_t> nuevaDe;
+        QHash<QString, Existente> existentes;
+        if (sumaProcesada && !filas.empty())
+            existentes = leeExistentes();
         for (QVariantList &r : filas) {
+            deja();
             if (alLeer)
                 alLeer(r);
             const Destino destino = clasifica ? clasifica(r) : Destino::Copia;
             if (destino == Destino::Fuera)
                 continue;
             const qint64 cantidad = centavos(r.value(columnas.size()).toDouble());
-            if (!sumaProcesada || destino == Destino::Aparte || !sumaSobreExistente(r, cantidad))
-                agrega(r, cantidad);
-            deja();
+            if (sumaProcesada && destino != Destino::Aparte) {
+                const QString operacion = claveDe(r);
+                if (const auto n = nuevaDe.constFind(operacion); n != nuevaDe.constEnd()) {
+                    nuevas[*n].cantidad += cantidad;
+                    continue;
+                }
+                if (const auto e = existentes.find(operacion); e != existentes.end()) {
+                    e->cantidad += cantidad;
+                    e->cambiada = true;
+                    continue;
+                }
+                nuevaDe.insert(operacion, nuevas.size());
+            }
+            nuevas.push_back({std::move(r), cantidad});
         }
+        escribe(nuevas, existentes);
         return !filas.empty();
     }
 
 private:
+    struct Nueva
+    {
+        QVariantList fila;
+        qint64 cantidad;
+    };
+    struct Existente
+    {
+        QVariantList llave;
+        qint64 cantidad;
+        bool cambiada = false;
+    };
+
     int indice(const QString &columna) const { return int(columnas.indexOf(columna)); }
 
-    void agrega(const QVariantList &r, qint64 cantidad)
+    // What tells an operation's row apart in the target: the columns matched, and the currency.
+    QString claveDe(const QVariantList &r) const
     {
-        if (!m_insert) {
+        QStringList partes;
+        for (const QString &c : coincide)
+            partes << r.value(indice(c)).toString();
+        if (divisaFija)
+            partes << QString::number(*divisaFija);
+        else if (divisaDeLaFila)
+            partes << r.value(indice(QStringLiteral("NumeroDivisa"))).toString();
+        return partes.join(QChar(0x1f));
+    }
+
+    // The target's rows of the company, the first by its key of each operation.
+    QHash<QString, Existente> leeExistentes()
+    {
+        QStringList leidas = m_llave;
+        for (const QString &c : coincide)
+            leidas << c;
+        leidas << QStringLiteral("NumeroDivisa") << QStringLiteral("Cantidad");
+        QString donde = m_qd("NumEmp") + QStringLiteral(" = ?");
+        QVariantList params{m_empresa};
+        if (divisaFija) {
+            donde += QStringLiteral(" AND ") + m_qd("NumeroDivisa") + QStringLiteral(" = ?");
+            params << *divisaFija;
+        }
+        QHash<QString, Existente> r;
+        const int nLlave = int(m_llave.size());
+        m_destino.forEach(
+            QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4")
+                .arg(m_qd.lista(leidas), m_qd(m_tabla), donde, m_qd.lista(m_llave)),
+            params,
+            [&](const QSqlQuery &f) {
+                QStringList partes;
+                for (int i = 0; i < coincide.size(); ++i)
+                    partes << f.value(nLlave + i).toString();
+                if (divisaFija || divisaDeLaFila)
+                    partes << f.value(nLlave + int(coincide.size())).toString();
+                const QString operacion = partes.join(QChar(0x1f));
+                if (r.contains(operacion))
+                    return;
+                Existente e;
+                for (int i = 0; i < nLlave; ++i)
+                    e.llave << f.value(i);
+                e.cantidad = centavos(f.value(nLlave + int(coincide.size()) + 1).toDouble());
+                r.insert(operacion, std::move(e));
+            },
+            m_tabla);
+        return r;
+    }
+
+    void escribe(const std::vector<Nueva> &nuevas, const QHash<QString, Existente> &existentes)
+    {
+        if (!nuevas.empty()) {
             QStringList nombres = columnas;
             nombres << QStringLiteral("NumEmp") << QStringLiteral("Cantidad");
             for (const auto &f : fijas)
                 nombres << f.first;
-            QStringList marcas;
-            for (int i = 0; i < nombres.size(); ++i)
-                marcas << QStringLiteral("?");
-            m_insert = std::make_unique<db::Statement>(m_destino,
-                                                       QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                                           .arg(m_qd(m_tabla), m_qd.lista(nombres), marcas.join(u',')),
-                                                       m_tabla);
+            db::BatchInsert lote(m_destino, m_tabla, nombres);
+            for (const Nueva &n : nuevas) {
+                QVariantList valores = n.fila.mid(0, columnas.size());
+                valores << (empresaDeLaFila ? n.fila.value(columnas.size() + 1) : QVariant(m_empresa))
+                        << pesosDeCentavos(n.cantidad);
+                for (const auto &f : fijas)
+                    valores << v(f.second);
+                lote.add(valores);
+            }
+            lote.finish();
         }
-        QVariantList valores;
-        for (int i = 0; i < columnas.size(); ++i)
-            valores << r.value(i);
-        valores << (empresaDeLaFila ? r.value(columnas.size() + 1) : QVariant(m_empresa)) << pesosDeCentavos(cantidad);
-        for (const auto &f : fijas)
-            valores << v(f.second);
-        m_insert->exec(valores);
-    }
-
-    bool sumaSobreExistente(const QVariantList &r, qint64 cantidad)
-    {
-        QStringList donde{m_qd("NumEmp") + QStringLiteral(" = ?")};
-        QVariantList params{m_empresa};
-        for (const QString &c : coincide) {
-            donde << m_qd(c) + QStringLiteral(" = ?");
-            params << r.value(indice(c));
-        }
-        if (divisaDeLaFila || divisaFija) {
-            donde << m_qd("NumeroDivisa") + QStringLiteral(" = ?");
-            params << (divisaFija ? QVariant(*divisaFija) : r.value(indice(QStringLiteral("NumeroDivisa"))));
-        }
-        QVariantList llave;
-        qint64 propia = 0;
-        bool hay = false;
-        m_destino.forEach(
-            QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 ORDER BY %1 LIMIT 1")
-                .arg(m_qd.lista(m_llave), m_qd("Cantidad"), m_qd(m_tabla), donde.join(QStringLiteral(" AND "))),
-            params,
-            [&](const QSqlQuery &f) {
-                hay = true;
-                for (int i = 0; i < m_llave.size(); ++i)
-                    llave << f.value(i);
-                propia = centavos(f.value(int(m_llave.size())).toDouble());
-            },
-            m_tabla);
-        if (!hay)
-            return false;
         QStringList porLlave;
         for (const QString &k : m_llave)
             porLlave << m_qd(k) + QStringLiteral(" = ?");
-        m_destino.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3")
-                           .arg(m_qd(m_tabla), m_qd("Cantidad"), porLlave.join(QStringLiteral(" AND "))),
-                       QVariantList{pesosDeCentavos(propia + cantidad)} + llave, m_tabla);
-        return true;
+        for (const Existente &e : existentes)
+            if (e.cambiada)
+                m_destino.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3")
+                                   .arg(m_qd(m_tabla), m_qd("Cantidad"), porLlave.join(QStringLiteral(" AND "))),
+                               QVariantList{pesosDeCentavos(e.cantidad)} + e.llave, m_tabla);
     }
 
     // The windows stay painted while a long copy runs.
@@ -161,7 +214,6 @@ private:
     int m_empresa;
     Sql m_q, m_qd;
     QStringList m_llave;
-    std::unique_ptr<db::Statement> m_insert;
     QElapsedTimer m_pausa;
 };
 

@@ -4,6 +4,7 @@
 
 #include "core/datamain.h"
 #include "core/datamain_p.h"
+#include "core/db/batchinsert.h"
 #include "core/db/transaction.h"
 #include "core/operacionesperiodo.h"
 
@@ -77,17 +78,18 @@ class Escritor
 public:
     Escritor(const db::Database &db, int empresa) : m_db(db), m_q(db), m_empresa(empresa) { m_pausa.start(); }
 
+    // The rows go many to a statement; termina() sends the last of them.
     void copia(const Fila &f, int lugar)
     {
-        if (!m_copia) {
+        if (!m_lote) {
             QStringList cols = DataMain::ColumnasCopiaEstandar();
             cols << QStringLiteral("Cantidad") << QStringLiteral("FechaProceso") << QStringLiteral("NumEmp")
                  << QStringLiteral("LugarEnRpt");
-            m_copia = std::make_unique<db::Statement>(m_db, m_q.insercion(kTempMovtos, cols), kTempMovtos);
+            m_lote = std::make_unique<db::BatchInsert>(m_db, kTempMovtos, cols);
         }
         QVariantList valores = f.valores().mid(0, DataMain::ColumnasCopiaEstandar().size());
         valores << DataMain::Redondea(2, f.cantidad()) << f.proceso() << m_empresa << lugar;
-        m_copia->exec(valores);
+        m_lote->add(valores);
         deja();
     }
 
@@ -103,6 +105,8 @@ public:
     // A row made up by the builder: the named columns, the company, the rest empty.
     void nueva(const QList<QPair<QString, QVariant>> &valores)
     {
+        // After the rows copied before it, as it comes.
+        termina();
         QStringList cols{QStringLiteral("NumEmp")};
         QVariantList vals{m_empresa};
         for (const auto &[c, x] : valores) {
@@ -111,6 +115,12 @@ public:
         }
         m_db.exec(m_q.insercion(kTempMovtos, cols), vals, kTempMovtos);
         deja();
+    }
+
+    void termina()
+    {
+        if (m_lote)
+            m_lote->finish();
     }
 
 private:
@@ -126,7 +136,7 @@ private:
     db::Database m_db;
     Sql m_q;
     int m_empresa;
-    std::unique_ptr<db::Statement> m_copia;
+    std::unique_ptr<db::BatchInsert> m_lote;
     QElapsedTimer m_pausa;
 };
 
@@ -163,7 +173,9 @@ bool TdmMain::EsConceptoComision(const QString &claveConcepto)
 
 void TdmMain::AgregaProcesadoTemp(int lugar, const QVariantList &fila)
 {
-    Escritor(dbMain(), EmpresaActiva).procesado(Fila(fila), lugar);
+    Escritor escribe(dbMain(), EmpresaActiva);
+    escribe.procesado(Fila(fila), lugar);
+    escribe.termina();
 }
 
 int TdmMain::CargaMovimientosPoliza(bool utilidad, bool contrapartidas, const QDate &dia, bool vaciar,
@@ -284,6 +296,7 @@ int TdmMain::CargaMovimientosPoliza(bool utilidad, bool contrapartidas, const QD
         }
         contrapartida(original, original);
     }
+    escribe.termina();
     tx.commit();
     return !abiertas.empty() || conUtilidades || !procesadas.empty() ? 1 : 0;
 }
@@ -296,76 +309,115 @@ int TdmMain::CargaDeterminacionUtilidad(int divisa, bool enDivisa, const QDate &
         return 2;
     const Sql q(db);
     db::Transaction tx(db, db::Transaction::Nesting::Join);
-    Escritor escribe(db, EmpresaActiva);
     const bool bancos = leeDivisas(db).value(divisa).bancos;
     const bool conInicial = enDivisa || divisa != 0;
+    // The rows this call writes come after these.
+    const qint64 antes =
+        db.scalar(QStringLiteral("SELECT MAX(%1) FROM %2").arg(q("IdRenglon"), q(kTempMovtos)), {}, kTempMovtos)
+            .toLongLong();
 
-    // What the day began with, as a peso opening balance of the operation's worth.
-    auto saldoInicial = [&](Fila f) {
-        f[QStringLiteral("NumeroDivisa")] = 0;
-        f[QStringLiteral("Folio")] = -1;
-        f.ponCantidad(f.cantidad() * f.at(QStringLiteral("Cotizacion")).toDouble());
-        f[QStringLiteral("Cotizacion")] = 1;
-        f[QStringLiteral("AfectaCaja")] = v(false);
-        f[QStringLiteral("ClaveConcepto")] = QStringLiteral("10000");
-        f[QStringLiteral("Concepto")] =
-            bancos ? QStringLiteral("Saldo Inicial Bancos") : QStringLiteral("Saldo Inicial Divisa");
-        f.sinProceso();
-        escribe.copia(f, 0);
+    // Every row of the currency goes in a few statements, one per group and source: the source
+    // rows copied as they are, or with the values `otras` gives (SQL of constants of this routine).
+    const auto copia = [&](const QString &tabla, const QString &lugar, const QHash<QString, QString> &otras,
+                           const QString &donde, const QVariantList &params) {
+        QStringList destino = DataMain::ColumnasCopiaEstandar(), origen;
+        destino << QStringLiteral("Cantidad") << QStringLiteral("FechaProceso") << QStringLiteral("NumEmp")
+                << QStringLiteral("LugarEnRpt");
+        const bool procesada = tabla == QLatin1String("tProces");
+        for (const QString &c : destino) {
+            if (otras.contains(c))
+                origen << otras.value(c);
+            else if (c == QLatin1String("FechaProceso"))
+                origen << (procesada ? q(c) : QStringLiteral("NULL"));
+            else if (c == QLatin1String("NumEmp"))
+                origen << QString::number(EmpresaActiva);
+            else if (c == QLatin1String("LugarEnRpt"))
+                origen << lugar;
+            else
+                origen << q(c);
+        }
+        return db.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4 WHERE %5")
+                           .arg(q(kTempMovtos), q.lista(destino), origen.join(QStringLiteral(", ")), q(tabla), donde),
+                       params, kTempMovtos);
     };
+    // What the day began with, as a peso opening balance of the operation's worth.
+    const QHash<QString, QString> saldoInicial{
+        {QStringLiteral("NumeroDivisa"), QStringLiteral("0")},
+        {QStringLiteral("Folio"), QStringLiteral("-1")},
+        {QStringLiteral("Cantidad"), q("Cantidad") + QStringLiteral(" * ") + q("Cotizacion")},
+        {QStringLiteral("Cotizacion"), QStringLiteral("1")},
+        {QStringLiteral("AfectaCaja"), QStringLiteral("0")},
+        {QStringLiteral("ClaveConcepto"), QStringLiteral("'10000'")},
+        {QStringLiteral("Concepto"),
+         bancos ? QStringLiteral("'Saldo Inicial Bancos'") : QStringLiteral("'Saldo Inicial Divisa'")},
+        {QStringLiteral("FechaProceso"), QStringLiteral("NULL")}};
+    // A foreign currency's part carried from before the day is an initial row.
+    const QHash<QString, QString> inicial =
+        divisa != 0 ? QHash<QString, QString>{{QStringLiteral("Concepto"), QStringLiteral("'") + kInicial + u'\''}}
+                    : QHash<QString, QString>{};
 
-    const std::vector<Fila> abiertas =
-        lee(db, QStringLiteral("tMovtos"), QStringLiteral("%1 = ? AND %2 <= ?").arg(q("NumeroDivisa"), q("Fecha")),
-            {divisa, v(dia)});
-    for (const Fila &f : abiertas) {
-        if (f.fecha() < dia && conInicial) {
-            if (enDivisa)
-                escribe.copia(f, 0);
-            else
-                saldoInicial(f);
-        }
-        escribe.copia(f, 2);
-    }
+    // The open rows: held when the day began when dated before it, held when it ended.
+    const QString abiertas = QStringLiteral("%1 = ? AND %2 <= ?").arg(q("NumeroDivisa"), q("Fecha"));
+    if (conInicial)
+        copia(QStringLiteral("tMovtos"), QStringLiteral("0"), enDivisa ? QHash<QString, QString>{} : saldoInicial,
+              abiertas + QStringLiteral(" AND %1 < ?").arg(q("Fecha")), {divisa, v(dia), v(dia)});
+    const int leidasAbiertas = copia(QStringLiteral("tMovtos"), QStringLiteral("2"), {}, abiertas, {divisa, v(dia)});
 
-    const std::vector<Fila> procesadas = lee(
-        db, QStringLiteral("tProces"),
-        QStringLiteral("%1 >= ? AND %2 = ? AND %3 || '' <= ?").arg(q("FechaProceso"), q("NumeroDivisa"), q("Fecha")),
-        {v(dia), divisa, v(dia)});
-    for (const Fila &f : procesadas) {
-        if (f.fecha() < dia && conInicial) {
-            if (enDivisa)
-                escribe.procesado(f, 0);
-            else
-                saldoInicial(f);
-        }
-        if (f.fechaProceso() == dia)
-            escribe.procesado(f, 1);
-        else
-            escribe.procesado(f, 2);
+    // The parts a close on the day or later processed: the close date leads the search
+    // (FechaProcesoKey); "|| ''" keeps the operation date's index, which would read every row up
+    // to the day, from being taken instead.
+    const QString procesadas =
+        QStringLiteral("%1 >= ? AND %2 = ? AND %3 || '' <= ?").arg(q("FechaProceso"), q("NumeroDivisa"), q("Fecha"));
+    if (conInicial)
+        copia(QStringLiteral("tProces"), QStringLiteral("0"), enDivisa ? inicial : saldoInicial,
+              procesadas + QStringLiteral(" AND %1 || '' < ?").arg(q("Fecha")), {v(dia), divisa, v(dia), v(dia)});
+    const int leidasProcesadas =
+        copia(QStringLiteral("tProces"), QStringLiteral("CASE WHEN %1 = ? THEN 1 ELSE 2 END").arg(q("FechaProceso")),
+              {}, procesadas, {v(dia), v(dia), divisa, v(dia)});
+
+    // Quantities to two decimals by the program's rounding, which SQL does not share: only the
+    // rows whose stored value it changes are written again.
+    std::vector<std::pair<qint64, double>> redondeadas;
+    db.forEach(
+        QStringLiteral("SELECT %1, %2 FROM %3 WHERE %1 > ?").arg(q("IdRenglon"), q("Cantidad"), q(kTempMovtos)),
+        {antes},
+        [&](const QSqlQuery &f) {
+            const double cantidad = f.value(1).toDouble(), redondeada = DataMain::Redondea(2, cantidad);
+            if (redondeada != cantidad)
+                redondeadas.emplace_back(f.value(0).toLongLong(), redondeada);
+        },
+        kTempMovtos);
+    if (!redondeadas.empty()) {
+        db::Statement pon(
+            db, QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?").arg(q(kTempMovtos), q("Cantidad"), q("IdRenglon")),
+            kTempMovtos);
+        for (const auto &[renglon, cantidad] : redondeadas)
+            pon.exec({cantidad, renglon});
     }
 
     if (conUtilidad)
-        escribe.nueva({{"NumeroDivisa", 0},
-                       {"Tipo", "I"},
-                       {"Folio", -1},
-                       {"Cotizacion", 1},
-                       {"Cantidad", 0},
-                       {"Fecha", dia},
-                       {"Hora", QTime::currentTime()},
-                       {"Concepto", "*Utilidad o Ingreso"},
-                       {"LugarEnRpt", 1},
-                       {"Impreso", false},
-                       {"Cancelado", false},
-                       {"Sistema", false},
-                       {"ClaveEmp", "ADMIN"},
-                       {"ClaveCliente", ""},
-                       {"Observaciones", ""},
-                       {"ClaveConcepto", "10023"},
-                       {"AfectaCaja", false},
-                       {"FolioCompl", 0},
-                       {"TipoCompl", ""},
-                       {"EsCompl", false},
-                       {"FormaCompl", ""}});
+        Escritor(db, EmpresaActiva)
+            .nueva({{"NumeroDivisa", 0},
+                    {"Tipo", "I"},
+                    {"Folio", -1},
+                    {"Cotizacion", 1},
+                    {"Cantidad", 0},
+                    {"Fecha", dia},
+                    {"Hora", QTime::currentTime()},
+                    {"Concepto", "*Utilidad o Ingreso"},
+                    {"LugarEnRpt", 1},
+                    {"Impreso", false},
+                    {"Cancelado", false},
+                    {"Sistema", false},
+                    {"ClaveEmp", "ADMIN"},
+                    {"ClaveCliente", ""},
+                    {"Observaciones", ""},
+                    {"ClaveConcepto", "10023"},
+                    {"AfectaCaja", false},
+                    {"FolioCompl", 0},
+                    {"TipoCompl", ""},
+                    {"EsCompl", false},
+                    {"FormaCompl", ""}});
     tx.commit();
-    return !abiertas.empty() || !procesadas.empty() ? 1 : 0;
+    return leidasAbiertas > 0 || leidasProcesadas > 0 ? 1 : 0;
 }

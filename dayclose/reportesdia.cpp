@@ -184,8 +184,8 @@ Reporte DescribeBalance(TdmMain &dm, int divisa, const QDate &fecha, const QStri
                            "b.CantidadDivisa, b.TipoCompIngr, b.FolioCompra, b.FechaCompra, b.CotCompra, "
                            "b.CantCompra, (b.CotVenta - b.CotCompra) * b.CantidadDivisa AS Utilidad, d.Divisa "
                            "FROM tBalance b LEFT JOIN tDivisas d ON d.NumeroDivisa = b.NumeroDivisa "
-                           "WHERE b.FechaBalance = ? AND b.NumeroDivisa = ? ORDER BY b.IdRenglon");
-    r.parametros = {db::toStorageUntyped(fecha), divisa};
+                           "WHERE b.NumEmp = ? AND b.FechaBalance = ? AND b.NumeroDivisa = ? ORDER BY b.IdRenglon");
+    r.parametros = {dm.EmpresaActiva, db::toStorageUntyped(fecha), divisa};
     return r;
 }
 

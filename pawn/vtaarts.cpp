@@ -5,6 +5,7 @@
 #include "pawn/impresionventas.h"
 #include "pawn/ventaarts.h"
 
+#include "cash/campofecha.h"
 #include "cash/peticiones.h"
 
 #include "common/dialogservice.h"
@@ -18,15 +19,18 @@
 #include "shell/wait.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QIdentityProxyModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlQuery>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTime>
 #include <QVBoxLayout>
@@ -49,7 +53,74 @@ QLineEdit *edicion(QWidget *padre, const char *nombre)
     return e;
 }
 
+// The price typed in the cell: the stored price as a plain number to type over.
+class EditorPrecio : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget *createEditor(QWidget *padre, const QStyleOptionViewItem &, const QModelIndex &) const override
+    {
+        auto *e = new QLineEdit(padre);
+        e->setObjectName(QStringLiteral("edPrecioCelda"));
+        e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        return e;
+    }
+    QString displayText(const QVariant &valor, const QLocale &) const override
+    {
+        return QLocale(QLocale::English).toString(valor.toDouble(), 'f', 2);
+    }
+    void setEditorData(QWidget *editor, const QModelIndex &indice) const override
+    {
+        auto *e = static_cast<QLineEdit *>(editor);
+        e->setText(QString::number(indice.data(Qt::EditRole).toDouble(), 'f', 2));
+        e->selectAll();
+    }
+    void setModelData(QWidget *editor, QAbstractItemModel *modelo, const QModelIndex &indice) const override
+    {
+        modelo->setData(indice, static_cast<QLineEdit *>(editor)->text(), Qt::EditRole);
+    }
+};
+
 } // namespace
+
+// The line grid over its keyset model: the price cell is editable while the document takes
+// prices (a pending remate), grey otherwise, and what is typed there goes to `captura`.
+class PrecioEnCelda : public QIdentityProxyModel
+{
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    static constexpr int kColumna = 4;
+    std::function<bool()> editable;
+    std::function<bool()> remision; // its prices are shown for information only
+    std::function<void(int fila, const QString &texto)> captura;
+
+    Qt::ItemFlags flags(const QModelIndex &indice) const override
+    {
+        Qt::ItemFlags f = QIdentityProxyModel::flags(indice);
+        if (indice.column() == kColumna && editable())
+            f |= Qt::ItemIsEditable;
+        return f;
+    }
+    QVariant data(const QModelIndex &indice, int rol) const override
+    {
+        if (rol == Qt::BackgroundRole && indice.column() == kColumna && !editable())
+            return QColor(Qt::lightGray);
+        return QIdentityProxyModel::data(indice, rol);
+    }
+    QVariant headerData(int seccion, Qt::Orientation orientacion, int rol) const override
+    {
+        if (seccion == kColumna && orientacion == Qt::Horizontal && rol == Qt::DisplayRole && remision())
+            return QStringLiteral("Info. Precio");
+        return QIdentityProxyModel::headerData(seccion, orientacion, rol);
+    }
+    bool setData(const QModelIndex &indice, const QVariant &valor, int rol) override
+    {
+        if (rol != Qt::EditRole || indice.column() != kColumna || !editable())
+            return false;
+        captura(indice.row(), valor.toString());
+        return true;
+    }
+};
 
 TfrmVtaArts::TfrmVtaArts(QWidget *parent) : QDialog(parent)
 {
@@ -87,7 +158,14 @@ TfrmVtaArts::TfrmVtaArts(QWidget *parent) : QDialog(parent)
         encabezado->addWidget(w, fila, columna + 1);
     };
     par(0, 0, QStringLiteral("Folio:"), lbFolio);
-    par(0, 2, QStringLiteral("Fecha:"), edFecha);
+    auto *fecha = new QHBoxLayout;
+    fecha->setSpacing(2);
+    fecha->addWidget(edFecha);
+    btFecha = apoyo::boton(this, QStringLiteral("..."), QStringLiteral("btFecha"));
+    btFecha->setToolTip(QStringLiteral("Utilizar el calendario"));
+    fecha->addWidget(btFecha);
+    encabezado->addWidget(new QLabel(QStringLiteral("Fecha:"), this), 0, 2);
+    encabezado->addLayout(fecha, 0, 3);
     par(0, 4, QStringLiteral("Usuario:"), lbUsuario);
     par(1, 0, QStringLiteral("Total Costo:"), lbTotCosto);
     par(1, 2, QStringLiteral("Total Importe:"), lbTotImporte);
@@ -134,11 +212,19 @@ TfrmVtaArts::TfrmVtaArts(QWidget *parent) : QDialog(parent)
     btImprRecibo = apoyo::boton(this, QStringLiteral("I&mpr Recibo"), QStringLiteral("btImprRecibo"));
     btImprime = apoyo::boton(this, QStringLiteral("&Impr Relación"), QStringLiteral("btImprime"));
     btCancelar = apoyo::boton(this, QStringLiteral("Cancelar"), QStringLiteral("btCancelar"));
+    btCambUsuario = apoyo::boton(this, QStringLiteral("&z"), QStringLiteral("btCambUsuario"));
+    btCambUsuario->setToolTip(QStringLiteral("Cambiar de Persona"));
     btCerrar = apoyo::boton(this, QStringLiteral("&Cerrar"), QStringLiteral("btCerrar"));
-    principal->addLayout(apoyo::filaBotones({btNuevo, btActualiza, btImprRecibo, btImprime, btCancelar, btCerrar}));
-    for (QWidget *w : std::initializer_list<QWidget *>{tipo, edFecha, edCliente, btBuscarUsuario, btPublico, edPrecio,
-                                                       btGrabaArticulo, btBorraArticulo, edArticulo, btSelArticulo})
+    principal->addLayout(
+        apoyo::filaBotones({btNuevo, btActualiza, btImprRecibo, btImprime, btCancelar, btCambUsuario, btCerrar}));
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             tipo, edFecha, btFecha, edCliente, btBuscarUsuario, btPublico, edPrecio, btGrabaArticulo, btBorraArticulo,
+             edArticulo, btSelArticulo, grdLineas, btNuevo, btActualiza, btImprRecibo, btImprime, btCancelar})
         w->setProperty("tag", 2);
+    // A cashier works the documents (a cancellation or a reprint asks a supervisor); anyone looks
+    // them up, changes the person and closes.
+    for (QWidget *w : std::initializer_list<QWidget *>{grdDocumentos, edBusca, btBuscar, btCambUsuario, btCerrar})
+        w->setProperty("tag", -1);
     creaTablas();
     dmMain()->AplicaNivelAcceso(this, dmMain()->NivelEmpActual);
 
@@ -172,6 +258,9 @@ TfrmVtaArts::TfrmVtaArts(QWidget *parent) : QDialog(parent)
         if (fecha.isValid() && VentaArts::PonFecha(*dmMain(), FolioActual(), fecha))
             recarga(FolioActual());
     });
+    connect(btFecha, &QPushButton::clicked, this, [this] { ApoyoExistencia::protege([this] { btFechaClick(); }); });
+    connect(btCambUsuario, &QPushButton::clicked, this,
+            [this] { ApoyoExistencia::protege([this] { btCambUsuarioClick(); }); });
     connect(btSelArticulo, &QPushButton::clicked, this,
             [this] { ApoyoExistencia::protege([this] { btSelArticuloClick(); }); });
     connect(edArticulo, &QLineEdit::returnPressed, this,
@@ -230,7 +319,27 @@ void TfrmVtaArts::creaTablas()
         d.setValue(QStringLiteral("Articulo"), articulo.left(210));
     };
     m_modeloLineas = new db::DatasetModel(*m_lineas, this);
-    grdLineas->setModel(m_modeloLineas);
+    m_precios = new PrecioEnCelda(this);
+    m_precios->setSourceModel(m_modeloLineas);
+    m_precios->editable = [this] { return m_preciosEditables; };
+    m_precios->remision = [this] { return m_remision; };
+    m_precios->captura = [this](int fila, const QString &texto) {
+        const int folio = FolioActual(), partida = m_modeloLineas->keyAt(fila).value(2).toInt();
+        // Taken up once the cell's editor has closed: a message shown while it is open takes
+        // its focus, and the editor would hand the same price in again.
+        QMetaObject::invokeMethod(
+            this,
+            [this, folio, partida, texto] { ApoyoExistencia::protege([&] { grabaPrecio(folio, partida, texto); }); },
+            Qt::QueuedConnection);
+    };
+    grdLineas->setModel(m_precios);
+    grdLineas->setItemDelegateForColumn(PrecioEnCelda::kColumna, new EditorPrecio(grdLineas));
+    apoyo::columnaNumerica(grdLineas, 2, 2);
+    apoyo::columnaNumerica(grdLineas, 3, 2);
+    apoyo::columnaNumerica(grdDocumentos, 3, 2);
+    apoyo::columnaNumerica(grdDocumentos, 4, 2);
+    grdLineas->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                               QAbstractItemView::AnyKeyPressed);
     try {
         m_documentos->open();
         m_modeloDocumentos->setColumns(
@@ -239,6 +348,11 @@ void TfrmVtaArts::creaTablas()
             {QStringLiteral("Folio"), QStringLiteral("Fecha"), QStringLiteral("Usuario"), QStringLiteral("Tot. Costo"),
              QStringLiteral("Tot. Importe"), QStringLiteral("Tipo Oper.")});
         m_modeloDocumentos->reload();
+        // The grid maps its columns to the table's fields of an open dataset: closed, it would
+        // show only the article's name.
+        m_lineas->setFilter(db::Filter::eq(QStringLiteral("NumEmp"), dm.EmpresaActiva) &&
+                            db::Filter::eq(QStringLiteral("Folio"), 0));
+        m_lineas->open();
         m_modeloLineas->setColumns({QStringLiteral("Codigo"), QStringLiteral("Articulo"), QStringLiteral("Costo"),
                                     QStringLiteral("IntNoCob"), QStringLiteral("Precio")},
                                    {QStringLiteral("Código"), QStringLiteral("Artículo"), QStringLiteral("Costo"),
@@ -275,11 +389,14 @@ void TfrmVtaArts::muestraDocumento()
     const bool abierto = d && !d->aplicado && !d->cancelado && dm.NivelEmpActual <= 2;
     rbRemate->setChecked(d && d->esRemate());
     rbRemision->setChecked(d && !d->esRemate());
-    for (QWidget *w : std::initializer_list<QWidget *>{rbRemate, rbRemision, edFecha, edCliente, btBuscarUsuario,
-                                                       btPublico, btBorraArticulo, edArticulo, btSelArticulo})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{rbRemate, rbRemision, edFecha, btFecha, edCliente, btBuscarUsuario, btPublico,
+                                          btBorraArticulo, edArticulo, btSelArticulo})
         w->setEnabled(abierto);
-    edPrecio->setEnabled(abierto && d->esRemate());
-    btGrabaArticulo->setEnabled(abierto && d->esRemate());
+    m_preciosEditables = abierto && d->esRemate();
+    m_remision = d && !d->esRemate();
+    edPrecio->setEnabled(m_preciosEditables);
+    btGrabaArticulo->setEnabled(m_preciosEditables);
     try {
         m_lineas->close();
         m_lineas->setFilter(db::Filter::eq(QStringLiteral("NumEmp"), dm.EmpresaActiva) &&
@@ -366,16 +483,43 @@ void TfrmVtaArts::btGrabaArticuloClick()
     const int fila = grdLineas->currentIndex().row();
     if (fila < 0 || fila >= m_modeloLineas->rowCount())
         return;
+    grabaPrecio(FolioActual(), m_modeloLineas->keyAt(fila).value(2).toInt(), edPrecio->text());
+}
+
+void TfrmVtaArts::grabaPrecio(int folio, int partida, const QString &texto)
+{
     double precio = 0;
-    if (!apoyo::leeNumero(edPrecio->text(), precio)) {
+    if (!apoyo::leeNumero(texto, precio)) {
         QApplication::beep();
         return;
     }
-    const int partida = m_modeloLineas->keyAt(fila).value(2).toInt();
-    const VentaArts::Regla r = VentaArts::CambiaPrecio(*dmMain(), FolioActual(), partida, precio);
+    const VentaArts::Regla r = VentaArts::CambiaPrecio(*dmMain(), folio, partida, precio);
     if (!r.texto.isEmpty())
         avisa({r.texto});
-    recarga(FolioActual());
+    recarga(folio);
+}
+
+void TfrmVtaArts::btFechaClick()
+{
+    const int folio = FolioActual();
+    if (CampoFecha::Elige(preguntas, edFecha) &&
+        VentaArts::PonFecha(*dmMain(), folio, QDate::fromString(edFecha->text(), kFormato)))
+        recarga(folio);
+}
+
+void TfrmVtaArts::btCambUsuarioClick()
+{
+    const auto d = VentaArts::Lee(*dmMain(), FolioActual());
+    // A date typed and not yet left, or a price cell still being typed in.
+    const bool editando = grdLineas->indexWidget(grdLineas->currentIndex()) != nullptr ||
+                          (d && edFecha->text() != d->fecha.toString(kFormato));
+    if (editando) {
+        DialogService::actual().mensaje(
+            QStringLiteral("Debe grabar la Operación actual para poder cambiar de Persona."), TipoMensaje::Advertencia);
+        return;
+    }
+    Peticiones::CambiaPersona(*dmMain(), preguntas, this);
+    muestraDocumento();
 }
 
 void TfrmVtaArts::btBorraArticuloClick()
@@ -473,7 +617,6 @@ void TfrmVtaArts::btImprReciboClick()
         if (dm.Pref.AutorReImp == 1 && dm.NivelEmpActual > 1) {
             int nivel = -1;
             QString motivo;
-            const auto preguntas = Peticiones::Preguntas::delPrograma();
             if (!preguntas.autoriza ||
                 !preguntas.autoriza(QStringLiteral("Re-imprimir Operación."), false, nivel, motivo) || nivel < 0 ||
                 nivel > 1) {

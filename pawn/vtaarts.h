@@ -1,7 +1,10 @@
 #pragma once
 // TfrmVtaArts: the remate and remission documents of the active company, their header, lines
 // and prices, and their apply and cancellation through VentaArts; the articles come from the
-// sale stock through TfrmArtsRemate.
+// sale stock through TfrmArtsRemate. A remate's price is typed in its line's cell, or in the
+// price box and posted with "Grab. &Artic"; either way the price rule decides.
+
+#include "cash/peticiones.h"
 
 #include <QDialog>
 #include <memory>
@@ -11,6 +14,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QTableView;
+class PrecioEnCelda;
 namespace db {
 class Dataset;
 class DatasetModel;
@@ -33,6 +37,8 @@ public:
     void btBuscarClick();
     void btImprReciboClick();
     void btImprimeClick();
+    void btFechaClick();
+    void btCambUsuarioClick();
     // The document on the cursor; 0 when none.
     int FolioActual() const;
 
@@ -41,7 +47,9 @@ public:
     QLineEdit *edFecha, *edCliente, *edArticulo, *edPrecio, *edBusca;
     QRadioButton *rbRemate, *rbRemision;
     QPushButton *btBuscarUsuario, *btPublico, *btSelArticulo, *btGrabaArticulo, *btBorraArticulo, *btNuevo,
-        *btActualiza, *btImprRecibo, *btImprime, *btCancelar, *btBuscar, *btCerrar;
+        *btActualiza, *btImprRecibo, *btImprime, *btCancelar, *btBuscar, *btCerrar, *btFecha, *btCambUsuario;
+    // The login of the change of person and the calendar of the date (tests answer them).
+    Peticiones::Preguntas preguntas = Peticiones::Preguntas::delPrograma();
     db::DatasetModel *modeloDocumentos() const { return m_modeloDocumentos; }
     db::DatasetModel *modeloLineas() const { return m_modeloLineas; }
 
@@ -53,7 +61,11 @@ private:
     void muestraDocumento();
     void recarga(int folio);
     void avisa(const QStringList &textos);
+    // The price typed for line `partida` of document `folio`, through the price rule.
+    void grabaPrecio(int folio, int partida, const QString &texto);
 
     std::unique_ptr<db::Dataset> m_documentos, m_lineas;
     db::DatasetModel *m_modeloDocumentos = nullptr, *m_modeloLineas = nullptr;
+    PrecioEnCelda *m_precios = nullptr;
+    bool m_preciosEditables = false, m_remision = false;
 };

@@ -2,6 +2,8 @@
 // The progress message window: one line of text while a long routine works. The caller shows
 // it before its work and closes it after; the routine only changes its text.
 
+#include "platform/reportes/componentereporte.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -29,3 +31,11 @@ protected:
 
 // The one instance of the run, created on first use.
 TfrmMensaje *frmMensaje();
+
+// The progress window as the notice of a report's pause ("Preparando Reporte...").
+class AvisoMensaje : public AvisoEspera
+{
+public:
+    void muestra(const QString &texto) override { frmMensaje()->MuestraMensaje(texto); }
+    void cierra() override { frmMensaje()->close(); }
+};

@@ -212,7 +212,8 @@ void Upgrader::agregaIndicesNuevos()
         {Base::Main, "tOrdenes", "FechaKey"},           {Base::Main, "tOrdenes", "FecPagoKey"},
         {Base::Main, "tProds", "ProductoMinKey"},       {Base::Main, "tProds", "GrupoKey"},
         {Base::Main, "tGrpProd", "UnidadKey"},          {Base::Main, "tRemates", "ConsignatarioKey"},
-        {Base::Main, "tCheqNeg", "ClienteKey"},         {Base::Main, "tCiudad", "CiudadMinKey"}};
+        {Base::Main, "tCheqNeg", "ClienteKey"},         {Base::Main, "tCiudad", "CiudadMinKey"},
+        {Base::Main, "tBalance", "FechaBalanceKey"}};
     for (const auto &[b, nombreTabla, nombreIndice] : indices) {
         const QString t = QString::fromLatin1(nombreTabla), ix = QString::fromLatin1(nombreIndice);
         const auto def = actual(b, t);

@@ -1,5 +1,6 @@
 // The sale stock's windows driven headless: the pass of a ticket and its cancellation, a
-// remate from a new document to its apply, and a consignor's payment with its date dialog.
+// remate from a new document to its apply (its price typed in the line's cell, its date from
+// the calendar, its person changed), and a consignor's payment with its date dialog.
 
 #include "pawn/artsremate.h"
 #include "pawn/pagoarts.h"
@@ -11,13 +12,17 @@
 
 #include "common/codec1252.h"
 #include "core/db/datasetmodel.h"
+#include "pawn/ventaarts.h"
 #include "shell/capfecha.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSqlQuery>
 #include <QTableView>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -87,6 +92,138 @@ TEST_F(VentanasExistenciaTest, UnRemateDesdeElDocumentoNuevoHastaAplicarlo)
     // The last document is not printed: no new one.
     ventana.btNuevo->click();
     EXPECT_TRUE(dialogos.mensajes().last().startsWith(u"No es posible agregar un Remate o Remisión nuevo"));
+}
+
+// A remate's line with article `codigo` of cost 500, on a new document of `ventana`.
+void documentoConLinea(TfrmVtaArts &ventana, const QString &codigo)
+{
+    ventana.btNuevo->click();
+    ventana.edArticulo->setText(codigo);
+    ventana.btSelArticulo->click();
+    ASSERT_EQ(ventana.modeloLineas()->rowCount(), 1);
+}
+
+double precioGuardado(TdmMain &dm, const QString &codigo)
+{
+    double precio = -1;
+    dm.dbMain().forEach(QStringLiteral("SELECT Precio FROM tPartsVtaArts WHERE Codigo = ?"), {codigo},
+                        [&](const QSqlQuery &q) { precio = q.value(0).toDouble(); });
+    return precio;
+}
+
+TEST_F(VentanasExistenciaTest, ElPrecioEscritoEnLaCeldaPasaPorLaReglaDelPrecio)
+{
+    articulo(QStringLiteral("A1"), 500, false);
+    TfrmVtaArts ventana;
+    ventana.show();
+    documentoConLinea(ventana, QStringLiteral("A1"));
+    const QModelIndex celda = ventana.grdLineas->model()->index(0, 4);
+    ASSERT_TRUE(ventana.grdLineas->model()->flags(celda) & Qt::ItemIsEditable);
+    EXPECT_EQ(ventana.grdLineas->model()->headerData(4, Qt::Horizontal).toString(), QStringLiteral("Precio"));
+    const auto teclea = [&](const QString &texto) {
+        const QModelIndex indice = ventana.grdLineas->model()->index(0, 4);
+        ventana.grdLineas->setCurrentIndex(indice);
+        ventana.grdLineas->edit(indice);
+        auto *editor = qobject_cast<QLineEdit *>(ventana.grdLineas->indexWidget(indice));
+        ASSERT_NE(editor, nullptr);
+        editor->setText(texto);
+        QTest::keyClick(editor, Qt::Key_Return);
+        // The editor hands its text in on the next turn of the events, the price goes on the one after.
+        for (int vuelta = 0; vuelta < 3; ++vuelta)
+            QCoreApplication::processEvents();
+    };
+    teclea(QStringLiteral("700"));
+    EXPECT_EQ(precioGuardado(*dm, QStringLiteral("A1")), 700);
+    EXPECT_EQ(ventana.lbTotImporte->text(), QStringLiteral("$700.00"));
+    EXPECT_EQ(ventana.grdLineas->model()->index(0, 4).data(Qt::EditRole).toDouble(), 700);
+    // Below the cost: refused, the stored price stays.
+    teclea(QStringLiteral("400"));
+    EXPECT_EQ(dialogos.mensajes().last(), QStringLiteral("El Precio debe ser mayor o igual al Costo"));
+    EXPECT_EQ(precioGuardado(*dm, QStringLiteral("A1")), 700);
+    EXPECT_EQ(ventana.lbTotImporte->text(), QStringLiteral("$700.00"));
+    // Not a number: nothing is written.
+    teclea(QStringLiteral("7x"));
+    EXPECT_EQ(precioGuardado(*dm, QStringLiteral("A1")), 700);
+
+    // A remission's prices are information only; an applied remate's are fixed.
+    ventana.rbRemision->click();
+    EXPECT_FALSE(ventana.grdLineas->model()->flags(ventana.grdLineas->model()->index(0, 4)) & Qt::ItemIsEditable);
+    EXPECT_EQ(ventana.grdLineas->model()->headerData(4, Qt::Horizontal).toString(), QStringLiteral("Info. Precio"));
+    ventana.rbRemate->click();
+    ventana.btActualiza->click();
+    ASSERT_EQ(ventana.pnStatus->text(), QStringLiteral("APLICADO"));
+    EXPECT_FALSE(ventana.grdLineas->model()->flags(ventana.grdLineas->model()->index(0, 4)) & Qt::ItemIsEditable);
+}
+
+TEST_F(VentanasExistenciaTest, LaFechaDelCalendarioEsLaDelDocumentoYDeSusMovimientos)
+{
+    articulo(QStringLiteral("A1"), 500, false);
+    // A working day after the last close, other than today.
+    QDate elegida = QDate::currentDate().addDays(-3), anterior, siguiente;
+    QString descripcion;
+    while (dm->ChecaDiaNoLaboral(nullptr, anterior, elegida, siguiente, descripcion))
+        elegida = elegida.addDays(-1);
+    TfrmVtaArts ventana;
+    documentoConLinea(ventana, QStringLiteral("A1"));
+    const int folio = ventana.FolioActual();
+    QList<QDate> propuestas;
+    std::optional<QDate> respuesta;
+    ventana.preguntas.calendario = [&](const QDate &inicial) {
+        propuestas << inicial;
+        return respuesta;
+    };
+    // Closed without a choice: nothing changes.
+    ventana.btFecha->click();
+    EXPECT_EQ(VentaArts::Lee(*dm, folio)->fecha, QDate::currentDate());
+    respuesta = elegida;
+    ventana.btFecha->click();
+    EXPECT_EQ(propuestas, (QList<QDate>{QDate::currentDate(), QDate::currentDate()}));
+    EXPECT_EQ(VentaArts::Lee(*dm, folio)->fecha, elegida);
+    EXPECT_EQ(ventana.edFecha->text(), elegida.toString(QStringLiteral("dd/MM/yyyy")));
+    ventana.btActualiza->click();
+    ASSERT_EQ(ventana.pnStatus->text(), QStringLiteral("APLICADO")) << dialogos.textos().join(u'|').toStdString();
+    // The cost, the stock's exit and the margin of the price the article came with.
+    EXPECT_EQ(cuenta(QStringLiteral("tMovtos"), QStringLiteral("Fecha = ?"), {elegida}), 3);
+}
+
+TEST_F(VentanasExistenciaTest, LaPersonaQueEntraEsLaQueQuedaRegistrada)
+{
+    articulo(QStringLiteral("A1"), 500, false);
+    dm->NombreComputadora = QStringLiteral("CAJA1");
+    TfrmVtaArts ventana;
+    ventana.show();
+    bool entra = true;
+    ventana.preguntas.acceso = [&](QString &clave, int &nivel, QString &nombre) {
+        clave = QStringLiteral("MARIA"), nivel = 2, nombre = QStringLiteral("MARIA LOPEZ");
+        return entra;
+    };
+    ventana.btCambUsuario->click();
+    EXPECT_EQ(dm->ClaveEmpActual, QStringLiteral("MARIA"));
+    EXPECT_EQ(dm->NivelEmpActual, 2);
+    documentoConLinea(ventana, QStringLiteral("A1"));
+    const int folio = ventana.FolioActual();
+    EXPECT_EQ(VentaArts::Lee(*dm, folio)->claveEmp, QStringLiteral("MARIA"));
+    // A cashier still prices and applies a remate.
+    EXPECT_TRUE(ventana.btActualiza->isEnabled());
+
+    // Refused while a price is being typed in its cell.
+    const QModelIndex celda = ventana.grdLineas->model()->index(0, 4);
+    ventana.grdLineas->setCurrentIndex(celda);
+    ventana.grdLineas->edit(celda);
+    ASSERT_NE(ventana.grdLineas->indexWidget(celda), nullptr);
+    entra = false;
+    ventana.btCambUsuario->click();
+    EXPECT_EQ(dialogos.mensajes().last(),
+              QStringLiteral("Debe grabar la Operación actual para poder cambiar de Persona."));
+    QTest::keyClick(ventana.grdLineas->indexWidget(celda), Qt::Key_Escape);
+    ASSERT_EQ(ventana.grdLineas->indexWidget(celda), nullptr);
+
+    // A failed login keeps the person before.
+    ventana.btCambUsuario->click();
+    EXPECT_EQ(dm->ClaveEmpActual, QStringLiteral("MARIA"));
+    ventana.btActualiza->click();
+    ASSERT_EQ(ventana.pnStatus->text(), QStringLiteral("APLICADO")) << dialogos.textos().join(u'|').toStdString();
+    EXPECT_EQ(cuenta(QStringLiteral("tMovtos"), QStringLiteral("ClaveEmp = 'MARIA'")), 3);
 }
 
 TEST_F(VentanasExistenciaTest, PagaLosArticulosSeleccionadosDelConsignatario)

@@ -42,6 +42,15 @@ void esperaSegundos(int segundos, const std::function<void(int)> &alContar, cons
     ciclo.exec();
 }
 
+namespace {
+AvisoEspera *g_avisoPorOmision = nullptr;
+} // namespace
+
+void ComponenteReporte::setAvisoPorOmision(AvisoEspera *aviso)
+{
+    g_avisoPorOmision = aviso;
+}
+
 const QList<ComponenteReporte::Configuracion> &ComponenteReporte::configuraciones()
 {
     using C = Configuracion;
@@ -138,19 +147,20 @@ bool ComponenteReporte::ejecuta(RowSource &filas, const CarpetasReporte &carpeta
 
         if (F_Config.espera != Espera::Ninguna && pausaShowRpt > 0) {
             const bool conSegundos = F_Config.espera == Espera::ConSegundos;
+            AvisoEspera *aviso = F_Aviso ? F_Aviso : g_avisoPorOmision;
             esperaSegundos(
                 pausaShowRpt,
                 [&](int s) {
-                    if (!F_Aviso)
+                    if (!aviso)
                         return;
                     if (conSegundos)
-                        F_Aviso->muestra(QStringLiteral("Preparando Impresión (%1 segs.) ...").arg(s));
+                        aviso->muestra(QStringLiteral("Preparando Impresión (%1 segs.) ...").arg(s));
                     else if (s == 0)
-                        F_Aviso->muestra(QStringLiteral("Preparando Reporte..."));
+                        aviso->muestra(QStringLiteral("Preparando Reporte..."));
                 },
                 F_Reloj);
-            if (F_Aviso)
-                F_Aviso->cierra();
+            if (aviso)
+                aviso->cierra();
         }
 
         if (!F_ArchivoPdf.isEmpty())

@@ -88,6 +88,8 @@ public:
     // with std::nullopt.
     void setMargenesTwips(std::optional<std::pair<int, int>> superiorYLateral) { F_Margenes = superiorYLateral; }
     void setAvisoEspera(AvisoEspera *aviso) { F_Aviso = aviso; }
+    // The notice of the components given none of their own (the program's progress window).
+    static void setAvisoPorOmision(AvisoEspera *aviso);
     // Milliseconds of a steady clock (tests give their own).
     void setReloj(std::function<qint64()> reloj) { F_Reloj = std::move(reloj); }
 

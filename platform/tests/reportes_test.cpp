@@ -972,6 +972,18 @@ TEST_F(ReportesTest, ComponentesDelModuloDeDatos)
     ASSERT_TRUE(forma.ejecuta(filas, instalacion, 5));
     EXPECT_LT(reloj.elapsed(), 1000);
 
+    // A component given no notice of its own shows the program's while it waits.
+    AvisoRegistrado delPrograma;
+    ComponenteReporte::setAvisoPorOmision(&delPrograma);
+    const auto sinAviso = qScopeGuard([] { ComponenteReporte::setAvisoPorOmision(nullptr); });
+    ComponenteReporte preliminar(QStringLiteral("rptMain"));
+    preliminar.setArchivoPdf(pdf);
+    preliminar.setReportName(QStringLiteral("RECIB100.RPT"));
+    preliminar.setReloj([&] { return simulado += 1000; });
+    ASSERT_TRUE(preliminar.ejecuta(filas, instalacion, 5));
+    EXPECT_EQ(delPrograma.textos, QStringList{QStringLiteral("Preparando Reporte...")});
+    EXPECT_EQ(delPrograma.cerrado, 1);
+
     // The bare name may come from a table: a name that reaches into another folder is refused.
     forma.setReportName(QStringLiteral("../secreto/RECIB100.RPT"));
     EXPECT_FALSE(forma.ejecuta(filas, instalacion, 0));
