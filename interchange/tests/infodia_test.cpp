@@ -612,7 +612,10 @@ TEST_F(Recibida, AnUnsoundTransferDatabaseChangesNoLocalRow)
         QByteArray crudo; // instead of a database
     };
     const QList<Caso> casos{
-        {"bytes que no son base de datos", {}, {}, QByteArray("SQLite format 3\0basura basura basura basura", 45)},
+        {"bytes que no son base de datos",
+         {},
+         {},
+         QByteArray("SQLite format 3") + '\0' + "basura basura basura basura"},
         {"falta una columna",
          QStringLiteral("CREATE TABLE tEnvioInfo (%1)").arg(sinUna.join(QStringLiteral(", "))),
          buena,

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <vector>
 
 using namespace shelltest;
 
@@ -35,13 +36,14 @@ protected:
         w->show();
         return w;
     }
-    // What one key did: the codes it had posted, once the event loop ran them.
-    QList<int> pulsa(int tecla, bool shift)
+    // What one key did: the codes it had posted, once the event loop ran them. A vector, since
+    // comparing two empty QLists hands a null pointer to memcmp, which the sanitizers refuse.
+    std::vector<int> pulsa(int tecla, bool shift)
     {
         ventanasAbiertas.clear();
         ventana->ProcesaTecla(tecla, shift);
         QApplication::processEvents();
-        return ventanasAbiertas;
+        return {ventanasAbiertas.cbegin(), ventanasAbiertas.cend()};
     }
 };
 
@@ -52,7 +54,7 @@ TEST_F(TeclasTest, FunctionKeysOpenTheTillWindowsByTheTable)
         QList<int> visibles;
         int tecla;
         bool shift;
-        QList<int> abre;
+        std::vector<int> abre;
         QString llamada;
     };
     const int divide = TfrmMain::TeclaDivide;
@@ -92,7 +94,7 @@ TEST_F(TeclasTest, FunctionKeysOpenTheTillWindowsByTheTable)
         QList<QWidget *> abiertas;
         for (int codigo : c.visibles)
             abiertas << abre(codigo);
-        const QList<int> abrio = pulsa(c.tecla, c.shift);
+        const std::vector<int> abrio = pulsa(c.tecla, c.shift);
         const std::string caso = QStringLiteral("tecla %1 shift %2 con %3 visibles")
                                      .arg(c.tecla, 0, 16)
                                      .arg(c.shift)
@@ -101,7 +103,7 @@ TEST_F(TeclasTest, FunctionKeysOpenTheTillWindowsByTheTable)
         EXPECT_EQ(abrio, c.abre) << caso;
         EXPECT_EQ(llamadas, c.llamada.isEmpty() ? QStringList() : QStringList{c.llamada}) << caso;
         // A key that opens a window closes the others first.
-        if (!c.abre.isEmpty()) {
+        if (!c.abre.empty()) {
             for (QWidget *w : abiertas)
                 EXPECT_FALSE(w->isVisible()) << caso;
         }
@@ -114,27 +116,27 @@ TEST_F(TeclasTest, ExclusiveWindowsBusyCompaniesAndNoCompanyStopTheKeys)
     // A catalogue window in front: the plain keys do nothing, the shifted ones still work.
     QWidget *catalogo = abre(0);
     EXPECT_TRUE(ventana->HayVentanaExclusiva());
-    EXPECT_EQ(pulsa(Qt::Key_F3, false), QList<int>{});
-    EXPECT_EQ(pulsa(Qt::Key_F5, true), QList<int>{4});
+    EXPECT_EQ(pulsa(Qt::Key_F3, false), std::vector<int>{});
+    EXPECT_EQ(pulsa(Qt::Key_F5, true), std::vector<int>{4});
     delete catalogo;
     // The wait window does not count.
     QWidget *espera = abre(0);
     espera->setObjectName(QStringLiteral("frmWait"));
     EXPECT_FALSE(ventana->HayVentanaExclusiva());
-    EXPECT_EQ(pulsa(Qt::Key_F3, false), QList<int>{1});
+    EXPECT_EQ(pulsa(Qt::Key_F3, false), std::vector<int>{1});
     EXPECT_TRUE(espera->isVisible()) << "the wait window stays open";
     delete espera;
 
     // A company busy in a one-user process on another computer: nothing, shifted or not.
     dm->dbMain().exec(
         QStringLiteral("INSERT INTO tCompUsr (CompName, ClaveEmp, NumEmp, OcupadoCR) VALUES ('CAJA2', 'OTRA', 1, 1)"));
-    EXPECT_EQ(pulsa(Qt::Key_F3, false), QList<int>{});
-    EXPECT_EQ(pulsa(Qt::Key_F5, true), QList<int>{});
+    EXPECT_EQ(pulsa(Qt::Key_F3, false), std::vector<int>{});
+    EXPECT_EQ(pulsa(Qt::Key_F5, true), std::vector<int>{});
     dm->dbMain().exec(QStringLiteral("UPDATE tCompUsr SET OcupadoCR = 0"));
-    EXPECT_EQ(pulsa(Qt::Key_F3, false), QList<int>{1});
+    EXPECT_EQ(pulsa(Qt::Key_F3, false), std::vector<int>{1});
 
     dm->EmpresaActiva = 0;
-    EXPECT_EQ(pulsa(Qt::Key_F3, false), QList<int>{});
+    EXPECT_EQ(pulsa(Qt::Key_F3, false), std::vector<int>{});
     llamadas.clear();
     for (int t : {Qt::Key_C, Qt::Key_R, Qt::Key_E, Qt::Key_D, Qt::Key_I, Qt::Key_T, Qt::Key_O})
         ventana->ProcesaTecla(t, false);
@@ -289,9 +291,9 @@ TEST_F(TeclasTest, WhileADialogOrPreviewWaitsTheKeysOpenNothing)
     compra->setWindowModality(Qt::ApplicationModal);
     compra->show();
     compra->setProperty("ocupada", true);
-    EXPECT_EQ(pulsa(Qt::Key_F4, false), QList<int>{}) << "nor while it saves an operation";
+    EXPECT_EQ(pulsa(Qt::Key_F4, false), std::vector<int>{}) << "nor while it saves an operation";
     compra->setProperty("ocupada", false);
-    EXPECT_EQ(pulsa(Qt::Key_F4, false), QList<int>{2});
+    EXPECT_EQ(pulsa(Qt::Key_F4, false), std::vector<int>{2});
     compra->show();
     // A preview over it: Shift+F3 again would stack a second one.
     auto *vista = new QDialog(compra);
@@ -300,10 +302,10 @@ TEST_F(TeclasTest, WhileADialogOrPreviewWaitsTheKeysOpenNothing)
     ASSERT_EQ(QApplication::activeModalWidget(), vista);
     llamadas.clear();
     for (const auto &[tecla, shift] : {std::pair{Qt::Key_F3, true}, {Qt::Key_F4, false}, {Qt::Key_F2, true}})
-        EXPECT_EQ(pulsa(tecla, shift), QList<int>{}) << tecla;
+        EXPECT_EQ(pulsa(tecla, shift), std::vector<int>{}) << tecla;
     EXPECT_TRUE(llamadas.isEmpty()) << llamadas.join(u',').toStdString();
     vista->close();
-    EXPECT_EQ(pulsa(Qt::Key_F3, true), QList<int>{});
+    EXPECT_EQ(pulsa(Qt::Key_F3, true), std::vector<int>{});
     EXPECT_EQ(llamadas, QStringList{QStringLiteral("existenciasGenerales")});
     delete compra;
 }
