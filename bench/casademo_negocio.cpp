@@ -322,11 +322,14 @@ bool ordenes(const QString &carpeta)
 bool preferencias()
 {
     // A dollar cheque is the document the exchange offers first, at a 2% commission; the cashier
-    // may see his own reports and the position (not the profit ones), so his whole day can be tried.
+    // may see the reports and the day's position (one of those that show income), so his whole day
+    // can be tried.
     TfrmPrefer w;
     w.PreparaVentana(0);
     w.show();
     w.chRepsVerCajero->setChecked(true);
+    w.chRepsVerCajUts->setEnabled(true);
+    w.chRepsVerCajUts->setChecked(true);
     if (!eligeDato(w.cbDivisaDoctoDefault, kChequeDolares))
         return false;
     w.edComisCambCheqDefault->setText(QStringLiteral("2"));

@@ -238,6 +238,10 @@ void VentanaMovtosCaja::abreDatos()
                              {"Folio", "Divisa", "Tipo", "Cantidad", "Cotización", "Fecha", "Concepto", "Importe M.N.",
                               "Sistema", "Observaciones", "Cliente"});
         grid->setModel(m_modelo.get());
+        // Quantities and pesos with thousands and cents, rates with their four decimals.
+        apoyo::columnaNumerica(grid, 3);
+        apoyo::columnaNumerica(grid, 4, 4);
+        apoyo::columnaNumerica(grid, 7);
         connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { MuestraEstado(); });
         if (m_modelo->rowCount() > 0)
             grid->selectRow(m_modelo->rowCount() - 1);
