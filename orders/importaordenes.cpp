@@ -23,6 +23,7 @@
 #include <QSet>
 #include <QSqlQuery>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -760,17 +761,42 @@ void actualizaTelefonos(const db::Database &bd, const Plan &p, const QDate &hoy)
     }
 }
 
+// The draw of a new city key: the highest key that is a number, plus one ("1000" the first); keys
+// that are not numbers are passed over, so that a stray one does not stop the import. Keys have
+// four characters, and four digits sort as text as they do as numbers, so the highest of them
+// is found walking the key index down; the draw then reads only the keys from it up (any key
+// of fewer digits that is a greater number also sorts after it).
+db::NumberDraw sorteoCiudad(const db::Database &bd)
+{
+    db::NumberDraw sorteo;
+    sorteo.atLeast = 999;
+    db::Filter desde;
+    bool hallada = false;
+    bd.forEach(
+        QStringLiteral("SELECT ClaveCiudad FROM tCiudad WHERE ClaveCiudad >= ? AND ClaveCiudad <= ? ORDER BY "
+                       "ClaveCiudad DESC LIMIT 50"),
+        {QStringLiteral("0000"), QStringLiteral("9999")},
+        [&](const QSqlQuery &q) {
+            const QString clave = q.value(0).toString();
+            if (hallada || clave.size() != 4 ||
+                !std::all_of(clave.cbegin(), clave.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+                return;
+            hallada = true;
+            sorteo.atLeast = std::max<qint64>(sorteo.atLeast, clave.toLongLong());
+            desde = db::Field(QStringLiteral("ClaveCiudad")) >= clave;
+        },
+        kCiudad);
+    sorteo.sources = {{esquema::tabla(kCiudad), QStringLiteral("ClaveCiudad"), desde}};
+    return sorteo;
+}
+
 // The new cities, keyed after the highest numeric key ("1000" the first); their keys in order.
 QStringList insertaCiudades(const db::Database &bd, const Plan &p)
 {
     QStringList claves;
     if (p.ciudades.isEmpty())
         return claves;
-    // Keys that are not numbers are passed over, so that a stray one does not stop the import.
-    db::NumberDraw sorteo;
-    sorteo.sources = {{esquema::tabla(kCiudad), QStringLiteral("ClaveCiudad"), {}}};
-    sorteo.atLeast = 999;
-    db::insertWithNextNumber(bd, sorteo, [&](qint64 n) {
+    db::insertWithNextNumber(bd, sorteoCiudad(bd), [&](qint64 n) {
         claves.clear();
         db::BatchInsert alta(bd, kCiudad,
                              {QStringLiteral("ClaveCiudad"), QStringLiteral("Ciudad"), QStringLiteral("ClaveEstado")});
