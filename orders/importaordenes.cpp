@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 namespace ImportaOrdenes {
 
@@ -180,30 +181,30 @@ int Agrega(TdmMain &dm, const QList<Renglon> &renglones)
     const db::TableDef &def = esquema::tabla(QStringLiteral("tTempOrd"));
     db::Transaction tx(dm.dbMain());
     db::BatchInsert lista(dm.dbMain(), QStringLiteral("tTempOrd"), columnas);
+    // The widths of the text columns, found once for the whole file.
+    std::vector<qsizetype> anchos;
+    for (const QString &columna : columnas) {
+        const db::ColumnDef *c = def.find(columna);
+        anchos.push_back(c && c->type == db::FieldType::Text ? c->size : -1);
+    }
+    // The rows of a file mostly share their date.
+    QDate fecha;
+    QVariant fechaGuardada;
     int fallidos = 0;
     for (const Renglon &r : renglones) {
-        const QVariantList valores{r.company,
-                                   r.codigo,
-                                   r.fecha.isValid() ? db::toStorageUntyped(r.fecha) : QVariant(),
-                                   r.divisa,
-                                   r.cantidad,
-                                   r.nombre,
-                                   r.apellidoPaterno,
-                                   r.apellidoMaterno,
-                                   r.remitente,
-                                   r.cdOrigen,
-                                   r.cdDestino,
-                                   r.observaciones,
-                                   r.tel,
-                                   r.idSecuencia,
-                                   r.idOrdenPago};
+        if (r.fecha != fecha) {
+            fecha = r.fecha;
+            fechaGuardada = fecha.isValid() ? db::toStorageUntyped(fecha) : QVariant();
+        }
+        const QVariantList valores{r.company,   r.codigo,      fechaGuardada,     r.divisa,
+                                   r.cantidad,  r.nombre,      r.apellidoPaterno, r.apellidoMaterno,
+                                   r.remitente, r.cdOrigen,    r.cdDestino,       r.observaciones,
+                                   r.tel,       r.idSecuencia, r.idOrdenPago};
         // A text longer than its column leaves that row out; a failure of the database itself
         // leaves the whole file out.
         bool cabe = true;
-        for (qsizetype i = 0; i < columnas.size() && cabe; ++i) {
-            const db::ColumnDef *c = def.find(columnas[i]);
-            cabe = !c || c->type != db::FieldType::Text || valores[i].toString().size() <= c->size;
-        }
+        for (qsizetype i = 0; i < columnas.size() && cabe; ++i)
+            cabe = anchos[i] < 0 || valores[i].toString().size() <= anchos[i];
         if (!cabe) {
             qWarning().noquote() << "No se guardó la orden importada" << r.codigo << ": un dato es demasiado largo";
             ++fallidos;
