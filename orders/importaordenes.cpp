@@ -289,8 +289,9 @@ namespace {
 
 // The registration works on the whole list at once: it reads the rows, then finds their
 // companies, orders, beneficiaries and cities with a few statements of many keys each (the
-// search forms and the folded city index serve them), decides row by row in memory what the
-// Part's one-row-at-a-time steps would, and writes each kind of row in multi-row statements.
+// search forms and the folded city index serve them), decides in memory, row by row in list
+// order, what registering one row after another would (a row finds the customer, city or
+// order a row before it created), and writes each kind of row in multi-row statements.
 
 const QString kBancos = QStringLiteral("tBancos");
 const QString kCliente = QStringLiteral("tCliente");
