@@ -180,7 +180,7 @@ int Agrega(TdmMain &dm, const QList<Renglon> &renglones)
                                       QStringLiteral("IdOrdenPago")};
     const db::TableDef &def = esquema::tabla(QStringLiteral("tTempOrd"));
     db::Transaction tx(dm.dbMain());
-    db::BatchInsert lista(dm.dbMain(), QStringLiteral("tTempOrd"), columnas);
+    db::BatchInsert lista(dm.dbMain(), QStringLiteral("tTempOrd"), columnas, db::BatchInsert::Envio::Documento);
     // The widths of the text columns, found once for the whole file.
     std::vector<qsizetype> anchos;
     for (const QString &columna : columnas) {
