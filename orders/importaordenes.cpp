@@ -741,7 +741,7 @@ void insertaClientes(const db::Database &bd, const QList<NuevoCliente> &clientes
 {
     if (clientes.isEmpty())
         return;
-    db::BatchInsert alta(bd, kCliente, columnasCliente());
+    db::BatchInsert alta(bd, kCliente, columnasCliente(), db::BatchInsert::Envio::Documento);
     for (const NuevoCliente &c : clientes)
         alta.add(c.valores);
     alta.finish();
@@ -830,7 +830,7 @@ const QStringList &columnasOrden()
 
 void insertaOrdenes(const db::Database &bd, const Plan &p)
 {
-    db::BatchInsert alta(bd, kOrdenes, columnasOrden());
+    db::BatchInsert alta(bd, kOrdenes, columnasOrden(), db::BatchInsert::Envio::Documento);
     for (qsizetype i = 0; i < p.ordenes.size(); ++i) {
         const RegistroOrdenes::Orden &o = p.ordenes[i].o;
         if (antesDeOrden)

@@ -45,8 +45,16 @@ void agregaJson(QString &destino, const QVariant &valor, const QString &tabla)
     }
     if (v.typeId() == QMetaType::QByteArray)
         throw DbError(DbErrorKind::Usage, QStringLiteral("Un dato binario no viaja en un documento"), tabla);
+    const QString texto = v.toString();
     destino += u'"';
-    for (const QChar c : v.toString()) {
+    // Most texts need no escape and go whole.
+    if (std::none_of(texto.cbegin(), texto.cend(),
+                     [](QChar c) { return c == u'"' || c == u'\\' || c.unicode() < 0x20; })) {
+        destino += texto;
+        destino += u'"';
+        return;
+    }
+    for (const QChar c : texto) {
         if (c == u'"' || c == u'\\') {
             destino += u'\\';
             destino += c;
