@@ -3,7 +3,6 @@
 #include "common/codec1252.h"
 #include "common/csv.h"
 
-#include <QRegularExpression>
 #include <QStringList>
 #include <cmath>
 
@@ -52,21 +51,33 @@ double numero(const QString &texto)
     return ok && std::isfinite(v) ? v : 0;
 }
 
+// The raw lines of a delimited file, without their line ends. The "|" and the line ends are
+// single bytes of Windows-1252, so the lines and their fields are cut before anything is decoded
+// and only the fields read are.
+QList<QByteArray> lineasCrudas(const QByteArray &archivo)
+{
+    QList<QByteArray> l = archivo.split('\n');
+    for (QByteArray &linea : l)
+        if (linea.endsWith('\r'))
+            linea.chop(1);
+    if (!l.isEmpty() && l.last().isEmpty())
+        l.removeLast();
+    return l;
+}
+
 // The fields of a "|" line without quoting.
 class Campos
 {
 public:
-    explicit Campos(const QString &linea)
-    {
-        m_csv.PonSeparadores(TCsv::SinComillas, '|');
-        m_csv.PonLinea(linea.toUtf8());
-    }
+    Campos() { m_csv.PonSeparadores(TCsv::SinComillas, '|'); }
+    explicit Campos(const QByteArray &linea) : Campos() { pon(linea); }
+    void pon(const QByteArray &linea) { m_csv.PonLinea(linea); }
     int cuantos() const { return m_csv.DameNumCampos(); }
     QString operator[](int i) const
     {
         QByteArray t;
         m_csv.DameCampo(i, t);
-        return QString::fromUtf8(t);
+        return t.isEmpty() ? QString::fromUtf8(t) : codec1252::decodifica(t);
     }
 
 private:
@@ -83,7 +94,7 @@ void agrega(Lectura &l, const Renglon &r)
 }
 
 // The first line's refusal of a delimited file: too few fields or no agency.
-bool revisaEncabezado(Lectura &l, const QStringList &ls, int minimo)
+bool revisaEncabezado(Lectura &l, const QList<QByteArray> &ls, int minimo)
 {
     const Campos primera(ls.value(0));
     if (ls.isEmpty() || primera.cuantos() < minimo) {
@@ -98,13 +109,34 @@ bool revisaEncabezado(Lectura &l, const QStringList &ls, int minimo)
     return true;
 }
 
+// The day of a date in the program's form, one or two digits for the day and the month and
+// four for the year ("dd/mm/yyyy", "d/m/yyyy"), an optional time after a blank; `hoy` when it is
+// not one. Read by hand: Qt's date parser would cost more than the rest of a line.
 QDate fechaDelPrograma(const QString &texto, const QDate &hoy)
 {
-    const QString dia = texto.trimmed().section(u' ', 0, 0);
-    for (const QString &forma : {QStringLiteral("dd/MM/yyyy"), QStringLiteral("d/M/yyyy")})
-        if (const QDate d = QDate::fromString(dia, forma); d.isValid())
-            return d;
-    return hoy;
+    const QStringView t = QStringView(texto).trimmed();
+    qsizetype i = 0;
+    const auto numero = [&](int minimo, int maximo) {
+        int n = 0, digitos = 0;
+        while (i < t.size() && digitos < maximo && t[i] >= u'0' && t[i] <= u'9') {
+            n = n * 10 + (t[i].unicode() - u'0');
+            ++i;
+            ++digitos;
+        }
+        return digitos >= minimo ? n : -1;
+    };
+    const auto barra = [&] { return i < t.size() && t[i] == u'/' ? (++i, true) : false; };
+    const int dia = numero(1, 2);
+    if (dia < 0 || !barra())
+        return hoy;
+    const int mes = numero(1, 2);
+    if (mes < 0 || !barra())
+        return hoy;
+    const int anio = numero(4, 4);
+    if (anio < 0 || (i < t.size() && t[i] != u' '))
+        return hoy;
+    const QDate d(anio, mes, dia);
+    return d.isValid() ? d : hoy;
 }
 
 // A fixed field of positions `desde` (from 1) to `hasta`, blanks at its right removed.
@@ -196,11 +228,12 @@ Nombre SeparaNombre(const QString &completo, bool nombresPrimero)
 Lectura LeeRiaEnvia(const QByteArray &archivo, const QDate &hoy)
 {
     Lectura l;
-    const QStringList ls = lineas(archivo);
+    const QList<QByteArray> ls = lineasCrudas(archivo);
     if (!revisaEncabezado(l, ls, 28))
         return l;
-    for (const QString &linea : ls) {
-        const Campos c(linea);
+    Campos c;
+    for (const QByteArray &linea : ls) {
+        c.pon(linea);
         Renglon r;
         r.idSecuencia = c[1];
         r.idOrdenPago = c[2];
@@ -227,11 +260,12 @@ Lectura LeeRiaEnvia(const QByteArray &archivo, const QDate &hoy)
 Lectura LeeIntermexAscii(const QByteArray &archivo, const QDate &hoy)
 {
     Lectura l;
-    const QStringList ls = lineas(archivo);
+    const QList<QByteArray> ls = lineasCrudas(archivo);
     if (!revisaEncabezado(l, ls, 22))
         return l;
-    for (const QString &linea : ls) {
-        const Campos c(linea);
+    Campos c;
+    for (const QByteArray &linea : ls) {
+        c.pon(linea);
         Renglon r;
         r.codigo = c[1];
         r.idSecuencia = c[2];
@@ -309,9 +343,14 @@ Lectura LeeIntermexRecibo(const QByteArray &archivo, const QDate &hoy)
             if (tel >= ls.size() || !ls[tel].contains(u"Teléfono"))
                 break;
         }
-        const QString digitos =
-            ls[tel].mid(ls[tel].indexOf(u"Teléfono") + 8).remove(QRegularExpression(QStringLiteral("[^0-9]")));
-        if (digitos.contains(QRegularExpression(QStringLiteral("[1-9]"))))
+        QString digitos;
+        bool ceros = true;
+        for (const QChar c : QStringView(ls[tel]).mid(ls[tel].indexOf(u"Teléfono") + 8))
+            if (c >= u'0' && c <= u'9') {
+                digitos += c;
+                ceros = ceros && c == u'0';
+            }
+        if (!ceros)
             r.tel = digitos;
         agrega(l, r);
         i = tel;

@@ -17,8 +17,15 @@ namespace db {
 class BatchInsert
 {
 public:
+    // How the rows travel. Values: multi-row VALUES on every engine. Document: on PostgreSQL one
+    // JSON text per statement of thousands of rows, which the server turns into rows of the
+    // table's own column types; Qt's PostgreSQL driver writes every bound value into the text of
+    // the statement it sends, so a file of a hundred thousand rows costs a few values there
+    // instead of a million and a half. SQLite keeps multi-row VALUES. Binary values are refused.
+    enum class Envio { Valores, Documento };
+
     // `columns` are quoted here; `table` names the table for errors too.
-    BatchInsert(const Database &db, const QString &table, const QStringList &columns);
+    BatchInsert(const Database &db, const QString &table, const QStringList &columns, Envio envio = Envio::Valores);
     ~BatchInsert();
     BatchInsert(const BatchInsert &) = delete;
     BatchInsert &operator=(const BatchInsert &) = delete;
@@ -38,6 +45,11 @@ private:
     int m_filas = 0;
     QVariantList m_valores;
     std::unique_ptr<Statement> m_llena;
+    // The Document form: the statement, each column's key and the rows waiting, as JSON text.
+    bool m_documento = false;
+    QString m_sqlDocumento;
+    QStringList m_claves;
+    QString m_documentoFilas;
 };
 
 // How many bound values one multi-row statement holds on this engine.

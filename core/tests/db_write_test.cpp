@@ -1,5 +1,6 @@
 // Writes on the backend under test: transactions, the "highest plus one" draw (also from
 // two processes at once), exclusive-use leases, and the kinds of database errors.
+#include "core/db/batchinsert.h"
 #include "core/db/dataset.h"
 #include "core/db/lease.h"
 #include "core/db/leaserelease.h"
@@ -350,4 +351,47 @@ TEST_F(WriteTest, RebuildsATableKeepingItsRowsOrNothing)
         TableDef(after).add(ColumnDef::of("Prioridad", FieldType::SmallInt).setRequired().setDefault(3));
     m_db.addColumn(wider, "Prioridad");
     EXPECT_EQ(m_db.scalar("SELECT MIN(Prioridad) FROM tBoletin").toInt(), 3);
+}
+
+TEST_F(WriteTest, RowsSentAsOneDocumentAreStoredAsTheSameRowsSentAsValues)
+{
+    const QStringList columnas{"NumEmp", "Tipo", "Folio", "Fecha", "Cantidad", "Cotizacion", "Nombre", "Notas"};
+    const QList<QVariantList> filas{{1, "C", 0, QDate(2024, 3, 5), QVariant::fromValue(Money::fromRaw(123456)),
+                                     0.1 + 0.2, "Muñoz \"El\" \\ Güero", "línea\r\nsegunda\ttab"},
+                                    {1, "C", 0, QVariant(), QVariant(), 1e-300, QString(), QString("")},
+                                    {1, "C", 0, QDate(1999, 12, 31), QVariant::fromValue(Money::fromRaw(-1)),
+                                     -123456789.125, "", "{\"clave\": [1]}"}};
+    const auto lee = [&](int desde) {
+        QList<QStringList> l;
+        m_db.forEach("SELECT Fecha, Cantidad, Cotizacion, Nombre, Notas FROM tMovtos WHERE Folio >= ? AND Folio < ? "
+                     "ORDER BY Folio",
+                     {desde, desde + 100}, [&](const QSqlQuery &q) {
+                         QStringList f;
+                         for (int i = 0; i < 5; ++i)
+                             f << (q.value(i).isNull() ? QStringLiteral("<nulo>")
+                                   : i == 2            ? QString::number(q.value(i).toDouble(), 'g', 17)
+                                                       : q.value(i).toString());
+                         l << f;
+                     });
+        return l;
+    };
+    Transaction t(m_db);
+    for (const auto envio : {BatchInsert::Envio::Valores, BatchInsert::Envio::Documento}) {
+        BatchInsert lote(m_db, "tMovtos", columnas, envio);
+        const int desde = envio == BatchInsert::Envio::Valores ? 0 : 100;
+        for (qsizetype i = 0; i < filas.size(); ++i) {
+            QVariantList f = filas[i];
+            f[2] = desde + int(i);
+            lote.add(f);
+        }
+        lote.finish();
+    }
+    t.commit();
+    const auto valores = lee(0);
+    ASSERT_EQ(valores.size(), 3);
+    EXPECT_EQ(lee(100), valores);
+    EXPECT_EQ(valores[1][3], QStringLiteral("<nulo>")) << "a null text stays null";
+    EXPECT_EQ(valores[2][3], QString()) << "an empty one stays empty";
+    EXPECT_EQ(m_db.scalar("SELECT COUNT(*) FROM tMovtos WHERE Cancelado = 0").toInt(), 6)
+        << "the default fills the rest";
 }

@@ -5,16 +5,22 @@
 #include "ordenes_fixture.h"
 
 #include "common/codec1252.h"
+#include "common/csv.h"
 #include "common/inifile.h"
 #include "core/datamain.h"
+#include "core/db/batchinsert.h"
 #include "core/db/dberror.h"
 #include "core/db/lease.h"
+#include "core/db/transaction.h"
+#include "core/sombrascliente.h"
+#include "core/tests/lecturas.h"
 #include "orders/impords.h"
 #include "orders/importaordenes.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTemporaryDir>
 
@@ -62,6 +68,21 @@ QStringList lineas(const QString &ruta)
     if (!l.isEmpty() && l.last().isEmpty())
         l.removeLast();
     return l;
+}
+
+// How many lines of today's journal name each table.
+QMap<QString, int> lineasDeBitacora(TdmMain &dm)
+{
+    QFile f(dm.ArchivoBitacora(QDate::currentDate()));
+    QMap<QString, int> n;
+    if (!f.open(QIODevice::ReadOnly))
+        return n;
+    for (const QByteArray &linea : f.readAll().split('\n')) {
+        QByteArray tabla;
+        if (TCsv(linea.trimmed()).DameCampo(3, tabla))
+            ++n[QString::fromLatin1(tabla)];
+    }
+    return n;
 }
 
 using ImportaOrdenesTest = OrdenesTest;
@@ -283,6 +304,100 @@ TEST_F(ImportaOrdenesTest, AFailureOnAnOrderLeavesNothingRegisteredAndNoRegister
     EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM tCiudad")), ciudades);
     EXPECT_EQ(ImportaOrdenes::Pendientes(*dm).size(), 3);
     EXPECT_TRUE(QDir(carpeta.path()).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(ImportaOrdenesTest, EachRowFindsWhatTheRowsBeforeItCreatedAndEveryRowWrittenIsJournaled)
+{
+    const auto conTel = [](Renglon r, const QString &tel) {
+        r.tel = tel;
+        return r;
+    };
+    ImportaOrdenes::Agrega(*dm,
+                           {conTel(renglon("ENVIOS RAPIDOS", "B-1", "USD", 10, {"rosa", "vega", "diaz"}, "Tepic"), {}),
+                            renglon("ENVIOS RAPIDOS", "B-2", "USD", 20, {"ROSA", "Vega", "DIAZ"}, {}, "TEPIC"),
+                            renglon("ENVIOS RAPIDOS", "B-1", "USD", 30, {"otro", "nombre"}),
+                            renglon("ENVIOS RAPIDOS", "B-3", "USD", 40, {"rosa"}),
+                            renglon("ENVIOS RAPIDOS", "B-4", "USD", 50, {"rosa", "", "diaz"}),
+                            renglon("Nueva Cia", "B-5", "USD", 60, {"rosa", "vega", "ruiz"}, "tepic")});
+    const QMap<QString, int> antes = lineasDeBitacora(*dm);
+    const auto r = ImportaOrdenes::Registra(*dm, kOperacion, ImportaOrdenes::Registro::Csv, {}, kAhora);
+    EXPECT_EQ(ImportaOrdenes::TextoResumen(r), QStringLiteral("Se generaron 5 Ordenes.\rSe encontraron 1 repetidas."));
+
+    // The beneficiary the first row created is the one the next rows name, with or without
+    // their surnames; the telephone the first lacked comes from the second.
+    for (const char *codigo : {"B-1", "B-2", "B-3", "B-4"})
+        EXPECT_EQ(campoOrden(codigo, "ClaveCliente"), QStringLiteral("10000001")) << codigo;
+    EXPECT_EQ(campoOrden("B-5", "ClaveCliente", 10), QStringLiteral("10000002"));
+    EXPECT_EQ(dm->dbMain().scalar(QStringLiteral("SELECT Tel FROM tCliente WHERE ClaveCliente = '10000001'")),
+              QStringLiteral("555-0101"));
+    // One city for the three spellings, created as the origin it was first.
+    EXPECT_EQ(campoOrden("B-2", "CdDestino"), campoOrden("B-1", "CdOrigen"));
+    EXPECT_EQ(campoOrden("B-5", "CdOrigen", 10), campoOrden("B-1", "CdOrigen"));
+    EXPECT_EQ(dm->dbMain().scalar(QStringLiteral("SELECT ClaveEstado FROM tCiudad WHERE ClaveCiudad = ?"),
+                                  {campoOrden("B-1", "CdOrigen")}),
+              QStringLiteral("099"));
+    // The code the list repeats waits in it.
+    const auto quedan = ImportaOrdenes::Pendientes(*dm);
+    ASSERT_EQ(quedan.size(), 1);
+    EXPECT_EQ(quedan[0].nombre, u"otro");
+
+    QMap<QString, int> escritas = lineasDeBitacora(*dm);
+    for (auto it = antes.cbegin(); it != antes.cend(); ++it)
+        escritas[it.key()] -= it.value();
+    EXPECT_EQ(escritas.value(QStringLiteral("tBancos")), 1);
+    EXPECT_EQ(escritas.value(QStringLiteral("tCliente")), 2);
+    EXPECT_EQ(escritas.value(QStringLiteral("tCiudad")), 1);
+    EXPECT_EQ(escritas.value(QStringLiteral("tOrdenes")), 5);
+}
+
+TEST_F(ImportaOrdenesTest, BeneficiariesAndCitiesAreLookedUpThroughTheirIndexes)
+{
+    // Enough customers of two companies and cities that reading them whole would show.
+    {
+        db::Transaction tx(dm->dbMain());
+        db::BatchInsert clientes(dm->dbMain(), QStringLiteral("tCliente"),
+                                 QStringList{QStringLiteral("NumEmp"), QStringLiteral("ClaveCliente"),
+                                             QStringLiteral("Nombre"), QStringLiteral("ApellidoPaterno"),
+                                             QStringLiteral("ApellidoMaterno"), QStringLiteral("ClaveNacion"),
+                                             QStringLiteral("ClaveSector"), QStringLiteral("ClaveRiesgo")} +
+                                     SombrasCliente::Columnas());
+        for (int i = 0; i < 3000; ++i) {
+            const QString n = QStringLiteral("NOMBRE%1").arg(i % 300), p = QStringLiteral("PATERNO%1").arg(i % 70),
+                          m = QStringLiteral("MATERNO%1").arg(i % 50);
+            clientes.add(QVariantList{1 + i % 2, QString::number(20000000 + i), n, p, m, QStringLiteral("100"),
+                                      QStringLiteral("1000"), QStringLiteral("100")}
+                         << SombrasCliente::Valores(n, p, m, {}, {}));
+        }
+        clientes.finish();
+        db::BatchInsert ciudades(
+            dm->dbMain(), QStringLiteral("tCiudad"),
+            {QStringLiteral("ClaveCiudad"), QStringLiteral("Ciudad"), QStringLiteral("ClaveEstado")});
+        for (int i = 0; i < 1000; ++i)
+            ciudades.add({QString::number(5000 + i), QStringLiteral("CIUDAD %1").arg(i), QStringLiteral("014")});
+        ciudades.finish();
+        tx.commit();
+        dm->dbMain().exec(QStringLiteral("ANALYZE"));
+    }
+    ImportaOrdenes::Agrega(
+        *dm, {renglon("ENVIOS RAPIDOS", "I-1", "USD", 10, {"nombre7", "paterno7", "materno7"}, "ciudad 7", "Nueva"),
+              renglon("ENVIOS RAPIDOS", "I-2", "USD", 10, {"nombre8", "paterno8"}),
+              renglon("ENVIOS RAPIDOS", "I-3", "USD", 10, {"nombre9", "", "materno9"}),
+              renglon("ENVIOS RAPIDOS", "I-4", "USD", 10, {"nombre10"})});
+    dbtest::Lecturas lecturas(dm->dbMain());
+    EXPECT_EQ(ImportaOrdenes::Registra(*dm, kOperacion, ImportaOrdenes::Registro::Csv, {}, kAhora).generadas, 4);
+    EXPECT_EQ(campoOrden("I-1", "ClaveCliente"), QStringLiteral("20000007"));
+    EXPECT_EQ(campoOrden("I-1", "CdOrigen"), QStringLiteral("5007"));
+    EXPECT_EQ(campoOrden("I-4", "ClaveCliente"), QStringLiteral("20000010"));
+    EXPECT_TRUE(lecturas.leyoIndice(QStringLiteral("tCiudad"), QStringLiteral("CiudadMinKey")))
+        << lecturas.detalle().toStdString();
+    const bool porBusqueda = lecturas.leyoIndice(QStringLiteral("tCliente"), QStringLiteral("BusNombreKey")) ||
+                             lecturas.leyoIndice(QStringLiteral("tCliente"), QStringLiteral("BusApPaternoKey"));
+    EXPECT_TRUE(porBusqueda) << lecturas.detalle().toStdString();
+    if (dm->dbMain().backend() == db::Backend::SQLite) {
+        lecturas.lecturasDe(QStringLiteral("tC"));
+        EXPECT_FALSE(lecturas.detalle().contains(QRegularExpression(QStringLiteral(R"(SCAN (c|tCliente|tCiudad)\b)"))))
+            << lecturas.detalle().toStdString();
+    }
 }
 
 class ImpOrdsTest : public OrdenesTest
