@@ -442,7 +442,7 @@ void Database::rebuildTable(const TableDef &target, const QMap<QString, QString>
              {}, target.name);
     dropTable(target.name);
     exec(d.renameTableSql(work.name, target.name), {}, target.name);
-    for (const QString &sql : d.createIndexesSql(target))
+    for (const QString &sql : d.createIndexesSql(target) + d.trigramSql(target))
         exec(sql, {}, target.name);
     const QString identity = d.resetIdentitySql(target);
     if (!identity.isEmpty())
