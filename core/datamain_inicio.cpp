@@ -312,7 +312,12 @@ db::Database TdmMain::abreBase(const QString &conexion) const
     const bool nueva = !QFileInfo::exists(d.ruta);
     if (nueva)
         QDir().mkpath(QFileInfo(d.ruta).path());
-    db::Database bd = db::Database::open(conexion, db::ConnectionSpec::sqlite(d.ruta, nueva));
+    db::ConnectionSpec spec = db::ConnectionSpec::sqlite(d.ruta, nueva);
+    // The page cache of each database file, in KiB ([Control] CacheSQLite of Tavrin.INI).
+    if (m_iniTavrin)
+        spec.cacheKiB =
+            m_iniTavrin->ReadInteger(kControl, QStringLiteral("CacheSQLite"), db::ConnectionSpec::DefaultCacheKiB);
+    db::Database bd = db::Database::open(conexion, spec);
     try {
         construye(bd);
     } catch (...) {

@@ -1,10 +1,12 @@
 #pragma once
 // BusquedaClientes: the customer searches of the picker and of the related-customers window,
-// without widgets. Each step is one statement with its values bound, read through the
-// customers' search forms (core/sombrascliente.h): the typed text is upper-cased as the rows'
-// forms are, so an equality or a prefix is an index range after NumEmp and no step brings rows
+// without widgets. Each step is one statement with its values bound (a long range two: its
+// size, then its matches), read through the customers' search forms (core/sombrascliente.h):
+// the typed text is upper-cased as the rows' forms are, so an equality or a prefix is an index
+// range after NumEmp, a text inside the full name its trigram index, and no step brings rows
 // into the program to look at them. A step answers the first customer that matches in the
-// order of the full name (first surname, second surname, name), then company and key.
+// order of the full name (first surname, second surname, name), then company and key, read
+// without sorting every match of a long range.
 //
 // A database failure throws db::DbError; the window shows it.
 

@@ -165,10 +165,10 @@ Database Database::open(const QString &name, const ConnectionSpec &spec)
             runSetup(impl->qdb, QStringLiteral("PRAGMA journal_mode = WAL"), name);
             runSetup(impl->qdb, QStringLiteral("PRAGMA foreign_keys = ON"), name);
             runSetup(impl->qdb, QStringLiteral("PRAGMA synchronous = NORMAL"), name);
-            // SQLite's own 2 MB page cache holds a few thousand customers; a branch's main
-            // database and its lists are searched and closed over far more. The pages are taken
-            // only as they are read, up to 64 MB for each connection.
-            runSetup(impl->qdb, QStringLiteral("PRAGMA cache_size = -65536"), name);
+            // A size the engine cannot take (none, or beyond 1 GB) leaves the default.
+            const int cache =
+                spec.cacheKiB >= 2048 && spec.cacheKiB <= 1048576 ? spec.cacheKiB : ConnectionSpec::DefaultCacheKiB;
+            runSetup(impl->qdb, QStringLiteral("PRAGMA cache_size = -%1").arg(cache), name);
         } catch (const DbError &e) {
             throw cannotOpen(e.message(), e.nativeCode());
         }
@@ -442,7 +442,7 @@ void Database::rebuildTable(const TableDef &target, const QMap<QString, QString>
              {}, target.name);
     dropTable(target.name);
     exec(d.renameTableSql(work.name, target.name), {}, target.name);
-    for (const QString &sql : d.createIndexesSql(target))
+    for (const QString &sql : d.createIndexesSql(target) + d.trigramSql(target))
         exec(sql, {}, target.name);
     const QString identity = d.resetIdentitySql(target);
     if (!identity.isEmpty())

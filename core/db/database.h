@@ -43,6 +43,11 @@ struct ConnectionSpec
     QString password;
     // How long a statement waits for another user's lock before failing as Busy.
     int busyTimeoutMs = 10000;
+    // SQLite: the most the connection keeps of the file's pages in memory, in KiB. The
+    // engine's own 2 MB holds a few thousand customers; a branch's main database and its
+    // lists are searched and closed over far more. The pages are taken only as they are read.
+    int cacheKiB = DefaultCacheKiB;
+    static constexpr int DefaultCacheKiB = 65536;
 
     static ConnectionSpec sqlite(const QString &file, bool create = false);
     static ConnectionSpec postgres(const QString &host, int port, const QString &user, const QString &database,

@@ -9,6 +9,28 @@ static QString checkedName(const QString &identifier)
     return identifier;
 }
 
+namespace {
+
+// A trigram index serves only texts of at least one trigram.
+bool hasTrigram(const QString &text)
+{
+    return text.toUcs4().size() >= 3;
+}
+
+// The trigram index of a column (SQLite's FTS table, PostgreSQL's index) and, on SQLite, its
+// map from the FTS table's row numbers to the table's key.
+QString ftsName(const TableDef &table, const QString &column)
+{
+    return (QStringLiteral("tv_trigramas_") + table.name + u'_' + table.column(column).name).left(50);
+}
+
+QString mapName(const TableDef &table, const QString &column)
+{
+    return (QStringLiteral("tv_trimapa_") + table.name + u'_' + table.column(column).name).left(50);
+}
+
+} // namespace
+
 QString Dialect::literal(const ColumnDef &column, const QVariant &value) const
 {
     const QVariant stored = toStorage(column, value);
@@ -41,9 +63,15 @@ QString Dialect::physicalIndexName(const TableDef &table, const IndexDef &index)
     return checkedName(table.name + u'_' + index.name).left(63);
 }
 
+QString Dialect::trigramIndexName(const TableDef &table, const QString &column) const
+{
+    return ftsName(table, column);
+}
+
 QStringList Dialect::createTableSql(const TableDef &table, bool ifNotExists) const
 {
-    return QStringList{createTableOnlySql(table, ifNotExists)} + createIndexesSql(table, ifNotExists);
+    return QStringList{createTableOnlySql(table, ifNotExists)} + createIndexesSql(table, ifNotExists) +
+           trigramSql(table);
 }
 
 QString Dialect::createTableOnlySql(const TableDef &table, bool ifNotExists) const
@@ -209,6 +237,102 @@ public:
     // column's CHECK, so nothing is silently turned into 0.
     QString copyExpression(const QString &quotedOld, const ColumnDef &) const override { return quotedOld; }
     QString positionSql(const QString &q) const override { return QStringLiteral("instr(%1, ?)").arg(q); }
+    QStringList trigramSql(const TableDef &table) const override
+    {
+        QStringList out;
+        for (const QString &columna : table.trigramColumns) {
+            const QString c = quote(table.column(columna).name), t = quote(table.name);
+            const QString fts = quote(ftsName(table, columna)), mapa = quote(mapName(table, columna));
+            QStringList llave, deNueva, deVieja, pares, nuevas;
+            for (const QString &k : table.primaryKey) {
+                const QString q = quote(table.column(k).name);
+                llave << q;
+                deNueva << QStringLiteral("%1 = new.%1").arg(q);
+                deVieja << QStringLiteral("%1 = old.%1").arg(q);
+                pares << QStringLiteral("m.%1 = t.%1").arg(q);
+                nuevas << QStringLiteral("new.") + q;
+            }
+            const QString k = llave.join(QStringLiteral(", "));
+            const QString nueva = deNueva.join(QStringLiteral(" AND ")), vieja = deVieja.join(QStringLiteral(" AND "));
+            // A row's trigrams go in and out with the very text they were made of, which the
+            // FTS table (keeping no copy of the text) needs to take them out again.
+            const QString alta = QStringLiteral("INSERT INTO %1 (rowid, texto) SELECT \"Id\", new.%2 FROM %3 WHERE %4 "
+                                                "AND new.%2 IS NOT NULL;")
+                                     .arg(fts, c, mapa, nueva);
+            const QString baja =
+                QStringLiteral("INSERT INTO %1 (%1, rowid, texto) SELECT 'delete', \"Id\", old.%2 FROM "
+                               "%3 WHERE %4 AND old.%2 IS NOT NULL;")
+                    .arg(fts, c, mapa, vieja);
+            QStringList cambio{QStringLiteral("old.%1 IS NOT new.%1").arg(c)};
+            for (const QString &q : std::as_const(llave))
+                cambio << QStringLiteral("old.%1 IS NOT new.%1").arg(q);
+            QStringList asigna;
+            for (const QString &q : std::as_const(llave))
+                asigna << QStringLiteral("%1 = new.%1").arg(q);
+            for (const char *sufijo : {"_alta", "_baja", "_cambio"})
+                out << QStringLiteral("DROP TRIGGER IF EXISTS ") +
+                           quote(ftsName(table, columna) + QLatin1String(sufijo));
+            out << QStringLiteral("DROP TABLE IF EXISTS ") + fts << QStringLiteral("DROP TABLE IF EXISTS ") + mapa
+                << QStringLiteral("CREATE TABLE %1 (\"Id\" INTEGER PRIMARY KEY, %2, UNIQUE (%2))").arg(mapa, k)
+                << QStringLiteral("CREATE VIRTUAL TABLE %1 USING fts5(texto, content='', detail=none, tokenize="
+                                  "'trigram case_sensitive 1')")
+                       .arg(fts)
+                << QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3").arg(mapa, k, t)
+                << QStringLiteral("INSERT INTO %1 (rowid, texto) SELECT m.\"Id\", t.%2 FROM %3 m JOIN %4 t ON %5 WHERE "
+                                  "t.%2 IS NOT NULL")
+                       .arg(fts, c, mapa, t, pares.join(QStringLiteral(" AND ")))
+                << QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 BEGIN INSERT INTO %3 (%4) VALUES (%5); %6 END")
+                       .arg(quote(ftsName(table, columna) + QStringLiteral("_alta")), t, mapa, k,
+                            nuevas.join(QStringLiteral(", ")), alta)
+                << QStringLiteral("CREATE TRIGGER %1 AFTER DELETE ON %2 BEGIN %3 DELETE FROM %4 WHERE %5; END")
+                       .arg(quote(ftsName(table, columna) + QStringLiteral("_baja")), t, baja, mapa, vieja)
+                << QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF %2, %3 ON %4 WHEN %5 BEGIN %6 UPDATE %7 SET %8 "
+                                  "WHERE %9; %10 END")
+                       .arg(quote(ftsName(table, columna) + QStringLiteral("_cambio")), k, c, t,
+                            cambio.join(QStringLiteral(" OR ")), baja, mapa, asigna.join(QStringLiteral(", ")), vieja,
+                            alta);
+        }
+        return out;
+    }
+    QString trigramExistsSql() const override
+    {
+        return QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'trigger' AND name = ? || '_cambio'");
+    }
+    Contains containsSql(const TableDef &table, const QString &columna, const QString &text) const override
+    {
+        const QString c = quote(table.column(columna).name), t = quote(table.name);
+        Contains out{t, {}, positionSql(c) + QStringLiteral(" > 0"), {text}};
+        if (!hasTrigram(text) || !table.trigramColumns.contains(columna, Qt::CaseInsensitive))
+            return out;
+        // The rows holding every third trigram of the text (and its last), from the FTS
+        // table; each row is then tested for the whole text. The engine is told to start from
+        // them (CROSS JOIN keeps the order written), not to walk the table testing each row.
+        QStringList m, une;
+        for (const QString &k : table.primaryKey) {
+            const QString q = quote(table.column(k).name);
+            m << QStringLiteral("m.%1 AS tv_c%2").arg(q).arg(m.size());
+            une << QStringLiteral("%1.%2 = tv_contiene.tv_c%3").arg(t, q).arg(une.size());
+        }
+        const QList<uint> letras = text.toUcs4();
+        QList<qsizetype> desde;
+        for (qsizetype i = 0; i + 3 <= letras.size(); i += 3)
+            desde << i;
+        if (desde.back() != letras.size() - 3)
+            desde << letras.size() - 3;
+        QStringList partes;
+        for (const qsizetype i : std::as_const(desde)) {
+            QString trigrama = QString::fromUcs4(reinterpret_cast<const char32_t *>(letras.constData() + i), 3);
+            trigrama.replace(u'"', QLatin1String("\"\""));
+            partes << u'"' + trigrama + u'"';
+        }
+        out.from =
+            QStringLiteral("(SELECT %1 FROM %2 m WHERE m.\"Id\" IN (SELECT rowid FROM %3 WHERE %3 MATCH ?)) "
+                           "tv_contiene CROSS JOIN %4")
+                .arg(m.join(QStringLiteral(", ")), quote(mapName(table, columna)), quote(ftsName(table, columna)), t);
+        out.fromBinds << partes.join(QStringLiteral(" AND "));
+        out.where = une.join(QStringLiteral(" AND ")) + QStringLiteral(" AND ") + out.where;
+        return out;
+    }
     QString integerOfTextSql(const QString &q) const override
     {
         return QStringLiteral("CASE WHEN %1 <> '' AND %1 NOT GLOB '*[^0-9]*' AND length(%1) <= 18 THEN CAST(%1 AS "
@@ -381,6 +505,37 @@ public:
             .arg(table.name.toLower(), a->name.toLower(), c, t);
     }
     QString positionSql(const QString &q) const override { return QStringLiteral("strpos(%1, ?)").arg(q); }
+    QString trigramExistsSql() const override
+    {
+        return QStringLiteral("SELECT 1 FROM pg_indexes WHERE schemaname = current_schema() AND indexname = lower(?)");
+    }
+    QStringList trigramSql(const TableDef &table) const override
+    {
+        if (table.trigramColumns.isEmpty())
+            return {};
+        // pg_trgm ships with the server (Debian's postgresql package) and is a trusted
+        // extension: the database's owner may add it.
+        QStringList out{QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm")};
+        for (const QString &columna : table.trigramColumns) {
+            const QString nombre = quote(ftsName(table, columna));
+            out << QStringLiteral("DROP INDEX IF EXISTS ") + nombre
+                << QStringLiteral("CREATE INDEX %1 ON %2 USING gin (%3 gin_trgm_ops)")
+                       .arg(nombre, quote(table.name), quote(table.column(columna).name));
+        }
+        return out;
+    }
+    Contains containsSql(const TableDef &table, const QString &columna, const QString &text) const override
+    {
+        const QString c = quote(table.column(columna).name);
+        if (!hasTrigram(text) || !table.trigramColumns.contains(columna, Qt::CaseInsensitive))
+            return {quote(table.name), {}, positionSql(c) + QStringLiteral(" > 0"), {text}};
+        // LIKE is what the trigram index serves; its wildcards in the text are escaped.
+        QString patron = text;
+        patron.replace(u'\\', QLatin1String("\\\\"))
+            .replace(u'%', QLatin1String("\\%"))
+            .replace(u'_', QLatin1String("\\_"));
+        return {quote(table.name), {}, c + QStringLiteral(" LIKE ? ESCAPE '\\'"), {u'%' + patron + u'%'}};
+    }
     QString integerOfTextSql(const QString &q) const override
     {
         return QStringLiteral("CASE WHEN %1 ~ '^[0-9]{1,18}$' THEN CAST(%1 AS BIGINT) END").arg(q);

@@ -63,6 +63,28 @@ public:
     virtual QString codePointSql(const QString &quotedColumn) const = 0;
     // The position of a bound text (`?`) inside a column's text, 0 when absent; case-sensitive.
     virtual QString positionSql(const QString &quotedColumn) const = 0;
+    // The statements that give each of the table's trigram columns its index, made anew from
+    // the rows the table holds: on PostgreSQL a pg_trgm index; on SQLite an FTS5 table of
+    // trigrams with its map to the table's key, which the table's triggers keep in step with
+    // every insert, delete and change of the column or the key.
+    virtual QStringList trigramSql(const TableDef &table) const = 0;
+    // Rows of the table (its columns unqualified) whose trigram column holds `text`,
+    // case-sensitive: `from` takes the place of the table in a statement's FROM and `where` is
+    // the condition to add, each with its values (`fromBinds` go before any other value of the
+    // statement's WHERE). Read from the trigram index when the text is long enough to have a
+    // trigram (three characters); a shorter one is a plain test of each row.
+    struct Contains
+    {
+        QString from;
+        QVariantList fromBinds;
+        QString where;
+        QVariantList whereBinds;
+    };
+    virtual Contains containsSql(const TableDef &table, const QString &column, const QString &text) const = 0;
+    // The name of a column's trigram index, and a statement with that name bound that returns
+    // a row when the index is there whole (on SQLite, with the triggers that keep it in step).
+    QString trigramIndexName(const TableDef &table, const QString &column) const;
+    virtual QString trigramExistsSql() const = 0;
     // The value of a text column read as a whole number, or NULL when it is not one.
     virtual QString integerOfTextSql(const QString &quotedColumn) const = 0;
     // A statement with one bound 64-bit key that holds a lock on that key until the

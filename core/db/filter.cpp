@@ -176,19 +176,15 @@ void appendPrefixRange(const QString &lhs, const QString &prefix, QVariantList &
         out += lhs + QStringLiteral(" IS NOT NULL");
         return;
     }
-    QList<uint> next = prefix.toUcs4();
-    while (!next.isEmpty() && next.back() >= 0x10FFFF)
-        next.removeLast();
-    if (next.isEmpty()) {
+    const std::optional<QString> end = prefixEnd(prefix);
+    if (!end) {
         // Nothing sorts after a run of the highest character but what starts with it.
         out += lhs + QStringLiteral(" >= ?");
         binds << prefix;
         return;
     }
-    // The surrogates are no characters: after U+D7FF comes U+E000.
-    next.back() = next.back() == 0xD7FF ? 0xE000 : next.back() + 1;
     out += u'(' + lhs + QStringLiteral(" >= ? AND ") + lhs + QStringLiteral(" < ?)");
-    binds << prefix << QString::fromUcs4(reinterpret_cast<const char32_t *>(next.constData()), next.size());
+    binds << prefix << *end;
 }
 
 void render(const Filter::Node &n, const Dialect &d, const Filter::Resolver &resolve, QVariantList &binds,
@@ -278,6 +274,18 @@ QString Filter::toSql(const Dialect &dialect, const Resolver &resolve, QVariantL
     QString out;
     render(*m_node, dialect, resolve, binds, table, out);
     return out;
+}
+
+std::optional<QString> prefixEnd(const QString &prefix)
+{
+    QList<uint> next = prefix.toUcs4();
+    while (!next.isEmpty() && next.back() >= 0x10FFFF)
+        next.removeLast();
+    if (next.isEmpty())
+        return std::nullopt;
+    // The surrogates are no characters: after U+D7FF comes U+E000.
+    next.back() = next.back() == 0xD7FF ? 0xE000 : next.back() + 1;
+    return QString::fromUcs4(reinterpret_cast<const char32_t *>(next.constData()), next.size());
 }
 
 } // namespace db

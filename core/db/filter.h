@@ -11,8 +11,14 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace db {
+
+// The least text after every text that starts with `prefix`, in code point order (the
+// prefix with its last character raised by one); nothing when no text sorts after them all.
+// A prefix search is the range from the prefix up to, not including, this.
+std::optional<QString> prefixEnd(const QString &prefix);
 
 enum class CaseSensitivity { Sensitive, Insensitive };
 

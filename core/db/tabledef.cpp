@@ -109,6 +109,12 @@ TableDef &TableDef::unique(const QString &indexName, const QStringList &columnNa
     return *this;
 }
 
+TableDef &TableDef::trigram(const QString &column)
+{
+    trigramColumns.append(column);
+    return *this;
+}
+
 int TableDef::indexOf(const QString &column) const
 {
     for (int i = 0; i < columns.size(); ++i)
@@ -216,6 +222,15 @@ void TableDef::validate() const
                 fail(QStringLiteral("el índice %1 pasa a minúsculas la columna %2, que no es de texto")
                          .arg(ix.name, c.name));
         }
+    }
+    QSet<QString> trigramas;
+    for (const QString &col : trigramColumns) {
+        const ColumnDef *c = find(col);
+        if (!c || (c->type != FieldType::Text && c->type != FieldType::Memo))
+            fail(QStringLiteral("el índice de trigramas de %1 no es de una columna de texto").arg(col));
+        if (trigramas.contains(col.toLower()))
+            fail(QStringLiteral("índice de trigramas repetido de %1").arg(col));
+        trigramas.insert(col.toLower());
     }
 }
 

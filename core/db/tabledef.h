@@ -69,6 +69,10 @@ struct TableDef
     QList<ColumnDef> columns;
     QStringList primaryKey;
     QList<IndexDef> indexes;
+    // Text columns searched for any part of their text: each gets a trigram index (the
+    // dialect's own kind, kept in step by the database on every write of the column), which
+    // Dialect::containsSql reads.
+    QStringList trigramColumns;
 
     TableDef() = default;
     explicit TableDef(const QString &tableName) : name(tableName) {}
@@ -80,6 +84,7 @@ struct TableDef
     // A column written "lower(<column>)" is indexed folded to lower case (IndexDef::folded).
     TableDef &index(const QString &indexName, const QStringList &columnNames);
     TableDef &unique(const QString &indexName, const QStringList &columnNames);
+    TableDef &trigram(const QString &column);
 
     // Column lookups ignore letter case, as the old engine did and as PostgreSQL folds.
     int indexOf(const QString &column) const;

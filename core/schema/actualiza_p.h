@@ -59,6 +59,7 @@ public:
     // Changes of this version's own, after the inherited groups.
     bool ActualizaEstructuraPropia();
     void agregaIndicesNuevos();
+    void agregaTrigramas();
     bool agregaSombrasCliente();
     bool agregaUsoServicios();
     void quitaIndicesRedundantes();

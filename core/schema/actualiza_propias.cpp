@@ -51,6 +51,7 @@ bool Upgrader::ActualizaEstructuraPropia()
     c |= agregaUsoServicios();
     c |= agregaSombrasCliente();
     agregaIndicesNuevos();
+    agregaTrigramas();
     quitaIndicesRedundantes();
     for (const Base b : {Base::Main, Base::Local, Base::PSR})
         agregaReglasDeTipos(b);
@@ -177,18 +178,53 @@ bool Upgrader::agregaSombrasCliente()
 void Upgrader::quitaIndicesRedundantes()
 {
     // Indexes over exactly a table's primary key: the key's own index serves every search
-    // they could, and each write paid for them again.
-    const std::pair<const char *, const char *> indices[] = {{"tCliente", "idx_IdClaveCliente"},
-                                                             {"tIdentificaciones", "index_Id"},
-                                                             {"tDomicilios", "index_Id"},
-                                                             {"tTelefonos", "index_Id"},
-                                                             {"tActividades", "index_Id"},
-                                                             {"tPersonas", "IdPersona"},
-                                                             {"tSocios", "IdSocio"},
-                                                             {"tEstrucCorp", "idEstrucCorp"},
-                                                             {"tDetenCont", "IdDetenCont"}};
+    // they could, and each write paid for them again. The customers' indexes of the plain
+    // names serve no statement (the searches read the search forms'), and the name's search
+    // index became one that also carries the surnames.
+    const std::pair<const char *, const char *> indices[] = {
+        {"tCliente", "idx_IdClaveCliente"}, {"tCliente", "NombreKey"},    {"tCliente", "ApPaterKey"},
+        {"tCliente", "ApMaterKey"},         {"tCliente", "NomCompKey"},   {"tCliente", "BusNombreKey"},
+        {"tIdentificaciones", "index_Id"},  {"tDomicilios", "index_Id"},  {"tTelefonos", "index_Id"},
+        {"tActividades", "index_Id"},       {"tPersonas", "IdPersona"},   {"tSocios", "IdSocio"},
+        {"tEstrucCorp", "idEstrucCorp"},    {"tDetenCont", "IdDetenCont"}};
     for (const auto &[t, ix] : indices)
         quitaIndice(Base::Main, QString::fromLatin1(t), QString::fromLatin1(ix));
+}
+
+void Upgrader::agregaTrigramas()
+{
+    // The trigram indexes of "contains" searches, made from the rows already there. They are
+    // looked for at every start: a table rebuilt by an older step loses what kept its index
+    // in step, and gets it again here.
+    for (const Base b : {Base::Main, Base::Local, Base::PSR}) {
+        if (!disponible(b))
+            continue;
+        for (const db::TableDef &def : esquema::tablas(conexion(b))) {
+            if (def.trigramColumns.isEmpty())
+                continue;
+            const auto existente = tabla(b, def.name);
+            if (!existente || !std::all_of(def.trigramColumns.cbegin(), def.trigramColumns.cend(),
+                                           [&](const QString &c) { return existente->find(c) != nullptr; }))
+                continue;
+            const db::Database db = base(b);
+            const bool falta =
+                std::any_of(def.trigramColumns.cbegin(), def.trigramColumns.cend(), [&](const QString &c) {
+                    try {
+                        return db
+                            .scalar(db.dialect().trigramExistsSql(), {db.dialect().trigramIndexName(def, c)}, def.name)
+                            .isNull();
+                    } catch (const db::DbError &e) {
+                        log(QStringLiteral("Actualización de la estructura: %1").arg(e.message()));
+                        return false;
+                    }
+                });
+            if (falta)
+                conversion(b, QStringLiteral("trigramas de %1").arg(def.name), [&](const db::Database &bd) {
+                    for (const QString &sql : bd.dialect().trigramSql(def))
+                        bd.exec(sql, {}, def.name);
+                });
+        }
+    }
 }
 
 void Upgrader::agregaIndicesNuevos()
@@ -213,7 +249,8 @@ void Upgrader::agregaIndicesNuevos()
         {Base::Main, "tProds", "ProductoMinKey"},       {Base::Main, "tProds", "GrupoKey"},
         {Base::Main, "tGrpProd", "UnidadKey"},          {Base::Main, "tRemates", "ConsignatarioKey"},
         {Base::Main, "tCheqNeg", "ClienteKey"},         {Base::Main, "tCiudad", "CiudadMinKey"},
-        {Base::Main, "tBalance", "FechaBalanceKey"}};
+        {Base::Main, "tBalance", "FechaBalanceKey"},
+        {Base::Main, "tCliente", "BusNombreApsKey"}};
     for (const auto &[b, nombreTabla, nombreIndice] : indices) {
         const QString t = QString::fromLatin1(nombreTabla), ix = QString::fromLatin1(nombreIndice);
         const auto def = actual(b, t);

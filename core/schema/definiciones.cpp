@@ -322,6 +322,9 @@ private:
                 m_tabla->unique(w[1], w.mid(2));
             else
                 m_tabla->index(w[1], w.mid(2));
+        } else if (que == QLatin1String("trigram")) {
+            argumentos(w, 1, 1);
+            m_tabla->trigram(w[1]);
         } else {
             falla(QStringLiteral("instrucción desconocida: %1").arg(que));
         }

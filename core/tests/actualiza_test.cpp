@@ -518,6 +518,7 @@ TEST_F(ActualizaTest, LosClientesDeUnaBaseAnteriorRecibenSusFormasDeBusqueda)
     cliente.columns.removeIf([](const db::ColumnDef &c) { return c.name.startsWith("Bus"); });
     cliente.indexes.removeIf(
         [](const db::IndexDef &ix) { return ix.name.startsWith("Bus") || ix.name == "EmpApsNombKey"; });
+    cliente.trigramColumns.clear();
     m_env.main.createTable(cliente);
     m_env.main.exec("INSERT INTO tCliente (NumEmp, ClaveCliente, Nombre, ApellidoPaterno, ApellidoMaterno, Ident, "
                     "ClaveNacion, ClaveSector, ClaveRiesgo) VALUES (1, '10000001', 'José', 'Núñez', NULL, 'ine-9', "
@@ -532,6 +533,16 @@ TEST_F(ActualizaTest, LosClientesDeUnaBaseAnteriorRecibenSusFormasDeBusqueda)
         valor("SELECT BusApsNomb || '|' || BusNombAps || '|' || BusIdent FROM tCliente WHERE NumEmp = 1").toString(),
         QString::fromUtf8("NÚÑEZ  JOSÉ|JOSÉ NÚÑEZ |INE-9"));
     EXPECT_EQ(valor("SELECT BusApsNomb FROM tCliente WHERE NumEmp = 2").toString(), "RUIZ DIAZ ANA");
+    // The full names' trigrams, made from the rows there and kept in step from then on.
+    const auto contienen = [&](const QString &texto) {
+        const db::Dialect::Contains c =
+            m_env.main.dialect().containsSql(esquema::tabla(db::names::Main, "tCliente"), "BusApsNomb", texto);
+        return valor("SELECT COUNT(*) FROM " + c.from + " WHERE " + c.where, c.fromBinds + c.whereBinds).toInt();
+    };
+    EXPECT_EQ(contienen(QString::fromUtf8("ÚÑEZ  JO")), 1);
+    m_env.main.exec("UPDATE tCliente SET BusApsNomb = 'RUIZ DIAZ ANABEL' WHERE NumEmp = 2");
+    EXPECT_EQ(contienen("Z ANA"), 1);
+    EXPECT_EQ(contienen("ANABEL"), 1);
     m_log.clear();
     EXPECT_FALSE(esquema::ActualizaEstructuraBD(m_env));
     EXPECT_FALSE(m_log.join(u' ').contains("P.5"));

@@ -395,3 +395,17 @@ TEST_F(WriteTest, RowsSentAsOneDocumentAreStoredAsTheSameRowsSentAsValues)
     EXPECT_EQ(m_db.scalar("SELECT COUNT(*) FROM tMovtos WHERE Cancelado = 0").toInt(), 6)
         << "the default fills the rest";
 }
+
+// A SQLite connection keeps as many pages as its setting says; a size the engine cannot take
+// leaves the default.
+TEST(SqliteCache, ThePageCacheIsTheConnectionsSetting)
+{
+    QTemporaryDir dir;
+    for (const auto &[asked, kept] : {std::pair{4096, -4096}, {0, -65536}, {4000000, -65536}}) {
+        ConnectionSpec spec = ConnectionSpec::sqlite(dir.filePath("cache.db"), true);
+        spec.cacheKiB = asked;
+        const Database db = Database::open("cache", spec);
+        EXPECT_EQ(db.scalar("PRAGMA cache_size").toInt(), kept) << asked;
+        Database::close("cache");
+    }
+}

@@ -150,6 +150,45 @@ TEST_F(BusquedaClientesTest, LosCandidatosSonDeTodasLasEmpresasMenosLosExcluidos
     }
 }
 
+// Ranges of hundreds of customers, whose first match in name order is read value by value of
+// the searched column: the same customer a plain sort of every match gives.
+TEST_F(BusquedaClientesTest, UnRangoLargoDaElPrimeroEnOrdenDeNombre)
+{
+    for (int i = 0; i < 600; ++i)
+        m_db.exec("INSERT INTO tCliente (NumEmp, ClaveCliente, Nombre, ApellidoPaterno, ApellidoMaterno, Ident, "
+                  "ClaveNacion, ClaveSector, ClaveRiesgo) VALUES (1 + ? % 2, ?, ?, ?, ?, ?, '100', '2001', '1')",
+                  {i / 300, QString::number(20000000 + i), i % 2 ? "MARIO" : "MARTA",
+                   QString("Q%1").arg((i * 7) % 600, 3, 10, QChar('0')), i % 3 ? "OCHOA" : "ORTIZ",
+                   QString("ID%1").arg(i)});
+    SombrasCliente::EscribeTodas(m_db);
+    const struct
+    {
+        const char *texto;
+        bool candidato; // every company but the general public
+        Paso paso;
+        const char *donde; // the plain statement's condition
+    } casos[] = {
+        {"MAR", false, Paso::Nombre, "NumEmp = 1 AND BusNombre LIKE 'MAR%'"},
+        {"OCH", false, Paso::ApellidoMaterno, "NumEmp = 1 AND BusApMaterno LIKE 'OCH%'"},
+        {"mar q01 oc", true, Paso::Palabras,
+         "BusNombre LIKE 'MAR%' AND BusApPaterno LIKE 'Q01%' AND BusApMaterno LIKE 'OC%'"},
+        {"q o", true, Paso::Palabras, "BusApPaterno LIKE 'Q%' AND BusApMaterno LIKE 'O%'"},
+        {"q mart", true, Paso::Palabras, "BusApPaterno LIKE 'Q%' AND BusNombre LIKE 'MART%'"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.texto);
+        const B::Hallazgo h = c.candidato ? B::BuscaCandidato(m_db, {-1, 0, {"10000000"}}, c.texto, 0)
+                                          : B::BuscaUsuario(m_db, en(1), c.texto, 0);
+        const QString primero = m_db.scalar(QString("SELECT NumEmp || '/' || ClaveCliente FROM tCliente WHERE %1 AND "
+                                                    "ClaveCliente <> '10000000' ORDER BY BusApsNomb, NumEmp, "
+                                                    "ClaveCliente LIMIT 1")
+                                                .arg(c.donde))
+                                    .toString();
+        EXPECT_EQ(h.paso, c.paso);
+        EXPECT_EQ(QString::number(h.NumEmp) + '/' + h.ClaveCliente, primero);
+    }
+}
+
 TEST_F(BusquedaClientesTest, LasFormasSeEscribenDeNuevoConLosNombres)
 {
     m_db.exec("UPDATE tCliente SET Nombre = 'Íñigo', Ident = 'n-1' WHERE NumEmp = 1 AND ClaveCliente = '10000125'");
