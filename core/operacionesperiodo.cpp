@@ -253,7 +253,9 @@ int DataMain::CargaOperacionesEnvio(TdmMain &dm, const QList<int> &divisas, cons
     Condiciones c;
     c.agrega(QStringLiteral("%1 >= ? AND %1 <= ?").arg(q("Fecha")), {v(primerDia), v(ultimoDia)});
     c.agrega(q("NumeroDivisa") + QStringLiteral(" = ?"), {0});
-    condicionTipo(c, q, QString());
+    // The type, part of the key, written so that no index of it is taken for the sort: without
+    // statistics SQLite would walk every purchase and sale ever made instead of the period.
+    c.agrega(QStringLiteral("COALESCE(%1, '') IN (?, ?)").arg(q("Tipo")), {QStringLiteral("C"), QStringLiteral("V")});
     if (!conCancelados)
         c.agrega(q("Cancelado") + QStringLiteral(" = ?"), {v(false)});
     const int posDivisa = 2; // of the parameters

@@ -20,6 +20,8 @@
 #include <QHash>
 #include <QSqlQuery>
 #include <QStringList>
+#include <array>
+#include <cstring>
 #include <map>
 #include <optional>
 
@@ -343,6 +345,47 @@ const QString kColumnasDocumento = QStringLiteral(", FormaCompl, NumeroBanco, Nu
 const QString kCompra = QStringLiteral("C");
 const QString kVenta = QStringLiteral("V");
 
+// The short texts that come back row after row (times, cashiers, customer keys), each made
+// once and shared: a month's rows would otherwise make a million texts of a few characters.
+class Textos
+{
+public:
+    // `id`, when given, numbers the distinct texts from 0 (-1 for one too long to keep);
+    // `nuevo` tells whether the text had not come before.
+    QString de(const db::ForwardReader &r, int columna, int *id = nullptr, bool *nuevo = nullptr)
+    {
+        const QByteArrayView t = r.utf8(columna);
+        if (id)
+            *id = -1;
+        if (nuevo)
+            *nuevo = true;
+        if (t.isNull() || t.size() > 8)
+            return r.text(columna);
+        quint64 llave = 0;
+        std::memcpy(&llave, t.data(), size_t(t.size()));
+        QHash<quint64, Texto> &deLargo = m_cortos[size_t(t.size())];
+        auto it = deLargo.constFind(llave);
+        if (it != deLargo.constEnd()) {
+            if (nuevo)
+                *nuevo = false;
+        } else {
+            it = deLargo.insert(llave, {QString::fromUtf8(t), m_siguiente++});
+        }
+        if (id)
+            *id = it->id;
+        return it->texto;
+    }
+
+private:
+    struct Texto
+    {
+        QString texto;
+        int id;
+    };
+    std::array<QHash<quint64, Texto>, 9> m_cortos;
+    int m_siguiente = 0;
+};
+
 struct Operacion
 {
     QString tipo;
@@ -356,6 +399,8 @@ struct Operacion
         clteRel;
     int numeroBanco = 0;
     std::optional<int> tipoDocto;
+    bool clienteNuevo = true; // its key had not come in an earlier row
+    int idCliente = -1;       // the number Textos gave its key
 
     bool compra() const { return tipo == u"C"; }
     bool publico() const { return claveCliente.isEmpty() || claveCliente == kGeneral; }
@@ -363,7 +408,7 @@ struct Operacion
     QString desglose() const { return compra() ? desgloseRecibe : desgloseEntrega; }
 
     // A row of kColumnas, and of kColumnasDocumento when `documento`, read by position.
-    void lee(const db::ForwardReader &r, bool documento)
+    void lee(const db::ForwardReader &r, bool documento, Textos &textos)
     {
         const QByteArrayView t = r.utf8(1);
         tipo = t == "C" ? kCompra : (t == "V" ? kVenta : r.text(1));
@@ -371,14 +416,14 @@ struct Operacion
         divisa = int(r.toInt64(3));
         fecha = fechaIso(r.utf8(4));
         // Times are stored as "HH:mm:ss": taken as they are, read only when stored otherwise.
-        hora = r.text(5);
+        hora = textos.de(r, 5);
         if (!r.isNull(5) && (hora.size() != 8 || hora.at(2) != u':'))
             hora = db::fromStorage(db::FieldType::Time, hora).toTime().toString(QStringLiteral("HH:mm:ss"));
         cotizacion = r.toDouble(6);
         cantidad = r.toDouble(7);
         cancelado = r.toInt64(8) != 0;
-        claveEmp = r.text(9);
-        claveCliente = r.text(10);
+        claveEmp = textos.de(r, 9);
+        claveCliente = textos.de(r, 10, &idCliente, &clienteNuevo);
         if (!documento)
             return;
         formaCompl = r.text(11);
@@ -573,10 +618,12 @@ struct Contexto
                             QStringLiteral("SELECT ") + kColumnas + (documento ? kColumnasDocumento : QString()) +
                                 QStringLiteral(" FROM tEnvioInfo ORDER BY NumEmp, Tipo, Folio, NumeroDivisa"),
                             {}, kEnvioInfo);
+        Textos textos;
         while (r.next()) {
             Operacion &o = bloque[n++];
-            o.lee(r, documento);
-            clientes->pide(o.claveCliente);
+            o.lee(r, documento, textos);
+            if (o.clienteNuevo)
+                clientes->pide(o.claveCliente);
             if (!o.clteRel.isEmpty())
                 clientes->pide(o.clteRel);
             if (n == kBloque)
@@ -616,7 +663,8 @@ void escribePropio(Contexto &c, Archivo &a, bool talcen)
     // 300,000 lines would otherwise build ten million texts.
     const Separadores s = separadores(c.formato);
     LineaCsv trozo(s.comilla, s.delimitador);
-    QHash<QString, QByteArray> deCliente;
+    QHash<QString, QByteArray> deCliente; // by key, and by the number of its key
+    std::vector<QByteArray> porNumero;
     const auto camposCliente = [&](const QString &clave) {
         const Cliente &cl = c.clientes->de(clave);
         const bool publico = clave.isEmpty() || clave == kGeneral, persona = !publico && !cl.moral,
@@ -652,7 +700,7 @@ void escribePropio(Contexto &c, Archivo &a, bool talcen)
             a.campo(de(persona, cl.paisNacim));
         a.campo(de(!publico, cl.sector.nombre));
         a.campo(de(!publico, cl.sector.actividad));
-        return deCliente.insert(clave, a.bytes());
+        return *deCliente.insert(clave, a.bytes());
     };
     c.recorre(
         [&](const Operacion &o) {
@@ -669,10 +717,17 @@ void escribePropio(Contexto &c, Archivo &a, bool talcen)
             a.numero(o.pesos(), 2);
             a.campo(o.cancelado ? "TRUE" : "FALSE");
             a.campo(o.claveEmp);
-            auto cliente = deCliente.constFind(o.claveCliente);
-            if (cliente == deCliente.constEnd())
-                cliente = camposCliente(o.claveCliente);
-            a.campos(*cliente);
+            if (o.idCliente >= 0) {
+                if (size_t(o.idCliente) >= porNumero.size())
+                    porNumero.resize(o.idCliente + 1);
+                QByteArray &campos = porNumero[o.idCliente];
+                if (campos.isEmpty())
+                    campos = camposCliente(o.claveCliente);
+                a.campos(campos);
+            } else {
+                const auto cliente = deCliente.constFind(o.claveCliente);
+                a.campos(cliente == deCliente.constEnd() ? camposCliente(o.claveCliente) : *cliente);
+            }
             a.finLinea();
         },
         false);
