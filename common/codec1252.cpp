@@ -15,17 +15,6 @@ constexpr std::array<char16_t, 32> kAltos = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-// The byte of a code point, or -1 when 1252 has none.
-int byteDe(char32_t c)
-{
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
-        return int(c);
-    for (int i = 0; i < int(kAltos.size()); ++i)
-        if (kAltos[i] == c)
-            return 0x80 + i;
-    return -1;
-}
-
 // Walks `texto` by code point; on the first one without a byte answers false with the
 // character and its index.
 bool codificaEn(const QString &texto, QByteArray &salida, char32_t &malo, qsizetype &posicion)
@@ -37,7 +26,7 @@ bool codificaEn(const QString &texto, QByteArray &salida, char32_t &malo, qsizet
         char32_t c = texto.at(i).unicode();
         if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(texto.at(i + 1).unicode()))
             c = QChar::surrogateToUcs4(char16_t(c), texto.at(i + 1).unicode());
-        const int b = byteDe(c);
+        const int b = codec1252::byteDe(c);
         if (b < 0) {
             malo = c;
             posicion = i;
@@ -58,6 +47,16 @@ Codec1252Error::Codec1252Error(const QString &mensaje, char32_t caracter, qsizet
 TextFileError::TextFileError(const QString &mensaje) : std::runtime_error(mensaje.toStdString()), F_Mensaje(mensaje) {}
 
 namespace codec1252 {
+
+int byteDe(char32_t c)
+{
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+        return int(c);
+    for (int i = 0; i < int(kAltos.size()); ++i)
+        if (kAltos[i] == c)
+            return 0x80 + i;
+    return -1;
+}
 
 QString mensajeCaracterInvalido(char32_t caracter)
 {

@@ -55,6 +55,10 @@ bool representable(const QString &texto);
 // The Spanish text that names a character 1252 cannot hold, as the errors above word it.
 QString mensajeCaracterInvalido(char32_t caracter);
 
+// The byte of one character, or -1 when 1252 has none: for the writers that encode straight
+// into their own buffer.
+int byteDe(char32_t caracter);
+
 // A whole file in Windows-1252. Reading a missing or unreadable file throws TextFileError;
 // writing replaces the file atomically (a temporary beside it, then a rename), so a
 // reader never sees half a file; it throws Codec1252Error before touching the disk when

@@ -10,6 +10,7 @@
 #include "core/copiaoperaciones_p.h"
 #include "core/datamain.h"
 #include "core/datamain_p.h"
+#include "core/db/batchinsert.h"
 #include "core/db/transaction.h"
 
 #include <QCoreApplication>
@@ -224,6 +225,149 @@ int TdmMain::CargaOperacionesPeriodo(int divisa, const QString &tipo, const QDat
     const bool abiertas = copia.corre(QStringLiteral("tMovtos"), c, false);
     const bool procesadas = copia.corre(QStringLiteral("tProces"), c, true);
     return abiertas || procesadas ? 1 : 0;
+}
+
+int DataMain::CargaOperacionesEnvio(TdmMain &dm, const QList<int> &divisas, const QDate &primerDia,
+                                    const QDate &ultimoDia, bool conCancelados,
+                                    const std::function<void(int)> &alEmpezar)
+{
+    const db::Database fuente = dm.dbMain();
+    db::Database destino;
+    try {
+        destino = dm.dbTrans();
+        if (!destino.tableExists(kEnvioInfo))
+            return 2;
+    } catch (const db::DbError &e) {
+        qWarning() << "operations export: transfer table not available:" << e.what();
+        return 2;
+    }
+    const Sql q(fuente);
+    QStringList columnas = DataMain::ColumnasCopiaEstandar();
+    columnas << QStringLiteral("TipoComis") << QStringLiteral("FolComis") << QStringLiteral("PorcComis")
+             << QStringLiteral("CantComis");
+    const int cDivisa = int(columnas.indexOf(QLatin1String("NumeroDivisa"))),
+              cTipo = int(columnas.indexOf(QLatin1String("Tipo"))),
+              cFolio = int(columnas.indexOf(QLatin1String("Folio"))),
+              cFecha = int(columnas.indexOf(QLatin1String("Fecha"))), cCantidad = int(columnas.size()),
+              cOrigen = cCantidad + 1;
+
+    // Both sources of a currency in one statement, an operation's rows together, the open row
+    // first: its processed parts are summed as they come, and no row is looked for again.
+    Condiciones c;
+    c.agrega(QStringLiteral("%1 >= ? AND %1 <= ?").arg(q("Fecha")), {v(primerDia), v(ultimoDia)});
+    c.agrega(q("NumeroDivisa") + QStringLiteral(" = ?"), {0});
+    // The type, part of the key, written so that no index of it is taken for the sort: without
+    // statistics SQLite would walk every purchase and sale ever made instead of the period.
+    c.agrega(QStringLiteral("COALESCE(%1, '') IN (?, ?)").arg(q("Tipo")), {QStringLiteral("C"), QStringLiteral("V")});
+    if (!conCancelados)
+        c.agrega(q("Cancelado") + QStringLiteral(" = ?"), {v(false)});
+    const int posDivisa = 2; // of the parameters
+    const QString lista = q.lista(columnas) + QStringLiteral(", ") + q("Cantidad");
+    const QString sql = QStringLiteral("SELECT %1, 0 AS %2 FROM %3 WHERE %5 UNION ALL SELECT %1, 1 AS %2 FROM %4 "
+                                       "WHERE %5 ORDER BY %6, %7, %2")
+                            .arg(lista, q("Origen"), q("tMovtos"), q("tProces"), c.sql(), q("Tipo"), q("Folio"));
+
+    QStringList escritas = columnas;
+    escritas << QStringLiteral("NumEmp") << QStringLiteral("Cantidad");
+    db::BatchInsert inserta(destino, kEnvioInfo, escritas);
+    const auto agrega = [&](const QVariantList &r, qint64 cantidad) {
+        QVariantList fila = r.mid(0, columnas.size());
+        fila << dm.EmpresaActiva << pesosDeCentavos(cantidad);
+        inserta.add(fila);
+    };
+
+    // The operations written so far by type and folio, with the currency of their row: a part
+    // processed under another currency than its row's is still added to that row.
+    QHash<QPair<QString, qint64>, int> escritasAntes;
+    // The rows of the operation being read: the open ones, then its processed parts summed.
+    std::vector<QVariantList> abiertas;
+    std::optional<QVariantList> procesada;
+    qint64 sumaProcesada = 0;
+    std::optional<QPair<QString, qint64>> llave;
+    bool hay = false;
+
+    const auto cierraOperacion = [&] {
+        const bool antes = llave && escritasAntes.contains(*llave);
+        for (size_t i = 0; i < abiertas.size(); ++i)
+            agrega(abiertas[i], centavos(abiertas[i].value(cCantidad).toDouble()) +
+                                    (procesada && !antes && i == 0 ? sumaProcesada : 0));
+        if (procesada && antes) {
+            // Rare: the parts of an operation whose row another currency's pass wrote.
+            inserta.finish();
+            const QString donde = QStringLiteral(" WHERE %1 = ? AND %2 = ? AND %3 = ? AND %4 = ?")
+                                      .arg(q("NumEmp"), q("Tipo"), q("Folio"), q("NumeroDivisa"));
+            const QVariantList llaveFila{dm.EmpresaActiva, llave->first, llave->second, escritasAntes.value(*llave)};
+            const double propia =
+                destino
+                    .scalar(QStringLiteral("SELECT %1 FROM %2").arg(q("Cantidad"), q(kEnvioInfo)) + donde, llaveFila,
+                            kEnvioInfo)
+                    .toDouble();
+            destino.exec(QStringLiteral("UPDATE %1 SET %2 = ?").arg(q(kEnvioInfo), q("Cantidad")) + donde,
+                         QVariantList{pesosDeCentavos(centavos(propia) + sumaProcesada)} + llaveFila, kEnvioInfo);
+        } else if (procesada && abiertas.empty()) {
+            agrega(*procesada, sumaProcesada);
+        }
+        if (llave && !antes && (procesada || !abiertas.empty()))
+            escritasAntes.insert(*llave, (abiertas.empty() ? *procesada : abiertas.front()).value(cDivisa).toInt());
+        abiertas.clear();
+        procesada.reset();
+        sumaProcesada = 0;
+        llave.reset();
+    };
+
+    QHash<int, QString> nombres;
+    if (DataMain::hayProgreso())
+        fuente.forEach(
+            QStringLiteral("SELECT %1, %2 FROM %3").arg(q("NumeroDivisa"), q("Divisa"), q("tDivisas")), {},
+            [&](const QSqlQuery &r) { nombres.insert(r.value(0).toInt(), r.value(1).toString()); },
+            QStringLiteral("tDivisas"));
+    QElapsedTimer pausa;
+    pausa.start();
+    for (int i = 0; i < divisas.size(); ++i) {
+        if (alEmpezar)
+            alEmpezar(i);
+        QVariantList una = c.params;
+        una[posDivisa] = divisas.at(i);
+        fuente.forEach(
+            sql, una + una,
+            [&](const QSqlQuery &r) {
+                hay = true;
+                QVariantList fila;
+                fila.reserve(cOrigen + 1);
+                for (int k = 0; k <= cOrigen; ++k)
+                    fila << r.value(k);
+                if (DataMain::hayProgreso())
+                    DataMain::escribeProgreso(QStringLiteral("Divisa: %1 Fecha: %2, Folio: %3, Tipo: %4")
+                                                  .arg(nombres.value(fila.value(cDivisa).toInt()),
+                                                       db::fromStorage(db::FieldType::Date, fila.value(cFecha))
+                                                           .toDate()
+                                                           .toString(QStringLiteral("dd/MM/yyyy")),
+                                                       fila.value(cFolio).toString(), fila.value(cTipo).toString()));
+                // A null folio matches no row, as in a statement.
+                const std::optional<QPair<QString, qint64>> esta =
+                    fila.value(cFolio).isNull()
+                        ? std::nullopt
+                        : std::optional(qMakePair(fila.value(cTipo).toString(), fila.value(cFolio).toLongLong()));
+                if (!esta || esta != llave)
+                    cierraOperacion();
+                llave = esta;
+                if (fila.value(cOrigen).toInt() == 0) {
+                    abiertas.push_back(std::move(fila));
+                } else {
+                    sumaProcesada += centavos(fila.value(cCantidad).toDouble());
+                    if (!procesada)
+                        procesada = std::move(fila);
+                }
+                if (QCoreApplication::instance() && pausa.elapsed() >= 50) {
+                    QCoreApplication::processEvents();
+                    pausa.restart();
+                }
+            },
+            QStringLiteral("tProces"));
+        cierraOperacion();
+    }
+    inserta.finish();
+    return hay ? 1 : 0;
 }
 
 int DataMain::CargaEntradasSalidas(TdmMain &dm, int divisa, bool vaciar, const QDate &dia, bool todoConcepto,

@@ -5,8 +5,10 @@
 #include "common/inifile.h"
 #include "compliance/screening/instrumentos.h"
 #include "core/datamain.h"
+#include "core/db/batchinsert.h"
 #include "core/db/dberror.h"
 #include "core/db/fieldtype.h"
+#include "core/db/forwardreader.h"
 #include "core/db/transaction.h"
 #include "core/idusuario.h"
 #include "core/operacionesperiodo.h"
@@ -18,6 +20,8 @@
 #include <QHash>
 #include <QSqlQuery>
 #include <QStringList>
+#include <array>
+#include <cstring>
 #include <map>
 #include <optional>
 
@@ -30,17 +34,24 @@ const QString kTempMovtos = QStringLiteral("tTempMovtos");
 const QString kGeneral = QStringLiteral("10000000");
 const QString kPublico = QStringLiteral("PUBLICO EN GENERAL");
 
+// formatos::numero with "0.00", "0.0000" and "0.000000".
+QString decimales(double v, int n)
+{
+    QByteArray t;
+    formatos::agregaNumero(t, v, n);
+    return QString::fromLatin1(t);
+}
 QString dos(double v)
 {
-    return formatos::numero(v, QStringLiteral("0.00"));
+    return decimales(v, 2);
 }
 QString cuatro(double v)
 {
-    return formatos::numero(v, QStringLiteral("0.0000"));
+    return decimales(v, 4);
 }
 QString seis(double v)
 {
-    return formatos::numero(v, QStringLiteral("0.000000"));
+    return decimales(v, 6);
 }
 QString verdad(bool v)
 {
@@ -155,6 +166,19 @@ struct Catalogos
     }
 };
 
+// A stored date, as db::fromStorage reads it, without a text of its own.
+QDate fechaIso(QByteArrayView t)
+{
+    if (t.size() == 10 && t[4] == '-' && t[7] == '-') {
+        int n[8], k = 0;
+        for (int i : {0, 1, 2, 3, 5, 6, 8, 9})
+            n[k++] = t[i] >= '0' && t[i] <= '9' ? t[i] - '0' : -1;
+        if (std::all_of(std::begin(n), std::end(n), [](int x) { return x >= 0; }))
+            return QDate(n[0] * 1000 + n[1] * 100 + n[2] * 10 + n[3], n[4] * 10 + n[5], n[6] * 10 + n[7]);
+    }
+    return t.isNull() ? QDate() : db::fromStorage(db::FieldType::Date, QString::fromUtf8(t)).toDate();
+}
+
 // ---- the customer of an operation ----
 
 struct Cliente
@@ -181,54 +205,56 @@ struct Cliente
     }
 };
 
-// The company's customers by key, each read once.
+// The company's customers by key, each read once: those of a block of operations together, by
+// IN lists, before the block is written.
 class Clientes
 {
 public:
-    Clientes(TdmMain &dm, const Catalogos &cat)
-        : m_dm(dm), m_cat(cat),
-          m_lee(
-              dm.dbMain(),
-              QStringLiteral("SELECT Nombre, ApellidoPaterno, ApellidoMaterno, Extranjero, PersonaMoral, FecNac, RFC, "
-                             "Domicilio, Colonia, CP, Genero, Ident, ClaveId, GblPersonId, CveEdoNac, ClaveSector, "
-                             "ClaveCiudad, ClaveNacion, ClavePais FROM tCliente WHERE NumEmp = ? AND ClaveCliente = ?"),
-              QStringLiteral("tCliente"))
+    Clientes(TdmMain &dm, const Catalogos &cat) : m_dm(dm), m_cat(cat) {}
+
+    // Notes a customer to read with the next carga(), unless it is known.
+    void pide(const QString &clave)
     {
+        if (m_cache.contains(clave))
+            return;
+        Cliente ninguno; // until read, and when it does not exist
+        ninguno.clave = clave;
+        m_cache.insert(clave, ninguno);
+        m_pedidos << clave;
+    }
+
+    // Reads the customers asked for.
+    void carga()
+    {
+        if (m_pedidos.isEmpty())
+            return;
+        const QStringList faltan = std::exchange(m_pedidos, {});
+        const db::Database main = m_dm.dbMain();
+        // One statement of a fixed size, the last slice filled with its own last key.
+        const int porSentencia = std::min(kPorSentencia, db::valuesPerStatement(main) - 1);
+        QStringList marcas;
+        for (int i = 0; i < porSentencia; ++i)
+            marcas << QStringLiteral("?");
+        const QString sql = kLeeClientes.arg(marcas.join(u','));
+        for (qsizetype desde = 0; desde < faltan.size(); desde += porSentencia) {
+            QVariantList params{m_dm.EmpresaActiva};
+            for (qsizetype i = 0; i < porSentencia; ++i)
+                params << faltan.at(std::min(desde + i, faltan.size() - 1));
+            db::ForwardReader lee(main, sql, params, QStringLiteral("tCliente"));
+            while (lee.next())
+                llena(lee);
+        }
     }
 
     const Cliente &de(const QString &clave)
     {
         auto it = m_cache.constFind(clave);
-        if (it != m_cache.constEnd())
-            return *it;
-        Cliente c;
-        c.clave = clave;
-        m_lee.exec({m_dm.EmpresaActiva, clave});
-        if (m_lee.next()) {
-            const QSqlQuery &q = m_lee.query();
-            c.existe = true;
-            c.nombre = txt(q, "Nombre");
-            c.paterno = txt(q, "ApellidoPaterno");
-            c.materno = txt(q, "ApellidoMaterno");
-            c.extranjero = booleano(q, "Extranjero");
-            c.moral = booleano(q, "PersonaMoral");
-            c.fecNac = fechaDe(q, "FecNac");
-            c.rfc = txt(q, "RFC");
-            c.domicilio = txt(q, "Domicilio");
-            c.colonia = txt(q, "Colonia");
-            c.cp = txt(q, "CP");
-            c.genero = q.value(QStringLiteral("Genero")).toInt();
-            c.ident = txt(q, "Ident");
-            c.claveId = txt(q, "ClaveId");
-            c.gblPersonId = q.value(QStringLiteral("GblPersonId")).toInt();
-            c.ciudad = m_cat.ciudades.value(txt(q, "ClaveCiudad"));
-            c.sector = m_cat.sectores.value(txt(q, "ClaveSector"));
-            c.paisNacion = m_cat.paises.value(txt(q, "ClaveNacion"));
-            c.paisNacim = m_cat.paises.value(txt(q, "ClavePais"));
-            c.estadoNac = m_cat.estados.value(txt(q, "CveEdoNac"));
-            c.tipoId = m_cat.tiposId.value(c.claveId);
+        if (it == m_cache.constEnd()) {
+            pide(clave);
+            carga();
+            it = m_cache.constFind(clave);
         }
-        return *m_cache.insert(clave, c);
+        return *it;
     }
 
     // The "Id Usuario" of the supervisor's files, registering the customer on the central server
@@ -265,19 +291,100 @@ public:
     }
 
 private:
+    static constexpr int kPorSentencia = 250;
+    inline static const QString kLeeClientes = QStringLiteral(
+        "SELECT ClaveCliente, Nombre, ApellidoPaterno, ApellidoMaterno, Extranjero, PersonaMoral, FecNac, RFC, "
+        "Domicilio, Colonia, CP, Genero, Ident, ClaveId, GblPersonId, CveEdoNac, ClaveSector, ClaveCiudad, "
+        "ClaveNacion, ClavePais FROM tCliente WHERE NumEmp = ? AND ClaveCliente IN (%1)");
+
+    // A row of kLeeClientes, by position.
+    void llena(const db::ForwardReader &r)
+    {
+        const auto t = [&](int i) { return r.text(i); };
+        Cliente c;
+        c.clave = t(0);
+        c.existe = true;
+        c.nombre = t(1);
+        c.paterno = t(2);
+        c.materno = t(3);
+        c.extranjero = r.toInt64(4) != 0;
+        c.moral = r.toInt64(5) != 0;
+        c.fecNac = fechaIso(r.utf8(6));
+        c.rfc = t(7);
+        c.domicilio = t(8);
+        c.colonia = t(9);
+        c.cp = t(10);
+        c.genero = int(r.toInt64(11));
+        c.ident = t(12);
+        c.claveId = t(13);
+        c.gblPersonId = int(r.toInt64(14));
+        c.estadoNac = m_cat.estados.value(t(15));
+        c.sector = m_cat.sectores.value(t(16));
+        c.ciudad = m_cat.ciudades.value(t(17));
+        c.paisNacion = m_cat.paises.value(t(18));
+        c.paisNacim = m_cat.paises.value(t(19));
+        c.tipoId = m_cat.tiposId.value(c.claveId);
+        m_cache.insert(c.clave, c);
+    }
+
     TdmMain &m_dm;
     const Catalogos &m_cat;
-    db::Statement m_lee;
     QHash<QString, Cliente> m_cache;
+    QStringList m_pedidos;
     QHash<QString, QString> m_ids;
 };
 
 // ---- a row of tEnvioInfo ----
 
+// The columns every layout reads, then those of the documents, breakdowns and related customer.
 const QString kColumnas = QStringLiteral(
-    "NumEmp, Tipo, Folio, NumeroDivisa, Fecha, Hora, Cotizacion, Cantidad, Cancelado, ClaveEmp, ClaveCliente, "
-    "FormaCompl, NumeroBanco, NumeroCheque, DesgloseRecibe, DesgloseEntrega, RemiteCheque, NumCuenta, ClteRel, "
-    "TipoDocto");
+    "NumEmp, Tipo, Folio, NumeroDivisa, Fecha, Hora, Cotizacion, Cantidad, Cancelado, ClaveEmp, ClaveCliente");
+const QString kColumnasDocumento = QStringLiteral(", FormaCompl, NumeroBanco, NumeroCheque, DesgloseRecibe, "
+                                                  "DesgloseEntrega, RemiteCheque, NumCuenta, ClteRel, TipoDocto");
+
+const QString kCompra = QStringLiteral("C");
+const QString kVenta = QStringLiteral("V");
+
+// The short texts that come back row after row (times, cashiers, customer keys), each made
+// once and shared: a month's rows would otherwise make a million texts of a few characters.
+class Textos
+{
+public:
+    // `id`, when given, numbers the distinct texts from 0 (-1 for one too long to keep);
+    // `nuevo` tells whether the text had not come before.
+    QString de(const db::ForwardReader &r, int columna, int *id = nullptr, bool *nuevo = nullptr)
+    {
+        const QByteArrayView t = r.utf8(columna);
+        if (id)
+            *id = -1;
+        if (nuevo)
+            *nuevo = true;
+        if (t.isNull() || t.size() > 8)
+            return r.text(columna);
+        quint64 llave = 0;
+        std::memcpy(&llave, t.data(), size_t(t.size()));
+        QHash<quint64, Texto> &deLargo = m_cortos[size_t(t.size())];
+        auto it = deLargo.constFind(llave);
+        if (it != deLargo.constEnd()) {
+            if (nuevo)
+                *nuevo = false;
+        } else {
+            it = deLargo.insert(llave, {QString::fromUtf8(t), m_siguiente++});
+        }
+        if (id)
+            *id = it->id;
+        return it->texto;
+    }
+
+private:
+    struct Texto
+    {
+        QString texto;
+        int id;
+    };
+    std::array<QHash<quint64, Texto>, 9> m_cortos;
+    int m_siguiente = 0;
+};
 
 struct Operacion
 {
@@ -292,58 +399,68 @@ struct Operacion
         clteRel;
     int numeroBanco = 0;
     std::optional<int> tipoDocto;
+    bool clienteNuevo = true; // its key had not come in an earlier row
+    int idCliente = -1;       // the number Textos gave its key
 
     bool compra() const { return tipo == u"C"; }
     bool publico() const { return claveCliente.isEmpty() || claveCliente == kGeneral; }
     double pesos() const { return cantidad * cotizacion; }
     QString desglose() const { return compra() ? desgloseRecibe : desgloseEntrega; }
 
-    // A row of kColumnas, read by position.
-    static Operacion de(const QSqlQuery &q)
+    // A row of kColumnas, and of kColumnasDocumento when `documento`, read by position.
+    void lee(const db::ForwardReader &r, bool documento, Textos &textos)
     {
-        const auto t = [&](int i) { return q.value(i).toString(); };
-        Operacion o;
-        o.tipo = t(1);
-        o.folio = q.value(2).toLongLong();
-        o.divisa = q.value(3).toInt();
-        o.fecha = db::fromStorage(db::FieldType::Date, q.value(4)).toDate();
+        const QByteArrayView t = r.utf8(1);
+        tipo = t == "C" ? kCompra : (t == "V" ? kVenta : r.text(1));
+        folio = r.toInt64(2);
+        divisa = int(r.toInt64(3));
+        fecha = fechaIso(r.utf8(4));
         // Times are stored as "HH:mm:ss": taken as they are, read only when stored otherwise.
-        const QVariant hora = q.value(5);
-        o.hora = hora.toString();
-        if (!hora.isNull() && (o.hora.size() != 8 || o.hora.at(2) != u':'))
-            o.hora = db::fromStorage(db::FieldType::Time, hora).toTime().toString(QStringLiteral("HH:mm:ss"));
-        o.cotizacion = q.value(6).toDouble();
-        o.cantidad = q.value(7).toDouble();
-        o.cancelado = db::fromStorage(db::FieldType::Boolean, q.value(8)).toBool();
-        o.claveEmp = t(9);
-        o.claveCliente = t(10);
-        o.formaCompl = t(11);
-        o.numeroBanco = q.value(12).toInt();
-        o.numeroCheque = t(13);
-        o.desgloseRecibe = t(14);
-        o.desgloseEntrega = t(15);
-        o.remiteCheque = t(16);
-        o.numCuenta = t(17);
-        o.clteRel = t(18);
-        if (!q.value(19).isNull())
-            o.tipoDocto = q.value(19).toInt();
-        return o;
+        hora = textos.de(r, 5);
+        if (!r.isNull(5) && (hora.size() != 8 || hora.at(2) != u':'))
+            hora = db::fromStorage(db::FieldType::Time, hora).toTime().toString(QStringLiteral("HH:mm:ss"));
+        cotizacion = r.toDouble(6);
+        cantidad = r.toDouble(7);
+        cancelado = r.toInt64(8) != 0;
+        claveEmp = textos.de(r, 9);
+        claveCliente = textos.de(r, 10, &idCliente, &clienteNuevo);
+        if (!documento)
+            return;
+        formaCompl = r.text(11);
+        numeroBanco = int(r.toInt64(12));
+        numeroCheque = r.text(13);
+        desgloseRecibe = r.text(14);
+        desgloseEntrega = r.text(15);
+        remiteCheque = r.text(16);
+        numCuenta = r.text(17);
+        clteRel = r.text(18);
+        tipoDocto.reset();
+        if (!r.isNull(19))
+            tipoDocto = int(r.toInt64(19));
     }
 };
 
 // Dates as the files write them, built by hand: a file of 300,000 lines writes a million.
+
+// The ten characters of a valid date, day or month first.
+void fechaEn(const QDate &d, bool mesPrimero, char t[10])
+{
+    int a = 0, m = 0, dia = 0;
+    d.getDate(&a, &m, &dia);
+    const int primero = mesPrimero ? m : dia, segundo = mesPrimero ? dia : m;
+    const char r[] = {char('0' + primero / 10),  char('0' + primero % 10), '/',
+                      char('0' + segundo / 10),  char('0' + segundo % 10), '/',
+                      char('0' + a / 1000 % 10), char('0' + a / 100 % 10), char('0' + a / 10 % 10),
+                      char('0' + a % 10)};
+    std::copy(r, r + 10, t);
+}
 QString fechaTxt(const QDate &d, bool mesPrimero)
 {
     if (!d.isValid())
         return {};
-    int a = 0, m = 0, dia = 0;
-    d.getDate(&a, &m, &dia);
-    const int primero = mesPrimero ? m : dia, segundo = mesPrimero ? dia : m;
-    const char16_t t[] = {char16_t(u'0' + primero / 10),  char16_t(u'0' + primero % 10), u'/',
-                          char16_t(u'0' + segundo / 10),  char16_t(u'0' + segundo % 10), u'/',
-                          char16_t(u'0' + a / 1000 % 10), char16_t(u'0' + a / 100 % 10), char16_t(u'0' + a / 10 % 10),
-                          char16_t(u'0' + a % 10)};
-    return QString(reinterpret_cast<const QChar *>(t), 10);
+    char t[10];
+    fechaEn(d, mesPrimero, t);
+    return QString::fromLatin1(t, 10);
 }
 QString dma(const QDate &d)
 {
@@ -352,6 +469,14 @@ QString dma(const QDate &d)
 QString mda(const QDate &d)
 {
     return fechaTxt(d, true);
+}
+// dma() as a field, without a text of its own.
+void campoDma(LineaCsv &a, const QDate &d)
+{
+    char t[10];
+    if (d.isValid())
+        fechaEn(d, false, t);
+    a.campo(QLatin1StringView(t, d.isValid() ? 10 : 0));
 }
 
 // The currency text of a row.
@@ -454,6 +579,7 @@ struct Contexto
     Catalogos cat;
     std::optional<Clientes> clientes;
     Avance avance;
+    QHash<int, QString> monedas;
 
     const Divisa &divisa(int n) const
     {
@@ -461,23 +587,49 @@ struct Contexto
         auto it = cat.divisas.constFind(n);
         return it == cat.divisas.constEnd() ? ninguna : *it;
     }
-    QString mon(const Operacion &o) const { return monTxt(divisa(o.divisa), o.divisa, formato); }
+    // The currency text of a row, worked out once per currency.
+    const QString &mon(const Operacion &o) { return mon(o.divisa); }
+    const QString &mon(int numero)
+    {
+        auto it = monedas.constFind(numero);
+        if (it == monedas.constEnd())
+            it = monedas.insert(numero, monTxt(divisa(numero), numero, formato));
+        return *it;
+    }
     const QString &instrumento(const Operacion &o) const { return divisa(o.divisa).codigoInstrumento; }
 
-    // Each row of tEnvioInfo in key order.
-    void recorre(const std::function<void(const Operacion &)> &fila)
+    // Each row of tEnvioInfo in key order, with its document columns when `documento`. The rows
+    // come in blocks whose customers (and related customers) are read together first.
+    void recorre(const std::function<void(const Operacion &)> &fila, bool documento = true)
     {
-        dm.dbTrans().forEach(
-            QStringLiteral("SELECT ") + kColumnas +
-                QStringLiteral(" FROM tEnvioInfo ORDER BY NumEmp, Tipo, Folio, NumeroDivisa"),
-            {},
-            [&](const QSqlQuery &q) {
-                const Operacion o = Operacion::de(q);
+        constexpr int kBloque = 2000;
+        std::vector<Operacion> bloque(kBloque);
+        int n = 0;
+        const auto escribe = [&] {
+            clientes->carga();
+            for (int i = 0; i < n; ++i) {
                 if (avance)
-                    avance(progreso(o));
-                fila(o);
-            },
-            kEnvioInfo);
+                    avance(progreso(bloque[i]));
+                fila(bloque[i]);
+            }
+            n = 0;
+        };
+        db::ForwardReader r(dm.dbTrans(),
+                            QStringLiteral("SELECT ") + kColumnas + (documento ? kColumnasDocumento : QString()) +
+                                QStringLiteral(" FROM tEnvioInfo ORDER BY NumEmp, Tipo, Folio, NumeroDivisa"),
+                            {}, kEnvioInfo);
+        Textos textos;
+        while (r.next()) {
+            Operacion &o = bloque[n++];
+            o.lee(r, documento, textos);
+            if (o.clienteNuevo)
+                clientes->pide(o.claveCliente);
+            if (!o.clteRel.isEmpty())
+                clientes->pide(o.clteRel);
+            if (n == kBloque)
+                escribe();
+        }
+        escribe();
     }
     QString progreso(const Operacion &o) const
     {
@@ -504,37 +656,81 @@ void escribePropio(Contexto &c, Archivo &a, bool talcen)
         encabezado.insert(31, QStringLiteral("PAIS NACIM"));
     }
     a.linea(encabezado);
-    c.recorre([&](const Operacion &o) {
-        const Cliente &cl = c.clientes->de(o.claveCliente);
-        const bool publico = o.publico(), persona = !publico && !cl.moral, moral = !publico && cl.moral;
-        QString genero;
-        if (persona && cl.genero == 1)
-            genero = QStringLiteral("M");
-        else if (persona && cl.genero == 2)
-            genero = QStringLiteral("F");
-        QStringList l{c.e.registroCC, QString::number(c.e.numero),
-                      o.compra() ? QStringLiteral("03") : QStringLiteral("04"), QString::number(o.folio), dma(o.fecha),
-                      o.hora, c.instrumento(o), c.mon(o), dos(o.cantidad), dos(o.cotizacion), dos(o.pesos()),
-                      verdad(o.cancelado), o.claveEmp, c.clientes->identificador(o.claveCliente),
-                      moral ? QStringLiteral("2") : QStringLiteral("1"), moral ? cl.nombre : QString(),
-                      persona ? cl.nombre : (publico ? kPublico : QString()), persona ? cl.paterno : QString(),
-                      persona ? cl.materno : QString(), genero,
-                      // A missing birth date is the zero date, as the readers of the file expect.
-                      persona ? dma(cl.fecNac.isValid() ? cl.fecNac : QDate(1899, 12, 30)) : QString()};
-        if (talcen)
-            l << (publico ? QString() : cl.tipoId) << (publico ? QString() : cl.ident);
-        l << (publico ? QString() : cl.rfc);
-        if (publico)
-            l << QString() << QString() << QString() << QString() << QString();
+    const QString empresa = QString::number(c.e.numero);
+    // A missing birth date is the zero date, as the readers of the file expect.
+    const QDate sinFecha(1899, 12, 30);
+    // Field by field, and what the customer puts in its lines made once per customer: a file of
+    // 300,000 lines would otherwise build ten million texts.
+    const Separadores s = separadores(c.formato);
+    LineaCsv trozo(s.comilla, s.delimitador);
+    QHash<QString, QByteArray> deCliente; // by key, and by the number of its key
+    std::vector<QByteArray> porNumero;
+    const auto camposCliente = [&](const QString &clave) {
+        const Cliente &cl = c.clientes->de(clave);
+        const bool publico = clave.isEmpty() || clave == kGeneral, persona = !publico && !cl.moral,
+                   moral = !publico && cl.moral;
+        const auto de = [&](bool si, const QString &t) { return si ? QStringView(t) : QStringView(); };
+        LineaCsv &a = trozo;
+        a.limpia();
+        a.continua();
+        a.campo(c.clientes->identificador(clave));
+        a.campo(moral ? "2" : "1");
+        a.campo(de(moral, cl.nombre));
+        a.campo(persona ? QStringView(cl.nombre) : de(publico, kPublico));
+        a.campo(de(persona, cl.paterno));
+        a.campo(de(persona, cl.materno));
+        a.campo(persona && cl.genero == 1 ? "M" : (persona && cl.genero == 2 ? "F" : ""));
+        if (persona)
+            a.campo(dma(cl.fecNac.isValid() ? cl.fecNac : sinFecha));
         else
-            l << cl.domicilio << cl.colonia << cl.cp << cl.ciudad.nombre << cl.ciudad.localidad;
-        l << (!publico && cl.extranjero ? QStringLiteral("2") : QStringLiteral("1"))
-          << (persona ? cl.estadoNac : QString());
+            a.campo("");
+        if (talcen) {
+            a.campo(de(!publico, cl.tipoId));
+            a.campo(de(!publico, cl.ident));
+        }
+        a.campo(de(!publico, cl.rfc));
+        a.campo(de(!publico, cl.domicilio));
+        a.campo(de(!publico, cl.colonia));
+        a.campo(de(!publico, cl.cp));
+        a.campo(de(!publico, cl.ciudad.nombre));
+        a.campo(de(!publico, cl.ciudad.localidad));
+        a.campo(!publico && cl.extranjero ? "2" : "1");
+        a.campo(de(persona, cl.estadoNac));
         if (talcen)
-            l << (persona ? cl.paisNacim : QString());
-        l << (publico ? QString() : cl.sector.nombre) << (publico ? QString() : cl.sector.actividad);
-        a.linea(l);
-    });
+            a.campo(de(persona, cl.paisNacim));
+        a.campo(de(!publico, cl.sector.nombre));
+        a.campo(de(!publico, cl.sector.actividad));
+        return *deCliente.insert(clave, a.bytes());
+    };
+    c.recorre(
+        [&](const Operacion &o) {
+            a.campo(c.e.registroCC);
+            a.campo(empresa);
+            a.campo(o.compra() ? "03" : "04");
+            a.entero(o.folio);
+            campoDma(a, o.fecha);
+            a.campo(o.hora);
+            a.campo(c.instrumento(o));
+            a.campo(c.mon(o));
+            a.numero(o.cantidad, 2);
+            a.numero(o.cotizacion, 2);
+            a.numero(o.pesos(), 2);
+            a.campo(o.cancelado ? "TRUE" : "FALSE");
+            a.campo(o.claveEmp);
+            if (o.idCliente >= 0) {
+                if (size_t(o.idCliente) >= porNumero.size())
+                    porNumero.resize(o.idCliente + 1);
+                QByteArray &campos = porNumero[o.idCliente];
+                if (campos.isEmpty())
+                    campos = camposCliente(o.claveCliente);
+                a.campos(campos);
+            } else {
+                const auto cliente = deCliente.constFind(o.claveCliente);
+                a.campos(cliente == deCliente.constEnd() ? camposCliente(o.claveCliente) : *cliente);
+            }
+            a.finLinea();
+        },
+        false);
 }
 
 // Layout 2: the supervisor's, without the operations of providers.
@@ -767,13 +963,15 @@ void escribeGrantThornton(Contexto &c, Archivo &a)
              "INSTRUMENTO MONETARIO", "MONTO", "TIPO PERSONA", "CANCELADA", "TIPO CAMBIO", "IMPORTE M.N.",
              "HORA OPERACION", "SUCURSAL"});
     const QString sucursal = c.e.sucursal();
-    c.recorre([&](const Operacion &o) {
-        const Cliente &cl = c.clientes->de(o.claveCliente);
-        a.linea({dma(o.fecha), QString::number(o.folio), o.publico() ? kPublico : cl.nombComp(),
-                 o.compra() ? QStringLiteral("COMPRA") : QStringLiteral("VENTA"), c.mon(o), c.instrumento(o),
-                 dos(o.cantidad), cl.moral ? QStringLiteral("PERSONA MORAL") : QStringLiteral("PERSONA FISICA"),
-                 verdad(o.cancelado), seis(o.cotizacion), dos(o.pesos()), o.hora, sucursal});
-    });
+    c.recorre(
+        [&](const Operacion &o) {
+            const Cliente &cl = c.clientes->de(o.claveCliente);
+            a.linea({dma(o.fecha), QString::number(o.folio), o.publico() ? kPublico : cl.nombComp(),
+                     o.compra() ? QStringLiteral("COMPRA") : QStringLiteral("VENTA"), c.mon(o), c.instrumento(o),
+                     dos(o.cantidad), cl.moral ? QStringLiteral("PERSONA MORAL") : QStringLiteral("PERSONA FISICA"),
+                     verdad(o.cancelado), seis(o.cotizacion), dos(o.pesos()), o.hora, sucursal});
+        },
+        false);
 }
 
 // Layout 6: the US layout; a customer who came on the holder's behalf is described first.
@@ -849,11 +1047,13 @@ void escribeIRS(Contexto &c, Archivo &a)
 void escribeBoliviaDiario(Contexto &c, Archivo &a)
 {
     a.linea({"CTENT", "NCENT", "CTLOC", "DFPRT", "HHPRT", "COTRA", "TPTRA", "MOTRA", "MTTRA", "BSTRA", "TCTRA"});
-    c.recorre([&](const Operacion &o) {
-        a.linea({c.e.claveSector, c.e.registroCC, c.e.claveLocalidad, o.fecha.toString(QStringLiteral("yyyy-MM-dd")),
-                 o.hora, QString::number(o.folio), o.tipo, c.mon(o), dos(o.cantidad),
-                 dos(DataMain::Redondea(2, o.pesos())), seis(o.cotizacion)});
-    });
+    c.recorre(
+        [&](const Operacion &o) {
+            a.linea({c.e.claveSector, c.e.registroCC, c.e.claveLocalidad,
+                     o.fecha.toString(QStringLiteral("yyyy-MM-dd")), o.hora, QString::number(o.folio), o.tipo, c.mon(o),
+                     dos(o.cantidad), dos(DataMain::Redondea(2, o.pesos())), seis(o.cotizacion)});
+        },
+        false);
 }
 
 // Layout 8: Bolivia's monthly file, a line per day and currency.
@@ -1196,14 +1396,18 @@ Reunion Reune(TdmMain &dm, int formato, const Periodo &p, const Avance &avance)
     bool hay = false;
     try {
         divisas = divisasListadas(dm);
-        for (const DivisaListada &d : divisas) {
-            if (avance)
-                avance(QStringLiteral("Buscando operaciones de: ") + d.nombre + QStringLiteral("..."));
-            const int r = dm.CargaOperacionesPeriodo(d.numero, QString(), p.inicial, p.final, QString(),
-                                                     ConCancelados(formato), false, true);
+        QList<int> numeros;
+        for (const DivisaListada &d : divisas)
+            numeros << d.numero;
+        if (!numeros.isEmpty()) {
+            const int r =
+                DataMain::CargaOperacionesEnvio(dm, numeros, p.inicial, p.final, ConCancelados(formato), [&](int i) {
+                    if (avance)
+                        avance(QStringLiteral("Buscando operaciones de: ") + divisas[i].nombre + QStringLiteral("..."));
+                });
             if (r == 2)
                 return Reunion::Fallida;
-            hay = hay || r == 1;
+            hay = r == 1;
         }
         tx->commit();
     } catch (const db::DbError &e) {
@@ -1239,7 +1443,7 @@ Resultado Escribe(TdmMain &dm, int formato, const QString &ruta, const Periodo &
         }
     } suelta{dm, tomaTabla};
 
-    Contexto c{dm, formato, e, p, hoy, {}, {}, avance};
+    Contexto c{dm, formato, e, p, hoy, {}, {}, avance, {}};
     c.cat.lee(dm);
     c.clientes.emplace(dm, c.cat);
     return enmarca(ruta, formato, [&](Archivo &a, Resultado &r) {

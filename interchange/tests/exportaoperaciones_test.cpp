@@ -10,6 +10,7 @@
 #include "core/db/lease.h"
 #include "core/operacionesperiodo.h"
 #include "core/tests/dbtest.h"
+#include "interchange/archivocsv.h"
 #include "interchange/exportaoperaciones.h"
 #include "interchange/exportgen.h"
 #include "interchange/exportops.h"
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QRadioButton>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -352,6 +354,90 @@ TEST_F(ExportaOperacionesTest, ACharacterWithoutAByteLeavesNoFile)
         EXPECT_EQ(r.falla, E::Resultado::Falla::Texto) << f;
         EXPECT_TRUE(r.error.contains(u"Ł")) << f << r.error.toStdString();
         EXPECT_FALSE(QFile::exists(ruta)) << f;
+    }
+}
+
+// An operation closed on two days and one partly still open: each is one row of tEnvioInfo, its
+// processed parts summed onto it in cents.
+TEST_F(ExportaOperacionesTest, TheProcessedPartsOfAnOperationAreOneRow)
+{
+    Op dosDias{"C", 20, 1, 120.50, 17.10, "2024-03-08", "10000001"};
+    dosDias.proceso = "2024-03-08";
+    opera(dosDias);
+    dosDias.cantidad = 79.50;
+    dosDias.proceso = "2024-03-09";
+    opera(dosDias);
+    Op abierta{"V", 21, 2, 10.004, 19.00, "2024-03-08", "10000002"};
+    opera(abierta);
+    abierta.cantidad = 0.006;
+    abierta.proceso = "2024-03-08";
+    opera(abierta);
+    ASSERT_EQ(E::Reune(*dm, E::Propio, kMarzo), E::Reunion::Hecha);
+    QStringList filas;
+    dm->dbTrans().forEach("SELECT Tipo, Folio, NumeroDivisa, Cantidad, ClaveCliente FROM tEnvioInfo WHERE Folio >= 20 "
+                          "ORDER BY Tipo, Folio",
+                          {}, [&](const QSqlQuery &q) {
+                              filas << QStringLiteral("%1 %2 %3 %4 %5")
+                                           .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                                                QString::number(q.value(3).toDouble(), 'f', 6), q.value(4).toString());
+                          });
+    EXPECT_EQ(filas, QStringList({"C 20 1 200.000000 10000001", "V 21 2 10.010000 10000002"}));
+    EXPECT_EQ(dm->dbTrans().scalar("SELECT COUNT(*) FROM tEnvioInfo").toInt(), 9);
+}
+
+// The export files' writer gives the bytes TCsv builds from each field in Windows-1252, quoted
+// or not, a zero ending a field, across the blocks it writes; a character without a byte stops
+// it with the encoder's message.
+TEST(ArchivoCsvTest, WritesWhatTCsvBuildsFromTheEncodedFields)
+{
+    QTemporaryDir carpeta;
+    const QString largo(700, u'ñ');
+    const QList<QStringList> lineas{{"", "a", "con \"comillas\"", "Peña €", QString("ce") + QChar(0) + "ro", "\x01"},
+                                    {"|barra|", "coma,", "", ""},
+                                    {largo, "fin"}};
+    for (const auto &[comilla, delimitador] : {std::pair{'"', ','}, std::pair{TCsv::SinComillas, '|'}}) {
+        const QString ruta = carpeta.filePath("a.csv");
+        ArchivoCsv a(ruta, comilla, delimitador);
+        ASSERT_TRUE(a.abre());
+        QByteArray esperado;
+        TCsv csv;
+        csv.PonSeparadores(comilla, delimitador);
+        for (int vuelta = 0; vuelta < 1000; ++vuelta)
+            for (const QStringList &l : lineas) {
+                a.linea(l);
+                csv.Limpia();
+                for (const QString &c : l)
+                    csv.AgregaCampo(codec1252::codifica(c));
+                esperado += csv.DameLinea() + "\r\n";
+            }
+        a.campo(QLatin1StringView("17.50"));
+        a.numero(0.125, 2);
+        a.entero(-42);
+        a.campo("x\"y");
+        a.finLinea();
+        csv.Limpia();
+        for (const char *c : {"17.50", "0.13", "-42", "x\"y"})
+            csv.AgregaCampo(c);
+        esperado += csv.DameLinea() + "\r\n";
+        ASSERT_TRUE(a.cierra());
+        EXPECT_EQ(a.lineas(), 3001);
+        QFile f(ruta);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(f.readAll() == esperado) << (comilla == '"' ? "con comillas" : "sin comillas");
+    }
+    ArchivoCsv a(carpeta.filePath("b.csv"));
+    ASSERT_TRUE(a.abre());
+    const QString malo = QStringLiteral("ok ") + QChar(0x0141) + QStringLiteral("UKASZ");
+    try {
+        a.campo(malo);
+        FAIL() << "sin error";
+    } catch (const Codec1252Error &e) {
+        try {
+            codec1252::codifica(malo);
+        } catch (const Codec1252Error &o) {
+            EXPECT_EQ(e.mensaje(), o.mensaje());
+            EXPECT_EQ(e.posicion(), o.posicion());
+        }
     }
 }
 

@@ -3,7 +3,10 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QRegularExpression>
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace formatos {
 namespace {
@@ -282,6 +285,101 @@ QString numero(double valor, const QString &formato)
     if (!std::isfinite(valor))
         return {};
     return aplica(deDouble(valor), formato);
+}
+
+int escribeNumero(char *destino, double valor, int decimales)
+{
+    if (!std::isfinite(valor))
+        return 0;
+    decimales = std::clamp(decimales, 0, 30);
+    // The 15 significant digits deDouble reads (`mantisa`, padded with zeros), how many integer
+    // digits they hold and how many zeros come between the point and them.
+    char mantisa[15];
+    int enteros = 0, ceros = 0;
+    const double absoluto = std::abs(valor);
+    char t[64];
+    // The shortest text that reads back as the value is, when it has 15 digits or fewer, the
+    // value to 15 digits; it costs a fraction of the rounding to them.
+    int significativos = 99;
+    if (absoluto >= 1e-5 && absoluto < 1e15) {
+        char *fin = std::to_chars(t, t + sizeof t - 1, absoluto, std::chars_format::fixed).ptr;
+        *fin = 0;
+        char *punto = std::find(t, fin, '.');
+        const char *inicio = t;
+        if (punto - t == 1 && t[0] == '0') {
+            inicio = punto + 1;
+            while (inicio < fin && *inicio == '0')
+                ++inicio;
+            ceros = int(inicio - punto - 1);
+        } else {
+            enteros = int(punto - t);
+        }
+        significativos = 0;
+        for (const char *c = inicio; c < fin; ++c)
+            if (*c != '.') {
+                if (significativos < 15)
+                    mantisa[significativos] = *c;
+                ++significativos;
+            }
+        std::fill(mantisa + std::min(significativos, 15), mantisa + 15, '0');
+    }
+    if (significativos > 15) {
+        // The value rounded to 15 digits. Qt's conversion rounds an exact half up where the
+        // standard one goes to the even digit: an exact half is a value of 16 digits, so it
+        // is asked of Qt only then (and outside the range above).
+        const bool mitad = significativos == 16 && t[std::strlen(t) - 1] == '5';
+        char e[40];
+        char *fin = e;
+        if (significativos == 99 || mitad) {
+            const QByteArray q = QByteArray::number(absoluto, 'e', 14);
+            fin = std::copy(q.begin(), q.begin() + std::min<qsizetype>(q.size(), sizeof e), e);
+        } else {
+            fin = std::to_chars(e, e + sizeof e, absoluto, std::chars_format::scientific, 14).ptr;
+        }
+        char *pe = std::find(e, fin, 'e');
+        int exponente = 0;
+        std::from_chars(pe + 1 + (pe[1] == '+'), fin, exponente);
+        mantisa[0] = e[0];
+        std::copy(e + 2, pe, mantisa + 1);
+        ceros = exponente >= 0 ? 0 : -exponente - 1;
+        enteros = exponente >= 0 ? exponente + 1 : 0;
+    }
+
+    // Every digit from the first integer one (or the first of the fraction) to the last kept,
+    // after d[0], the carry out of the first.
+    char d[350];
+    const int guardados = enteros + decimales;
+    const auto digito = [&](int i) { return i < ceros || i - ceros >= 15 ? '0' : mantisa[i - ceros]; };
+    d[0] = '0';
+    for (int i = 0; i < guardados; ++i)
+        d[i + 1] = digito(i);
+    if (digito(guardados) >= '5') {
+        int i = guardados;
+        while (d[i] == '9')
+            d[i--] = '0';
+        ++d[i];
+    }
+    int primero = 0; // one integer digit at least
+    while (primero < enteros && d[primero] == '0')
+        ++primero;
+    bool cero = true;
+    for (int i = 0; i <= guardados && cero; ++i)
+        cero = d[i] == '0';
+    char *p = destino;
+    if (valor < 0 && !cero)
+        *p++ = '-';
+    p = std::copy(d + primero, d + enteros + 1, p);
+    if (decimales > 0) {
+        *p++ = '.';
+        p = std::copy(d + enteros + 1, d + enteros + 1 + decimales, p);
+    }
+    return int(p - destino);
+}
+
+void agregaNumero(QByteArray &destino, double valor, int decimales)
+{
+    char t[kLargoNumero];
+    destino.append(t, escribeNumero(t, valor, decimales));
 }
 
 std::optional<QString> numeroDecimal(const QString &texto, const QString &formato)

@@ -26,6 +26,13 @@ bool esFormatoNumero(const QString &formato);
 
 // The number in the picture `formato`.
 QString numero(double valor, const QString &formato);
+// numero(valor, "0.00"), "0.0000" and the like, `decimales` zeros after the point (none: no
+// point), appended as ASCII to `destino` without reading a picture or building a text: what the
+// export files write millions of times.
+void agregaNumero(QByteArray &destino, double valor, int decimales);
+// The same into `destino`, which holds kLargoNumero characters; returns how many it wrote.
+constexpr int kLargoNumero = 352;
+int escribeNumero(char *destino, double valor, int decimales);
 // The same for a number written as decimal text ("1234.5678", exact, e.g. money read as text).
 // Nothing when `texto` is not a decimal number.
 std::optional<QString> numeroDecimal(const QString &texto, const QString &formato);

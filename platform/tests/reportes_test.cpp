@@ -24,7 +24,9 @@
 #include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <random>
 #include <unistd.h>
 
 using namespace reportes;
@@ -284,6 +286,55 @@ TEST(FormatosReporte, NumerosFechasYBooleanos)
     EXPECT_FALSE(formatos::verdadero(QStringLiteral("0")));
     EXPECT_FALSE(formatos::verdadero(0.0));
     EXPECT_FALSE(formatos::verdadero(QVariant()));
+}
+
+// The export files write their amounts without a picture: the same text as the picture's, for
+// values that round at the 15th digit, carry over every digit, are tiny, huge or not numbers.
+TEST(FormatosReporte, ElNumeroSinPictureEsElDeLaPicture)
+{
+    std::vector<double> valores{0.125,
+                                2.675,
+                                1.005,
+                                999.995,
+                                -0.001,
+                                -0.005,
+                                0.0,
+                                -0.0,
+                                0.5,
+                                1.5,
+                                9.995,
+                                1750,
+                                17.5,
+                                -1234.5,
+                                1e-7,
+                                1e15,
+                                1e15 + 5,
+                                1e20,
+                                -1e300,
+                                1e-300,
+                                123456789.0078125,
+                                12345678901234.25,
+                                0.045,
+                                199.9999995,
+                                4503599627370497.0,
+                                std::nan(""),
+                                HUGE_VAL,
+                                -HUGE_VAL};
+    std::mt19937_64 azar(77);
+    for (int i = 0; i < 20000; ++i) {
+        const double escala = std::pow(10.0, int(azar() % 16) - 6);
+        valores.push_back(std::ldexp(double(azar() >> 11), -53) * escala * (i % 3 == 0 ? -1 : 1));
+        valores.push_back(std::round(double(azar() % 100000000) / 8) / 1000); // thousandths and their halves
+    }
+    for (int decimales : {0, 2, 4, 6}) {
+        const QString picture = decimales ? QStringLiteral("0.") + QString(decimales, u'0') : QStringLiteral("0");
+        for (double v : valores) {
+            QByteArray fijo = "x";
+            formatos::agregaNumero(fijo, v, decimales);
+            ASSERT_EQ(QString::fromLatin1(fijo.mid(1)), formatos::numero(v, picture))
+                << QByteArray::number(v, 'g', 17).toStdString() << " a " << decimales;
+        }
+    }
 }
 
 TEST(FormatoReporte, ErroresDelArchivoConSuLinea)
