@@ -1,8 +1,8 @@
 // The change journal: 10,000 appends of a customer row (each append opens and closes the
 // shared daily file), and the load of another site's day whose journal holds 50,000 customer
-// lines, replayed in one transaction on the main database, on SQLite and, when the server is
-// configured, on PostgreSQL; beside the load, its floor: the same rows written by one plain
-// INSERT each (every column, search forms included) in one transaction.
+// lines, replayed in one transaction on the main database, SQLite, the embedded default; beside
+// the load, its floor: the same rows written by one plain INSERT each (every column, search
+// forms included) in one transaction.
 // The replay also reports the peak resident memory it reached (pico_MB): the file is read a
 // line at a time, so the peak must not grow with the journal.
 #include "common/dialogservice.h"
@@ -20,7 +20,6 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <memory>
-#include <optional>
 #include <sys/resource.h>
 
 namespace {
@@ -53,36 +52,16 @@ double picoMemoriaMB()
     return double(uso.ru_maxrss) / 1024.0;
 }
 
-// The PostgreSQL server of the run, when configured.
-std::optional<db::ConnectionSpec> servidor()
-{
-    if (qEnvironmentVariableIsEmpty("TAVRIN_TEST_PG_HOST"))
-        return std::nullopt;
-    return db::ConnectionSpec::postgres(qEnvironmentVariable("TAVRIN_TEST_PG_HOST"),
-                                        qEnvironmentVariable("TAVRIN_TEST_PG_PORT").toInt(),
-                                        qEnvironmentVariable("TAVRIN_TEST_PG_USER", "postgres"), "postgres");
-}
-
 struct Sitio
 {
     QTemporaryDir carpeta;
     TdmMain dm;
     db::Database main;
-    QString basePG; // the PostgreSQL database made for the site, dropped with it
 
-    explicit Sitio(bool postgres = false)
+    Sitio()
     {
-        db::ConnectionSpec spec = db::ConnectionSpec::sqlite(carpeta.filePath(QStringLiteral("Tavrin.db")), true);
-        if (postgres) {
-            spec = *servidor();
-            basePG = QStringLiteral("journal_bench_%1").arg(QCoreApplication::applicationPid());
-            const db::Database admin = db::Database::open(QStringLiteral("admin"), *servidor());
-            admin.exec("DROP DATABASE IF EXISTS " + basePG);
-            admin.exec("CREATE DATABASE " + basePG);
-            db::Database::close(QStringLiteral("admin"));
-            spec.database = basePG;
-        }
-        main = db::Database::open(db::names::Main, spec);
+        main = db::Database::open(db::names::Main,
+                                  db::ConnectionSpec::sqlite(carpeta.filePath(QStringLiteral("Tavrin.db")), true));
         main.createTable(esquema::tabla(db::names::Main, QStringLiteral("tCliente")));
         main.createTable(esquema::tabla(db::names::Main, QStringLiteral("tEmpresa")));
         main.exec(QStringLiteral("INSERT INTO tEmpresa (NumEmp, Empresa) VALUES (1, 'Casa de Cambio')"));
@@ -95,14 +74,7 @@ struct Sitio
         dm.EmpresaActiva = 1;
         dm.ClaveEmpActual = QStringLiteral("CAJ1");
     }
-    ~Sitio()
-    {
-        db::Database::closeAll();
-        if (!basePG.isEmpty())
-            db::Database::open(QStringLiteral("admin"), *servidor())
-                .exec("DROP DATABASE IF EXISTS " + basePG + " WITH (FORCE)");
-        db::Database::closeAll();
-    }
+    ~Sitio() { db::Database::closeAll(); }
 
     void agregaCliente(db::Dataset &t, int i)
     {
@@ -167,9 +139,9 @@ double piso(Sitio &s)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
 }
 
-void BM_DescargaBitacora(benchmark::State &state, bool postgres)
+void BM_DescargaBitacora(benchmark::State &state)
 {
-    Sitio s(postgres);
+    Sitio s;
     const QDate hoy = QDate::currentDate();
     {
         db::Dataset t(s.main, esquema::tabla(db::names::Main, QStringLiteral("tCliente")));
@@ -220,7 +192,7 @@ void BM_DescargaBitacora(benchmark::State &state, bool postgres)
 } // namespace
 
 BENCHMARK(BM_GrabaBitacora)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_DescargaBitacora, sqlite, false)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_DescargaBitacora)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 int main(int argc, char **argv)
 {
@@ -228,10 +200,6 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    if (servidor())
-        benchmark::RegisterBenchmark("BM_DescargaBitacora/postgresql", BM_DescargaBitacora, true)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(2);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
