@@ -1,6 +1,8 @@
 // The change journal: 10,000 appends of a customer row (each append opens and closes the
 // shared daily file), and the load of another site's day whose journal holds 50,000 customer
-// lines, replayed in one transaction on the main database. SQLite, the embedded default.
+// lines, replayed in one transaction on the main database, SQLite, the embedded default; beside
+// the load, its floor: the same rows written by one plain INSERT each (every column, search
+// forms included) in one transaction.
 // The replay also reports the peak resident memory it reached (pico_MB): the file is read a
 // line at a time, so the peak must not grow with the journal.
 #include "common/dialogservice.h"
@@ -12,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -105,6 +108,37 @@ void BM_GrabaBitacora(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * Anotaciones);
 }
 
+// The replayed rows written again as plain statements: one prepared INSERT of every column
+// per row, in one transaction. Seconds.
+double piso(Sitio &s)
+{
+    const db::TableDef &def = esquema::tabla(db::names::Main, QStringLiteral("tCliente"));
+    QStringList columnas, marcas;
+    for (const db::ColumnDef &c : def.columns) {
+        columnas << s.main.dialect().quote(c.name);
+        marcas << QStringLiteral("?");
+    }
+    std::vector<QVariantList> filas;
+    s.main.forEach(QStringLiteral("SELECT %1 FROM tCliente").arg(columnas.join(QStringLiteral(", "))), {},
+                   [&](const QSqlQuery &q) {
+                       QVariantList f;
+                       for (int i = 0; i < columnas.size(); ++i)
+                           f << q.value(i);
+                       filas.push_back(std::move(f));
+                   });
+    s.main.exec(QStringLiteral("DELETE FROM tCliente"));
+    const auto inicio = std::chrono::steady_clock::now();
+    db::Transaction tx(s.main);
+    {
+        db::Statement inserta(s.main, QStringLiteral("INSERT INTO tCliente (%1) VALUES (%2)")
+                                          .arg(columnas.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", "))));
+        for (const QVariantList &f : filas)
+            inserta.exec(f);
+    }
+    tx.commit();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+}
+
 void BM_DescargaBitacora(benchmark::State &state)
 {
     Sitio s;
@@ -122,8 +156,10 @@ void BM_DescargaBitacora(benchmark::State &state)
     // The journal is kept on disk and copied for each load, never held in this process.
     const QString original = s.carpeta.filePath(QStringLiteral("bitacora-original.csv"));
     QFile::rename(s.dm.ArchivoBitacora(hoy), original);
+    QDir().mkpath(s.dm.CarpetaRecepcion());
     const QString llegada =
-        s.dm.RutaAplicacion + QStringLiteral("Bitacora_1_%1.CSV").arg(hoy.toString(QStringLiteral("ddMMyyyy")));
+        QDir(s.dm.CarpetaRecepcion())
+            .filePath(QStringLiteral("Bitacora_1_%1.CSV").arg(hoy.toString(QStringLiteral("ddMMyyyy"))));
     double pico = 0;
     double segundos = 0; // the loads' own wall time, without the pauses
     for (auto _ : state) {
@@ -142,11 +178,14 @@ void BM_DescargaBitacora(benchmark::State &state)
         state.ResumeTiming();
     }
     state.counters["veces"] = SegundosAntes / (segundos / double(state.iterations()));
+    if (const qint64 n = s.main.scalar(QStringLiteral("SELECT COUNT(*) FROM tCliente")).toLongLong(); n != LineasReplay)
+        state.SkipWithError(qPrintable(QStringLiteral("faltan renglones: %1 de %2").arg(n).arg(LineasReplay)));
+    const double suelo = piso(s);
+    state.counters["piso_s"] = suelo;
+    state.counters["x_piso"] = segundos / double(state.iterations()) / suelo;
     state.counters["pico_MB"] = pico;
     state.counters["s_por_linea"] = benchmark::Counter(double(state.iterations()) * LineasReplay,
                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    if (s.main.scalar(QStringLiteral("SELECT COUNT(*) FROM tCliente")).toLongLong() != LineasReplay)
-        state.SkipWithError("faltan renglones");
     state.SetItemsProcessed(state.iterations() * LineasReplay);
 }
 

@@ -3,7 +3,8 @@
 // over the same files (LimpiaListaOFAC 1 empties the downloaded rows first, 0 merges over
 // them), then the names of 100,000 customers and 100,000 related persons prepared and compared
 // with the rows changed today. Each phase is timed once per run, in milliseconds; the address
-// and alias staging beside the same work as plain batched statements (their floor).
+// and alias staging, the names and the detection beside the same work as plain batched
+// statements (their floor).
 #include "common/csv.h"
 #include "compliance/lists/cliente.h"
 #include "compliance/lists/lectoreslistas.h"
@@ -16,7 +17,10 @@
 #include "datosbench.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QElapsedTimer>
+#include <QHash>
+#include <QSet>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -36,6 +40,8 @@ const QString kDatos = QStringLiteral(TAVRIN_TESTDATA "/lists/full/");
 struct Fases
 {
     double sdn = 0, add = 0, alt = 0, lectura = 0, fusion = 0, preparacion = 0, deteccion = 0;
+    // The names and the detection as plain statements, measured on the same data just before.
+    double pisoPreparacion = 0, pisoDeteccion = 0;
     int leidos = 0, agregados = 0, actualizados = 0, detectados = 0;
 };
 
@@ -144,6 +150,84 @@ Piso piso(const db::Database &psr)
     return p;
 }
 
+// The names and the detection as plain statements on the same data (their floor): every
+// customer's and related person's key written 500 rows to an INSERT, today's listed keys looked
+// up 500 to a statement and the new detections written many to an INSERT. Rolled back.
+void pisoDeteccion(TdmMain &dm, Fases &f)
+{
+    const db::Database main = dm.dbMain();
+    const db::Database psr = dm.dbListaPSR();
+    db::Transaction tx(main);
+    QElapsedTimer t;
+    t.start();
+    main.exec("DELETE FROM tTempNombresComp");
+    {
+        db::BatchInsert nombres(main, "tTempNombresComp", {"NumEmp", "ClaveCliente", "IdPersona", "NombreComp"});
+        const auto lee = [&](const QString &sql, bool esCliente) {
+            std::vector<QVariantList> filas;
+            main.forEach(sql, {}, [&](const QSqlQuery &q) {
+                filas.push_back(
+                    {q.value(0), esCliente ? q.value(1).toString() : QStringLiteral(""),
+                     esCliente ? -1 : q.value(1).toInt(),
+                     Listas::ClaveNombrePersona(q.value(2).toString(), q.value(3).toString(), q.value(4).toString())
+                         .left(100)});
+            });
+            for (const QVariantList &fila : filas)
+                nombres.add(fila);
+        };
+        lee("SELECT NumEmp, ClaveCliente, Nombre, ApellidoPaterno, ApellidoMaterno FROM tCliente WHERE ClaveCliente "
+            "<> '10000000'",
+            true);
+        lee("SELECT NumEmp, IdPersona, Nombre, ApellidoPaterno, ApellidoMaterno FROM tPersonas", false);
+        nombres.finish();
+    }
+    main.exec("ANALYZE tTempNombresComp");
+    f.pisoPreparacion = ms(t);
+    std::vector<std::pair<QString, QString>> listados;
+    QStringList claves;
+    psr.forEach("SELECT NombreSDN, PrgSancionado FROM tPersonasRiesgo WHERE FecUltAct = ? AND ListaBlq = 0 AND Sistema "
+                "= 1",
+                {QDate::currentDate()}, [&](const QSqlQuery &q) {
+                    const QString clave = Listas::ClaveComparacion(q.value(0).toString().toUpper()).left(100);
+                    if (!clave.isEmpty()) {
+                        listados.push_back({clave, q.value(1).toString()});
+                        claves << clave;
+                    }
+                });
+    claves.removeDuplicates();
+    QHash<QString, std::vector<std::pair<QString, int>>> hallados;
+    for (qsizetype i = 0; i < claves.size(); i += 500) {
+        const QStringList parte = claves.mid(i, 500);
+        QVariantList v;
+        for (const QString &c : parte)
+            v << c;
+        main.forEach(QStringLiteral("SELECT NombreComp, ClaveCliente, IdPersona FROM tTempNombresComp WHERE NumEmp = 1 "
+                                    "AND NombreComp IN (%1)")
+                         .arg(QStringList(parte.size(), QStringLiteral("?")).join(u',')),
+                     v, [&](const QSqlQuery &q) {
+                         hallados[q.value(0).toString()].push_back({q.value(1).toString(), q.value(2).toInt()});
+                     });
+    }
+    QSet<QString> vistos;
+    main.forEach("SELECT ClaveCliente FROM tUsrDetecBloq WHERE NumEmp = 1", {},
+                 [&](const QSqlQuery &q) { vistos.insert(q.value(0).toString()); });
+    db::BatchInsert detecciones(main, "tUsrDetecBloq",
+                                {"NumEmp", "ClaveCliente", "Motivo", "FecDetec", "AgregadoInus", "ListaBlq", "PerRel"});
+    for (const auto &[clave, programa] : listados)
+        for (const auto &[cliente, persona] : hallados.value(clave)) {
+            QString c = cliente, texto = programa;
+            if (c.isEmpty())
+                Cliente::DameTextoRelacionado(persona, c, texto);
+            if (vistos.contains(c))
+                continue;
+            vistos.insert(c);
+            detecciones.add({1, c, texto.left(254), QDate::currentDate(), false, false, cliente.isEmpty()});
+        }
+    detecciones.finish();
+    f.pisoDeteccion = ms(t);
+    tx.rollback();
+}
+
 // One import of the three files, phase by phase as the list import runs them.
 Fases importa(TdmMain &dm, bool limpia)
 {
@@ -169,6 +253,8 @@ Fases importa(TdmMain &dm, bool limpia)
         tx.commit();
         f.fusion = ms(t);
     }
+    pisoDeteccion(dm, f);
+    t.restart();
     bool porPreparar = Listas::LimpiaTempNombresComp(dm);
     Listas::PreparaNombresClientes(dm, porPreparar);
     f.preparacion = ms(t);
@@ -253,12 +339,15 @@ int main(int argc, char **argv)
                                 const Fases f = importa(dm, limpia);
                                 resumen << QString::asprintf(
                                     "%-48s %-16s read+stage %7.0f ms (names %.0f, addresses %.0f floor %.0f x%.2f, "
-                                    "aliases %.0f floor %.0f x%.2f)  merge %7.0f ms  names %7.0f ms  detection %7.0f "
-                                    "ms  (%d staged, %d added, %d updated, %d detected)",
+                                    "aliases %.0f floor %.0f x%.2f)  merge %7.0f ms  names %7.0f ms floor %.0f x%.2f  "
+                                    "detection %7.0f ms floor %.0f x%.2f  (%d staged, %d added, %d updated, %d "
+                                    "detected)",
                                     qPrintable(etiqueta), vez, f.lectura, f.sdn, f.add, suelo.add,
                                     f.add / std::max(suelo.add, 0.001), f.alt, suelo.alt,
-                                    f.alt / std::max(suelo.alt, 0.001), f.fusion, f.preparacion, f.deteccion, f.leidos,
-                                    f.agregados, f.actualizados, f.detectados);
+                                    f.alt / std::max(suelo.alt, 0.001), f.fusion, f.preparacion, f.pisoPreparacion,
+                                    f.preparacion / std::max(f.pisoPreparacion, 0.001), f.deteccion, f.pisoDeteccion,
+                                    f.deteccion / std::max(f.pisoDeteccion, 0.001), f.leidos, f.agregados,
+                                    f.actualizados, f.detectados);
                                 const QString pre = QString::fromLatin1(vez).startsWith(u'e') ? "1_" : "2_";
                                 state.counters[qPrintable(pre + "stage_ms")] = f.lectura;
                                 state.counters[qPrintable(pre + "merge_ms")] = f.fusion;

@@ -287,6 +287,9 @@ struct AplicadorBitacora::Tabla
     db::Statement *ultimaAlta = nullptr;
     bool numerosDados = false; // an autonumber came in a line
     size_t formasAlta = 0;     // insert statements kept
+    // A customer's names, identification and RFC, and the search forms made of them (tCliente
+    // only), so a replayed customer is written with its search forms in the same statement.
+    QList<int> posFuentesSombra, posSombras;
 
     // A table's lines name their columns in the same order one after another: the pair at
     // `par` is first compared with the name the last line had there.
@@ -351,6 +354,16 @@ AplicadorBitacora::Tabla &AplicadorBitacora::tabla(const QString &nombre)
             t->posNumero = i;
         t->conDefecto << (c.type != db::FieldType::AutoNumber && !c.defaultValue.isNone());
         t->filaNueva << (t->conDefecto.last() ? db::toStorage(c, c.defaultValue.resolve(), t->def->name) : QVariant());
+    }
+    if (t->def->name == QLatin1String("tCliente")) {
+        for (const char *c : {"Nombre", "ApellidoPaterno", "ApellidoMaterno", "Ident", "RFC"})
+            t->posFuentesSombra << t->def->indexOf(QLatin1String(c));
+        for (const QString &c : SombrasCliente::Columnas())
+            t->posSombras << t->def->indexOf(c);
+        if (t->posFuentesSombra.contains(-1) || t->posSombras.contains(-1)) {
+            t->posFuentesSombra.clear();
+            t->posSombras.clear();
+        }
     }
     return *t;
 }
@@ -513,10 +526,17 @@ TdmMain::ResultadoBitacora AplicadorBitacora::escribe(Tabla &t, int operacion, c
 {
     using R = TdmMain::ResultadoBitacora;
     const db::TableDef &def = *t.def;
-    // A customer written here gets the search forms of what it now stores.
+    // A customer written here gets the search forms of what it now stores: in the statement
+    // that writes the row when the line gives every text they are made of, else written after.
     const auto sombras = [&](const QVariantList &llavePrimaria) {
         if (def.name == QLatin1String("tCliente") && llavePrimaria.size() == 2)
             SombrasCliente::Escribe(m_db, llavePrimaria[0].toInt(), llavePrimaria[1].toString());
+    };
+    const auto formasDe = [&](const auto &valor) {
+        QString textos[5];
+        for (int i = 0; i < 5; ++i)
+            textos[i] = valor(t.posFuentesSombra[i]).toString();
+        return SombrasCliente::Valores(textos[0], textos[1], textos[2], textos[3], textos[4]);
     };
     // The row of the key, first in the index's order, as the dataset's locate finds it.
     QString forma = QStringLiteral("B") + listaIndice + QLatin1Char('|');
@@ -560,6 +580,11 @@ TdmMain::ResultadoBitacora AplicadorBitacora::escribe(Tabla &t, int operacion, c
             fila[posIndice[i]] = db::toStorage(def.columns[posIndice[i]], llave[i], def.name);
         for (qsizetype i = 0; i < posValores.size(); ++i)
             fila[posValores[i]] = db::toStorage(def.columns[posValores[i]], valores[i], def.name);
+        if (!t.posSombras.isEmpty()) {
+            const QVariantList formas = formasDe([&](int p) { return fila[p]; });
+            for (qsizetype i = 0; i < formas.size(); ++i)
+                fila[t.posSombras[i]] = formas[i];
+        }
         for (int i = 0; i < def.columns.size(); ++i) {
             const db::ColumnDef &c = def.columns[i];
             if (c.type != db::FieldType::AutoNumber && (c.required || t.posLlave.contains(i)) && fila[i].isNull())
@@ -592,13 +617,9 @@ TdmMain::ResultadoBitacora AplicadorBitacora::escribe(Tabla &t, int operacion, c
         if (!comoLaAnterior && t.sentencias.find(formaAlta) == t.sentencias.end())
             ++t.formasAlta;
         const bool conNumero = t.posNumero >= 0 && !fila[t.posNumero].isNull();
-        QVariantList llaveNueva;
-        for (int p : std::as_const(t.posLlave))
-            llaveNueva << fila[p];
         if (comoLaAnterior) {
             t.ultimaAlta->exec(vals);
             t.numerosDados = t.numerosDados || conNumero;
-            sombras(llaveNueva);
             return R::Aplicada;
         }
         t.formaAlta = formaAlta;
@@ -615,7 +636,6 @@ TdmMain::ResultadoBitacora AplicadorBitacora::escribe(Tabla &t, int operacion, c
         });
         t.ultimaAlta->exec(vals);
         t.numerosDados = t.numerosDados || conNumero;
-        sombras(llaveNueva);
     } else if (operacion == 1) {
         t.sentencia(m_db, QStringLiteral("D"), [&] {
              return QStringLiteral("DELETE FROM %1 WHERE %2").arg(t.fuente, t.dondeLlave);
@@ -635,6 +655,21 @@ TdmMain::ResultadoBitacora AplicadorBitacora::escribe(Tabla &t, int operacion, c
         }
         if (cambiadas.isEmpty())
             return R::Aplicada;
+        bool conFormas = false;
+        if (!t.posSombras.isEmpty() && std::all_of(t.posFuentesSombra.cbegin(), t.posFuentesSombra.cend(),
+                                                   [&](int p) { return cambiadas.contains(p); })) {
+            const QVariantList formas = formasDe([&](int p) { return vals[cambiadas.indexOf(p)]; });
+            for (qsizetype i = 0; i < formas.size(); ++i) {
+                const qsizetype k = cambiadas.indexOf(t.posSombras[i]);
+                if (k >= 0) {
+                    vals[k] = formas[i];
+                } else {
+                    cambiadas << t.posSombras[i];
+                    vals << formas[i];
+                }
+            }
+            conFormas = true;
+        }
         if (!t.ultimoCambio || cambiadas != t.ultimasCambiadas) {
             QString formaCambio = QStringLiteral("U");
             for (int c : cambiadas)
@@ -649,7 +684,8 @@ TdmMain::ResultadoBitacora AplicadorBitacora::escribe(Tabla &t, int operacion, c
             t.ultimasCambiadas = cambiadas;
         }
         t.ultimoCambio->exec(vals + hallada);
-        sombras(hallada);
+        if (!conFormas)
+            sombras(hallada);
     }
     return R::Aplicada;
 }

@@ -14,6 +14,8 @@
 
 #include <QDate>
 #include <QDebug>
+#include <QHash>
+#include <QSet>
 #include <QSqlQuery>
 #include <algorithm>
 #include <optional>
@@ -645,9 +647,118 @@ void PreparaNombresClientes(TdmMain &dm, bool &porPreparar, const Avance &avance
         }
         bd.exec(sql, valores, kNombres);
     }
+    // The table was filled anew: its statistics too, or PostgreSQL plans the look-up of many
+    // bound keys at once as a walk of the whole company filtered by the list.
+    bd.exec(QStringLiteral("ANALYZE tTempNombresComp"), {}, kNombres);
     t.commit();
     porPreparar = false;
 }
+
+namespace {
+
+// A prepared name that a listed name's key found: a customer, or a related person (no key).
+struct Hallado
+{
+    QString cliente;
+    int persona;
+};
+
+// The rows of `sql` (its "%1" a list of marks) for the active company and `claves`, kLote keys
+// to a statement.
+void porLotes(TdmMain &dm, const QString &sql, const QStringList &claves, const QString &tabla,
+              const std::function<void(const QSqlQuery &)> &fila)
+{
+    const db::Database bd = dm.dbMain();
+    for (qsizetype desde = 0; desde < claves.size(); desde += kLote) {
+        const QStringList parte = claves.mid(desde, kLote);
+        QVariantList valores{dm.EmpresaActiva};
+        for (const QString &c : parte)
+            valores << c;
+        bd.forEach(sql.arg(QStringList(parte.size(), QStringLiteral("?")).join(QStringLiteral(", "))), valores, fila,
+                   tabla);
+    }
+}
+
+// The active company's prepared names of each comparison key, many keys to a statement, each
+// key's in the order they were prepared (sorted here: an ORDER BY would invite the planner to
+// walk the table by its key instead of looking the keys up).
+QHash<QString, std::vector<Hallado>> buscaClaves(TdmMain &dm, const QStringList &claves)
+{
+    QHash<QString, std::vector<std::pair<qint64, Hallado>>> leidos;
+    porLotes(dm,
+             QStringLiteral("SELECT NombreComp, IdTempNombresComp, ClaveCliente, IdPersona FROM tTempNombresComp "
+                            "WHERE NumEmp = ? AND NombreComp IN (%1)"),
+             claves, kNombres, [&](const QSqlQuery &q) {
+                 leidos[q.value(0).toString()].push_back(
+                     {q.value(1).toLongLong(), {q.value(2).toString(), q.value(3).toInt()}});
+             });
+    QHash<QString, std::vector<Hallado>> hallados;
+    for (auto it = leidos.begin(); it != leidos.end(); ++it) {
+        std::sort(it->begin(), it->end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        std::vector<Hallado> &h = hallados[it.key()];
+        for (auto &[id, hallado] : *it)
+            h.push_back(std::move(hallado));
+    }
+    return hallados;
+}
+
+struct Deteccion
+{
+    QString cliente;
+    int persona;
+    QString motivo;
+};
+
+// One tUsrDetecBloq row per customer of `detecciones` the company has none for yet, the first
+// detection of a customer giving its reason; the rows there already read and the new ones
+// written many to a statement, all in one transaction. The running count raised by those added.
+int registraDetecciones(TdmMain &dm, int cuenta, const std::vector<Deteccion> &detecciones, bool listaBlq)
+{
+    struct Fila
+    {
+        QString cliente, texto;
+        bool relacionado;
+    };
+    std::vector<Fila> filas;
+    filas.reserve(detecciones.size());
+    QStringList claves;
+    for (const Deteccion &d : detecciones) {
+        Fila f{d.cliente, d.motivo, d.cliente.isEmpty()};
+        if (f.relacionado)
+            Cliente::DameTextoRelacionado(d.persona, f.cliente, f.texto);
+        // A related person whose relation cannot be read is still written down, under an
+        // empty key: a pending detection keeps the day close waiting for the officer.
+        if (f.cliente.isNull())
+            f.cliente = QStringLiteral("");
+        claves << f.cliente;
+        filas.push_back(std::move(f));
+    }
+    claves.removeDuplicates();
+    const db::Database bd = dm.dbMain();
+    db::Transaction t(bd, db::Transaction::Nesting::Join);
+    QSet<QString> vistos;
+    porLotes(dm, QStringLiteral("SELECT ClaveCliente FROM tUsrDetecBloq WHERE NumEmp = ? AND ClaveCliente IN (%1)"),
+             claves, kDetec, [&](const QSqlQuery &q) { vistos.insert(q.value(0).toString()); });
+    db::BatchInsert nuevas(bd, kDetec,
+                           {QStringLiteral("NumEmp"), QStringLiteral("ClaveCliente"), QStringLiteral("Motivo"),
+                            QStringLiteral("FecDetec"), QStringLiteral("AgregadoInus"), QStringLiteral("ListaBlq"),
+                            QStringLiteral("PerRel")});
+    const QDate hoy = QDate::currentDate();
+    int agregadas = 0;
+    for (const Fila &f : filas) {
+        if (vistos.contains(f.cliente))
+            continue;
+        vistos.insert(f.cliente);
+        // The related person's text can pass the column; the reason is cut, the hit kept.
+        nuevas.add({dm.EmpresaActiva, f.cliente, f.texto.left(kAnchoMotivo), hoy, false, listaBlq, f.relacionado});
+        ++agregadas;
+    }
+    nuevas.finish();
+    t.commit();
+    return cuenta + agregadas;
+}
+
+} // namespace
 
 int BuscaClientesEnLista(TdmMain &dm, int cuenta, bool listaBlq, bool sistema, bool &porPreparar, const Avance &avance)
 {
@@ -656,27 +767,35 @@ int BuscaClientesEnLista(TdmMain &dm, int cuenta, bool listaBlq, bool sistema, b
     try {
         struct Fila
         {
-            QString nombre, programa;
+            QString clave, programa;
         };
         std::vector<Fila> filas;
+        QStringList claves;
         dm.dbListaPSR().forEach(
             QStringLiteral("SELECT NombreSDN, PrgSancionado FROM tPersonasRiesgo WHERE FecUltAct = "
                            "? AND ListaBlq = ? AND Sistema = ?"),
             {QDate::currentDate(), listaBlq, sistema},
             [&](const QSqlQuery &q) {
-                filas.push_back({q.value(0).toString().toUpper(), q.value(1).toString()});
+                const QString clave = ClaveComparacion(q.value(0).toString().toUpper()).left(kAnchoClave);
+                if (clave.isEmpty())
+                    return;
+                filas.push_back({clave, q.value(1).toString()});
+                claves << clave;
             },
             kLista);
         if (filas.empty())
             return cuenta;
         PreparaNombresClientes(dm, porPreparar, avance);
-        for (const Fila &f : filas) {
-            const QString clave = ClaveComparacion(f.nombre).left(kAnchoClave);
-            if (clave.isEmpty())
-                continue;
-            avance.ponNombre(QStringLiteral("Buscando a : ") + clave);
-            cuenta = BuscaNombreEnClientes(dm, cuenta, clave, f.programa, listaBlq);
-        }
+        avance.ponNombre(QStringLiteral("Buscando a : ") + filas.front().clave);
+        claves.removeDuplicates();
+        const QHash<QString, std::vector<Hallado>> hallados = buscaClaves(dm, claves);
+        // Each listed row's customers in the order of the list, as one name after another would find them.
+        std::vector<Deteccion> detecciones;
+        for (const Fila &f : filas)
+            if (const auto it = hallados.constFind(f.clave); it != hallados.cend())
+                for (const Hallado &h : *it)
+                    detecciones.push_back({h.cliente, h.persona, f.programa});
+        cuenta = registraDetecciones(dm, cuenta, detecciones, listaBlq);
     } catch (const db::DbError &e) {
         registraFalla(dm, e, e.table().isEmpty() ? kLista : e.table());
     }
@@ -686,46 +805,16 @@ int BuscaClientesEnLista(TdmMain &dm, int cuenta, bool listaBlq, bool sistema, b
 
 int BuscaNombreEnClientes(TdmMain &dm, int cuenta, const QString &clave, const QString &programa, bool listaBlq)
 {
-    struct Hit
-    {
-        QString cliente;
-        int persona;
-    };
-    std::vector<Hit> hits;
-    dm.dbMain().forEach(
-        QStringLiteral("SELECT ClaveCliente, IdPersona FROM tTempNombresComp WHERE NumEmp = ? AND NombreComp = ?"),
-        {dm.EmpresaActiva, clave},
-        [&](const QSqlQuery &q) {
-            hits.push_back({q.value(0).toString(), q.value(1).toInt()});
-        },
-        kNombres);
-    for (const Hit &h : hits)
-        cuenta = RegistraDeteccion(dm, cuenta, h.cliente, h.persona, listaBlq, programa);
-    return cuenta;
+    std::vector<Deteccion> detecciones;
+    for (const Hallado &h : buscaClaves(dm, {clave}).value(clave))
+        detecciones.push_back({h.cliente, h.persona, programa});
+    return registraDetecciones(dm, cuenta, detecciones, listaBlq);
 }
 
 int RegistraDeteccion(TdmMain &dm, int cuenta, const QString &claveCliente, int idPersona, bool listaBlq,
                       const QString &motivo)
 {
-    QString cliente = claveCliente;
-    QString texto = motivo;
-    const bool relacionado = cliente.isEmpty();
-    if (relacionado)
-        Cliente::DameTextoRelacionado(idPersona, cliente, texto);
-    // A related person whose relation cannot be read is still written down, under an empty
-    // key: a pending detection keeps the day close waiting for the officer.
-    if (cliente.isNull())
-        cliente = QStringLiteral("");
-    const db::Database bd = dm.dbMain();
-    const QVariant hay = bd.scalar(QStringLiteral("SELECT 1 FROM tUsrDetecBloq WHERE NumEmp = ? AND ClaveCliente = ?"),
-                                   {dm.EmpresaActiva, cliente}, kDetec);
-    if (hay.isValid() && !hay.isNull())
-        return cuenta;
-    // The related person's text can pass the column; the reason is cut, the hit kept.
-    bd.exec(QStringLiteral("INSERT INTO tUsrDetecBloq (NumEmp, ClaveCliente, Motivo, FecDetec, AgregadoInus, "
-                           "ListaBlq, PerRel) VALUES (?, ?, ?, ?, 0, ?, ?)"),
-            {dm.EmpresaActiva, cliente, texto.left(kAnchoMotivo), QDate::currentDate(), listaBlq, relacionado}, kDetec);
-    return cuenta + 1;
+    return registraDetecciones(dm, cuenta, {{claveCliente, idPersona, motivo}}, listaBlq);
 }
 
 int BuscaClientesEnListaSAT(TdmMain &dm, bool &porPreparar, const Avance &avance)
@@ -736,13 +825,41 @@ int BuscaClientesEnListaSAT(TdmMain &dm, bool &porPreparar, const Avance &avance
         return 0;
     try {
         PreparaNombresClientes(dm, porPreparar, avance);
+        // The day's rows are read page by page and their names looked up many to a statement.
+        struct Fila
+        {
+            QString clave, motivo;
+        };
+        std::vector<Fila> filas;
+        QStringList claves;
+        const auto busca = [&] {
+            claves.removeDuplicates();
+            const QHash<QString, std::vector<Hallado>> hallados = buscaClaves(dm, claves);
+            for (const Fila &f : filas) {
+                const auto it = hallados.constFind(f.clave);
+                if (it == hallados.cend())
+                    continue;
+                for (const Hallado &h : *it) {
+                    Relevan::RegistraAlertaLista(dm, h.cliente, h.persona, f.motivo, 12);
+                    ++cuenta;
+                }
+            }
+            filas.clear();
+            claves.clear();
+        };
         for (sat->first(); !sat->eof(); sat->next()) {
             const QString nombre = sat->text(QStringLiteral("NombreSAT"));
             avance.ponNombre(QStringLiteral("Buscando a : ") + nombre);
-            const QString motivo =
-                sat->text(QStringLiteral("Estatus")) + u' ' + sat->text(QStringLiteral("Observaciones"));
-            cuenta = RegistraAlertasSAT(dm, cuenta, ClaveComparacion(nombre).left(kAnchoClave), motivo, 12);
+            const QString clave = ClaveComparacion(nombre).left(kAnchoClave);
+            if (clave.isEmpty())
+                continue;
+            filas.push_back(
+                {clave, sat->text(QStringLiteral("Estatus")) + u' ' + sat->text(QStringLiteral("Observaciones"))});
+            claves << clave;
+            if (filas.size() >= size_t(kLote))
+                busca();
         }
+        busca();
     } catch (const db::DbError &e) {
         registraFalla(dm, e, e.table().isEmpty() ? QStringLiteral("tRelevan") : e.table());
     }
@@ -752,12 +869,17 @@ int BuscaClientesEnListaSAT(TdmMain &dm, bool &porPreparar, const Avance &avance
 
 int RegistraAlertasSAT(TdmMain &dm, int cuenta, const QString &clave, const QString &motivo, int codigoLista)
 {
-    std::unique_ptr<db::Dataset> nombres;
-    if (clave.isEmpty() || !ConsultaSAT::AbreNombreComparado(dm, clave, nombres))
+    if (clave.isEmpty())
         return cuenta;
-    for (nombres->first(); !nombres->eof(); nombres->next()) {
-        Relevan::RegistraAlertaLista(dm, nombres->text(QStringLiteral("ClaveCliente")),
-                                     int(nombres->integer(QStringLiteral("IdPersona"))), motivo, codigoLista);
+    QHash<QString, std::vector<Hallado>> hallados;
+    try {
+        hallados = buscaClaves(dm, {clave});
+    } catch (const db::DbError &e) {
+        registraFalla(dm, e, kNombres);
+        return cuenta;
+    }
+    for (const Hallado &h : hallados.value(clave)) {
+        Relevan::RegistraAlertaLista(dm, h.cliente, h.persona, motivo, codigoLista);
         ++cuenta;
     }
     return cuenta;

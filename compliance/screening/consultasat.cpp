@@ -88,29 +88,4 @@ bool AbreNombreComparado(TdmMain &dm, const QString &nombre, std::unique_ptr<db:
     });
 }
 
-bool BuscaContribuyente(TdmMain &dm, const QString &nombre, const QString &rfc, std::unique_ptr<db::Dataset> &fila)
-{
-    using db::CaseSensitivity;
-    // Folding the capitals of the name to lower case is the same as folding the name itself.
-    const auto busca = [&](const QString &campo, const QString &valor) {
-        std::unique_ptr<db::Dataset> ds;
-        if (!abre(dm, ds, kContribuyentes, [&] {
-                auto d = listaSAT(dm, FiltroListaSAT() &&
-                                          db::Filter::equalsText(campo, valor, CaseSensitivity::Insensitive));
-                d->setFetchSize(1);
-                return d;
-            }))
-            return false;
-        if (!ds->eof())
-            fila = std::move(ds);
-        return true;
-    };
-    fila.reset();
-    if (!nombre.isEmpty() && !busca(QStringLiteral("Contribuyente"), nombre))
-        return false;
-    if (!fila && !rfc.isEmpty() && !busca(QStringLiteral("RFC"), rfc))
-        return false;
-    return true;
-}
-
 } // namespace ConsultaSAT

@@ -1,10 +1,10 @@
 #pragma once
 // ConsultaSAT: the rows of the tax authority's list of taxpayers with presumed non-existent
-// operations (tContribuyentes, list database dbListaSAT) that the screening and the detection
-// of listed customers read. Deleted taxpayers are never read. The openers give a dataset of the
-// table, read in pages by key, never the whole list; NombreSAT is the taxpayer's name in
-// capitals. A failure to read is written to the error log and shown by the database-error box
-// naming the table; the opener then answers false.
+// operations (tContribuyentes, list database dbListaSAT) that the detection of listed customers
+// reads (the screening asks the list in its own single statement). Deleted taxpayers are never read. The openers give a
+// dataset of the table, read in pages by key, never the whole list; NombreSAT is the taxpayer's name in capitals. A
+// failure to read is written to the error log and shown by the database-error box naming the table; the opener then
+// answers false.
 
 #include "core/db/dataset.h"
 
@@ -28,10 +28,5 @@ bool AbreListaSAT(TdmMain &dm, std::unique_ptr<db::Dataset> &consulta);
 bool AbreListaSATDefinitivosDelDia(TdmMain &dm, std::unique_ptr<db::Dataset> &consulta);
 // tTempNombresComp of the main database.
 bool AbreNombreComparado(TdmMain &dm, const QString &nombre, std::unique_ptr<db::Dataset> &consulta);
-
-// The screening's two look-ups: the first taxpayer whose name in capitals equals `nombre`
-// ignoring case, else the first whose RFC equals `rfc` ignoring case (an empty RFC finds
-// nothing). `fila` is empty when neither is there. False when the list could not be read.
-bool BuscaContribuyente(TdmMain &dm, const QString &nombre, const QString &rfc, std::unique_ptr<db::Dataset> &fila);
 
 } // namespace ConsultaSAT

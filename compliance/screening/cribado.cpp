@@ -2,7 +2,6 @@
 
 #include "common/codec1252.h"
 #include "compliance/screening/avisos.h"
-#include "compliance/screening/consultasat.h"
 #include "compliance/screening/qeqlibreria.h"
 #include "core/datamain.h"
 #include "core/general.h"
@@ -11,12 +10,11 @@
 
 #include <QLoggingCategory>
 #include <QSqlQuery>
+#include <algorithm>
 
 Q_LOGGING_CATEGORY(lcCribado, "tavrin.compliance.cribado")
 
 namespace {
-
-using db::CaseSensitivity;
 
 // Negative codes of the lists.
 constexpr int kErrPSR = -2, kErrLibreriaAusente = -3, kErrLibreria = -4, kErrPEPs = -5, kErrBoletin = -6, kErrSAT = -7,
@@ -105,71 +103,98 @@ std::unique_ptr<db::Dataset> primera(const db::Database &bd, const QString &cone
     return ds;
 }
 
-// A downloaded list without a single row has never been loaded (a new installation before
-// its first update): it could not be checked, which is not "not found".
-bool sinCargar(const db::Database &bd, const QString &conexion, const QString &tabla)
+// One way a row of a list may match a person: every column named equal to its value, a
+// folded one ignoring case (compared as the list's folded index holds it).
+struct Igualdad
 {
-    return primera(bd, conexion, tabla, db::Filter())->eof();
-}
+    QString columna;
+    bool plegada = false;
+    QVariant valor;
+};
 
-// The filter's condition on `def`'s columns, its values added to `binds`.
-QString condicion(const db::Database &bd, const db::TableDef &def, const db::Filter &filtro, QVariantList &binds)
+struct Via
 {
-    const db::Dialect &d = bd.dialect();
-    return filtro.toSql(
-        d,
-        [&](const QString &campo, QString &quoted) -> const db::ColumnDef * {
-            const db::ColumnDef *c = def.find(campo);
-            if (!c)
-                throw db::DbError(db::DbErrorKind::Usage, def.name + QStringLiteral(" no tiene el campo ") + campo,
-                                  def.name);
-            quoted = d.quote(c->name);
-            return c;
-        },
-        binds, def.name);
-}
+    int codigo;
+    std::vector<Igualdad> igualdades;
+};
 
-// The rows of a list that `filtro` picks, in the order of its key, and whether the list holds
-// a row at all (a downloaded list without one has never been loaded): both in one statement,
-// so a name on none of the lists costs each list one round trip.
+// The rows of a list that each way picks, with the way's code, in the order of the list's key
+// (at most `limite` a way, none when 0), and whether the list holds a row at all (a downloaded
+// list without one has never been loaded; asked only when `verificaCarga`): all in one
+// statement, so a person on none of the lists costs each database one round trip.
 struct Hallazgo
 {
     bool cargada = true;
-    QList<QVariantList> filas;
+    std::vector<std::pair<int, QVariantList>> filas;
 };
 
-Hallazgo busca(const db::Database &bd, const QString &conexion, const QString &tabla, const db::Filter &filtro,
-               const QStringList &columnas, int limite = 0)
+// The statement of a look-up's shape, written once per engine: the text does not depend on
+// the values, and writing it (the table's definition, the quoting, the joins) would cost more
+// than the statement itself on a local database.
+QString sentencia(const db::Database &bd, const QString &conexion, const QString &tabla, const QStringList &columnas,
+                  const std::vector<Via> &vias, int limite, bool verificaCarga)
 {
-    const db::TableDef def = esquema::tabla(conexion, tabla);
     const db::Dialect &d = bd.dialect();
-    QStringList cols, nulos, orden;
+    QString forma = QString::number(quintptr(&d)) + u'|' + tabla + u'|' + columnas.join(u',') + u'|' +
+                    QString::number(limite) + (verificaCarga ? u'+' : u'-');
+    for (const Via &v : vias) {
+        forma += u'|' + QString::number(v.codigo);
+        for (const Igualdad &i : v.igualdades)
+            forma += (i.plegada ? u'~' : u'=') + i.columna;
+    }
+    thread_local QHash<QString, QString> escritas;
+    auto it = escritas.constFind(forma);
+    if (it != escritas.cend())
+        return *it;
+
+    const db::TableDef &def = esquema::tabla(conexion, tabla);
+    const QString t = d.quote(def.name);
+    QStringList cols, nulos, orden, partes;
     for (const QString &c : columnas) {
         cols << d.quote(c);
         nulos << QStringLiteral("NULL");
     }
     for (const QString &k : def.primaryKey)
         orden << d.orderTerm(d.quote(k), false, false);
-    QVariantList binds;
-    const QString donde = condicion(bd, def, filtro, binds);
-    const QString t = d.quote(def.name);
-    QString sql =
-        QStringLiteral("SELECT 1, m.* FROM (SELECT %1 FROM %2 WHERE %3 ORDER BY %4%5) m UNION ALL SELECT "
-                       "0, %6 WHERE NOT EXISTS (SELECT 1 FROM %2)")
-            .arg(cols.join(QStringLiteral(", ")), t, donde, orden.join(QStringLiteral(", ")),
-                 limite > 0 ? QStringLiteral(" LIMIT %1").arg(limite) : QString(), nulos.join(QStringLiteral(", ")));
+    for (const Via &v : vias) {
+        QStringList condiciones;
+        for (const Igualdad &i : v.igualdades)
+            condiciones << (i.plegada ? d.foldedSql(d.quote(i.columna)) : d.quote(i.columna)) + QStringLiteral(" = ?");
+        partes << QStringLiteral("SELECT * FROM (SELECT %1 AS Via, %2 FROM %3 WHERE %4 ORDER BY %5%6) v%1")
+                      .arg(QString::number(v.codigo), cols.join(QStringLiteral(", ")), t,
+                           condiciones.join(QStringLiteral(" AND ")), orden.join(QStringLiteral(", ")),
+                           limite > 0 ? QStringLiteral(" LIMIT %1").arg(limite) : QString());
+    }
+    if (verificaCarga)
+        partes << QStringLiteral("SELECT 0, %1 WHERE NOT EXISTS (SELECT 1 FROM %2)")
+                      .arg(nulos.join(QStringLiteral(", ")), t);
+    return *escritas.insert(forma, partes.join(QStringLiteral(" UNION ALL ")));
+}
+
+Hallazgo busca(const db::Database &bd, const QString &conexion, const QString &tabla, const QStringList &columnas,
+               const std::vector<Via> &vias, int limite, bool verificaCarga)
+{
     Hallazgo h;
+    if (vias.empty() && !verificaCarga)
+        return h;
+    QVariantList valores;
+    for (const Via &v : vias)
+        for (const Igualdad &i : v.igualdades)
+            valores << (i.plegada ? QVariant(i.valor.toString().toLower()) : i.valor);
+    const int n = int(columnas.size());
     bd.forEach(
-        sql, binds,
+        sentencia(bd, conexion, tabla, columnas, vias, limite, verificaCarga), valores,
         [&](const QSqlQuery &q) {
-            if (q.value(0).toInt() == 0) {
+            const int via = q.value(0).toInt();
+            if (via == 0) {
                 h.cargada = false;
                 return;
             }
             QVariantList fila;
-            for (int i = 1; i <= int(columnas.size()); ++i)
+            fila.reserve(n);
+            for (int i = 1; i <= n; ++i)
                 fila << q.value(i);
-            h.filas << fila;
+            h.filas.emplace_back(via, std::move(fila));
         },
         tabla);
     return h;
@@ -266,11 +291,10 @@ int CribadoListas::BuscaNombreEnListaPSR(TdmMain &dm, const QString &nombre, QSt
     if (!dm.ListaPSRDisponible)
         return kErrPSR;
     try {
-        const Hallazgo h =
-            busca(dm.dbListaPSR(), db::names::ListaPSR, QStringLiteral("tPersonasRiesgo"),
-                  db::Filter::equalsText(QStringLiteral("NombreSDN"), nombre, CaseSensitivity::Insensitive),
-                  {QStringLiteral("ListaBlq"), QStringLiteral("Sistema"), QStringLiteral("TipoSDN"),
-                   QStringLiteral("PrgSancionado")});
+        const Hallazgo h = busca(dm.dbListaPSR(), db::names::ListaPSR, QStringLiteral("tPersonasRiesgo"),
+                                 {QStringLiteral("ListaBlq"), QStringLiteral("Sistema"), QStringLiteral("TipoSDN"),
+                                  QStringLiteral("PrgSancionado")},
+                                 {{1, {{QStringLiteral("NombreSDN"), true, nombre}}}}, 0, true);
         // Of the rows of that name the blocked side decides first, and on each side the
         // house's own rows before the downloaded ones; the key settles the rest.
         struct Fila
@@ -279,7 +303,8 @@ int CribadoListas::BuscaNombreEnListaPSR(TdmMain &dm, const QString &nombre, QSt
             QString tipo, programa;
         };
         std::optional<Fila> elegida;
-        for (const QVariantList &v : h.filas) {
+        for (const auto &hallada : h.filas) {
+            const QVariantList &v = hallada.second;
             const Fila f{v.at(0).toInt() != 0, v.at(1).toInt() != 0, v.at(2).toString(), v.at(3).toString()};
             if (!elegida || (f.listaBlq && !elegida->listaBlq) ||
                 (f.listaBlq == elegida->listaBlq && !f.sistema && elegida->sistema))
@@ -360,12 +385,11 @@ int CribadoListas::buscaEnListaPEPs(TdmMain &dm, const QString &nombreCompleto, 
 {
     try {
         const Hallazgo h =
-            busca(dm.dbListaPEPs(), db::names::ListaPEPs, QStringLiteral("tPEPsLocal"),
-                  db::Filter::equalsText(QStringLiteral("NombrePEPs"), nombreCompleto, CaseSensitivity::Insensitive),
-                  {QStringLiteral("Cargo")}, 1);
-        if (h.filas.isEmpty())
+            busca(dm.dbListaPEPs(), db::names::ListaPEPs, QStringLiteral("tPEPsLocal"), {QStringLiteral("Cargo")},
+                  {{1, {{QStringLiteral("NombrePEPs"), true, nombreCompleto}}}}, 1, true);
+        if (h.filas.empty())
             return h.cargada ? 0 : kErrPEPs;
-        const QString cargo = h.filas.first().at(0).toString();
+        const QString cargo = h.filas.front().second.at(0).toString();
         motivo = cargo.isEmpty() ? sinCargo : cargo;
         return 9;
     } catch (const db::DbError &e) {
@@ -394,19 +418,32 @@ int CribadoListas::buscaEnListaSAT(TdmMain &dm, const QString &nombre, const QSt
     general::QuitaPuntuacion(n);
     n = n.trimmed();
     general::QuitaEspaciosDobles(n);
-    std::unique_ptr<db::Dataset> fila;
-    if (!ConsultaSAT::BuscaContribuyente(dm, n, rfc, fila))
+    // The name, else the RFC (an empty one finds nothing), never a deleted taxpayer.
+    std::vector<Via> vias;
+    const Igualdad vigente{QStringLiteral("Eliminado"), false, false};
+    if (!n.isEmpty())
+        vias.push_back({1, {vigente, {QStringLiteral("Contribuyente"), true, n}}});
+    if (!rfc.isEmpty())
+        vias.push_back({2, {vigente, {QStringLiteral("RFC"), true, rfc}}});
+    const QString tabla = QStringLiteral("tContribuyentes");
+    Hallazgo h;
+    try {
+        h = busca(dm.dbListaSAT(), db::names::ListaSAT, tabla,
+                  {QStringLiteral("Estatus"), QStringLiteral("Observaciones")}, vias, 1, true);
+    } catch (const db::DbError &e) {
+        // Unlike the other lists, a tax-authority list that cannot be read shows its error box.
+        qCWarning(lcCribado).noquote() << "No se pudo leer" << tabla << ":" << e.message();
+        dm.GrabaError(e.message(), tabla);
+        dm.MuestraErrorBD(e, tabla);
         return kErrSAT;
-    if (!fila) {
-        try {
-            return sinCargar(dm.dbListaSAT(), db::names::ListaSAT, QStringLiteral("tContribuyentes")) ? kErrSAT : 0;
-        } catch (const db::DbError &e) {
-            registraFalla(QStringLiteral("tContribuyentes"), e);
-            return kErrSAT;
-        }
     }
-    const QString observaciones = fila->text(QStringLiteral("Observaciones"));
-    const QString estatus = fila->text(QStringLiteral("Estatus"));
+    if (h.filas.empty())
+        return h.cargada ? 0 : kErrSAT;
+    const QVariantList &fila = std::min_element(h.filas.cbegin(), h.filas.cend(), [](const auto &x, const auto &y) {
+                                   return x.first < y.first;
+                               })->second;
+    const QString estatus = fila.at(0).toString();
+    const QString observaciones = fila.at(1).toString();
     if (observaciones.isEmpty())
         motivo = QStringLiteral("Contribuyente en lista SAT ") + estatus;
     else if (completa)
@@ -433,43 +470,33 @@ int CribadoListas::BuscaEnBoletin(TdmMain &dm, const QString &nombreCompleto, co
                                   QString &motivo)
 {
     try {
-        const db::Database bd = dm.dbMain();
-        const db::TableDef def = esquema::tabla(db::names::Main, QStringLiteral("tBoletin"));
         // Each way a row may match gives its first row by the key, all in one statement; the
         // first way that found one decides.
-        QStringList partes;
-        QVariantList binds;
-        const auto via = [&](int codigo, const db::Filter &filtro) {
-            partes << QStringLiteral("SELECT * FROM (SELECT %1 AS Via, Motivo, NoBanco, NoDocto FROM tBoletin WHERE %2 "
-                                     "ORDER BY NoBoletin LIMIT 1) b%1")
-                          .arg(codigo)
-                          .arg(condicion(bd, def, filtro, binds));
-        };
+        std::vector<Via> vias;
         if (!nombreCompleto.isEmpty())
-            via(1, db::Filter::equalsText(QStringLiteral("Nombre"), nombreCompleto, CaseSensitivity::Insensitive));
+            vias.push_back({1, {{QStringLiteral("Nombre"), true, nombreCompleto}}});
         if (!rfc.isEmpty())
-            via(2, db::Filter::eq(QStringLiteral("RFC"), rfc));
+            vias.push_back({2, {{QStringLiteral("RFC"), false, rfc}}});
         if (!identificacion.isEmpty())
-            via(3, db::Filter::eq(QStringLiteral("Ident"), identificacion));
+            vias.push_back({3, {{QStringLiteral("Ident"), false, identificacion}}});
         if (numeroBanco != 0 && !noDocto.isEmpty())
-            via(5, db::Filter::eq(QStringLiteral("NoBanco"), numeroBanco) &&
-                       db::Filter::eq(QStringLiteral("NoDocto"), noDocto));
-        if (partes.isEmpty())
+            vias.push_back(
+                {5, {{QStringLiteral("NoBanco"), false, numeroBanco}, {QStringLiteral("NoDocto"), false, noDocto}}});
+        if (vias.empty())
             return 0;
+        const Hallazgo h =
+            busca(dm.dbMain(), db::names::Main, QStringLiteral("tBoletin"),
+                  {QStringLiteral("Motivo"), QStringLiteral("NoBanco"), QStringLiteral("NoDocto")}, vias, 1, false);
         int primeraVia = 0;
         QString motivoVia;
         bool conDocumento = false;
-        bd.forEach(
-            partes.join(QStringLiteral(" UNION ALL ")), binds,
-            [&](const QSqlQuery &q) {
-                const int v = q.value(0).toInt();
-                if (primeraVia != 0 && primeraVia < v)
-                    return;
-                primeraVia = v;
-                motivoVia = q.value(1).toString();
-                conDocumento = q.value(2).toLongLong() > 0 && !q.value(3).toString().isEmpty();
-            },
-            QStringLiteral("tBoletin"));
+        for (const auto &[via, fila] : h.filas) {
+            if (primeraVia != 0 && primeraVia < via)
+                continue;
+            primeraVia = via;
+            motivoVia = fila.at(0).toString();
+            conDocumento = fila.at(1).toLongLong() > 0 && !fila.at(2).toString().isEmpty();
+        }
         if (primeraVia == 0)
             return 0;
         motivo = motivoVia.isEmpty() ? QStringLiteral("No especificado") : motivoVia;

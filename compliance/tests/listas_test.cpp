@@ -11,6 +11,7 @@
 #include "compliance/lists/listas.h"
 #include "compliance/screening/cribado.h"
 #include "core/datamain.h"
+#include "core/db/transaction.h"
 #include "core/general.h"
 #include "core/schema/esquema.h"
 #include "core/tests/dbtest.h"
@@ -680,6 +681,28 @@ TEST_F(ListasTest, DetectionOfCustomersAndRelatedPersons)
     psr().exec(QStringLiteral("UPDATE tPersonasRiesgo SET PrgSancionado = 'SDGT'"));
     EXPECT_EQ(detecta(), 3);
     EXPECT_EQ(columna(principal(), "SELECT LENGTH(Motivo) FROM tUsrDetecBloq WHERE PerRel = 1"), QStringList{"254"});
+}
+
+TEST_F(ListasTest, ManyListedNamesAreLookedUpTogetherAndACustomerFoundTwiceIsDetectedOnce)
+{
+    // More of the day's listed names than one statement looks up.
+    {
+        db::Transaction tx(psr());
+        for (int i = 0; i < 1200; ++i)
+            listado(i + 1, i + 1, QStringLiteral("LISTADO %1").arg(i, 4, 10, QChar(u'0')), QStringLiteral("P%1").arg(i),
+                    false, true, QDate::currentDate());
+        tx.commit();
+    }
+    cliente(QStringLiteral("00000001"), QStringLiteral("Listado"), QStringLiteral("0003"));
+    cliente(QStringLiteral("00000002"), QStringLiteral("LISTADO"), QStringLiteral("1150"));
+    // The customer's own name and a related person of the same name: one detection, the
+    // customer's own, as the names were prepared.
+    const int socio = relacionado(QStringLiteral("LISTADO"), QStringLiteral("0003"), {});
+    relaciones.relaciones.insert(
+        socio, {QStringLiteral("00000001"), 2, QStringLiteral("LISTADO"), QStringLiteral("0003"), {}, false});
+    dm->Pref.ChkUsrActListas = 1;
+    EXPECT_EQ(detecta(), 2);
+    EXPECT_EQ(detecciones(), (QStringList{"00000001|P3|0|0", "00000002|P1150|0|0"}));
 }
 
 TEST_F(ListasTest, TaxAuthorityDefinitiveRowsBecomeAlerts)

@@ -7,11 +7,13 @@
 #include "core/datamain.h"
 #include "core/db/dataset.h"
 #include "core/schema/esquema.h"
+#include "core/sombrascliente.h"
 #include "core/tests/dbtest.h"
 #include "platform/tests/httpsprueba.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSqlQuery>
 #include <gtest/gtest.h>
 
 namespace {
@@ -125,6 +127,49 @@ TEST_F(Bitacora, RowWithAwkwardTextsSurvivesJournalAndReplay)
     EXPECT_EQ(cuenta(QStringLiteral("tCliente")), 0);
     EXPECT_EQ(dm.AplicaBitacora(borrado, QDate::currentDate()), TdmMain::ResultadoBitacora::Aplicada);
     EXPECT_EQ(cuenta(QStringLiteral("tCliente")), 0);
+}
+
+TEST_F(Bitacora, AReplayedCustomerCarriesTheSearchFormsOfWhatItStores)
+{
+    const auto formas = [&] {
+        QVariantList v;
+        m_db.forEach(QStringLiteral("SELECT ") + SombrasCliente::Columnas().join(QStringLiteral(", ")) +
+                         QStringLiteral(" FROM tCliente WHERE NumEmp = 1 AND ClaveCliente = '10000001'"),
+                     {}, [&](const QSqlQuery &q) {
+                         for (int i = 0; i < SombrasCliente::Columnas().size(); ++i)
+                             v << q.value(i);
+                     });
+        return v;
+    };
+    agregaCliente(1, QStringLiteral("10000001"), QStringLiteral("José Ñoño"), QStringLiteral("peña"));
+    const QString alta = lineasDe(dm.ArchivoBitacora(QDate::currentDate())).last();
+    const QString fecha = QDate::currentDate().toString("dd/MM/yyyy");
+    const auto linea = [&](const QString &pares) {
+        return QStringLiteral("\"%1\",\"CAJ1\",\"0\",\"tCliente\",\"PrimaryKey\",\"2\",\"NumEmp;ClaveCliente\",\"1\","
+                              "\"10000001\",\"Index End\",%2")
+            .arg(fecha, pares);
+    };
+    const struct
+    {
+        const char *caso;
+        QString linea;
+        QVariantList esperadas;
+    } casos[] = {
+        {"a new row", alta, SombrasCliente::Valores("José Ñoño", "peña", {}, {}, {})},
+        // The other site's own search forms are not taken: they are made of the stored texts.
+        {"a change of every text, stale forms in the line",
+         linea("\"Nombre\",\"Ana\",\"ApellidoPaterno\",\"Ruiz\",\"ApellidoMaterno\",\"Díaz\",\"Ident\",\"ine1\","
+               "\"RFC\",\"ruda800101\",\"BusNombre\",\"VIEJO\""),
+         SombrasCliente::Valores("Ana", "Ruiz", "Díaz", "ine1", "ruda800101")},
+        {"a change of the name alone", linea("\"Nombre\",\"Eva\""),
+         SombrasCliente::Valores("Eva", "Ruiz", "Díaz", "ine1", "ruda800101")},
+    };
+    m_db.exec(QStringLiteral("DELETE FROM tCliente"));
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        ASSERT_EQ(dm.AplicaBitacora(c.linea, QDate::currentDate()), TdmMain::ResultadoBitacora::Aplicada);
+        EXPECT_EQ(formas(), c.esperadas);
+    }
 }
 
 TEST_F(Bitacora, LinesThisSiteMayNotApplyAreRefusedAndLogged)
