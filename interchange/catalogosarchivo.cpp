@@ -332,6 +332,12 @@ CodigosPostales ImportaCodigosPostales(TdmMain &dm, const QString &archivo,
 
     const db::Database bd = dm.dbListaCPs();
     db::Transaction tx(bd);
+    // PostgreSQL walks the whole catalogue for each batch's look-up: the plan its prepared
+    // statement keeps was made on the empty table, and even planned afresh a walk looks cheaper
+    // to it than eighty probes of the code's index, though by the end of the file the walk costs
+    // forty times more. Each look-up is one batch's codes, always few rows: the index it is.
+    if (bd.backend() == db::Backend::PostgreSQL)
+        bd.exec(QStringLiteral("SET LOCAL enable_seqscan = off"));
     // What this import already found or added, so a key is looked up once.
     QSet<QString> estados, tipos;
     QSet<QPair<QString, QString>> municipios;
