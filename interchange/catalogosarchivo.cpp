@@ -3,6 +3,7 @@
 #include "common/codec1252.h"
 #include "common/csv.h"
 #include "core/datamain.h"
+#include "core/db/batchinsert.h"
 #include "core/db/nextnumber.h"
 #include "core/db/transaction.h"
 #include "core/general.h"
@@ -220,10 +221,13 @@ struct FilaCP
     QVariantList valores() const { return {codigo, asentamiento, ciudad, estado, tipo, municipio, ident, zona}; }
 };
 
-const QString kColumnasCP = QStringLiteral(
+const QStringList kColumnasCP{QStringLiteral("CodigoPostal"),    QStringLiteral("Asentamiento"),
+                              QStringLiteral("Ciudad"),          QStringLiteral("ClaveEstado"),
+                              QStringLiteral("ClaveTipoAsenta"), QStringLiteral("ClaveMunicipio"),
+                              QStringLiteral("IdentAsenta"),     QStringLiteral("Zona")};
+const QString kAltaCP = QStringLiteral(
     "INSERT INTO tCodigosPostales (CodigoPostal, Asentamiento, Ciudad, ClaveEstado, ClaveTipoAsenta, ClaveMunicipio, "
-    "IdentAsenta, Zona) VALUES ");
-const QString kValoresCP = QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?)");
+    "IdentAsenta, Zona) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
 constexpr int kLote = 400;
 
 // The settlements of a batch of lines go in together: those already in the catalogue (or
@@ -274,15 +278,13 @@ public:
         }
         int agregadas = 0;
         if (!nuevas.empty()) {
-            QStringList grupos;
-            QVariantList valores;
-            for (const FilaCP *f : nuevas) {
-                grupos << kValoresCP;
-                valores << f->valores();
-            }
             db::Savepoint lote(m_bd);
             try {
-                m_bd.exec(kColumnasCP + grupos.join(QStringLiteral(", ")), valores, QStringLiteral("tCodigosPostales"));
+                db::BatchInsert filas(m_bd, QStringLiteral("tCodigosPostales"), kColumnasCP,
+                                      db::BatchInsert::Envio::Documento);
+                for (const FilaCP *f : nuevas)
+                    filas.add(f->valores());
+                filas.finish();
                 lote.release();
                 agregadas = int(nuevas.size());
             } catch (const db::DbError &e) {
@@ -293,7 +295,7 @@ public:
                     if (filaProtegida(
                             m_bd,
                             [&] {
-                                m_bd.exec(kColumnasCP + kValoresCP, f->valores(), QStringLiteral("tCodigosPostales"));
+                                m_bd.exec(kAltaCP, f->valores(), QStringLiteral("tCodigosPostales"));
                             },
                             m_rechazada))
                         ++agregadas;

@@ -391,6 +391,7 @@ TEST_F(ImportaOrdenesTest, BeneficiariesAndCitiesAreLookedUpThroughTheirIndexes)
     EXPECT_TRUE(lecturas.leyoIndice(QStringLiteral("tCiudad"), QStringLiteral("CiudadMinKey")))
         << lecturas.detalle().toStdString();
     const bool porBusqueda = lecturas.leyoIndice(QStringLiteral("tCliente"), QStringLiteral("BusNombreKey")) ||
+                             lecturas.leyoIndice(QStringLiteral("tCliente"), QStringLiteral("BusNombreApsKey")) ||
                              lecturas.leyoIndice(QStringLiteral("tCliente"), QStringLiteral("BusApPaternoKey"));
     EXPECT_TRUE(porBusqueda) << lecturas.detalle().toStdString();
     if (dm->dbMain().backend() == db::Backend::SQLite) {
