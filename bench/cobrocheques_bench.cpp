@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
+#include <functional>
 #include <list>
 #include <string>
 
@@ -24,10 +25,7 @@ const QDate kDia(2026, 12, 15);
 
 void llena(const db::Database &bd)
 {
-    for (const db::TableDef &tabla : esquema::tablas(db::names::Main))
-        bd.dropTable(tabla.name);
-    for (const db::TableDef &tabla : esquema::tablas(db::names::Main))
-        bd.createTable(tabla);
+    datosbench::rehaceTablas(bd, db::names::Main);
     bd.exec(QStringLiteral("INSERT INTO tDivisas (NumeroDivisa, Divisa, ClaveGrupo, Pagare, DivisaRel) VALUES (21, "
                            "'Cheques M.N.', '1002', 1, 0)"));
     bd.exec(QStringLiteral("INSERT INTO tConcep (ClaveConcepto, Concepto) VALUES ('10060', 'Cambio de Cheques')"));
@@ -92,34 +90,29 @@ int main(int argc, char **argv)
         llena(db::Database::open(db::names::Main, spec));
         db::Database::close(db::names::Main);
         const db::ConnectionSpec conexion = spec;
-        benchmark::RegisterBenchmark(
-            nombres.emplace_back((nombre + QStringLiteral("/cobro-500-cheques")).toStdString()).c_str(),
-            [&dm, conexion](benchmark::State &estado) {
-                const db::Database bd = db::Database::open(db::names::Main, conexion);
-                for (auto _ : estado) {
-                    estado.PauseTiming();
-                    reinicia(dm, bd);
-                    estado.ResumeTiming();
-                    const auto l = CambioCheque::CobraSeleccion(dm, Tipo, kDia, QTime(12, 0));
-                    if (l.cobrados != Cheques)
-                        estado.SkipWithError(qPrintable(l.aviso + l.falla));
-                }
-            })
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(3);
-        benchmark::RegisterBenchmark(
-            nombres.emplace_back((nombre + QStringLiteral("/piso-500-transacciones")).toStdString()).c_str(),
-            [&dm, conexion](benchmark::State &estado) {
-                const db::Database bd = db::Database::open(db::names::Main, conexion);
-                for (auto _ : estado) {
-                    estado.PauseTiming();
-                    reinicia(dm, bd);
-                    estado.ResumeTiming();
-                    piso(bd);
-                }
-            })
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(3);
+        // Each figure starts from the same unpaid cheques; only the work itself is timed.
+        const auto registra = [&](const QString &prueba,
+                                  std::function<void(const db::Database &, benchmark::State &)> trabajo) {
+            benchmark::RegisterBenchmark(nombres.emplace_back((nombre + prueba).toStdString()).c_str(),
+                                         [&dm, conexion, trabajo](benchmark::State &estado) {
+                                             const db::Database bd = db::Database::open(db::names::Main, conexion);
+                                             for (auto _ : estado) {
+                                                 estado.PauseTiming();
+                                                 reinicia(dm, bd);
+                                                 estado.ResumeTiming();
+                                                 trabajo(bd, estado);
+                                             }
+                                         })
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(3);
+        };
+        registra(QStringLiteral("/cobro-500-cheques"), [&dm](const db::Database &, benchmark::State &estado) {
+            const auto l = CambioCheque::CobraSeleccion(dm, Tipo, kDia, QTime(12, 0));
+            if (l.cobrados != Cheques)
+                estado.SkipWithError(qPrintable(l.aviso + l.falla));
+        });
+        registra(QStringLiteral("/piso-500-transacciones"),
+                 [](const db::Database &bd, benchmark::State &) { piso(bd); });
     }
     benchmark::RunSpecifiedBenchmarks();
     setDmMain(nullptr);

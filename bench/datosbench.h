@@ -48,6 +48,15 @@ inline void inserta(const db::Database &bd, const QString &sql, int filas, const
     t.commit();
 }
 
+// Every table of the database's structure dropped and made again empty, without its seeds.
+inline void rehaceTablas(const db::Database &bd, const QString &conexion)
+{
+    for (const db::TableDef &tabla : esquema::tablas(conexion))
+        bd.dropTable(tabla.name);
+    for (const db::TableDef &tabla : esquema::tablas(conexion))
+        bd.createTable(tabla);
+}
+
 // A customer of the busy branch, made from its number: Spanish names, one in ten a company.
 struct ClienteBench
 {

@@ -28,10 +28,7 @@ const QDate kDia(2026, 12, 15);
 
 void llena(const db::Database &bd)
 {
-    for (const db::TableDef &tabla : esquema::tablas(db::names::Main))
-        bd.dropTable(tabla.name);
-    for (const db::TableDef &tabla : esquema::tablas(db::names::Main))
-        bd.createTable(tabla);
+    datosbench::rehaceTablas(bd, db::names::Main);
     bd.exec(
         QStringLiteral("INSERT INTO tCliente (NumEmp, ClaveCliente, Nombre, NumeroDivisa, ClaveNacion, ClaveSector, "
                        "ClaveRiesgo) VALUES (1, '00000007', 'ROSA', 3, '001', '0001', '001')"));

@@ -225,9 +225,9 @@ const QStringList kColumnasCP{QStringLiteral("CodigoPostal"),    QStringLiteral(
                               QStringLiteral("Ciudad"),          QStringLiteral("ClaveEstado"),
                               QStringLiteral("ClaveTipoAsenta"), QStringLiteral("ClaveMunicipio"),
                               QStringLiteral("IdentAsenta"),     QStringLiteral("Zona")};
-const QString kAltaCP = QStringLiteral(
-    "INSERT INTO tCodigosPostales (CodigoPostal, Asentamiento, Ciudad, ClaveEstado, ClaveTipoAsenta, ClaveMunicipio, "
-    "IdentAsenta, Zona) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+// One settlement alone, for the rows of a batch the database refused.
+const QString kAltaCP = QStringLiteral("INSERT INTO tCodigosPostales (") + kColumnasCP.join(QStringLiteral(", ")) +
+                        QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
 constexpr int kLote = 400;
 
 // The settlements of a batch of lines go in together: those already in the catalogue (or
@@ -293,10 +293,7 @@ public:
                 lote.rollback();
                 for (const FilaCP *f : nuevas)
                     if (filaProtegida(
-                            m_bd,
-                            [&] {
-                                m_bd.exec(kAltaCP, f->valores(), QStringLiteral("tCodigosPostales"));
-                            },
+                            m_bd, [&] { m_bd.exec(kAltaCP, f->valores(), QStringLiteral("tCodigosPostales")); },
                             m_rechazada))
                         ++agregadas;
             }
