@@ -1,6 +1,7 @@
 #include "platform/teclado.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -26,15 +27,28 @@ public:
 
 private:
     // A click places the cursor where it lands; returning to a window or from a menu keeps the
-    // selection the edit had. Every other way in selects it all. The edit's own handler leaves
-    // a selection made before it alone.
+    // selection the edit had. Every other way in selects it all, the window's first focus
+    // too. The edit's own handler leaves a selection made before it alone.
     static void seleccionaAlEntrar(QObject *obj, Qt::FocusReason razon)
     {
-        if (razon == Qt::MouseFocusReason || razon == Qt::ActiveWindowFocusReason || razon == Qt::PopupFocusReason)
+        if (razon == Qt::MouseFocusReason || razon == Qt::PopupFocusReason || !obj->isWidgetType())
             return;
-        if (auto *edit = qobject_cast<QLineEdit *>(obj))
+        if (razon == Qt::ActiveWindowFocusReason) {
+            QWidget *ventana = static_cast<QWidget *>(obj)->window();
+            const bool vuelve = ventana->property(kYaEntrada).toBool();
+            ventana->setProperty(kYaEntrada, true);
+            if (vuelve)
+                return;
+        }
+        auto *edit = qobject_cast<QLineEdit *>(obj);
+        // An editable combo hands its focus to its edit without this filter seeing it.
+        if (auto *combo = qobject_cast<QComboBox *>(obj))
+            edit = combo->lineEdit();
+        if (edit)
             edit->selectAll();
     }
+
+    static constexpr const char *kYaEntrada = "tavrinVentanaYaEntrada";
 
     // A key the focused widget ignores travels to its parent; seen there, the button and every
     // handler of its own let it pass.

@@ -1,6 +1,7 @@
 #include "platform/teclado.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -61,6 +62,41 @@ TEST(TecladoTest, UnEditEntradoSinElRatonSeleccionaTodoYTeclearLoReemplaza)
     QTest::mouseClick(v.dos, Qt::LeftButton, {}, QPoint(2, v.dos->height() / 2));
     EXPECT_TRUE(v.dos->hasFocus());
     EXPECT_TRUE(v.dos->selectedText().isEmpty());
+}
+
+TEST(TecladoTest, LaPrimeraEntradaALaVentanaYUnComboEditableSeleccionanTodoYAlVolverSeConserva)
+{
+    QWidget v;
+    auto *capas = new QVBoxLayout(&v);
+    auto *combo = new QComboBox(&v);
+    combo->setEditable(true);
+    combo->addItem(QStringLiteral("(*) Todos"));
+    auto *edit = new QLineEdit(QStringLiteral("0.00"), &v);
+    capas->addWidget(combo);
+    capas->addWidget(edit);
+    teclado::instala(QApplication::instance());
+    combo->setFocus();
+    v.show();
+    v.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&v));
+    QTest::keyClicks(combo, QStringLiteral("64000"));
+    EXPECT_EQ(combo->currentText(), QStringLiteral("64000"));
+
+    edit->setFocus();
+    combo->setFocus();
+    EXPECT_EQ(combo->lineEdit()->selectedText(), QStringLiteral("64000"));
+
+    // Back from another window, the cursor stays where the cashier left it.
+    edit->setFocus();
+    edit->deselect();
+    QWidget otra;
+    otra.show();
+    otra.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&otra));
+    v.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&v));
+    EXPECT_TRUE(edit->hasFocus());
+    EXPECT_TRUE(edit->selectedText().isEmpty());
 }
 
 TEST(TecladoTest, EnterEnUnBotonLoPulsaSalvoQueElBotonOSuVentanaLoTomen)
